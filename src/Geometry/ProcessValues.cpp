@@ -1,0 +1,10 @@
+#include "ProcessValues.h"
+
+namespace Orbiscan {
+
+int geographicPrecision = 4;
+int cartesianPrecision = 2;
+QDir temporaryDirectory = QDir(QString());
+App::MainWindow* mainWindowInstance = nullptr;
+
+} // namespace Orbiscan
