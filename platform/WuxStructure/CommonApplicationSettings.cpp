@@ -1,0 +1,3 @@
+#include "CommonApplicationSettings.h"
+
+constexpr quint16 CommonApplicationSettings::_defaultServerPort__;
