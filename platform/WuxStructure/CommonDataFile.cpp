@@ -1,0 +1,3 @@
+#include "CommonDataFile.h"
+
+CommonDataFile::~CommonDataFile() = default;

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "CommonDataFile.h"
+#include "MyTime.h"
+
+#include <QHash>
+#include <QStringList>
+#include <QVector3D>
+
+#include <vector>
+
+class QTextStream;
+
+/*!
+ * \brief A data file in the CCSDS KVN syntax: orbits (OEM), attitudes (AEM) and the
+ * program's own kinds (points of interest, masks, regions, track colours, events, stars).
+ *
+ * Life of a file: it starts unloaded. loadData reads the whole file or throws, keeping
+ * nothing from a file that failed. Any read (readRawData, readSurroundingVectors3D, the
+ * dates) loads an unloaded file again by itself, so unloadData can be called at any time, as
+ * often as wanted. The start and end dates survive unloading. The open mode only decides
+ * whether lines of the loaded data may be changed in memory; the file on disk is never written.
+ * Data changed in memory stay loaded (unloadData keeps them), since the disk copy no longer
+ * holds what the program wrote.
+ *
+ * Lines of all segments are numbered together, in file order, from 0.
+ */
+class CommonFileCcsds : public CommonDataFile
+{
+public:
+    using CcsdsOpenMode_t = unsigned int;
+    static constexpr CcsdsOpenMode_t READ_MODE = 0x30000000u;   //!< read the data
+    static constexpr CcsdsOpenMode_t CHANGE_MODE = 0xf0000000u; //!< also change loaded lines
+
+    //! The kinds, told by the file's first key (see docs/data-files.md).
+    enum Kind_t { UNKNOWN_KIND, OEM, AEM, POI, MASK, ROI, COLOR, EVENT, STAR };
+
+    CommonFileCcsds();
+    ~CommonFileCcsds() override;
+
+    //! \brief Forgets loaded data and dates when the location changes.
+    void setResolvedFileInfo(const QFileInfo& info) override;
+
+    /*!
+     * \brief Reads the file.
+     * \param mode READ_MODE or CHANGE_MODE
+     * \param reload read the file again even when it is loaded (dropping changes in memory)
+     * \throws MyException naming the file, the line and the fault; nothing is kept then
+     */
+    void loadData(CcsdsOpenMode_t mode = READ_MODE, bool reload = false);
+    //! \brief Whether data are in memory.
+    bool isLoaded() const { return loaded_; }
+    //! \brief Releases the lines (unless changed in memory); safe to call again.
+    void unloadData();
+
+    /*!
+     * \brief Switches between READ_MODE and CHANGE_MODE; the data stay as they are.
+     * \throws MyException for any other mode
+     */
+    void changeOpenMode(CcsdsOpenMode_t mode);
+    CcsdsOpenMode_t getOpenMode() const { return mode_; }
+
+    //! \brief The number of data lines loaded (0 while unloaded).
+    unsigned getNbLines() const { return static_cast<unsigned>(lines_.size()); }
+    //! \brief The kind of the file last loaded (UNKNOWN_KIND before).
+    Kind_t getKind() const { return kind_; }
+
+    /*!
+     * \brief A metadata value: that of the first segment that has \a key. "COMMENT" gives the
+     * comment lines of the metadata block joined by newlines.
+     * \param found set to whether a segment has the key; may be null
+     * \return the value, or an empty text
+     */
+    QString getMetadataKeyValue(const QString& key, bool* found = nullptr) const;
+    //! \brief A header key's value (before the first metadata block); empty when absent.
+    QString getHeaderKeyValue(const QString& key, bool* found = nullptr) const;
+
+    /*!
+     * \brief The time of the first and of the last line. Loads the file when its dates are
+     * not known yet; invalid for a kind without time tags or an empty file.
+     * \throws MyException when the file must be loaded and cannot be
+     */
+    MyTime getStartDate();
+    MyTime getEndDate();
+
+    /*!
+     * \brief The two lines around \a t: (1 - fraction) * first + fraction * second is the
+     * linear position at \a t, taken from the first three values of each line.
+     * \return false (and nothing written) outside the data span or for data without times
+     * \throws MyException when the file must be loaded and cannot be
+     */
+    bool readSurroundingVectors3D(const MyTime& t, QVector3D& first, QVector3D& second, double& fraction);
+
+    /*!
+     * \brief Copies line \a line into \a values (one per column, NaN for text) and \a texts
+     * (the column texts, for kinds with text columns).
+     * \return the line's time (invalid for kinds without time tags)
+     * \throws MyException when the line does not exist or the file cannot be loaded
+     */
+    MyTime readRawData(unsigned long line, std::vector<double>& values, QStringList& texts);
+    /*!
+     * \brief Replaces the values of a loaded line, in memory only.
+     * \return false unless the mode is CHANGE_MODE, the line exists and the value count matches
+     */
+    bool writeRawData(unsigned long line, const std::vector<double>& values);
+
+    // Segment-wise access for the interpolating values; the data must be loaded.
+    int getNbSegments() const { return static_cast<int>(segments_.size()); }
+    //! \brief First line of segment \a s and the line after its last.
+    void getSegmentLines(int s, unsigned* first, unsigned* end) const;
+    //! \brief Metadata value of segment \a s.
+    QString getSegmentMetadata(int s, const QString& key, bool* found = nullptr) const;
+    //! \brief Seconds from 1950-01-01T00:00:00 UTC of line \a line's time.
+    double getLineSeconds(unsigned line) const { return lines_[line].seconds; }
+    MyTime getLineTime(unsigned line) const { return lines_[line].time; }
+    //! \brief The values of line \a line (getLineValueCount of them).
+    const double* getLineValues(unsigned line) const { return values_.data() + lines_[line].first; }
+    int getLineValueCount(unsigned line) const { return lines_[line].count; }
+    //! \brief Loads the file unless it is loaded.
+    void ensureLoaded();
+
+private:
+    struct Line
+    {
+        MyTime time;
+        double seconds = 0.0;
+        quint32 first = 0; //!< index of its first value in values_ (and text in texts_)
+        quint16 count = 0;
+        quint16 segment = 0;
+    };
+    struct Segment
+    {
+        QHash<QString, QString> metadata;
+        QStringList comments;
+        unsigned firstLine = 0;
+        unsigned endLine = 0;
+    };
+    struct Parsed;
+
+    void parse(QTextStream& in, Parsed& out) const;
+
+    Kind_t kind_ = UNKNOWN_KIND;
+    CcsdsOpenMode_t mode_ = READ_MODE;
+    bool loaded_ = false;
+    bool changed_ = false;
+    bool datesKnown_ = false;
+    MyTime startDate_;
+    MyTime endDate_;
+    QHash<QString, QString> header_;
+    std::vector<Segment> segments_;
+    std::vector<Line> lines_;
+    std::vector<double> values_;
+    QStringList texts_;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CommonValue.h"
+
+#include <QVariant>
+#include <QVector3D>
+
+/*!
+ * \brief A position over time: a constant, an orbit file or streamed data.
+ *
+ * File positions interpolate within the segment that holds the time, as its metadata ask:
+ * INTERPOLATION LAGRANGE (the default without velocities), HERMITE (the default when the
+ * lines carry velocities) or LINEAR, with INTERPOLATION_DEGREE (default 7). Streamed positions
+ * interpolate linearly. Before the first and after the last datum the nearest end holds; in a
+ * gap between two segments, the nearer segment end holds.
+ */
+class CommonPosition : public CommonValue
+{
+public:
+    //! Coordinate kinds.
+    enum CoordinateKind_t { CARTESIAN = 0, GEOGRAPHIC = 1 };
+
+    CommonPosition();
+    ~CommonPosition() override;
+
+    virtual int getCoordinateKind() const { return coordinateKind_; }
+    virtual void setCoordinateKind(int kind) { coordinateKind_ = kind; }
+
+    //! \brief The constant value (data kind 0), a QVariant holding a QVector3D.
+    QVariant getConstantValue() const { return constant_; }
+    void setConstantValue(const QVariant& value) { constant_ = value; }
+
+    //! \brief Whether the position has a track-colour file.
+    bool hasColorFile() const { return colorFile_ != nullptr; }
+    CommonFileCcsds* getColorFile() const { return colorFile_.get(); }
+    //! \brief Sets the track-colour file; the position owns it.
+    void setColorFile(CommonFileCcsds* file);
+
+    /*!
+     * \brief The position at \a time, in the file's units (km for orbit files). Never throws:
+     * a file that cannot be read gives the zero vector (loadData reports it).
+     */
+    virtual QVector3D getValueAt(const MyTime& time) const;
+
+    int getStreamDimension() const override { return 3; }
+
+    /*!
+     * \brief Interpolates the first \a dim values of \a file's lines at \a seconds (from
+     * 1950 UTC) as its metadata ask; false when the file has no lines.
+     */
+    static bool interpolateFile(const CommonFileCcsds& file, double seconds, int dim, double* out);
+
+private:
+    int coordinateKind_ = CARTESIAN;
+    QVariant constant_;
+    std::unique_ptr<CommonFileCcsds> colorFile_;
+};
