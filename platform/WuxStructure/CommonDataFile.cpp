@@ -1,3 +1,8 @@
 #include "CommonDataFile.h"
 
-CommonDataFile::~CommonDataFile() = default;
+#include "CommonProject.h"
+
+QFileInfo CommonDataFile::getResolvedFileInfo() const
+{
+    return project() ? project()->resolve(fileInfo_) : QFileInfo(fileInfo_.absoluteFilePath());
+}

@@ -1,26 +1,23 @@
 #pragma once
 
+#include "CommonProjectPart.h"
+
 #include <QFileInfo>
 
 /*!
- * \brief A data file named by the project: where it is.
- *
- * The project gives a path, possibly relative; the reader resolves it against the project
- * file's directory and stores the result here, so every reader of the file sees one location.
+ * \brief A data file named by the project: the path as written in the project and the file
+ * resolved against the project.
  */
-class CommonDataFile
+class CommonDataFile : public CommonProjectPart
 {
 public:
-    CommonDataFile() = default;
-    virtual ~CommonDataFile();
+    explicit CommonDataFile(CommonProject* project) : CommonProjectPart(project) {}
 
-    //! \brief The file's location, as set (an absolute path once the reader resolved it).
-    QFileInfo getResolvedFileInfo() const { return fileInfo_; }
-    /*!
-     * \brief Sets the file's location. Data already loaded from another file are kept until
-     * they are unloaded.
-     */
-    virtual void setResolvedFileInfo(const QFileInfo& info) { fileInfo_ = info; }
+    const QFileInfo& getFileInfo() const { return fileInfo_; }
+    //! \brief Sets the path; a data file forgets data loaded from another path.
+    virtual void setFileInfo(const QFileInfo& info) { fileInfo_ = info; }
+    //! The file, absolute (a relative path resolves against the project file's directory).
+    QFileInfo getResolvedFileInfo() const;
 
 private:
     QFileInfo fileInfo_;

@@ -108,13 +108,16 @@ struct CommonFileCcsds::Parsed
     QStringList texts;
 };
 
-CommonFileCcsds::CommonFileCcsds() = default;
+CommonFileCcsds::CommonFileCcsds(CommonProject* project)
+    : CommonDataFile(project)
+{
+}
 
 CommonFileCcsds::~CommonFileCcsds() = default;
 
-void CommonFileCcsds::setResolvedFileInfo(const QFileInfo& info)
+void CommonFileCcsds::setFileInfo(const QFileInfo& info)
 {
-    CommonDataFile::setResolvedFileInfo(info);
+    CommonDataFile::setFileInfo(info);
     changed_ = false;
     unloadData();
     datesKnown_ = false;
@@ -130,9 +133,10 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
         mode_ = mode;
         return;
     }
-    const QString path = getResolvedFileInfo().filePath();
+    const bool named = !getFileInfo().filePath().isEmpty();
+    const QString path = named ? getResolvedFileInfo().filePath() : QString();
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!named || !file.open(QIODevice::ReadOnly | QIODevice::Text))
         throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2")
                               .arg(path, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
     QTextStream in(&file);

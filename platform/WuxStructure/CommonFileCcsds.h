@@ -35,11 +35,11 @@ public:
     //! The kinds, told by the file's first key (see docs/data-files.md).
     enum Kind_t { UNKNOWN_KIND, OEM, AEM, POI, MASK, ROI, COLOR, EVENT, STAR };
 
-    CommonFileCcsds();
+    explicit CommonFileCcsds(CommonProject* project);
     ~CommonFileCcsds() override;
 
     //! \brief Forgets loaded data and dates when the location changes.
-    void setResolvedFileInfo(const QFileInfo& info) override;
+    void setFileInfo(const QFileInfo& info) override;
 
     /*!
      * \brief Reads the file.

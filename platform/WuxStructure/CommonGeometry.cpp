@@ -3,18 +3,29 @@
 #include "CommonOrientation.h"
 #include "CommonPosition.h"
 
-CommonGeometry::CommonGeometry() = default;
+CommonGeometry::CommonGeometry(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}
 
 CommonGeometry::~CommonGeometry() = default;
 
+CommonPosition* CommonGeometry::getPosition() const
+{
+    return childInRole<CommonPosition>(eRolePosition);
+}
+
 void CommonGeometry::setPosition(CommonPosition* position)
 {
-    if (position != position_.get())
-        position_.reset(position);
+    replaceChildInRole(position, eRolePosition);
+}
+
+CommonOrientation* CommonGeometry::getOrientation() const
+{
+    return childInRole<CommonOrientation>(eRoleOrientation);
 }
 
 void CommonGeometry::setOrientation(CommonOrientation* orientation)
 {
-    if (orientation != orientation_.get())
-        orientation_.reset(orientation);
+    replaceChildInRole(orientation, eRoleOrientation);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include "CommonProjectPart.h"
 
 class CommonFrame;
 class CommonOrientation;
@@ -8,20 +8,18 @@ class CommonPosition;
 
 /*!
  * \brief Where a part is: its position and its orientation, optionally expressed in a frame.
- * The geometry owns its position and orientation; the frame belongs to the project.
+ * The geometry owns its position and orientation (child parts); the frame belongs to the project.
  */
-class CommonGeometry
+class CommonGeometry : public CommonProjectPart
 {
 public:
-    CommonGeometry();
-    virtual ~CommonGeometry();
-    CommonGeometry(const CommonGeometry&) = delete;
-    CommonGeometry& operator=(const CommonGeometry&) = delete;
+    explicit CommonGeometry(CommonProject* project);
+    ~CommonGeometry() override;
 
-    CommonPosition* getPosition() const { return position_.get(); }
+    CommonPosition* getPosition() const;
     //! \brief Sets the position; the previous one is deleted.
     void setPosition(CommonPosition* position);
-    CommonOrientation* getOrientation() const { return orientation_.get(); }
+    CommonOrientation* getOrientation() const;
     //! \brief Sets the orientation; the previous one is deleted.
     void setOrientation(CommonOrientation* orientation);
     //! \brief The frame the geometry is expressed in, or null for the parent's.
@@ -29,7 +27,6 @@ public:
     void setFrame(CommonFrame* frame) { frame_ = frame; }
 
 private:
-    std::unique_ptr<CommonPosition> position_;
-    std::unique_ptr<CommonOrientation> orientation_;
+    enum Role_t { eRolePosition = 101, eRoleOrientation = 102 };
     CommonFrame* frame_ = nullptr;
 };

@@ -1,17 +1,29 @@
 #include "CommonOrientation.h"
 
 #include "CommonQuaternion.h"
+#include "CommonValue.h"
 
-CommonOrientation::CommonOrientation() = default;
+CommonOrientation::CommonOrientation(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}
 
 CommonOrientation::~CommonOrientation() = default;
 
+CommonValue* CommonOrientation::getFirst() const
+{
+    return childInRole<CommonValue>(eRoleFirst);
+}
+
+CommonValue* CommonOrientation::getSecond() const
+{
+    return childInRole<CommonValue>(eRoleSecond);
+}
+
 void CommonOrientation::setValues(CommonValue* first, CommonValue* second)
 {
-    if (first != first_.get())
-        first_.reset(first);
-    if (second != second_.get())
-        second_.reset(second);
+    replaceChildInRole(first, eRoleFirst);
+    replaceChildInRole(second, eRoleSecond);
 }
 
 void CommonOrientation::setQuaternion(CommonQuaternion* quaternion)
@@ -22,16 +34,16 @@ void CommonOrientation::setQuaternion(CommonQuaternion* quaternion)
 
 void CommonOrientation::loadData(bool now)
 {
-    if (first_)
-        first_->loadData(now);
-    if (second_)
-        second_->loadData(now);
+    if (CommonValue* v = getFirst())
+        v->loadData(now);
+    if (CommonValue* v = getSecond())
+        v->loadData(now);
 }
 
 QQuaternion CommonOrientation::getValueAt(const MyTime& time) const
 {
     if (kind_ == QUATERNION)
-        if (const auto* q = dynamic_cast<const CommonQuaternion*>(first_.get()))
+        if (const auto* q = dynamic_cast<const CommonQuaternion*>(getFirst()))
             return q->getValueAt(time);
     return QQuaternion();
 }

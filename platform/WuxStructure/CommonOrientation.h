@@ -1,10 +1,9 @@
 #pragma once
 
+#include "CommonProjectPart.h"
 #include "MyTime.h"
 
 #include <QQuaternion>
-
-#include <memory>
 
 class CommonQuaternion;
 class CommonValue;
@@ -13,24 +12,22 @@ class CommonValue;
  * \brief The attitude of a frame: a kind code and one or two values.
  *
  * Kinds: 1 quaternion, 2 Euler angles, 4 axis and angle (two values), 8 direction, 16
- * altitude-azimuth coordinate. The orientation owns its values.
+ * altitude-azimuth coordinate. The orientation owns its values (child parts).
  */
-class CommonOrientation
+class CommonOrientation : public CommonProjectPart
 {
 public:
     enum Kind_t { QUATERNION = 1, EULER_ANGLE = 2, AXIS_ANGLE = 4, DIRECTION = 8, ALT_AZ = 16 };
 
-    CommonOrientation();
-    virtual ~CommonOrientation();
-    CommonOrientation(const CommonOrientation&) = delete;
-    CommonOrientation& operator=(const CommonOrientation&) = delete;
+    explicit CommonOrientation(CommonProject* project);
+    ~CommonOrientation() override;
 
     int getKind() const { return kind_; }
     void setKind(int kind) { kind_ = kind; }
     //! \brief The value of kinds 1, 2, 8 and 16, the axis of kind 4.
-    CommonValue* getFirst() const { return first_.get(); }
+    CommonValue* getFirst() const;
     //! \brief The angle of kind 4; null otherwise.
-    CommonValue* getSecond() const { return second_.get(); }
+    CommonValue* getSecond() const;
     //! \brief Sets the values; the orientation owns them and deletes the previous ones.
     void setValues(CommonValue* first, CommonValue* second = nullptr);
     //! \brief Makes \a quaternion the only value, of kind 1.
@@ -45,7 +42,6 @@ public:
     virtual QQuaternion getValueAt(const MyTime& time) const;
 
 private:
+    enum Role_t { eRoleFirst = 101, eRoleSecond = 102 };
     int kind_ = QUATERNION;
-    std::unique_ptr<CommonValue> first_;
-    std::unique_ptr<CommonValue> second_;
 };

@@ -7,14 +7,21 @@
 
 #include <algorithm>
 
-CommonPosition::CommonPosition() = default;
+CommonPosition::CommonPosition(CommonProject* project)
+    : CommonValue(project)
+{
+}
 
 CommonPosition::~CommonPosition() = default;
 
+CommonFileCcsds* CommonPosition::getColorFile() const
+{
+    return childInRole<CommonFileCcsds>(eRoleColorFile);
+}
+
 void CommonPosition::setColorFile(CommonFileCcsds* file)
 {
-    if (file != colorFile_.get())
-        colorFile_.reset(file);
+    replaceChildInRole(file, eRoleColorFile);
 }
 
 QVector3D CommonPosition::getValueAt(const MyTime& time) const

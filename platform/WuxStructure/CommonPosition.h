@@ -20,7 +20,7 @@ public:
     //! Coordinate kinds.
     enum CoordinateKind_t { CARTESIAN = 0, GEOGRAPHIC = 1 };
 
-    CommonPosition();
+    explicit CommonPosition(CommonProject* project);
     ~CommonPosition() override;
 
     virtual int getCoordinateKind() const { return coordinateKind_; }
@@ -31,8 +31,8 @@ public:
     void setConstantValue(const QVariant& value) { constant_ = value; }
 
     //! \brief Whether the position has a track-colour file.
-    bool hasColorFile() const { return colorFile_ != nullptr; }
-    CommonFileCcsds* getColorFile() const { return colorFile_.get(); }
+    bool hasColorFile() const { return getColorFile() != nullptr; }
+    CommonFileCcsds* getColorFile() const;
     //! \brief Sets the track-colour file; the position owns it.
     void setColorFile(CommonFileCcsds* file);
 
@@ -53,5 +53,4 @@ public:
 private:
     int coordinateKind_ = CARTESIAN;
     QVariant constant_;
-    std::unique_ptr<CommonFileCcsds> colorFile_;
 };

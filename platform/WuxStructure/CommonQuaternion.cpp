@@ -42,7 +42,10 @@ QQuaternion slerp(const double* a, const double* b, double f)
 }
 } // namespace
 
-CommonQuaternion::CommonQuaternion() = default;
+CommonQuaternion::CommonQuaternion(CommonProject* project)
+    : CommonValue(project)
+{
+}
 
 CommonQuaternion::~CommonQuaternion() = default;
 

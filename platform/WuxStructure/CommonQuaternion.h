@@ -16,7 +16,7 @@
 class CommonQuaternion : public CommonValue
 {
 public:
-    CommonQuaternion();
+    explicit CommonQuaternion(CommonProject* project);
     ~CommonQuaternion() override;
 
     //! \brief The constant value (data kind 0), a QVariant holding a QQuaternion.

@@ -6,27 +6,33 @@
 
 #include <cmath>
 
-CommonValue::CommonValue()
-    : window_(1.0, MyDuration::HOUR)
+CommonValue::CommonValue(CommonProject* project)
+    : CommonProjectPart(project)
+    , window_(1.0, MyDuration::HOUR)
 {
 }
 
 CommonValue::~CommonValue() = default;
 
+CommonFileCcsds* CommonValue::getFile() const
+{
+    return childInRole<CommonFileCcsds>(eRoleFile);
+}
+
 void CommonValue::setFile(CommonFileCcsds* file)
 {
-    if (file != file_.get())
-        file_.reset(file);
+    replaceChildInRole(file, eRoleFile);
 }
 
 void CommonValue::loadData(bool now)
 {
     if (dataKind_ != FILE)
         return;
-    if (!file_)
+    CommonFileCcsds* file = getFile();
+    if (!file)
         throw MyException(QStringLiteral("A value read from a file has no data file"));
-    if (now || !file_->isLoaded())
-        file_->loadData(CommonFileCcsds::READ_MODE, false);
+    if (now || !file->isLoaded())
+        file->loadData(CommonFileCcsds::READ_MODE, false);
 }
 
 CommonStreamBuffer& CommonValue::stream()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonProjectPart.h"
 #include "MyDuration.h"
 #include "MyTime.h"
 
@@ -18,18 +19,16 @@ class CommonStreamBuffer;
  * Life of a value: the reader sets its data kind and its source (constant, file, or stream
  * identifier); loadData reads a file once; reads at a time follow. Streamed data arrive through
  * addStreamData and are kept for the stream window back from the newest datum.
- * The value owns its data file.
+ * The value owns its data file (a child part).
  */
-class CommonValue
+class CommonValue : public CommonProjectPart
 {
 public:
     //! Data kinds.
     enum DataKind_t { CONSTANT = 0, FILE = 1, STREAM = 2 };
 
-    CommonValue();
-    virtual ~CommonValue();
-    CommonValue(const CommonValue&) = delete;
-    CommonValue& operator=(const CommonValue&) = delete;
+    explicit CommonValue(CommonProject* project);
+    ~CommonValue() override;
 
     int getDataKind() const { return dataKind_; }
     void setDataKind(int kind) { dataKind_ = kind; }
@@ -37,7 +36,7 @@ public:
     void setStreamId(const QString& id) { streamId_ = id; }
 
     //! \brief The data file (data kind 1), or null.
-    CommonFileCcsds* getFile() const { return file_.get(); }
+    CommonFileCcsds* getFile() const;
     //! \brief Sets the data file; the value owns it and deletes the previous one.
     void setFile(CommonFileCcsds* file);
 
@@ -66,20 +65,21 @@ public:
     void setStreamWindow(const MyDuration& window);
     MyDuration getStreamWindow() const;
 
-    //! \brief The numbers of one streamed datum: 3 for a position, 4 for a quaternion.
-    virtual int getStreamDimension() const = 0;
+    //! \brief The numbers of one streamed datum: 3 (the default) for a position, 4 for a quaternion.
+    virtual int getStreamDimension() const { return 3; }
 
 protected:
     //! \brief Checks a parsed datum; throws MyException with the fault. The default accepts all.
     virtual void checkStreamSample(const std::vector<double>& values) const;
     const CommonStreamBuffer* getStreamBuffer() const { return stream_.get(); }
+    //! Roles of the value's child parts.
+    enum Role_t { eRoleFile = 101, eRoleColorFile = 102 };
 
 private:
     CommonStreamBuffer& stream();
 
     int dataKind_ = CONSTANT;
     QString streamId_;
-    std::unique_ptr<CommonFileCcsds> file_;
     std::unique_ptr<CommonStreamBuffer> stream_;
     MyDuration window_;
 };
