@@ -4,6 +4,7 @@
 #include "CommonBody.h"
 #include "CommonEventTypeManager.h"
 #include "CommonFactory.h"
+#include "CommonFrame.h"
 #include "CommonGlobalEventManager.h"
 #include "CommonProjectTime.h"
 #include "CommonSatellite.h"
@@ -123,6 +124,17 @@ QList<CommonSatellite*> CommonProject::getSatelliteList() const
     for (const CommonBody* body : getBodyListSunFirst())
         satellites.append(body->childrenOfType<CommonSatellite>());
     return satellites;
+}
+
+void CommonProject::addFrame(CommonFrame* frame)
+{
+    if (frame)
+        frame->setParentPart(this);
+}
+
+QList<CommonFrame*> CommonProject::getFrameList() const
+{
+    return childrenOfType<CommonFrame>();
 }
 
 void CommonProject::addApplication(CommonApplication* application)

@@ -11,6 +11,7 @@
 class CommonApplication;
 class CommonBody;
 class CommonFactory;
+class CommonFrame;
 class CommonGlobalEventManager;
 class CommonEventTypeManager;
 class CommonProjectTime;
@@ -80,6 +81,10 @@ public:
     QList<CommonBody*> getBodyListSunFirst() const;
     //! \brief Every satellite of the tree, in the order of the bodies that hold them.
     QList<CommonSatellite*> getSatelliteList() const;
+
+    //! \brief Attaches a reference frame of the project.
+    void addFrame(CommonFrame* frame);
+    QList<CommonFrame*> getFrameList() const;
 
     void addApplication(CommonApplication* application);
     QList<CommonApplication*> getApplicationList() const;
