@@ -4,6 +4,7 @@
 #include "MyException.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ QString CommonDataCcsds::toString(int column) const
         return QString();
     if (column < texts_.size())
         return texts_.at(column);
-    return QString::number(values_[static_cast<size_t>(column)], 'g', 17);
+    return QString::number(values_[static_cast<size_t>(column)], 'g', QLocale::FloatingPointShortest);
 }
 
 double CommonDataCcsds::toDouble(int column) const

@@ -5,6 +5,7 @@
 #include "StringTools.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 #include <algorithm>
@@ -551,7 +552,7 @@ bool CommonFileCcsds::writeRawData(unsigned long line, const std::vector<double>
     if (!texts_.isEmpty())
         for (int c = 0; c < l.count; ++c)
             if (!std::isnan(values[static_cast<size_t>(c)]))
-                texts_[static_cast<int>(l.first) + c] = QString::number(values[static_cast<size_t>(c)], 'g', 17);
+                texts_[static_cast<int>(l.first) + c] = QString::number(values[static_cast<size_t>(c)], 'g', QLocale::FloatingPointShortest);
     changed_ = true;
     return true;
 }

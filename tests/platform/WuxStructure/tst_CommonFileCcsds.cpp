@@ -1,0 +1,352 @@
+#include "CommonDataCcsds.h"
+#include "CommonFileCcsds.h"
+#include "CommonGenericDataCcsds.h"
+#include "MyException.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+// Files written in the test name their own faults; the hand-made CCSDS examples live in
+// tests/data/ccsds (generate_circular.py gives their closed forms).
+class TestCommonFileCcsds : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void loadsOemWithTwoSegments();
+    void timeSystems_data();
+    void timeSystems();
+    void malformedFiles_data();
+    void malformedFiles();
+    void failedReloadKeepsNothing();
+    void otherKinds_data();
+    void otherKinds();
+    void unloadAndReload();
+    void datesWhileUnloaded();
+    void changeModeWritesMemoryOnly();
+    void surroundingVectors();
+    void genericLine();
+    void missingFile();
+
+private:
+    QString write(const QString& name, const QString& text);
+    QTemporaryDir dir_;
+};
+
+static QString data(const QString& name)
+{
+    return QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/") + name;
+}
+
+QString TestCommonFileCcsds::write(const QString& name, const QString& text)
+{
+    QFile f(dir_.filePath(name));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+        qFatal("cannot write test file");
+    f.write(text.toUtf8());
+    return f.fileName();
+}
+
+static CommonFileCcsds* open(const QString& path)
+{
+    auto* file = new CommonFileCcsds(nullptr);
+    file->setFileInfo(QFileInfo(path));
+    return file;
+}
+
+void TestCommonFileCcsds::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+}
+
+void TestCommonFileCcsds::loadsOemWithTwoSegments()
+{
+    QScopedPointer<CommonFileCcsds> file(open(data(QStringLiteral("two_segments_hermite.oem"))));
+    file->loadData(CommonFileCcsds::READ_MODE, false);
+    QCOMPARE(file->getKind(), CommonFileCcsds::OEM);
+    QCOMPARE(file->getNbSegments(), 2);
+    QCOMPARE(file->getNbLines(), 26u); // 13 + 13, the covariance block skipped
+    QCOMPARE(file->getMetadataKeyValue(QStringLiteral("CENTER_NAME")), QStringLiteral("EARTH"));
+    QCOMPARE(file->getSegmentMetadata(1, QStringLiteral("TIME_SYSTEM")), QStringLiteral("TAI"));
+    QCOMPARE(file->getHeaderKeyValue(QStringLiteral("ORIGINATOR")), QStringLiteral("ORBISCAN TESTS"));
+    bool found = true;
+    QCOMPARE(file->getMetadataKeyValue(QStringLiteral("NO_SUCH_KEY"), &found), QString());
+    QVERIFY(!found);
+    // The TAI segment starts 37 s after 01:00 TAI, that is 01:00 UTC: where the first ended.
+    QCOMPARE(file->getLineTime(13), MyTime::fromCcsdsString(QStringLiteral("2024-01-01T01:00:00")));
+    QCOMPARE(file->getEndDate(), MyTime::fromCcsdsString(QStringLiteral("2024-01-01T02:00:00")));
+    CommonDataCcsds line;
+    QCOMPARE(line.readData(file.data(), 0), MyTime::fromCcsdsString(QStringLiteral("2024-01-01")));
+    QCOMPARE(line.getDimension(), 6);
+    QCOMPARE(line.toDouble(0), 7000.0);
+    QCOMPARE(line.toDouble(5), 3.773026645);
+}
+
+void TestCommonFileCcsds::timeSystems_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("utc");
+    // 2024: TAI - UTC = 37 s, TT - TAI = 32.184 s, TAI - GPS = 19 s.
+    QTest::newRow("UTC as written") << "UTC" << "2024-03-01T12:00:00" << "2024-03-01T12:00:00";
+    QTest::newRow("TAI 37 s ahead") << "TAI" << "2024-03-01T12:00:37" << "2024-03-01T12:00:00";
+    QTest::newRow("TT 69.184 s ahead") << "TT" << "2024-03-01T12:01:09.184" << "2024-03-01T12:00:00";
+    QTest::newRow("GPS 18 s ahead") << "GPS" << "2024-03-01T12:00:18" << "2024-03-01T12:00:00";
+    QTest::newRow("TAI before the 1999 leap second") << "TAI" << "1998-12-31T12:00:31" << "1998-12-31T12:00:00";
+    QTest::newRow("TAI after the 1999 leap second") << "TAI" << "1999-01-01T12:00:32" << "1999-01-01T12:00:00";
+    QTest::newRow("lower-case name, day of year") << "tt" << "2024-061T12:01:09.184" << "2024-03-01T12:00:00";
+}
+
+void TestCommonFileCcsds::timeSystems()
+{
+    QFETCH(QString, system);
+    QFETCH(QString, tag);
+    QFETCH(QString, utc);
+    const QString path = write(QStringLiteral("ts.oem"),
+                               QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nOBJECT_NAME = X\nTIME_SYSTEM = %1\n"
+                                              "META_STOP\n%2 1 2 3\n")
+                                   .arg(system, tag));
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->loadData();
+    const MyTime expected = MyTime::fromCcsdsString(utc);
+    QVERIFY2(std::fabs((file->getLineTime(0) - expected).toSeconds()) < 1e-6,
+             qPrintable(file->getLineTime(0).toString()));
+}
+
+void TestCommonFileCcsds::malformedFiles_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("fault");
+    const QString oem = QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n");
+    const QString aem = QStringLiteral("CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\n"
+                                       "ATTITUDE_TYPE = QUATERNION\nQUATERNION_TYPE = FIRST\nMETA_STOP\n");
+    QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n" << 6
+                                  << "bad time tag \"2024-13-01T00:00:00\"";
+    QTest::newRow("wrong column count") << oem + "2024-01-01T00:00:00 1 2 3 4\n" << 5 << "wrong column count";
+    QTest::newRow("not a number") << oem + "2024-01-01T00:00:00 1 2x 3\n" << 5 << "not a number in column 3: \"2x\"";
+    QTest::newRow("infinity is not a number") << oem + "2024-01-01T00:00:00 1 inf 3\n" << 5 << "not a number";
+    QTest::newRow("lines out of time order")
+        << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:00:00 1 2 3\n" << 6 << "out of time order";
+    QTest::newRow("repeated time in a segment")
+        << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3\n" << 6 << "out of time order";
+    QTest::newRow("second segment starts before the first ended")
+        << oem + "2024-01-01T00:01:00 1 2 3\n" + oem.mid(21) + "2024-01-01T00:00:30 1 2 3\n" << 9
+        << "out of time order";
+    QTest::newRow("unknown time system")
+        << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = TCB\nMETA_STOP\n" << 4 << "unknown time system \"TCB\"";
+    QTest::newRow("no time system in an orbit file")
+        << "CCSDS_OEM_VERS = 2.0\nMETA_START\nOBJECT_NAME = X\nMETA_STOP\n" << 4 << "no TIME_SYSTEM";
+    QTest::newRow("zero-norm quaternion") << aem + "2024-01-01T00:00:00 0 0 0 0\n" << 7 << "quaternion of zero norm";
+    QTest::newRow("unsupported attitude type")
+        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\nMETA_STOP\n" << 5
+        << "unsupported ATTITUDE_TYPE";
+    QTest::newRow("unknown kind") << "CCSDS_XYZ_VERS = 1.0\n" << 1 << "not a data file of a known kind";
+    QTest::newRow("empty file") << "\n\n" << 3 << "the file is empty";
+    QTest::newRow("unclosed metadata") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n" << 4 << "no META_STOP";
+    QTest::newRow("data before metadata in an orbit file")
+        << "CCSDS_OEM_VERS = 2.0\n2024-01-01T00:00:00 1 2 3\n" << 2 << "expected META_START";
+    QTest::newRow("unclosed quote") << "WUX_POI_VERS = 1.0\n10 20 \"Paris\n" << 2 << "Unclosed quote";
+    QTest::newRow("colour component out of range")
+        << "WUX_COLOR_VERS = 1.0\n2024-01-01T00:00:00 255 256 0\n" << 2 << "out of 0 to 255";
+    QTest::newRow("bad interpolation") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
+                                          "INTERPOLATION = SPLINE\nMETA_STOP\n"
+                                       << 5 << "unknown INTERPOLATION";
+    QTest::newRow("keyword among the data") << oem + "2024-01-01T00:00:00 1 2 3\nOBJECT_NAME = Y\n" << 6
+                                            << "unexpected keyword OBJECT_NAME";
+}
+
+void TestCommonFileCcsds::malformedFiles()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(QString, fault);
+    const QString path = write(QStringLiteral("bad.txt"), text);
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    try {
+        file->loadData();
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QVERIFY2(e.getText().contains(path), qPrintable(e.getText()));
+        QVERIFY2(e.getText().contains(QStringLiteral(", line %1: ").arg(line)), qPrintable(e.getText()));
+        QVERIFY2(e.getText().contains(fault), qPrintable(e.getText()));
+    }
+    QVERIFY(!file->isLoaded());
+    QCOMPARE(file->getNbLines(), 0u);
+}
+
+void TestCommonFileCcsds::failedReloadKeepsNothing()
+{
+    const QString path = write(QStringLiteral("reload.oem"),
+                               QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n"
+                                              "2024-01-01T00:00:00 1 2 3\n"));
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->loadData();
+    QCOMPARE(file->getNbLines(), 1u);
+    write(QStringLiteral("reload.oem"), QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
+                                                       "META_STOP\n2024-01-01T00:00:00 1 2 3\nbroken\n"));
+    file->unloadData();
+    QVERIFY_EXCEPTION_THROWN(file->loadData(), MyException);
+    QVERIFY(!file->isLoaded());
+    QCOMPARE(file->getNbLines(), 0u);
+}
+
+void TestCommonFileCcsds::otherKinds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("string");
+    QTest::addColumn<double>("number");
+    QTest::newRow("points of interest, quoted name with a bar")
+        << "WUX_POI_VERS = 1.0\nMETA_START\nCOMMENT Cities\nMETA_STOP\n48.8566 2.3522 \"Paris | France\"\n"
+           "-33.87 151.21\n"
+        << int(CommonFileCcsds::POI) << 2 << 2 << "Paris | France" << 48.8566;
+    QTest::newRow("mask, without metadata") << "WUX_MASK_VERS = 1.0\n10 20\n180 180\n-10 25\n"
+                                            << int(CommonFileCcsds::MASK) << 3 << 1 << "20" << 10.0;
+    QTest::newRow("region") << "WUX_ROI_VERS = 1.0\nMETA_START\nMETA_STOP\n1.5 2.5\n" << int(CommonFileCcsds::ROI) << 1
+                            << 0 << "1.5" << 1.5;
+    QTest::newRow("event with an empty name")
+        << "WUX_EVENT_VERS = 1.0\nMETA_START\nOBJECT_NAME = SAT\nMETA_STOP\n2024-01-01T00:00:00 AOS \"\" \"first pass\"\n"
+        << int(CommonFileCcsds::EVENT) << 1 << 2 << "first pass" << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("stars") << "WUX_STAR_VERS = 1.0\n32349 101.2872 -16.7161 -1.44\n" << int(CommonFileCcsds::STAR) << 1
+                           << 3 << "-1.44" << 32349.0;
+}
+
+void TestCommonFileCcsds::otherKinds()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QFETCH(int, lines);
+    QFETCH(int, column);
+    QFETCH(QString, string);
+    QFETCH(double, number);
+    QScopedPointer<CommonFileCcsds> file(open(write(QStringLiteral("kind.txt"), text)));
+    file->loadData(CommonFileCcsds::READ_MODE, false);
+    QCOMPARE(int(file->getKind()), kind);
+    QCOMPARE(int(file->getNbLines()), lines);
+    CommonDataCcsds line;
+    line.readData(file.data(), 0);
+    QCOMPARE(line.toString(column), string);
+    if (std::isnan(number))
+        QVERIFY(std::isnan(line.toDouble(0)));
+    else
+        QCOMPARE(line.toDouble(0), number);
+}
+
+void TestCommonFileCcsds::unloadAndReload()
+{
+    QScopedPointer<CommonFileCcsds> file(open(data(QStringLiteral("circular_lagrange.oem"))));
+    file->loadData();
+    QCOMPARE(file->getNbLines(), 121u);
+    file->unloadData();
+    file->unloadData(); // again: harmless
+    QVERIFY(!file->isLoaded());
+    QCOMPARE(file->getNbLines(), 0u);
+    CommonDataCcsds line;
+    line.readData(file.data(), 120); // reads load the file again
+    QVERIFY(file->isLoaded());
+    QCOMPARE(line.getTime(), MyTime::fromCcsdsString(QStringLiteral("2024-01-01T02:00:00")));
+    QVERIFY_EXCEPTION_THROWN(line.readData(file.data(), 121), MyException);
+}
+
+void TestCommonFileCcsds::datesWhileUnloaded()
+{
+    QScopedPointer<CommonFileCcsds> file(open(data(QStringLiteral("circular_lagrange.oem"))));
+    // Never loaded: the dates load the file and leave it unloaded.
+    QCOMPARE(file->getStartDate(), MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00")));
+    QVERIFY(!file->isLoaded());
+    file->loadData();
+    file->unloadData();
+    QCOMPARE(file->getEndDate(), MyTime::fromCcsdsString(QStringLiteral("2024-01-01T02:00:00")));
+    QVERIFY(!file->isLoaded());
+}
+
+void TestCommonFileCcsds::changeModeWritesMemoryOnly()
+{
+    const QString text = QStringLiteral("WUX_POI_VERS = 1.0\n10 20 A\n30 40 B\n");
+    const QString path = write(QStringLiteral("geo.txt"), text);
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->loadData();
+    CommonGenericDataCcsds<double> line;
+    line.readData(file.data(), 1);
+    line[0] = 1000.0;
+    QVERIFY(!line.writeData(file.data(), 1)); // read mode refuses
+    file->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+    QVERIFY(line.writeData(file.data(), 1));
+    file->changeOpenMode(CommonFileCcsds::READ_MODE);
+    file->unloadData(); // changed data stay in memory
+    CommonDataCcsds again;
+    again.readData(file.data(), 1);
+    QCOMPARE(again.toDouble(0), 1000.0);
+    QCOMPARE(again.toString(2), QStringLiteral("B"));
+    QFile disk(path);
+    QVERIFY(disk.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(disk.readAll()), text);
+    QVERIFY_EXCEPTION_THROWN(file->changeOpenMode(0x12345678u), MyException);
+}
+
+void TestCommonFileCcsds::surroundingVectors()
+{
+    QScopedPointer<CommonFileCcsds> file(open(data(QStringLiteral("circular_lagrange.oem"))));
+    QVector3D a, b;
+    double f = -1.0;
+    const MyTime t = MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:15"));
+    QVERIFY(file->readSurroundingVectors3D(t, a, b, f));
+    QCOMPARE(a, QVector3D(7000.0f, 0.0f, 0.0f));
+    QCOMPARE(f, 0.25);
+    QVERIFY(b.y() > 0.0f);
+    QVERIFY(!file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-02")), a, b, f));
+}
+
+void TestCommonFileCcsds::genericLine()
+{
+    CommonGenericDataCcsds<double> empty;
+    QVERIFY(empty.isZero()); // dimension 0
+    QCOMPARE(empty.toDouble(-1), 0.0);
+    const CommonGenericDataCcsds<double>& constEmpty = empty;
+    try {
+        (void)constEmpty[0];
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(), QStringLiteral("Invalid data in operator[]"));
+    }
+    QScopedPointer<CommonFileCcsds> file(
+        open(write(QStringLiteral("g.txt"), QStringLiteral("WUX_STAR_VERS = 1\n0 0 0 0\n1 -2.9 0 0\n"))));
+    CommonGenericDataCcsds<double> line;
+    line.readData(file.data(), 0);
+    QVERIFY(line.isZero());
+    line.readData(file.data(), 1);
+    QVERIFY(!line.isZero());
+    QCOMPARE(line.toInt(1), -2); // truncation towards zero
+    QCOMPARE(line.toDouble(4), 0.0);
+    QCOMPARE(line.toDouble(-1), 0.0);
+    for (int index : {-1, 4}) {
+        try {
+            line[index] = 1.0;
+            QFAIL("no exception");
+        } catch (const MyException& e) {
+            QCOMPARE(e.getText(), QStringLiteral("Access error (out of bounds)"));
+        }
+    }
+    QCOMPARE(static_cast<const CommonGenericDataCcsds<double>&>(line)[1], -2.9);
+}
+
+void TestCommonFileCcsds::missingFile()
+{
+    QScopedPointer<CommonFileCcsds> file(open(dir_.filePath(QStringLiteral("absent.oem"))));
+    try {
+        file->loadData();
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QVERIFY(e.getText().contains(QStringLiteral("absent.oem")));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestCommonFileCcsds)
+#include "tst_CommonFileCcsds.moc"
