@@ -1,0 +1,169 @@
+#include "KnownBodyEphemeris.h"
+
+#include "CcsdsTimeSystem.h"
+
+#include <erfa.h>
+
+#include <cmath>
+
+namespace {
+constexpr double auKm = 149597870.7;
+constexpr double degToRad = M_PI / 180.0;
+constexpr double j2000 = 2451545.0;
+
+struct RotationModel
+{
+    double ra0, raT;     // pole right ascension, deg and deg per century
+    double dec0, decT;   // pole declination
+    double w0, wd;       // prime meridian, deg and deg per day
+};
+
+// IAU WGCCRE rotation models (mean terms; Neptune's and the Moon's main periodic terms are
+// added in rotationOf).
+const RotationModel models[KnownBodyCatalog::eBodyCount] = {
+    {286.13, 0.0, 63.87, 0.0, 84.176, 14.1844000},                        // Sun
+    {281.0103, -0.0328, 61.4155, -0.0049, 329.5988, 6.1385108},           // Mercury
+    {272.76, 0.0, 67.16, 0.0, 160.20, -1.4813688},                        // Venus
+    {0.0, 0.0, 90.0, 0.0, 0.0, 0.0},                                      // Earth: not used
+    {317.68143, -0.1061, 52.88650, -0.0609, 176.630, 350.89198226},       // Mars
+    {268.056595, -0.006499, 64.495303, 0.002413, 284.95, 870.5360000},    // Jupiter
+    {40.589, -0.036, 83.537, -0.004, 38.90, 810.7939024},                 // Saturn
+    {257.311, 0.0, -15.175, 0.0, 203.81, -501.1600928},                   // Uranus
+    {299.36, 0.0, 43.46, 0.0, 253.18, 536.3128492},                       // Neptune
+    {132.993, 0.0, -6.163, 0.0, 302.695, 56.3625225},                     // Pluto
+    {269.9949, 0.0031, 66.5392, 0.0130, 38.3213, 13.17635815},            // Moon
+};
+
+void rotZ(double a, double r[3][3])
+{
+    const double c = std::cos(a), s = std::sin(a);
+    double m[3][3] = {{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}};
+    eraCr(m, r);
+}
+
+void rotX(double a, double r[3][3])
+{
+    const double c = std::cos(a), s = std::sin(a);
+    double m[3][3] = {{1.0, 0.0, 0.0}, {0.0, c, -s}, {0.0, s, c}};
+    eraCr(m, r);
+}
+
+// Pluto from Standish's mean elements for 1800-2050 (ecliptic and equinox J2000).
+void pluto(double t, double out[3])
+{
+    const double a = 39.48211675 - 0.00031596 * t;
+    const double e = 0.24882730 + 0.00005170 * t;
+    const double inc = (17.14001206 + 0.00004818 * t) * degToRad;
+    const double meanLongitude = 238.92903833 + 145.20780515 * t;
+    const double perihelion = 224.06891629 - 0.04062942 * t;
+    const double node = (110.30393684 - 0.01183482 * t) * degToRad;
+    const double omega = perihelion * degToRad - node;
+    const double m = std::remainder((meanLongitude - perihelion) * degToRad, 2.0 * M_PI);
+    double ecc = m + e * std::sin(m);
+    for (int i = 0; i < 20; ++i) {
+        const double d = (ecc - e * std::sin(ecc) - m) / (1.0 - e * std::cos(ecc));
+        ecc -= d;
+        if (std::fabs(d) < 1e-14)
+            break;
+    }
+    const double xp = a * (std::cos(ecc) - e);
+    const double yp = a * std::sqrt(1.0 - e * e) * std::sin(ecc);
+    const double co = std::cos(omega), so = std::sin(omega), cn = std::cos(node), sn = std::sin(node);
+    const double ci = std::cos(inc), si = std::sin(inc);
+    const double x = (co * cn - so * sn * ci) * xp + (-so * cn - co * sn * ci) * yp;
+    const double y = (co * sn + so * cn * ci) * xp + (-so * sn + co * cn * ci) * yp;
+    const double z = so * si * xp + co * si * yp;
+    const double eps = 84381.406 / 3600.0 * degToRad; // J2000 obliquity
+    out[0] = x * auKm;
+    out[1] = (y * std::cos(eps) - z * std::sin(eps)) * auKm;
+    out[2] = (y * std::sin(eps) + z * std::cos(eps)) * auKm;
+}
+} // namespace
+
+KnownBodyEphemeris::KnownBodyEphemeris()
+    : cachedDay_(std::nan(""))
+{
+    eraIr(celestialToIntermediate_);
+}
+
+void KnownBodyEphemeris::heliocentric(KnownBodyCatalog::Body_t body, const MyTime& utc, double out[3]) const
+{
+    out[0] = out[1] = out[2] = 0.0;
+    if (body <= KnownBodyCatalog::eSun || body >= KnownBodyCatalog::eBodyCount || !utc.isValid())
+        return;
+    double tt1 = 0.0, tt2 = 0.0, ut1 = 0.0, ut2 = 0.0;
+    CcsdsTimeSystem::toErfaDates(utc, &tt1, &tt2, &ut1, &ut2);
+    double pv[2][3];
+    switch (body) {
+    case KnownBodyCatalog::eEarth:
+    case KnownBodyCatalog::eMoon: {
+        double pvb[2][3];
+        eraEpv00(tt1, tt2, pv, pvb);
+        if (body == KnownBodyCatalog::eMoon) {
+            double moon[2][3];
+            eraMoon98(tt1, tt2, moon);
+            for (int i = 0; i < 3; ++i)
+                pv[0][i] += moon[0][i];
+        }
+        break;
+    }
+    case KnownBodyCatalog::ePluto:
+        pluto(((tt1 - j2000) + tt2) / 36525.0, out);
+        return;
+    default: {
+        static const int planet[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        eraPlan94(tt1, tt2, planet[body], pv);
+        break;
+    }
+    }
+    for (int i = 0; i < 3; ++i)
+        out[i] = pv[0][i] * auKm;
+}
+
+void KnownBodyEphemeris::bodyToInertial(KnownBodyCatalog::Body_t body, const MyTime& utc, double r[3][3])
+{
+    eraIr(r);
+    if (body <= KnownBodyCatalog::eUnknown || body >= KnownBodyCatalog::eBodyCount || !utc.isValid())
+        return;
+    double tt1 = 0.0, tt2 = 0.0, ut1 = 0.0, ut2 = 0.0;
+    CcsdsTimeSystem::toErfaDates(utc, &tt1, &tt2, &ut1, &ut2);
+    if (body == KnownBodyCatalog::eEarth) {
+        // Precession-nutation moves by a fraction of an arcsecond in a day: computed once per day.
+        const double day = std::floor(tt1 + tt2 + 0.5);
+        if (!(day == cachedDay_)) {
+            eraC2i06a(day, 0.0, celestialToIntermediate_);
+            cachedDay_ = day;
+        }
+        double rpom[3][3];
+        eraIr(rpom);
+        double c2t[3][3];
+        eraC2tcio(celestialToIntermediate_, eraEra00(ut1, ut2), rpom, c2t);
+        eraTr(c2t, r); // terrestrial to celestial
+        return;
+    }
+    const double d = (tt1 - j2000) + tt2;
+    const double t = d / 36525.0;
+    const RotationModel& m = models[body];
+    double ra = m.ra0 + m.raT * t;
+    double dec = m.dec0 + m.decT * t;
+    double w = m.w0 + m.wd * d;
+    if (body == KnownBodyCatalog::eNeptune) {
+        const double n = (357.85 + 52.316 * t) * degToRad;
+        ra += 0.70 * std::sin(n);
+        dec -= 0.51 * std::cos(n);
+        w -= 0.48 * std::sin(n);
+    } else if (body == KnownBodyCatalog::eMoon) {
+        const double e1 = (125.045 - 0.0529921 * d) * degToRad;
+        const double e2 = (250.089 - 0.1059842 * d) * degToRad;
+        ra += -3.8787 * std::sin(e1) - 0.1204 * std::sin(e2);
+        dec += 1.5419 * std::cos(e1) + 0.0239 * std::cos(e2);
+        w += 3.5610 * std::sin(e1) + 0.1208 * std::sin(e2);
+    }
+    // Body-fixed to inertial: Rz(ra + 90) Rx(90 - dec) Rz(W).
+    double a[3][3], b[3][3], c[3][3], ab[3][3];
+    rotZ((ra + 90.0) * degToRad, a);
+    rotX((90.0 - dec) * degToRad, b);
+    rotZ(std::remainder(w, 360.0) * degToRad, c);
+    eraRxr(a, b, ab);
+    eraRxr(ab, c, r);
+}

@@ -1,0 +1,258 @@
+#include "KnownBodyCatalog.h"
+#include "KnownBodyPosition.h"
+#include "KnownBodyQuaternion.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+// Golden values: published instants of equinoxes and solstices (USNO), the Astronomical
+// Almanac's low-precision solar coordinates and GMST formula (0.01 degree), published
+// perihelion and aphelion distances, and the Moon's perigee and apogee range.
+namespace {
+constexpr double deg = M_PI / 180.0;
+constexpr double au = 149597870.7;
+
+MyTime at(const char* text)
+{
+    return MyTime::fromCcsdsString(QLatin1String(text));
+}
+
+double julianDay(const MyTime& t)
+{
+    return 2433282.5 + t.toJD1950();
+}
+
+double wrap180(double a)
+{
+    return std::remainder(a, 360.0);
+}
+
+// Almanac: right ascension and declination of the Sun, degrees; GMST, degrees.
+void almanacSun(const MyTime& t, double* ra, double* dec, double* gmst)
+{
+    const double n = julianDay(t) - 2451545.0;
+    const double l = 280.460 + 0.9856474 * n;
+    const double g = (357.528 + 0.9856003 * n) * deg;
+    const double lambda = (l + 1.915 * std::sin(g) + 0.020 * std::sin(2 * g)) * deg;
+    const double eps = (23.439 - 0.0000004 * n) * deg;
+    *ra = std::atan2(std::cos(eps) * std::sin(lambda), std::cos(lambda)) / deg;
+    *dec = std::asin(std::sin(eps) * std::sin(lambda)) / deg;
+    *gmst = 280.46061837 + 360.98564736629 * n;
+}
+
+// The Sun's direction in the Earth's fixed frame: latitude and longitude of the sub-solar point.
+void subSolar(const MyTime& t, double* lat, double* lon)
+{
+    const KnownBodyCatalog& kbc = KnownBodyCatalog::instance();
+    std::unique_ptr<KnownBodyPosition> sun(static_cast<KnownBodyPosition*>(
+        kbc.newCatalogPosition(nullptr, KnownBodyCatalog::eSun, KnownBodyCatalog::eEarth)));
+    std::unique_ptr<KnownBodyQuaternion> earth(
+        static_cast<KnownBodyQuaternion*>(kbc.newCatalogQuaternion(nullptr, KnownBodyCatalog::eEarth)));
+    double s[3], r[3][3];
+    sun->positionAt(t, s);
+    earth->matrixAt(t, r);
+    double f[3];
+    for (int i = 0; i < 3; ++i)
+        f[i] = r[0][i] * s[0] + r[1][i] * s[1] + r[2][i] * s[2]; // transpose: inertial to fixed
+    const double n = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    *lat = std::asin(f[2] / n) / deg;
+    *lon = std::atan2(f[1], f[0]) / deg;
+}
+} // namespace
+
+class TestKnownBodyCatalog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void names_data();
+    void names();
+    void radii();
+    void subSolarPoint_data();
+    void subSolarPoint();
+    void earthRotation_data();
+    void earthRotation();
+    void moonDistance();
+    void moonShowsOneFace();
+    void distancesFromTheSun_data();
+    void distancesFromTheSun();
+    void catalogValuesAsQuaternions();
+};
+
+void TestKnownBodyCatalog::names_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<bool>("earth");
+    QTest::newRow("Earth") << "Earth" << true << true;
+    QTest::newRow("earth in lower case") << "earth" << true << true;
+    QTest::newRow("EARTH in upper case") << "EARTH" << true << true;
+    QTest::newRow("Moon") << "MOON" << true << false;
+    QTest::newRow("Sun") << "sun" << true << false;
+    QTest::newRow("Pluto") << "Pluto" << true << false;
+    QTest::newRow("Neptune") << "neptune" << true << false;
+    QTest::newRow("a dwarf planet not in the list") << "Ceres" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("Earth with a suffix") << "Earth2" << false << false;
+}
+
+void TestKnownBodyCatalog::names()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, known);
+    QFETCH(bool, earth);
+    QCOMPARE(KnownBodyCatalog::instance().isKnownBody(name), known);
+    QCOMPARE(KnownBodyCatalog::instance().isNamedEarth(name), earth);
+}
+
+void TestKnownBodyCatalog::radii()
+{
+    const KnownBodyCatalog& kbc = KnownBodyCatalog::instance();
+    QCOMPARE(kbc.getEquatorialRadius(KnownBodyCatalog::eEarth), 6378.1366);
+    QVERIFY(std::fabs(1.0 / kbc.getFlattening(KnownBodyCatalog::eEarth) - 298.257) < 0.01);
+    QCOMPARE(kbc.getEquatorialRadius(KnownBodyCatalog::eMoon), 1737.4);
+    QCOMPARE(kbc.getEquatorialRadius(KnownBodyCatalog::eSun), 695700.0);
+    QCOMPARE(kbc.getEquatorialRadius(KnownBodyCatalog::eUnknown), 0.0);
+    QVERIFY(!kbc.newCatalogPosition(nullptr, KnownBodyCatalog::eUnknown, KnownBodyCatalog::eSun));
+}
+
+void TestKnownBodyCatalog::subSolarPoint_data()
+{
+    QTest::addColumn<MyTime>("time");
+    QTest::addColumn<double>("latitude"); // published: 0 at an equinox, the obliquity at a solstice
+    QTest::newRow("March equinox 2024") << at("2024-03-20T03:06:00") << 0.0;
+    QTest::newRow("June solstice 2024") << at("2024-06-20T20:51:00") << 23.436;
+    QTest::newRow("September equinox 2024") << at("2024-09-22T12:44:00") << 0.0;
+    QTest::newRow("December solstice 2024") << at("2024-12-21T09:21:00") << -23.436;
+}
+
+void TestKnownBodyCatalog::subSolarPoint()
+{
+    QFETCH(MyTime, time);
+    QFETCH(double, latitude);
+    double lat = 0.0, lon = 0.0;
+    subSolar(time, &lat, &lon);
+    QVERIFY2(std::fabs(lat - latitude) < 0.1, qPrintable(QString::number(lat)));
+    double ra = 0.0, dec = 0.0, gmst = 0.0;
+    almanacSun(time, &ra, &dec, &gmst);
+    QVERIFY2(std::fabs(lat - dec) < 0.1, qPrintable(QString::number(lat - dec)));
+    QVERIFY2(std::fabs(wrap180(lon - (ra - gmst))) < 0.1, qPrintable(QString::number(wrap180(lon - (ra - gmst)))));
+}
+
+void TestKnownBodyCatalog::earthRotation_data()
+{
+    QTest::addColumn<MyTime>("time");
+    // Near J2000 the EME2000 axes and those of date agree within 0.01 degree.
+    QTest::newRow("J2000.0") << at("2000-01-01T12:00:00");
+    QTest::newRow("a quarter-day later") << at("2000-01-01T18:00:00");
+    QTest::newRow("two months later") << at("2000-03-01T03:30:00");
+}
+
+void TestKnownBodyCatalog::earthRotation()
+{
+    QFETCH(MyTime, time);
+    std::unique_ptr<KnownBodyQuaternion> earth(static_cast<KnownBodyQuaternion*>(
+        KnownBodyCatalog::instance().newCatalogQuaternion(nullptr, KnownBodyCatalog::eEarth)));
+    double r[3][3];
+    earth->matrixAt(time, r);
+    // Column 0: the Greenwich meridian's direction; its right ascension is the sidereal time.
+    const double greenwich = std::atan2(r[1][0], r[0][0]) / deg;
+    double ra = 0.0, dec = 0.0, gmst = 0.0;
+    almanacSun(time, &ra, &dec, &gmst);
+    QVERIFY2(std::fabs(wrap180(greenwich - gmst)) < 0.02, qPrintable(QString::number(wrap180(greenwich - gmst))));
+    // Column 2: the pole.
+    QVERIFY(r[2][2] > std::cos(0.02 * deg));
+}
+
+void TestKnownBodyCatalog::moonDistance()
+{
+    std::unique_ptr<KnownBodyPosition> moon(static_cast<KnownBodyPosition*>(
+        KnownBodyCatalog::instance().newCatalogPosition(nullptr, KnownBodyCatalog::eMoon, KnownBodyCatalog::eEarth)));
+    double nearest = 1e9, farthest = 0.0;
+    const MyTime start = at("2024-01-01");
+    for (int k = 0; k < 40 * 8; ++k) { // 40 days, every 3 hours
+        double p[3];
+        moon->positionAt(start + MyDuration(3.0 * k, MyDuration::HOUR), p);
+        const double d = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        nearest = std::min(nearest, d);
+        farthest = std::max(farthest, d);
+    }
+    // Perigees lie between 356,400 and 370,400 km, apogees between 404,000 and 406,700 km.
+    QVERIFY2(nearest > 356000.0 && nearest < 370500.0, qPrintable(QString::number(nearest)));
+    QVERIFY2(farthest > 404000.0 && farthest < 407000.0, qPrintable(QString::number(farthest)));
+}
+
+void TestKnownBodyCatalog::moonShowsOneFace()
+{
+    const KnownBodyCatalog& kbc = KnownBodyCatalog::instance();
+    std::unique_ptr<KnownBodyPosition> earth(static_cast<KnownBodyPosition*>(
+        kbc.newCatalogPosition(nullptr, KnownBodyCatalog::eEarth, KnownBodyCatalog::eMoon)));
+    std::unique_ptr<KnownBodyQuaternion> moon(
+        static_cast<KnownBodyQuaternion*>(kbc.newCatalogQuaternion(nullptr, KnownBodyCatalog::eMoon)));
+    for (int day = 0; day < 30; day += 3) {
+        const MyTime t = at("2024-01-01") + MyDuration(double(day), MyDuration::DAY);
+        double e[3], r[3][3];
+        earth->positionAt(t, e);
+        moon->matrixAt(t, r);
+        const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        // The prime meridian faces the Earth within the librations (under 8 degrees).
+        const double c = (r[0][0] * e[0] + r[1][0] * e[1] + r[2][0] * e[2]) / n;
+        QVERIFY2(c > std::cos(10.0 * deg), qPrintable(QString::number(std::acos(c) / deg)));
+    }
+}
+
+void TestKnownBodyCatalog::distancesFromTheSun_data()
+{
+    QTest::addColumn<int>("body");
+    QTest::addColumn<double>("perihelion"); // au
+    QTest::addColumn<double>("aphelion");
+    QTest::newRow("Mercury") << int(KnownBodyCatalog::eMercury) << 0.3075 << 0.4667;
+    QTest::newRow("Venus") << int(KnownBodyCatalog::eVenus) << 0.7184 << 0.7282;
+    QTest::newRow("Earth") << int(KnownBodyCatalog::eEarth) << 0.9832 << 1.0168;
+    QTest::newRow("Mars") << int(KnownBodyCatalog::eMars) << 1.3814 << 1.6660;
+    QTest::newRow("Jupiter") << int(KnownBodyCatalog::eJupiter) << 4.950 << 5.459;
+    QTest::newRow("Saturn") << int(KnownBodyCatalog::eSaturn) << 9.041 << 10.124;
+    QTest::newRow("Uranus") << int(KnownBodyCatalog::eUranus) << 18.33 << 20.11;
+    QTest::newRow("Neptune") << int(KnownBodyCatalog::eNeptune) << 29.81 << 30.33;
+    QTest::newRow("Pluto") << int(KnownBodyCatalog::ePluto) << 29.65 << 49.31;
+}
+
+void TestKnownBodyCatalog::distancesFromTheSun()
+{
+    QFETCH(int, body);
+    QFETCH(double, perihelion);
+    QFETCH(double, aphelion);
+    std::unique_ptr<KnownBodyPosition> p(static_cast<KnownBodyPosition*>(KnownBodyCatalog::instance().newCatalogPosition(
+        nullptr, static_cast<KnownBodyCatalog::Body_t>(body), KnownBodyCatalog::eSun)));
+    for (const char* when : {"2024-01-04T00:00:00", "2024-07-05T00:00:00", "2010-06-01T00:00:00"}) {
+        double v[3];
+        p->positionAt(at(when), v);
+        const double d = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / au;
+        QVERIFY2(d > perihelion && d < aphelion, qPrintable(QStringLiteral("%1 au at %2").arg(d).arg(when)));
+    }
+}
+
+void TestKnownBodyCatalog::catalogValuesAsQuaternions()
+{
+    // The float quaternion turns the body's axes as the double matrix does.
+    const MyTime t = at("2024-05-05T05:05:05");
+    for (int b = KnownBodyCatalog::eSun; b < KnownBodyCatalog::eBodyCount; ++b) {
+        std::unique_ptr<KnownBodyQuaternion> q(static_cast<KnownBodyQuaternion*>(
+            KnownBodyCatalog::instance().newCatalogQuaternion(nullptr, static_cast<KnownBodyCatalog::Body_t>(b))));
+        double r[3][3];
+        q->matrixAt(t, r);
+        const QQuaternion value = q->getValueAt(t);
+        QVERIFY(std::fabs(value.length() - 1.0f) < 1e-6f);
+        for (int axis = 0; axis < 3; ++axis) {
+            const QVector3D e(axis == 0, axis == 1, axis == 2);
+            const QVector3D turned = value.rotatedVector(e);
+            const QVector3D expected(float(r[0][axis]), float(r[1][axis]), float(r[2][axis]));
+            QVERIFY((turned - expected).length() < 1e-5f);
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestKnownBodyCatalog)
+#include "tst_KnownBodyCatalog.moc"
