@@ -4,6 +4,9 @@
 #include "CommonGeometry.h"
 #include "CommonGroundStation.h"
 #include "CommonLineStyle.h"
+#include "CommonPosition.h"
+#include "CommonQuaternion.h"
+#include "KnownBodyCatalog.h"
 #include "CommonPOI.h"
 #include "CommonProp2d.h"
 #include "CommonROI.h"
@@ -137,4 +140,23 @@ void CommonBody::addROI(CommonROI* roi, int index)
 QList<CommonROI*> CommonBody::getROIs() const
 {
     return childrenOfType<CommonROI>(0);
+}
+
+const KnownBodyCatalog& CommonBody::getKBC() const
+{
+    return KnownBodyCatalog::instance();
+}
+
+CommonPosition* CommonBody::newCatalogPosition() const
+{
+    // Relative to the parent in the project's body tree; the Sun (under the sky) is the origin.
+    const auto* parent = dynamic_cast<const CommonBody*>(getParentPart());
+    const KnownBodyCatalog& kbc = getKBC();
+    return kbc.newCatalogPosition(project(), kbc.bodyOf(getShortName()),
+                                  parent ? kbc.bodyOf(parent->getShortName()) : KnownBodyCatalog::eSun);
+}
+
+CommonQuaternion* CommonBody::newCatalogQuaternion() const
+{
+    return getKBC().newCatalogQuaternion(project(), getKBC().bodyOf(getShortName()));
 }

@@ -10,6 +10,9 @@
 
 class CommonCluster;
 class CommonGeometry;
+class CommonPosition;
+class CommonQuaternion;
+class KnownBodyCatalog;
 class CommonGroundStation;
 class CommonPOI;
 class CommonROI;
@@ -61,6 +64,18 @@ public:
 
     //! \brief The position and orientation data, or null.
     CommonGeometry* getGeometry() const;
+    //! \brief The catalogue of known bodies, for isKnownBody and isNamedEarth on names.
+    const KnownBodyCatalog& getKBC() const;
+    /*!
+     * \brief A new catalogue position of this body relative to its parent body (km, EME2000
+     * axes); the caller owns it until it attaches it. Null when the body is not a known body.
+     */
+    CommonPosition* newCatalogPosition() const;
+    /*!
+     * \brief A new catalogue attitude of this body (body-fixed into EME2000); null when the
+     * body is not a known body.
+     */
+    CommonQuaternion* newCatalogQuaternion() const;
     void setGeometry(CommonGeometry* geometry);
     //! \brief The layer descriptions of the body's maps, never null.
     Structure::Layers::LayerManager* getLayerManager() const;

@@ -1,3 +1,6 @@
+#include "CommonBody.h"
+#include "CommonPosition.h"
+#include "CommonQuaternion.h"
 #include "KnownBodyCatalog.h"
 #include "KnownBodyPosition.h"
 #include "KnownBodyQuaternion.h"
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void distancesFromTheSun_data();
     void distancesFromTheSun();
     void catalogValuesAsQuaternions();
+    void bodiesRelativeToTheirParent();
 };
 
 void TestKnownBodyCatalog::names_data()
@@ -252,6 +256,30 @@ void TestKnownBodyCatalog::catalogValuesAsQuaternions()
             QVERIFY((turned - expected).length() < 1e-5f);
         }
     }
+}
+
+void TestKnownBodyCatalog::bodiesRelativeToTheirParent()
+{
+    CommonBody earth(nullptr);
+    earth.setName(QStringLiteral("Earth"));
+    auto* moon = new CommonBody(nullptr);
+    moon->setName(QStringLiteral("moon"));
+    earth.addChildEntity(moon);
+    const MyTime t = at("2024-01-01");
+    std::unique_ptr<CommonPosition> earthPosition(earth.newCatalogPosition());
+    std::unique_ptr<CommonPosition> moonPosition(moon->newCatalogPosition());
+    QVERIFY(earthPosition && moonPosition);
+    const double toSun = double(earthPosition->getValueAt(t).length()) / au; // no parent body: from the Sun
+    QVERIFY(toSun > 0.9832 && toSun < 1.0168);
+    const double toEarth = double(moonPosition->getValueAt(t).length());
+    QVERIFY(toEarth > 356000.0 && toEarth < 407000.0);
+    std::unique_ptr<CommonQuaternion> attitude(earth.newCatalogQuaternion());
+    QVERIFY(attitude != nullptr);
+    CommonBody unknown(nullptr);
+    unknown.setName(QStringLiteral("Ceres"));
+    QVERIFY(!unknown.newCatalogPosition());
+    QVERIFY(!unknown.newCatalogQuaternion());
+    QVERIFY(earth.getKBC().isNamedEarth(earth.getShortName()));
 }
 
 QTEST_GUILESS_MAIN(TestKnownBodyCatalog)
