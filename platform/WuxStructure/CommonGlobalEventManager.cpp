@@ -1,0 +1,164 @@
+#include "CommonGlobalEventManager.h"
+
+#include "CommonDataCcsds.h"
+#include "CommonEvent.h"
+#include "CommonEventManager.h"
+#include "CommonEventType.h"
+#include "CommonEventTypeManager.h"
+#include "CommonFactory.h"
+#include "CommonFileCcsds.h"
+#include "CommonProject.h"
+#include "CommonSatellite.h"
+#include "MyException.h"
+
+#include <QCoreApplication>
+
+CommonGlobalEventManager::CommonGlobalEventManager(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}
+
+CommonGlobalEventManager::~CommonGlobalEventManager() = default;
+
+QList<CommonEventManager*> CommonGlobalEventManager::getEventManagers() const
+{
+    QList<CommonEventManager*> result;
+    if (project())
+        for (CommonSatellite* satellite : project()->getSatelliteList())
+            if (CommonEventManager* m = satellite->getEventManager())
+                if (!unregistered_.contains(m))
+                    result.append(m);
+    for (CommonEventManager* m : extraManagers_)
+        if (!result.contains(m) && !unregistered_.contains(m))
+            result.append(m);
+    return result;
+}
+
+void CommonGlobalEventManager::registerEventManager(CommonEventManager* manager)
+{
+    if (!manager)
+        return;
+    unregistered_.remove(manager);
+    if (!extraManagers_.contains(manager))
+        extraManagers_.append(manager);
+}
+
+void CommonGlobalEventManager::unregisterEventManager(CommonEventManager* manager)
+{
+    if (!manager)
+        return;
+    extraManagers_.removeOne(manager);
+    unregistered_.insert(manager);
+}
+
+CommonEventManager* CommonGlobalEventManager::getEventManager(const IconProvider* entity) const
+{
+    for (CommonEventManager* m : getEventManagers())
+        if (m->getEntity() == entity)
+            return m;
+    return nullptr;
+}
+
+QString CommonGlobalEventManager::absolutePath(const QString& eventFile) const
+{
+    const QFileInfo info(eventFile);
+    return (project() ? project()->resolve(info) : QFileInfo(info.absoluteFilePath())).absoluteFilePath();
+}
+
+CommonFileCcsds* CommonGlobalEventManager::findLoadedFile(const QString& eventFile) const
+{
+    const QString path = absolutePath(eventFile);
+    for (CommonFileCcsds* file : childrenOfType<CommonFileCcsds>())
+        if (file->getResolvedFileInfo().absoluteFilePath() == path)
+            return file;
+    return nullptr;
+}
+
+CommonFileCcsds* CommonGlobalEventManager::loadFile(const QString& eventFile, const QString& satFullName)
+{
+    CommonFactory* factory = project() ? project()->getFactory() : nullptr;
+    CommonFileCcsds* file = factory ? factory->newFileCcsds(project()) : new CommonFileCcsds(project());
+    file->setFileInfo(QFileInfo(absolutePath(eventFile)));
+    try {
+        file->loadData(CommonFileCcsds::READ_MODE, false);
+        if (file->getKind() != CommonFileCcsds::EVENT)
+            throw MyException(QCoreApplication::translate("CommonGlobalEventManager", "%1 is not an event file")
+                                  .arg(file->getResolvedFileInfo().filePath()));
+    } catch (const MyException& e) {
+        delete file;
+        processMessage(e.getText());
+        return nullptr;
+    }
+    // A file loaded again replaces the old one.
+    if (CommonFileCcsds* old = findLoadedFile(eventFile))
+        unload(old);
+    file->setParentPart(this);
+
+    const QString satelliteName =
+        satFullName.isEmpty() ? file->getMetadataKeyValue(QStringLiteral("OBJECT_NAME")) : satFullName;
+    fileSatellites_.insert(file, satFullName);
+    CommonSatellite* satellite = nullptr;
+    if (project())
+        for (CommonSatellite* s : project()->getSatelliteList())
+            if (s->getFullName() == satelliteName)
+                satellite = s;
+    CommonEventManager* manager = satellite ? getEventManager(satellite) : nullptr;
+    CommonEventTypeManager* types = project() ? project()->getEventTypeManager() : nullptr;
+    if (!manager || !types) {
+        processMessage(QCoreApplication::translate("CommonGlobalEventManager",
+                                                   "No event manager for \"%1\": the events of %2 are not shown")
+                           .arg(satelliteName, file->getResolvedFileInfo().filePath()));
+        return file;
+    }
+    CommonDataCcsds line;
+    for (unsigned i = 0; i < file->getNbLines(); ++i) {
+        const MyTime date = line.readData(file, i);
+        CommonEventType* type = types->findOrCreateType(line.toString(0));
+        CommonEvent* event = factory ? factory->newEvent(date, line.toString(1), type, file, satellite)
+                                     : new CommonEvent(date, line.toString(1), type, file, satellite);
+        event->setDesc(line.toString(2));
+        manager->addEvent(event);
+    }
+    if (file->getNbLines() > 0)
+        fileManagers_.insert(file, manager);
+    file->unloadData(); // the events hold what they need; the file stays as their handle
+    return file;
+}
+
+CommonFileCcsds* CommonGlobalEventManager::reloadFile(const QString& eventFile)
+{
+    CommonFileCcsds* old = findLoadedFile(eventFile);
+    const QString satellite = old ? fileSatellites_.value(old) : QString();
+    if (old)
+        unload(old);
+    return loadFile(eventFile, satellite);
+}
+
+bool CommonGlobalEventManager::unloadFile(const QString& eventFile)
+{
+    CommonFileCcsds* file = findLoadedFile(eventFile);
+    if (!file)
+        return false;
+    unload(file);
+    return true;
+}
+
+void CommonGlobalEventManager::unload(CommonFileCcsds* file)
+{
+    for (CommonEventManager* m : fileManagers_.values(file))
+        m->removeEventsOfFile(file);
+    fileManagers_.remove(file);
+    fileSatellites_.remove(file);
+    delete file;
+}
+
+void CommonGlobalEventManager::addProjectEventFile(const QString& eventFile, const QString& satFullName)
+{
+    projectFiles_.append(qMakePair(eventFile, satFullName));
+}
+
+void CommonGlobalEventManager::loadEvents()
+{
+    for (const auto& f : projectFiles_)
+        loadFile(f.first, f.second);
+}
