@@ -10,6 +10,9 @@ namespace {
 constexpr double auKm = 149597870.7;
 constexpr double degToRad = M_PI / 180.0;
 constexpr double j2000 = 2451545.0;
+constexpr double seriesStep[2] = {86400.0, 21600.0}; // seconds: the Earth, the Moon
+constexpr int interpolationNodes = 8;
+constexpr size_t maxCachedNodes = 512;
 
 struct RotationModel
 {
@@ -86,27 +89,67 @@ KnownBodyEphemeris::KnownBodyEphemeris()
     eraIr(celestialToIntermediate_);
 }
 
+const std::array<double, 3>& KnownBodyEphemeris::node(Series_t series, long long k) const
+{
+    auto& cache = nodes_[series];
+    auto it = cache.find(k);
+    if (it != cache.end())
+        return it->second;
+    if (cache.size() >= maxCachedNodes)
+        cache.clear();
+    const double seconds = static_cast<double>(k) * seriesStep[series];
+    const double day = std::floor(seconds / 86400.0);
+    const MyTime t(DaySec{static_cast<qint64>(day), seconds - day * 86400.0});
+    double tt1 = 0.0, tt2 = 0.0, ut1 = 0.0, ut2 = 0.0;
+    CcsdsTimeSystem::toErfaDates(t, &tt1, &tt2, &ut1, &ut2);
+    double pv[2][3];
+    if (series == eEarthSeries) {
+        double pvb[2][3];
+        eraEpv00(tt1, tt2, pv, pvb);
+    } else {
+        eraMoon98(tt1, tt2, pv);
+    }
+    std::array<double, 3> value{pv[0][0] * auKm, pv[0][1] * auKm, pv[0][2] * auKm};
+    return cache.emplace(k, value).first->second;
+}
+
+void KnownBodyEphemeris::interpolate(Series_t series, const MyTime& utc, double out[3]) const
+{
+    const double h = seriesStep[series];
+    const double s = (static_cast<double>(utc.getDaySec().day) * 86400.0 + utc.getDaySec().sec) / h;
+    const long long k0 = static_cast<long long>(std::floor(s)) - (interpolationNodes / 2 - 1);
+    const double x = s - static_cast<double>(k0); // in steps from the first node
+    out[0] = out[1] = out[2] = 0.0;
+    for (int i = 0; i < interpolationNodes; ++i) {
+        double w = 1.0;
+        for (int j = 0; j < interpolationNodes; ++j)
+            if (j != i)
+                w *= (x - j) / (i - j);
+        const std::array<double, 3>& v = node(series, k0 + i);
+        for (int c = 0; c < 3; ++c)
+            out[c] += w * v[c];
+    }
+}
+
 void KnownBodyEphemeris::heliocentric(KnownBodyCatalog::Body_t body, const MyTime& utc, double out[3]) const
 {
     out[0] = out[1] = out[2] = 0.0;
     if (body <= KnownBodyCatalog::eSun || body >= KnownBodyCatalog::eBodyCount || !utc.isValid())
         return;
+    if (body == KnownBodyCatalog::eEarth || body == KnownBodyCatalog::eMoon) {
+        interpolate(eEarthSeries, utc, out);
+        if (body == KnownBodyCatalog::eMoon) {
+            double moon[3];
+            interpolate(eMoonSeries, utc, moon);
+            for (int i = 0; i < 3; ++i)
+                out[i] += moon[i];
+        }
+        return;
+    }
     double tt1 = 0.0, tt2 = 0.0, ut1 = 0.0, ut2 = 0.0;
     CcsdsTimeSystem::toErfaDates(utc, &tt1, &tt2, &ut1, &ut2);
     double pv[2][3];
     switch (body) {
-    case KnownBodyCatalog::eEarth:
-    case KnownBodyCatalog::eMoon: {
-        double pvb[2][3];
-        eraEpv00(tt1, tt2, pv, pvb);
-        if (body == KnownBodyCatalog::eMoon) {
-            double moon[2][3];
-            eraMoon98(tt1, tt2, moon);
-            for (int i = 0; i < 3; ++i)
-                pv[0][i] += moon[0][i];
-        }
-        break;
-    }
     case KnownBodyCatalog::ePluto:
         pluto(((tt1 - j2000) + tt2) / 36525.0, out);
         return;

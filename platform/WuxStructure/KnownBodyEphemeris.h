@@ -3,6 +3,9 @@
 #include "KnownBodyCatalog.h"
 #include "MyTime.h"
 
+#include <array>
+#include <unordered_map>
+
 /*!
  * \brief Positions and rotations of the known bodies, from ERFA.
  *
@@ -13,7 +16,10 @@
  * Rotations take body-fixed coordinates into EME2000: the Earth from the Earth rotation angle
  * and the IAU 2006/2000A celestial-to-intermediate matrix, which changes slowly and is
  * kept for a day; the other bodies from the IAU rotation models (pole and prime meridian).
- * One object holds that cache: use one per caller, not across threads.
+ * The Earth's and the Moon's series cost tens of microseconds; they are evaluated on a grid
+ * (a day for the Earth, six hours for the Moon's geocentric position), kept, and interpolated
+ * with eight-point Lagrange polynomials, which stay far below a metre from the series.
+ * One object holds these caches: use one per caller, not across threads.
  */
 class KnownBodyEphemeris
 {
@@ -26,6 +32,12 @@ public:
     void bodyToInertial(KnownBodyCatalog::Body_t body, const MyTime& utc, double r[3][3]);
 
 private:
+    enum Series_t { eEarthSeries = 0, eMoonSeries = 1 };
+    //! The series value at grid node \a k (a time of k * step), km.
+    const std::array<double, 3>& node(Series_t series, long long k) const;
+    void interpolate(Series_t series, const MyTime& utc, double out[3]) const;
+
+    mutable std::unordered_map<long long, std::array<double, 3>> nodes_[2];
     double cachedDay_;      //!< TT day (JD, whole) of the cached matrix
     double celestialToIntermediate_[3][3];
 };

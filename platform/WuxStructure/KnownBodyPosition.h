@@ -27,5 +27,5 @@ public:
 private:
     KnownBodyCatalog::Body_t body_;
     KnownBodyCatalog::Body_t parent_;
-    KnownBodyEphemeris ephemeris_;
+    KnownBodyEphemeris ephemeris_; //!< its caches are mutable
 };

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <erfa.h>
+
 #include <cmath>
 #include <memory>
 
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void distancesFromTheSun();
     void catalogValuesAsQuaternions();
     void bodiesRelativeToTheirParent();
+    void gridMatchesTheSeries();
 };
 
 void TestKnownBodyCatalog::names_data()
@@ -280,6 +283,30 @@ void TestKnownBodyCatalog::bodiesRelativeToTheirParent()
     QVERIFY(!unknown.newCatalogPosition());
     QVERIFY(!unknown.newCatalogQuaternion());
     QVERIFY(earth.getKBC().isNamedEarth(earth.getShortName()));
+}
+
+void TestKnownBodyCatalog::gridMatchesTheSeries()
+{
+    // The Earth's and the Moon's series are sampled on a grid and interpolated: compare with
+    // ERFA's series evaluated at the very instant (TT = UTC + 69.184 s in 2024).
+    std::unique_ptr<KnownBodyPosition> moon(static_cast<KnownBodyPosition*>(
+        KnownBodyCatalog::instance().newCatalogPosition(nullptr, KnownBodyCatalog::eMoon, KnownBodyCatalog::eEarth)));
+    std::unique_ptr<KnownBodyPosition> earth(static_cast<KnownBodyPosition*>(
+        KnownBodyCatalog::instance().newCatalogPosition(nullptr, KnownBodyCatalog::eEarth, KnownBodyCatalog::eSun)));
+    for (double hours : {0.0, 1.37, 5.99, 13.5, 47.25}) {
+        const MyTime t = at("2024-03-01") + MyDuration(hours, MyDuration::HOUR);
+        const double tt = julianDay(t) + 69.184 / 86400.0;
+        double pv[2][3], pvb[2][3], p[3], e[3];
+        eraMoon98(tt, 0.0, pv);
+        moon->positionAt(t, p);
+        eraEpv00(tt, 0.0, pvb, pv);
+        earth->positionAt(t, e);
+        for (int i = 0; i < 3; ++i) {
+            eraMoon98(tt, 0.0, pv);
+            QVERIFY2(std::fabs(p[i] - pv[0][i] * au) < 0.01, qPrintable(QString::number(p[i] - pv[0][i] * au)));
+            QVERIFY2(std::fabs(e[i] - pvb[0][i] * au) < 0.01, qPrintable(QString::number(e[i] - pvb[0][i] * au)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKnownBodyCatalog)

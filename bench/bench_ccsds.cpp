@@ -1,0 +1,116 @@
+#include "CommonFileCcsds.h"
+#include "CommonPosition.h"
+#include "KnownBodyCatalog.h"
+#include "KnownBodyPosition.h"
+#include "KnownBodyQuaternion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+// Orbit files are read once at start-up; getValueAt and the catalogue run dozens of times per
+// painted frame (track samples, event dates, t + 1 s and t + 10 s look-ups).
+
+namespace {
+constexpr int oemLines = 100000;
+const MyTime epoch = MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00"));
+
+// A 100,000-line OEM (positions and velocities, 10 s apart) in a temporary directory.
+const QString& oemPath()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("bench.oem"));
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
+            qFatal("cannot write the benchmark file");
+        QTextStream out(&f);
+        out << "CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2024-01-01T00:00:00\nORIGINATOR = BENCH\n"
+               "META_START\nOBJECT_NAME = BENCH\nOBJECT_ID = 2024-000A\nCENTER_NAME = EARTH\n"
+               "REF_FRAME = EME2000\nTIME_SYSTEM = UTC\nSTART_TIME = 2024-01-01T00:00:00\n"
+               "STOP_TIME = 2024-01-12T13:46:30\nMETA_STOP\n";
+        const double n = std::sqrt(398600.4418 / std::pow(7000.0, 3));
+        for (int k = 0; k < oemLines; ++k) {
+            const double t = 10.0 * k;
+            const double c = std::cos(n * t), s = std::sin(n * t);
+            const QString tag = (epoch + MyDuration(0, t)).toString();
+            out << tag.left(tag.size() - 1) << ' ' << QString::number(7000 * c, 'f', 6) << ' '
+                << QString::number(7000 * s, 'f', 6) << " 0.000000 " << QString::number(-7000 * n * s, 'f', 9) << ' '
+                << QString::number(7000 * n * c, 'f', 9) << " 0.000000000\n";
+        }
+        return p;
+    }();
+    return path;
+}
+} // namespace
+
+static void BM_LoadOem100k(benchmark::State& state)
+{
+    const QString path = oemPath();
+    for (auto _ : state) {
+        CommonFileCcsds file(nullptr);
+        file.setFileInfo(QFileInfo(path));
+        file.loadData(CommonFileCcsds::READ_MODE, false);
+        benchmark::DoNotOptimize(file.getNbLines());
+    }
+    state.SetItemsProcessed(state.iterations() * oemLines); // items/s = lines per second
+}
+BENCHMARK(BM_LoadOem100k)->Unit(benchmark::kMillisecond);
+
+static void BM_OemGetValueAt(benchmark::State& state)
+{
+    CommonPosition position(nullptr);
+    position.setDataKind(CommonValue::FILE);
+    auto* file = new CommonFileCcsds(nullptr);
+    file->setFileInfo(QFileInfo(oemPath()));
+    position.setFile(file);
+    position.loadData(true);
+    double t = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(position.getValueAt(epoch + MyDuration(0, t)));
+        t = std::fmod(t + 97.3, 10.0 * (oemLines - 1));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OemGetValueAt);
+
+static void BM_CatalogPosition(benchmark::State& state)
+{
+    const auto body = static_cast<KnownBodyCatalog::Body_t>(state.range(0));
+    std::unique_ptr<CommonPosition> p(KnownBodyCatalog::instance().newCatalogPosition(
+        nullptr, body, body == KnownBodyCatalog::eMoon ? KnownBodyCatalog::eEarth : KnownBodyCatalog::eSun));
+    double t = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(p->getValueAt(epoch + MyDuration(0, t)));
+        t += 100.0; // a track sample
+    }
+    state.SetLabel(KnownBodyCatalog::instance().getName(body).toStdString());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CatalogPosition)
+    ->Arg(KnownBodyCatalog::eEarth)
+    ->Arg(KnownBodyCatalog::eMoon)
+    ->Arg(KnownBodyCatalog::eMars)
+    ->Arg(KnownBodyCatalog::ePluto);
+
+static void BM_CatalogOrientation(benchmark::State& state)
+{
+    const auto body = static_cast<KnownBodyCatalog::Body_t>(state.range(0));
+    std::unique_ptr<CommonQuaternion> q(KnownBodyCatalog::instance().newCatalogQuaternion(nullptr, body));
+    double t = 0.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(q->getValueAt(epoch + MyDuration(0, t)));
+        t += 100.0;
+    }
+    state.SetLabel(KnownBodyCatalog::instance().getName(body).toStdString());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CatalogOrientation)->Arg(KnownBodyCatalog::eEarth)->Arg(KnownBodyCatalog::eMoon);
+
+BENCHMARK_MAIN();
