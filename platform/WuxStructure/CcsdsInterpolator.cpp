@@ -16,28 +16,24 @@ void CcsdsInterpolator::lagrange(int n, const double* t, const double* const* va
 
 void CcsdsInterpolator::hermite(int n, const double* t, const double* const* pv, double x, double* out)
 {
-    // Newton's divided differences on doubled nodes z = t0 t0 t1 t1 ...
-    const int m = 2 * n;
-    double z[2 * maxNodes] = {};
-    double q[2 * maxNodes] = {};
-    for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < n; ++i) {
-            z[2 * i] = z[2 * i + 1] = t[i];
-            q[2 * i] = q[2 * i + 1] = pv[i][k];
+    // Lagrange form of the Hermite polynomial: the weights depend on the times only, so they are
+    // computed once for the three components.
+    out[0] = out[1] = out[2] = 0.0;
+    for (int i = 0; i < n; ++i) {
+        double l = 1.0;     // L_i(x)
+        double slope = 0.0; // L_i'(t_i)
+        for (int j = 0; j < n; ++j) {
+            if (j == i)
+                continue;
+            const double inv = 1.0 / (t[i] - t[j]);
+            l *= (x - t[j]) * inv;
+            slope += inv;
         }
-        // Column by column, in place from the bottom: q[i] becomes f[z_{i-j} .. z_i].
-        for (int j = 1; j < m; ++j) {
-            for (int i = m - 1; i >= j; --i) {
-                const double dz = z[i] - z[i - j];
-                if (j == 1 && (i % 2) == 1)
-                    q[i] = pv[i / 2][3 + k]; // repeated node: the derivative
-                else
-                    q[i] = (q[i] - q[i - 1]) / dz;
-            }
-        }
-        double r = q[m - 1];
-        for (int i = m - 2; i >= 0; --i)
-            r = r * (x - z[i]) + q[i];
-        out[k] = r;
+        const double l2 = l * l;
+        const double dx = x - t[i];
+        const double wValue = (1.0 - 2.0 * slope * dx) * l2;
+        const double wRate = dx * l2;
+        for (int k = 0; k < 3; ++k)
+            out[k] += wValue * pv[i][k] + wRate * pv[i][3 + k];
     }
 }

@@ -199,12 +199,17 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             if (!interp.isEmpty() && interp != QLatin1String("LAGRANGE") && interp != QLatin1String("HERMITE")
                 && interp != QLatin1String("LINEAR"))
                 fail(QStringLiteral("unknown INTERPOLATION \"%1\" (LAGRANGE, HERMITE or LINEAR)").arg(interp));
+            seg.interpolation = interp.isEmpty() ? eDefaultInterpolation
+                : interp == QLatin1String("LAGRANGE") ? eLagrange
+                : interp == QLatin1String("HERMITE")  ? eHermite
+                                                      : eLinear;
             const QString degree = seg.metadata.value(QStringLiteral("INTERPOLATION_DEGREE"));
             if (!degree.isEmpty()) {
                 bool ok = false;
                 const int d = degree.toInt(&ok);
                 if (!ok || d < 1 || d > 32)
                     fail(QStringLiteral("bad INTERPOLATION_DEGREE \"%1\" (1 to 32)").arg(degree));
+                seg.degree = d;
             }
         } else if (spec->kind == AEM) {
             const QString type = seg.metadata.value(QStringLiteral("ATTITUDE_TYPE")).toUpper();
@@ -466,6 +471,13 @@ void CommonFileCcsds::getSegmentLines(int s, unsigned* first, unsigned* end) con
 {
     *first = segments_[static_cast<size_t>(s)].firstLine;
     *end = segments_[static_cast<size_t>(s)].endLine;
+}
+
+void CommonFileCcsds::getSegmentInterpolation(int s, Interpolation_t* method, int* degree) const
+{
+    const Segment& seg = segments_[static_cast<size_t>(s)];
+    *method = seg.interpolation;
+    *degree = seg.degree;
 }
 
 QString CommonFileCcsds::getSegmentMetadata(int s, const QString& key, bool* found) const

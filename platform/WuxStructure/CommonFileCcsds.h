@@ -108,6 +108,13 @@ public:
     int getNbSegments() const { return static_cast<int>(segments_.size()); }
     //! \brief First line of segment \a s and the line after its last.
     void getSegmentLines(int s, unsigned* first, unsigned* end) const;
+    //! Interpolation methods of orbit segments.
+    enum Interpolation_t { eDefaultInterpolation, eLagrange, eHermite, eLinear };
+    /*!
+     * \brief Segment \a s's INTERPOLATION (eDefaultInterpolation when absent) and
+     * INTERPOLATION_DEGREE (0 when absent), as read at load time.
+     */
+    void getSegmentInterpolation(int s, Interpolation_t* method, int* degree) const;
     //! \brief Metadata value of segment \a s.
     QString getSegmentMetadata(int s, const QString& key, bool* found = nullptr) const;
     //! \brief Seconds from 1950-01-01T00:00:00 UTC of line \a line's time.
@@ -134,6 +141,8 @@ private:
         QStringList comments;
         unsigned firstLine = 0;
         unsigned endLine = 0;
+        Interpolation_t interpolation = eDefaultInterpolation;
+        int degree = 0;
     };
     struct Parsed;
 

@@ -102,19 +102,17 @@ bool CommonPosition::interpolateFile(const CommonFileCcsds& file, double seconds
         return true;
     }
 
-    const QString method = file.getSegmentMetadata(seg, QStringLiteral("INTERPOLATION")).toUpper();
-    bool degreeGiven = false;
-    int degree = file.getSegmentMetadata(seg, QStringLiteral("INTERPOLATION_DEGREE"), &degreeGiven).toInt();
-    if (!degreeGiven || degree < 1)
+    CommonFileCcsds::Interpolation_t method = CommonFileCcsds::eDefaultInterpolation;
+    int degree = 0;
+    file.getSegmentInterpolation(seg, &method, &degree);
+    if (degree < 1)
         degree = 7;
     const bool withRates = file.getLineValueCount(first) >= 6 && dim == 3;
     enum { Lagrange, Hermite, Linear } kind = withRates ? Hermite : Lagrange;
-    if (method == QLatin1String("LINEAR"))
+    if (method == CommonFileCcsds::eLinear)
         kind = Linear;
-    else if (method == QLatin1String("LAGRANGE"))
+    else if (method == CommonFileCcsds::eLagrange)
         kind = Lagrange;
-    else if (method == QLatin1String("HERMITE"))
-        kind = withRates ? Hermite : Lagrange;
 
     int nodes = kind == Linear ? 2 : (kind == Hermite ? std::max(2, (degree + 1) / 2) : degree + 1);
     nodes = std::min({nodes, count, CcsdsInterpolator::maxNodes});
