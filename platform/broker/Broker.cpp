@@ -40,10 +40,19 @@ QString Broker::errorString() const
     return server_.errorString();
 }
 
-void Broker::play(const BrokerScript& script)
+void Broker::play(const BrokerScript& script, int clients)
 {
     script_ = script;
     nextEntry_ = 0;
+    clientsBeforeScript_ = clients;
+    scriptWaiting_ = true;
+    if (nextClient_ - 1 >= clientsBeforeScript_)
+        startScript();
+}
+
+void Broker::startScript()
+{
+    scriptWaiting_ = false;
     if (script_.entries().isEmpty()) {
         stop();
         return;
@@ -167,6 +176,8 @@ void Broker::slotNewConnection()
                 finishWhenClosed();
         });
         client->write(timeLine().toLatin1() + '\n');
+        if (scriptWaiting_ && number >= clientsBeforeScript_)
+            startScript();
     }
 }
 

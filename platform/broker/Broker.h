@@ -17,7 +17,8 @@ class QTcpSocket;
  * Life of a broker: listen() opens the port; every client that connects gets a number (1, 2,
  * ...) and a "TIME <JD1950> <ratio>" line at once. Each line a client sends is printed with
  * its number. The broker's clock is sent to every client when it changes and at the period.
- * A script, when given, is played entry by entry; at its end, or on stop(), the broker closes
+ * A script, when given, is played entry by entry, from the start or once a number of clients
+ * have connected; at its end, or on stop(), the broker closes
  * every connection once its pending lines are written, and emits sigFinished.
  *
  * Lines the broker sends (from the script, from standard input, or a client's time request)
@@ -42,8 +43,11 @@ public:
     quint16 port() const;
     QString errorString() const;
 
-    //! \brief Plays \a script from now on; the broker stops after its last entry.
-    void play(const BrokerScript& script);
+    /*!
+     * \brief Plays \a script, the broker stops after its last entry.
+     * \param clients the script starts once this many clients have connected (0: at once)
+     */
+    void play(const BrokerScript& script, int clients = 0);
     //! \brief Sends \a line to every client, after applying it to the broker's clock.
     void send(const QString& line);
     //! \brief Closes every connection once written, then emits sigFinished.
@@ -65,6 +69,7 @@ private:
     //! Applies a line to the broker's clock and says how it changed.
     ClockChange applyToClock(const QString& line);
     void finishWhenClosed();
+    void startScript();
 
     BrokerClock clock_;
     QTextStream& out_;
@@ -75,6 +80,8 @@ private:
     int nextClient_ = 1;
     BrokerScript script_;
     int nextEntry_ = 0;
+    int clientsBeforeScript_ = 0;
+    bool scriptWaiting_ = false;
     bool stopping_ = false;
     bool finished_ = false;
 };

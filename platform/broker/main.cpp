@@ -47,7 +47,10 @@ int main(int argc, char** argv)
     const QCommandLineOption scriptOption(QStringLiteral("script"),
         QStringLiteral("Script file: lines '<delay ms> <line>'; the broker stops after the last one."),
         QStringLiteral("file"));
-    parser.addOptions({portOption, dateOption, ratioOption, periodOption, scriptOption});
+    const QCommandLineOption clientsOption(QStringLiteral("clients"),
+        QStringLiteral("Start the script once this many clients have connected (default 0: at once)."),
+        QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({portOption, dateOption, ratioOption, periodOption, scriptOption, clientsOption});
     parser.process(app);
 
     bool ok = false;
@@ -66,6 +69,9 @@ int main(int argc, char** argv)
     const int period = parser.value(periodOption).toInt(&ok);
     if (!ok || period < 0)
         return fail(QStringLiteral("invalid period: %1").arg(parser.value(periodOption)));
+    const int clients = parser.value(clientsOption).toInt(&ok);
+    if (!ok || clients < 0)
+        return fail(QStringLiteral("invalid number of clients: %1").arg(parser.value(clientsOption)));
     BrokerScript script;
     if (parser.isSet(scriptOption)) {
         try {
@@ -105,6 +111,6 @@ int main(int argc, char** argv)
     });
 
     if (parser.isSet(scriptOption))
-        broker.play(script);
+        broker.play(script, clients);
     return app.exec();
 }
