@@ -72,7 +72,7 @@ void Broker::slotNextEntry()
         stop();
 }
 
-void Broker::send(const QString& line)
+void Broker::send(const QString& line, bool passOn)
 {
     switch (applyToClock(line)) {
     case ClockChange::Time:
@@ -84,7 +84,8 @@ void Broker::send(const QString& line)
         broadcastTime();
         break;
     case ClockChange::None:
-        broadcast(line);
+        if (passOn)
+            broadcast(line);
         break;
     }
 }
@@ -162,10 +163,10 @@ void Broker::slotNewConnection()
             while (client->canReadLine()) {
                 const QString line = QString::fromLatin1(client->readLine()).trimmed();
                 out_ << "client " << number << ": " << line << Qt::endl;
-                // A viewer's time request moves the broker's clock, which every viewer follows.
-                if (line.startsWith(QLatin1String("TIME ")) || line == QLatin1String("CMD TIME PAUSE")
-                    || line == QLatin1String("CMD TIME PLAY"))
-                    send(line);
+                // A viewer's time request moves the broker's clock, which every viewer follows;
+                // other lines from viewers are only printed.
+                if (line.startsWith(QLatin1String("TIME ")) || line.startsWith(QLatin1String("CMD TIME ")))
+                    send(line, false);
             }
         });
         connect(client, &QTcpSocket::disconnected, this, [this, client, number] {

@@ -48,8 +48,11 @@ public:
      * \param clients the script starts once this many clients have connected (0: at once)
      */
     void play(const BrokerScript& script, int clients = 0);
-    //! \brief Sends \a line to every client, after applying it to the broker's clock.
-    void send(const QString& line);
+    /*!
+     * \brief Applies \a line to the broker's clock and sends it to every client.
+     * \param passOn whether a line that does not move the clock is sent at all
+     */
+    void send(const QString& line, bool passOn = true);
     //! \brief Closes every connection once written, then emits sigFinished.
     void stop();
 
