@@ -282,7 +282,7 @@ bool TimeLoop::takeLine(QByteArray& line)
             QByteArray chunk;
             do
                 chunk = socket_.readLine(skipChunk);
-            while (!chunk.endsWith('\n'));
+            while (!chunk.isEmpty() && !chunk.endsWith('\n'));
             skippingLine_ = false;
             continue;
         }
