@@ -164,7 +164,7 @@ bool TimeLoop::sendMessage(const QString& message)
     if (message.isEmpty())
         return false;
     if (message.contains(QLatin1Char('\n')) || message.contains(QLatin1Char('\r'))) {
-        qWarning() << tr("Warning: message not sent, it holds a line break: %1").arg(message);
+        qWarning().noquote() << tr("Warning: message not sent, it holds a line break: %1").arg(message);
         return false;
     }
     if (!socket_.isOpen())
@@ -196,9 +196,9 @@ void TimeLoop::slotConnected()
 
 void TimeLoop::slotError(QAbstractSocket::SocketError error)
 {
-    qWarning() << tr("Connection error to Broker: %1").arg(socket_.errorString());
+    qWarning().noquote() << tr("Connection error to Broker: %1").arg(socket_.errorString());
     if (closeOnDisconnected_ && error == QAbstractSocket::RemoteHostClosedError) {
-        qCritical() << tr("Closing application on Broker connection lost");
+        qCritical().noquote() << tr("Closing application on Broker connection lost");
         QCoreApplication::exit(1);
     }
 }
@@ -289,7 +289,7 @@ bool TimeLoop::takeLine(QByteArray& line)
         if (!socket_.canReadLine()) {
             if (socket_.bytesAvailable() > maximumLineLength) {
                 // A peer must not grow the buffer without bound: drop the line, resume at its end.
-                qWarning() << tr("Warning: broker line longer than %1 bytes dropped.").arg(maximumLineLength);
+                qWarning().noquote() << tr("Warning: broker line longer than %1 bytes dropped.").arg(maximumLineLength);
                 socket_.skip(socket_.bytesAvailable());
                 skippingLine_ = true;
             }
@@ -299,7 +299,7 @@ bool TimeLoop::takeLine(QByteArray& line)
         line = socket_.readLine(qint64(maximumLineLength) + 2);
         if (line.endsWith('\n'))
             return true;
-        qWarning() << tr("Warning: broker line longer than %1 bytes dropped.").arg(maximumLineLength);
+        qWarning().noquote() << tr("Warning: broker line longer than %1 bytes dropped.").arg(maximumLineLength);
         skippingLine_ = true;
     }
 }
@@ -312,7 +312,7 @@ void TimeLoop::handleLine(const QByteArray& line)
     try {
         tokens = smartSplit(text);
     } catch (const MyException& e) {
-        qWarning() << tr("Warning: invalid message, %1: %2").arg(e.getText(), text);
+        qWarning().noquote() << tr("Warning: invalid message, %1: %2").arg(e.getText(), text);
         return;
     }
     if (tokens.isEmpty())
@@ -331,11 +331,11 @@ bool TimeLoop::passesChecks(const QString& key, const QStringList& tokens, int m
 {
     // Without a whitelist nothing is accepted.
     if (!brokerProtocol_ || !brokerProtocol_->accepts(key)) {
-        qWarning() << tr("Bad message (%1) : refused by current protocol.").arg(key);
+        qWarning().noquote() << tr("Bad message (%1) : refused by current protocol.").arg(key);
         return false;
     }
     if (tokens.size() < minimum) {
-        qWarning() << tr("Bad %1 message (%2) : %3 args expected, got %4.")
+        qWarning().noquote() << tr("Bad %1 message (%2) : %3 args expected, got %4.")
                           .arg(key, tokens.join(QLatin1Char(' ')), QString::number(minimum),
                                QString::number(tokens.size()));
         return false;
@@ -418,7 +418,7 @@ void TimeLoop::handleData(const QStringList& tokens)
     const double date = tokens.at(1).toDouble(&ok);
     const MyTime dataTime = MyTime::fromJD1950(date);
     if (!ok) {
-        qWarning() << tr("Warning: bad DATA message (%2) : expected a real number for the date.")
+        qWarning().noquote() << tr("Warning: bad DATA message (%2) : expected a real number for the date.")
                           .arg(tokens.join(QLatin1Char(' ')));
         return;
     }

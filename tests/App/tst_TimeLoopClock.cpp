@@ -234,7 +234,7 @@ void TestTimeLoopClock::period()
         loop.handleLine(line.toLatin1() + '\n');
     loop.anchorWallClock();
     QCOMPARE(loop.clockPass(), period);
-    QCOMPARE(log.warnings(), MessageLog::quoted(warnings));
+    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
 }
 
 namespace {

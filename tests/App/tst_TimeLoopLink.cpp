@@ -302,7 +302,7 @@ void TestTimeLoopLink::parser()
     MessageLog log;
     QVERIFY(link.sendThenWait(bytes));
     QCOMPARE(link.events(), events);
-    QCOMPARE(log.warnings(), MessageLog::quoted(warnings));
+    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
     QCOMPARE(link.loop().getSimulationTime(), MyTime::fromJD1950(date));
 }
 
@@ -345,7 +345,7 @@ void TestTimeLoopLink::overlongLine()
     QCOMPARE(link.events(), events);
     QCOMPARE(log.warnings().size(), warningCount);
     for (const QString& warning : log.warnings())
-        QCOMPARE(warning, MessageLog::quoted("Warning: broker line longer than 1048576 bytes dropped."));
+        QCOMPARE(warning, MessageLog::plain("Warning: broker line longer than 1048576 bytes dropped."));
 }
 
 void TestTimeLoopLink::sendMessage_data()
@@ -411,7 +411,7 @@ void TestTimeLoopLink::connectionRefused()
     MessageLog log;
     link.loop().connectToBroker();
     QTRY_VERIFY_WITH_TIMEOUT(!log.warnings().isEmpty(), generousMs);
-    QCOMPARE(log.warnings(), QStringList{MessageLog::quoted("Connection error to Broker: Connection refused")});
+    QCOMPARE(log.warnings(), QStringList{MessageLog::plain("Connection error to Broker: Connection refused")});
     QCOMPARE(log.criticals(), QStringList{});
     QCOMPARE(link.status(), QStringList{"Connecting... / 0"});
     QCOMPARE(link.ticks(), 0);
@@ -428,7 +428,7 @@ void TestTimeLoopLink::brokerClosesWithoutCloseOnDisconnected()
     link.peer()->disconnectFromHost();
     QTRY_VERIFY_WITH_TIMEOUT(!log.warnings().isEmpty(), generousMs);
     QCOMPARE(log.warnings(),
-             QStringList{MessageLog::quoted("Connection error to Broker: The remote host closed the connection")});
+             QStringList{MessageLog::plain("Connection error to Broker: The remote host closed the connection")});
     QCOMPARE(log.criticals(), QStringList{});
     // The clock goes on at its last state.
     link.ticks() = 0;
@@ -446,8 +446,8 @@ void TestTimeLoopLink::brokerClosesWithCloseOnDisconnected()
     QTimer::singleShot(generousMs, [] { QCoreApplication::exit(99); });
     QCOMPARE(QCoreApplication::exec(), 1);
     QCOMPARE(log.warnings(),
-             QStringList{MessageLog::quoted("Connection error to Broker: The remote host closed the connection")});
-    QCOMPARE(log.criticals(), QStringList{MessageLog::quoted("Closing application on Broker connection lost")});
+             QStringList{MessageLog::plain("Connection error to Broker: The remote host closed the connection")});
+    QCOMPARE(log.criticals(), QStringList{MessageLog::plain("Closing application on Broker connection lost")});
 }
 
 QTEST_GUILESS_MAIN(TestTimeLoopLink)

@@ -43,20 +43,9 @@ public:
         entries_.clear();
     }
 
-    //! A text as a message stream writes it: in double quotes, with quotes and backslashes escaped.
-    static QString quoted(QString text)
-    {
-        text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    static QStringList quoted(const QStringList& texts)
-    {
-        QStringList result;
-        for (const QString& text : texts)
-            result << quoted(text);
-        return result;
-    }
+    //! The program logs its texts unquoted: what a test expects is the text itself.
+    static QString plain(const QString& text) { return text; }
+    static QStringList plain(const QStringList& texts) { return texts; }
 
 private:
     static MessageLog*& instance()
