@@ -1,6 +1,7 @@
 #include "Graphics/ItemType.h"
 #include "Graphics/WorldScene.h"
 
+#include "Geometry/EquirectangularProjection.h"
 #include "Geometry/Projection.h"
 #include "Layers/GraphicLayer.h"
 
@@ -258,6 +259,8 @@ private Q_SLOTS:
     void construction();
     void mapOriginOffset_data();
     void mapOriginOffset();
+    void equirectangularOffset_data();
+    void equirectangularOffset();
     void layerRouting_data();
     void layerRouting();
     void duplicateLayers_data();
@@ -328,6 +331,37 @@ void TestWorldScene::mapOriginOffset()
     // Computed once per change, not per paint: a repaint without a change emits nothing.
     render(scene);
     QCOMPARE(backgroundUpdated.count(), 1);
+}
+
+void TestWorldScene::equirectangularOffset_data()
+{
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<double>("offsetX");
+    // The equirectangular map puts 180 degrees in one scene unit and wraps every 2 units, so
+    // the map's origin lies centre / 180 units (modulo the width) from where it lies at centre 0.
+    QTest::newRow("centre 0") << 0.0 << 0.0;
+    QTest::newRow("centre 90") << 90.0 << 0.5;
+    QTest::newRow("centre -90") << -90.0 << 1.5;
+    QTest::newRow("centre 120") << 120.0 << 120.0 / 180.0;
+    QTest::newRow("centre -150") << -150.0 << 2.0 - 150.0 / 180.0;
+}
+
+void TestWorldScene::equirectangularOffset()
+{
+    QFETCH(double, centre);
+    QFETCH(double, offsetX);
+
+    Geometry::EquirectangularProjection projection;
+    Graphics::WorldScene scene(&projection);
+    auto* layer = new RecordingLayer("Texture", 3);
+    scene.addLayer(layer);
+    QSignalSpy backgroundUpdated(&scene, &Graphics::Scene::sigBackgroundUpdated);
+    projection.setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, float(centre)));
+    QCOMPARE(backgroundUpdated.count(), 1);
+    render(scene);
+    // The projection keeps its centre in single precision.
+    QVERIFY2(std::abs(layer->lastOffset.x() - offsetX) < 1e-5, qPrintable(QString::number(layer->lastOffset.x(), 'g', 10)));
+    QVERIFY(std::abs(layer->lastOffset.y()) < 1e-12);
 }
 
 void TestWorldScene::layerRouting_data()
