@@ -447,6 +447,12 @@ void TestWorldScene::duplicateLayers()
     // The scene took the refused layer over and deleted it: nothing leaks, nothing of it stays.
     QVERIFY(rejected.isNull());
     QVERIFY(scene.items().isEmpty());
+    // The same layer handed over again is refused but stays the stack's.
+    {
+        LogCapture capture;
+        scene.addLayer(first);
+        QCOMPARE(capture.warnings.size(), 1);
+    }
     // It did not count as an item layer: a later texture still paints in the background.
     auto* later = new RecordingLayer("Moon", 3, Qt::blue);
     scene.addLayer(later);
