@@ -142,7 +142,7 @@ void Updater::slotNewStreamData(MyTime currentTime, MyTime dataTime, QString dat
         }
     } catch (const MyException& e) {
         // A malformed datum must not stop the stream: drop the rest of it, serve the next.
-        qWarning() << e.getText();
+        qWarning().noquote() << e.getText();
     }
 }
 

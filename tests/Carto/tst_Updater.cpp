@@ -492,7 +492,7 @@ void TestUpdater::streamData_data()
     QTest::newRow("identifiers are exact") << "sat1" << "1 2 3" << QStringList() << QStringList();
     QTest::newRow("a value that throws ends the datum, logged")
         << "SAT1" << "malformed" << QStringList{"feed:V2:27000.50:27000.25:malformed"}
-        << QStringList{"\"Bad datum \\\"malformed\\\"\""};
+        << QStringList{"Bad datum \"malformed\""};
 }
 
 void TestUpdater::streamData()
@@ -545,7 +545,7 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
                                 "feed:V:27000.50:27000.50:1 1 1", "notify:N", "feed:V:27000.50:27000.50:2 2 2",
                                 "notify:N", "notify:U"}));
     QCOMPARE(capture.warnings,
-             (QStringList{"\"Bad datum \\\"malformed\\\"\"", "\"cannot follow\"", "\"cannot follow\""}));
+             (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
 }
 
 void TestUpdater::timeProviderRelay()
