@@ -172,8 +172,12 @@ void TestSphericalCoordSystem::distance_data()
     QTest::newRow("one degree of latitude") << 6371.0 << GeoCoord(10, 5) << GeoCoord(11, 5) << 6371.0 * PI / 180;
     QTest::newRow("same point") << 6371.0 << GeoCoord(12, 34) << GeoCoord(12, 34) << 0.0;
     // Rounding puts the haversine of this pair just above 1, whose square root has no arcsine.
-    QTest::newRow("antipodes with the haversine rounded past 1")
+    QTest::newRow("antipodes with the haversine rounded just above 1")
         << 6371.0 << GeoCoord(2.5, 0) << GeoCoord(-2.5, 180) << 6371.0 * PI;
+    // A point picked beyond the map's top edge: latitude 90.1 is latitude 89.9 on the other
+    // side, and the rounded haversine of the pair comes out just below 0.
+    QTest::newRow("same point over the pole with the haversine rounded below 0")
+        << 6371.0 << GeoCoord(90.1, 0) << GeoCoord(89.9, 180) << 0.0;
 }
 
 void TestSphericalCoordSystem::distance()
