@@ -7,6 +7,7 @@
 #include "MyException.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Orbiscan {
 namespace Geometry {
@@ -23,8 +24,29 @@ GeometricalPath::GeometricalPath(Transform* source, Transform* target)
     init(source, target);
 }
 
-GeometricalPath::GeometricalPath(GeometricalPath&&) noexcept = default;
-GeometricalPath& GeometricalPath::operator=(GeometricalPath&&) noexcept = default;
+// A moved-from path is left empty, not simplified without its simplified nodes.
+GeometricalPath::GeometricalPath(GeometricalPath&& other) noexcept
+    : upList_(std::move(other.upList_)), downList_(std::move(other.downList_)), owners_(std::move(other.owners_)),
+      simplified_(std::exchange(other.simplified_, false)),
+      simplifiedTranslation_(std::move(other.simplifiedTranslation_)),
+      simplifiedRotation_(std::move(other.simplifiedRotation_))
+{
+    other.clear();
+}
+
+GeometricalPath& GeometricalPath::operator=(GeometricalPath&& other) noexcept
+{
+    if (this != &other) {
+        upList_ = std::move(other.upList_);
+        downList_ = std::move(other.downList_);
+        owners_ = std::move(other.owners_);
+        simplified_ = std::exchange(other.simplified_, false);
+        simplifiedTranslation_ = std::move(other.simplifiedTranslation_);
+        simplifiedRotation_ = std::move(other.simplifiedRotation_);
+        other.clear();
+    }
+    return *this;
+}
 GeometricalPath::~GeometricalPath() = default;
 
 void GeometricalPath::clear()

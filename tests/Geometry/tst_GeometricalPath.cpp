@@ -90,6 +90,7 @@ private Q_SLOTS:
     void updateBringsOwnersToTheTime();
     void updateOfSimplifiedPathThrows();
     void updateWithoutOwnersDoesNothing();
+    void movedPathKeepsItsSnapshot();
 };
 
 void TestGeometricalPath::emptyPathIsIdentity()
@@ -311,6 +312,21 @@ void TestGeometricalPath::updateWithoutOwnersDoesNothing()
     QCOMPARE(path.getOwners().size(), 1); // the null owner of the unowned nodes
     path.update(MyTime(1.0));
     QVERIFY(fuzzyEqual(path.getOrigin(), QVector3D(0, 1, -3)));
+}
+
+void TestGeometricalPath::movedPathKeepsItsSnapshot()
+{
+    Tree tree;
+    GeometricalPath path(&tree.t, &tree.r);
+    path.simplify();
+    GeometricalPath moved(std::move(path));
+    QVERIFY(moved.isSimplified());
+    QVERIFY(fuzzyEqual(moved.getOrigin(), QVector3D(0, 1, 0)));
+    // The source is left as the empty path, usable again.
+    QVERIFY(!path.isSimplified());
+    QVERIFY(fuzzyEqual(path.transformPoint(QVector3D(1, 2, 3)), QVector3D(1, 2, 3)));
+    path = std::move(moved);
+    QVERIFY(fuzzyEqual(path.getOrigin(), QVector3D(0, 1, 0)));
 }
 
 QTEST_GUILESS_MAIN(TestGeometricalPath)
