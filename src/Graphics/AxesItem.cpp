@@ -66,7 +66,8 @@ QPointF AxesItem::pickToleranceOf(const QGraphicsView* view)
     return QPointF(quarterPixel, quarterPixel);
 }
 
-void AxesItem::updatePositions(const QPointF& xEnd, const QPointF& yEnd, const QPointF& zEnd)
+void AxesItem::updatePositions(const Geometry::SceneCoord& xEnd, const Geometry::SceneCoord& yEnd,
+                               const Geometry::SceneCoord& zEnd)
 {
     // Without a view there is no pixel to be a quarter of: the ends are taken as they are.
     QPointF offset(0, 0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry/SceneCoord.h"
 #include "Graphics/TextItem.h"
 
 #include <QColor>
@@ -45,7 +46,8 @@ public:
      * Places each cross and its label at its axis end, shifted by the pick tolerance of the view
      * that shows the scene: a quarter of the scene width of one view pixel, in x and in y alike.
      */
-    void updatePositions(const QPointF& xEnd, const QPointF& yEnd, const QPointF& zEnd);
+    void updatePositions(const Geometry::SceneCoord& xEnd, const Geometry::SceneCoord& yEnd,
+                         const Geometry::SceneCoord& zEnd);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,

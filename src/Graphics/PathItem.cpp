@@ -111,7 +111,9 @@ void PathItem::setFillStyle(bool /*filled*/)
 
 void PathItem::addChildShape(const QPolygonF& polygon)
 {
-    auto* child = new QGraphicsPathItem(openPath(polygon));
+    // Set after construction: the constructor drops a path of a single point.
+    auto* child = new QGraphicsPathItem;
+    child->setPath(openPath(polygon));
     child->setPen(pen_);
     children_.append(child);
     addToGroup(child);
