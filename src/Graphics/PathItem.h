@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/ItemType.h"
 #include "Graphics/ShapeItem.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ namespace Orbiscan::Graphics {
 class PathItem : public ShapeItem
 {
 public:
-    enum { Type = UserType + 4 };
+    enum { Type = PathItemType };
 
     explicit PathItem(QGraphicsItem* parent = nullptr);
     ~PathItem() override;

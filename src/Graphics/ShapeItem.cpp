@@ -1,5 +1,7 @@
 #include "ShapeItem.h"
 
+#include "Graphics/StackingOrder.h"
+
 #include <QGraphicsScene>
 
 #include <limits>
@@ -14,7 +16,7 @@ ShapeItem::ShapeItem(QGraphicsItem* parent)
     : QGraphicsItemGroup(parent)
 {
     label_.setParentItem(this);
-    label_.setZValue(1);
+    label_.setZValue(StackingOrder::shapeLabel);
     label_.setFlag(QGraphicsItem::ItemIgnoresTransformations);
 }
 

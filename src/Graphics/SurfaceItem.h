@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Graphics/ItemType.h"
 #include "Graphics/ShapeItem.h"
 
 #include <QBrush>
@@ -19,7 +20,7 @@ namespace Orbiscan::Graphics {
 class SurfaceItem : public ShapeItem
 {
 public:
-    enum { Type = UserType + 3 };
+    enum { Type = SurfaceItemType };
 
     explicit SurfaceItem(QGraphicsItem* parent = nullptr);
     ~SurfaceItem() override;
