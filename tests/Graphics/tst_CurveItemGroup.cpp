@@ -113,6 +113,7 @@ private Q_SLOTS:
     void pressOutsideTheMapScenePassesOn();
     void dragThroughTheView();
     void shortClickThroughTheView();
+    void curvesPicture();
 };
 
 void TestCurveItemGroup::initTestCase()
@@ -362,6 +363,33 @@ void TestCurveItemGroup::shortClickThroughTheView()
     f.press(QPoint(5, 5));
     QVERIFY(!f.scene.hasDraggedItems());
     f.release(QPoint(5, 5));
+}
+
+void TestCurveItemGroup::curvesPicture()
+{
+    DragFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.icon->hide();
+    const QImage before = f.view.grab().toImage();
+    // Two pieces of a track cut at the seam, 200 pixels per scene unit.
+    f.track->setPen(3, Qt::SolidLine);
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.25), QPointF(0.9, 0.25)}), Qt::red);
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(1.1, 0.75), QPointF(1.9, 0.75)}), Qt::green);
+    QImage image = f.view.grab().toImage();
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(0.5, 0.25))), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(1.5, 0.75))), QColor(Qt::green));
+    const QPoint between = f.view.mapFromScene(QPointF(1.0, 0.5));
+    QCOMPARE(image.pixelColor(between), before.pixelColor(between));
+
+    // Redrawn with one piece: the second curve is empty and leaves nothing behind.
+    f.track->clear();
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.5), QPointF(0.9, 0.5)}), Qt::blue);
+    image = f.view.grab().toImage();
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(0.5, 0.5))), QColor(Qt::blue));
+    const QPoint gone = f.view.mapFromScene(QPointF(1.5, 0.75));
+    QCOMPARE(image.pixelColor(gone), before.pixelColor(gone));
+    const QPoint old = f.view.mapFromScene(QPointF(0.5, 0.25));
+    QCOMPARE(image.pixelColor(old), before.pixelColor(old));
 }
 
 QTEST_MAIN(TestCurveItemGroup)
