@@ -95,7 +95,10 @@ void WorldScene::addLayer(Layers::GraphicLayer* layer)
     } catch (const Layers::DuplicateLayerException& e) {
         qWarning() << tr("Ignoring layer \"%1\" (Error: \"%2\")").arg(layer->getName(), e.getText());
         // Body and project hand their layers over and keep no pointer: a refused one would leak.
-        delete layer;
+        // The same layer handed over twice is already the stack's and stays.
+        if (layerStack_.getLayer(layer->getName()) != layer) {
+            delete layer;
+        }
         return;
     }
     if ((layer->getRenderModes() & Layers::GraphicLayer::BackgroundRenderMode) && !itemLayerAdded_) {

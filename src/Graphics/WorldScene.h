@@ -46,7 +46,8 @@ public:
     /*!
      * Adds the layer to the stack and to the background or the items. The scene takes the
      * layer over in every case: a layer refused for its name is logged and deleted, so the
-     * callers, who keep no pointer to it, never leak it. A null layer is ignored.
+     * callers, who keep no pointer to it, never leak it (a layer already in the stack, handed
+     * over again, is only refused). A null layer is ignored.
      */
     void addLayer(Layers::GraphicLayer* layer) override;
     //! An item that is not in this scene is ignored.
