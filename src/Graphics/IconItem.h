@@ -72,7 +72,10 @@ public:
     void setTextVisible(bool visible);
 
     void setIconToolTip(const QString& toolTip);
-    //! Installs filter as a scene event filter of the image (a track's curve group drags along it).
+    /*!
+     * Installs filter as a scene event filter of the image (a track's curve group drags along it).
+     * The framework ignores the filter unless the icon and the filter are already in one scene.
+     */
     void installIconSceneEventFilter(QGraphicsItem* filter);
 
     //! Replaces the image, keeping the highlight; the label starts just beyond the new width.
