@@ -120,6 +120,7 @@ private Q_SLOTS:
     void typesAndFlags();
     void fromIconDescription();
     void withoutIconDescription();
+    void labelPointSizeFromDescription();
     void namesAndLabel();
     void anchor_data();
     void anchor();
@@ -162,6 +163,36 @@ void TestIconItem::fromIconDescription()
     QCOMPARE(shownPixel(icon, 5, 5), QColor(Qt::green));
     QCOMPARE(imageOf(icon)->offset(), QPointF(-24, -12));
     QCOMPARE(icon.getTextColor(), QColor(10, 20, 30));
+}
+
+void TestIconItem::labelPointSizeFromDescription()
+{
+    auto inkWidth = [](int pointSize) {
+        IconView v;
+        if (!QTest::qWaitForWindowExposed(&v.view))
+            return -1;
+        CommonIcon description(nullptr);
+        description.setAlignment(CommonIcon::eTopLeft);
+        description.setTextColor(Qt::yellow);
+        description.setTextPointSize(pointSize);
+        const QImage before = v.render();
+        auto* icon = new IconItem(&description);
+        icon->setText(QStringLiteral("Kourou"));
+        icon->setPos(0.1, 0.1);
+        v.scene.addItem(icon);
+        const QImage image = v.render();
+        int left = image.width(), right = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 30; x < image.width(); ++x) // beyond the 16-pixel default image
+                if (image.pixelColor(x, y) != before.pixelColor(x, y)) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+        return right - left;
+    };
+    const int small = inkWidth(7);
+    const int large = inkWidth(21);
+    QVERIFY2(small > 0 && large > 2 * small, qPrintable(QStringLiteral("%1 %2").arg(small).arg(large)));
 }
 
 void TestIconItem::withoutIconDescription()
