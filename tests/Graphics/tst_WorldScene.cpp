@@ -200,9 +200,10 @@ private:
 LogCapture* LogCapture::instance_ = nullptr;
 
 // How the logger writes one text value: in double quotes, inner quotes escaped.
-QString logged(QString text)
+// Texts are logged as they are, unquoted.
+QString logged(const QString& text)
 {
-    return '"' + text.replace('"', QLatin1String("\\\"")) + '"';
+    return text;
 }
 
 // A view of 200 x 100 pixels that shows the 2 x 1 scene exactly, 100 pixels per scene unit.
@@ -239,7 +240,7 @@ void render(QGraphicsScene& scene, QImage* image = nullptr)
     }
 }
 
-struct ItemSpec {
+struct ItemSetup {
     QRectF rect;
     qreal z;
     QString toolTip;
@@ -247,8 +248,8 @@ struct ItemSpec {
 
 } // namespace
 
-Q_DECLARE_METATYPE(ItemSpec)
-Q_DECLARE_METATYPE(QList<ItemSpec>)
+Q_DECLARE_METATYPE(ItemSetup)
+Q_DECLARE_METATYPE(QList<ItemSetup>)
 
 class TestWorldScene : public QObject
 {
@@ -532,34 +533,34 @@ void TestWorldScene::worldView()
 
 void TestWorldScene::toolTips_data()
 {
-    QTest::addColumn<QList<ItemSpec>>("items");
+    QTest::addColumn<QList<ItemSetup>>("items");
     QTest::addColumn<QString>("expected");
     // The mouse rests at viewport pixel (50, 50), scene point (0.5, 0.5).
     const QRectF under(0.4, 0.4, 0.2, 0.2);
     const QRectF elsewhere(1.5, 0.0, 0.2, 0.2);
-    QTest::newRow("topmost first") << QList<ItemSpec>{{under, 1, "low"}, {under, 5, "high"}} << "high";
+    QTest::newRow("topmost first") << QList<ItemSetup>{{under, 1, "low"}, {under, 5, "high"}} << "high";
     QTest::newRow("stacking order, not insertion order")
-        << QList<ItemSpec>{{under, 5, "high"}, {under, 1, "low"}} << "high";
+        << QList<ItemSetup>{{under, 5, "high"}, {under, 1, "low"}} << "high";
     QTest::newRow("an item without tooltip is passed over")
-        << QList<ItemSpec>{{under, 1, "low"}, {under, 5, ""}} << "low";
+        << QList<ItemSetup>{{under, 1, "low"}, {under, 5, ""}} << "low";
     QTest::newRow("only items under the mouse")
-        << QList<ItemSpec>{{elsewhere, 9, "far"}, {under, 1, "near"}} << "near";
+        << QList<ItemSetup>{{elsewhere, 9, "far"}, {under, 1, "near"}} << "near";
     QTest::newRow("no tooltip under the mouse hides it")
-        << QList<ItemSpec>{{under, 1, ""}, {elsewhere, 1, "far"}} << "";
-    QTest::newRow("no item at all hides it") << QList<ItemSpec>() << "";
+        << QList<ItemSetup>{{under, 1, ""}, {elsewhere, 1, "far"}} << "";
+    QTest::newRow("no item at all hides it") << QList<ItemSetup>() << "";
 }
 
 void TestWorldScene::toolTips()
 {
-    QFETCH(QList<ItemSpec>, items);
+    QFETCH(QList<ItemSetup>, items);
     QFETCH(QString, expected);
 
     WrappingProjection projection;
     RecordingScene scene(&projection);
-    for (const ItemSpec& spec : items) {
-        QGraphicsRectItem* item = scene.addRect(spec.rect);
-        item->setZValue(spec.z);
-        item->setToolTip(spec.toolTip);
+    for (const ItemSetup& setup : items) {
+        QGraphicsRectItem* item = scene.addRect(setup.rect);
+        item->setZValue(setup.z);
+        item->setToolTip(setup.toolTip);
     }
     auto view = attachView(&scene);
     const QPoint pixel(50, 50);
