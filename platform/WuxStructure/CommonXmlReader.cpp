@@ -255,7 +255,7 @@ MyTime CommonXmlReader::date(const QString& name) const
     return value;
 }
 
-CommonDataFile* CommonXmlReader::dataFile(const QString& name) const
+CommonFileCcsds* CommonXmlReader::dataFile(const QString& name) const
 {
     const QString path = text(name);
     if (path.trimmed().isEmpty())
@@ -275,9 +275,10 @@ void CommonXmlReader::noChildren()
 void CommonXmlReader::setNamed(CommonNamedObject* named, CommonProjectPart* parent)
 {
     const qint64 line = xml_.lineNumber();
-    named->setName(objectName());
+    // Attached first: a bad name must not leave the new part outside the tree.
     if (parent && named->getParentPart() != parent)
         named->setParentPart(parent);
+    named->setName(objectName());
     const QString fullName = named->getFullName();
     if (fullNames_.contains(fullName))
         failAt(line, tr("duplicate name \"%1\" (first used on line %2)")
@@ -490,7 +491,7 @@ void CommonXmlReader::readStarCatalog()
     project_->getSky()->setStarCatalog(catalog);
     catalog->setStarCatalogMode(integer("mode", CommonStarCatalog::eBuiltin, INT_MIN, INT_MAX));
     if (has("file"))
-        catalog->setStarCatalogFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+        catalog->setStarCatalogFile(dataFile("file"));
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("starTrack"))
             unknownElement(QStringLiteral("starCatalog"));
@@ -718,7 +719,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             CommonMaskPoint* mask = factory_->newMaskPoint(project_);
             sensor->addMaskPoint(mask);
             setNamed(mask, nullptr);
-            mask->setDataFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+            mask->setDataFile(dataFile("file"));
             while (xml_.readNextStartElement()) {
                 if (xml_.name() != QLatin1String("icon"))
                     unknownElement(QStringLiteral("maskPoint"));
@@ -729,7 +730,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             CommonMaskLine* mask = factory_->newMaskLine(project_);
             sensor->addMaskLine(mask);
             setNamed(mask, nullptr);
-            mask->setDataFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+            mask->setDataFile(dataFile("file"));
             mask->setColor(color("color", mask->getColor()));
             mask->setThickness(float(number("thickness", double(mask->getThickness()))));
             noChildren();
@@ -739,7 +740,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             CommonMaskSurface* mask = factory_->newMaskSurface(project_);
             sensor->addMaskSurface(mask);
             setNamed(mask, nullptr);
-            mask->setDataFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+            mask->setDataFile(dataFile("file"));
             mask->setOutlineColor(color("outlineColor", mask->getOutlineColor()));
             mask->setOutlineThickness(
                 float(number("outlineThickness", double(mask->getOutlineThickness()))));
@@ -806,7 +807,7 @@ void CommonXmlReader::readPOI(CommonBody* body)
     expectAttributes({}, {"name", "file"});
     CommonPOI* poi = factory_->newPOI(project_);
     setNamed(poi, body);
-    poi->setDataFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+    poi->setDataFile(dataFile("file"));
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("icon"))
             unknownElement(QStringLiteral("poi"));
@@ -821,7 +822,7 @@ void CommonXmlReader::readROI(CommonBody* body)
     CommonROI* roi = closed ? factory_->newClosedROI(project_) : factory_->newOpenROI(project_);
     body->addROI(roi, -1);
     setNamed(roi, nullptr);
-    roi->setCoordinatesFile(static_cast<CommonFileCcsds*>(dataFile("file")));
+    roi->setCoordinatesFile(dataFile("file"));
     roi->setContourColor(color("contourColor", roi->getContourColor()));
     roi->setFillOpacity(integer("fillOpacity", roi->getFillOpacity(), 0, 100));
     const double width = number("contourWidth", double(roi->getContourWidth()));
@@ -854,7 +855,7 @@ void CommonXmlReader::readCluster(CommonBody* body)
             if (cluster->getObjects().contains(objectName))
                 fail(tr("duplicate object \"%1\" in cluster \"%2\"")
                          .arg(objectName, cluster->getFullName()));
-            cluster->addObject(objectName, static_cast<CommonFileCcsds*>(dataFile("file")));
+            cluster->addObject(objectName, dataFile("file"));
             noChildren();
         } else {
             unknownElement(QStringLiteral("cluster"));

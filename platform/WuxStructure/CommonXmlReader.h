@@ -12,7 +12,7 @@
 
 class CommonBody;
 class CommonComponent;
-class CommonDataFile;
+class CommonFileCcsds;
 class CommonFactory;
 class CommonIcon;
 class CommonLineStyle;
@@ -103,7 +103,8 @@ private:
     bool boolean(const QString& name, bool fallback) const;
     QColor color(const QString& name, const QColor& fallback) const;
     MyTime date(const QString& name) const;
-    CommonDataFile* dataFile(const QString& name) const;
+    //! A new data file for the path in attribute \a name (the caller attaches it).
+    CommonFileCcsds* dataFile(const QString& name) const;
     void noChildren();
     void setNamed(CommonNamedObject* named, CommonProjectPart* parent);
     void refer(const QString& attribute, int mask, const QString& kindText,
