@@ -1,0 +1,14 @@
+#include "CurrentProjection.h"
+
+namespace Orbiscan {
+namespace Geometry {
+
+Projection* currentProjection = nullptr;
+
+void setCurrentProjection(Projection* projection)
+{
+    currentProjection = projection;
+}
+
+} // namespace Geometry
+} // namespace Orbiscan

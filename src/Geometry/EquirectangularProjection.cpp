@@ -1,0 +1,36 @@
+#include "EquirectangularProjection.h"
+
+namespace Orbiscan {
+namespace Geometry {
+
+const QString EquirectangularProjection::NAME = QStringLiteral("Equirectangular");
+
+EquirectangularProjection::EquirectangularProjection() : CylindricalProjection(NAME, 2.0, 1.0)
+{
+}
+
+EquirectangularProjection::~EquirectangularProjection() = default;
+
+SceneCoord EquirectangularProjection::project(const GeoCoord& geo) const
+{
+    const double lat = geo.x();
+    const double s = shiftedLongitude(geo.y());
+    // The antimeridian itself belongs to the left edge.
+    const double x = s > 359.9999 ? 0.0 : s / 180.0;
+    double y;
+    if (lat < -89.9999)
+        y = 1.0;
+    else if (lat > 89.9999)
+        y = 0.0;
+    else
+        y = (90.0 - lat) / 180.0;
+    return SceneCoord(x, y);
+}
+
+GeoCoord EquirectangularProjection::unproject(const SceneCoord& scene) const
+{
+    return GeoCoord(90.0 - 180.0 * scene.y(), 180.0 * scene.x() - 180.0 - cachedCentreLongitude());
+}
+
+} // namespace Geometry
+} // namespace Orbiscan

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ProjectionParameters.h"
+
+#include <QString>
+
+namespace Orbiscan {
+namespace Geometry {
+
+class Projection;
+
+//! Creates a projection from its name. Stateless: make one where it is needed.
+class ProjectionFactory
+{
+public:
+    /*!
+     * A new projection, owned by the caller, for the exact, case-sensitive name
+     * ("Equirectangular", "Mercator", ...); null for any other name (the caller reports it).
+     * Never throws.
+     */
+    Projection* createProjection(const QString& name, const ProjectionParameters& parameters) const;
+};
+
+} // namespace Geometry
+} // namespace Orbiscan
