@@ -1,0 +1,49 @@
+#include "CommonFactory.h"
+#include "CommonProject.h"
+#include "CommonLineStyle.h"
+
+#include <QtTest>
+
+#include <memory>
+
+class TestCommonLineStyle : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { project_.reset(factory_.newProject()); }
+    void cleanup() { project_.reset(); }
+    void penStyles_data();
+    void penStyles();
+
+private:
+    CommonFactory factory_;
+    std::unique_ptr<CommonProject> project_;
+};
+
+void TestCommonLineStyle::penStyles_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("style");
+
+    QTest::newRow("0 solid") << 0 << int(Qt::SolidLine);
+    QTest::newRow("1 dashed, the station links' code") << 1 << int(Qt::DashLine);
+    QTest::newRow("2 dotted") << 2 << int(Qt::DotLine);
+    QTest::newRow("3 dash-dot") << 3 << int(Qt::DashDotLine);
+    QTest::newRow("4 dash-dot-dot") << 4 << int(Qt::DashDotDotLine);
+    QTest::newRow("5 none") << 5 << int(Qt::NoPen);
+    QTest::newRow("unknown code draws solid") << 42 << int(Qt::SolidLine);
+    QTest::newRow("negative code draws solid") << -1 << int(Qt::SolidLine);
+}
+
+void TestCommonLineStyle::penStyles()
+{
+    QFETCH(int, code);
+    QFETCH(int, style);
+    CommonLineStyle line(project_.get());
+    line.setStyle(code);
+    QCOMPARE(int(line.getQtPenStyle()), style);
+}
+
+QTEST_GUILESS_MAIN(TestCommonLineStyle)
+#include "tst_CommonLineStyle.moc"

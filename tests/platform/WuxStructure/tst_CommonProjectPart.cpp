@@ -1,0 +1,165 @@
+#include "CommonBody.h"
+#include "CommonComponent.h"
+#include "CommonFactory.h"
+#include "CommonLineStyle.h"
+#include "CommonProject.h"
+#include "CommonROI.h"
+#include "CommonSatellite.h"
+#include "MyException.h"
+#include "ProjectBuilder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Counts its live instances and the parent-change hooks it sees.
+class Probe : public CommonSatellite
+{
+public:
+    explicit Probe(CommonProject* p) : CommonSatellite(p) { ++live; }
+    ~Probe() override { --live; }
+    void beforeParentPartChange(CommonProjectPart* next) override { before << next; }
+    void afterParentPartChange(CommonProjectPart* old) override { after << old; }
+    QList<CommonProjectPart*> before;
+    QList<CommonProjectPart*> after;
+    static int live;
+};
+int Probe::live = 0;
+} // namespace
+
+class TestCommonProjectPart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parentOwnsChildren();
+    void deletedChildLeavesItsParent();
+    void replacingASlotDeletesTheOld();
+    void reparentingRunsTheHooks();
+    void cyclesAreRefused();
+    void fullNamesFollowTheTree();
+    void regionsInsertAtAnIndex_data();
+    void regionsInsertAtAnIndex();
+};
+
+void TestCommonProjectPart::parentOwnsChildren()
+{
+    {
+        ProjectBuilder b;
+        CommonBody* earth = b.addBody("Earth", 1.0);
+        for (int i = 0; i < 3; ++i) {
+            auto* probe = new Probe(b.project());
+            probe->setName(QStringLiteral("P%1").arg(i));
+            earth->addChildEntity(probe);
+        }
+        QCOMPARE(Probe::live, 3);
+    }
+    QCOMPARE(Probe::live, 0);
+}
+
+void TestCommonProjectPart::deletedChildLeavesItsParent()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    CommonSatellite* a = b.addSatellite("A", earth);
+    CommonSatellite* c = b.addSatellite("C", earth);
+    delete a;
+    QCOMPARE(earth->getSatellites(), QList<CommonSatellite*>({c}));
+    QCOMPARE(b.project()->getSatelliteList(), QList<CommonSatellite*>({c}));
+    // A slot whose part was deleted answers null, not a dangling pointer.
+    delete c->getTrack();
+    QVERIFY(!c->getTrack());
+}
+
+void TestCommonProjectPart::replacingASlotDeletesTheOld()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    CommonSatellite* sat = b.addSatellite("S", earth);
+    auto* style = new CommonLineStyle(b.project());
+    sat->setTrack(style);
+    QCOMPARE(sat->getTrack(), style);
+    sat->setTrack(style); // the same part again: kept
+    QCOMPARE(sat->getTrack(), style);
+    auto* next = new CommonLineStyle(b.project());
+    sat->setTrack(next);
+    QCOMPARE(sat->getTrack(), next);
+    QCOMPARE(sat->getChildParts().count(next), 1);
+    QVERIFY(!sat->getChildParts().contains(style)); // deleted with the replacement
+}
+
+void TestCommonProjectPart::reparentingRunsTheHooks()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    CommonBody* mars = b.addBody("Mars", 1.0);
+    auto* probe = new Probe(b.project());
+    probe->setName("P");
+    earth->addChildEntity(probe);
+    probe->setParentPart(mars);
+    QCOMPARE(probe->before, QList<CommonProjectPart*>({earth, mars}));
+    QCOMPARE(probe->after, QList<CommonProjectPart*>({nullptr, earth}));
+    QCOMPARE(probe->getOrbitalBody(), mars);
+    QVERIFY(earth->getSatellites().isEmpty());
+    probe->setParentPart(nullptr);
+    QVERIFY(!probe->getParentPart());
+    delete probe; // detached: the caller owns it
+    QCOMPARE(Probe::live, 0);
+}
+
+void TestCommonProjectPart::cyclesAreRefused()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    CommonBody* moon = b.addBody("Moon", 1.0, earth);
+    QVERIFY_EXCEPTION_THROWN(earth->setParentPart(moon), MyException);
+    QVERIFY_EXCEPTION_THROWN(earth->setParentPart(earth), MyException);
+    QCOMPARE(moon->getParentPart(), earth);
+    QCOMPARE(earth->getParentPart(), b.project());
+}
+
+void TestCommonProjectPart::fullNamesFollowTheTree()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    CommonBody* moon = b.addBody("Moon", 1.0, earth);
+    CommonSatellite* s = b.addSatellite("Orbiter", moon);
+    QCOMPARE(ProjectBuilder::mainComponent(s)->getFullName(), QStringLiteral("Earth|Moon|Orbiter|Bus"));
+    earth->setName("Terra");
+    QCOMPARE(s->getFullName(), QStringLiteral("Terra|Moon|Orbiter"));
+    QCOMPARE(s->getShortName(), QStringLiteral("Orbiter"));
+}
+
+void TestCommonProjectPart::regionsInsertAtAnIndex_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("-1 appends") << -1 << QStringList({"A", "B", "New"});
+    QTest::newRow("0 goes first") << 0 << QStringList({"New", "A", "B"});
+    QTest::newRow("1 goes between") << 1 << QStringList({"A", "New", "B"});
+    QTest::newRow("past the end appends") << 7 << QStringList({"A", "B", "New"});
+}
+
+void TestCommonProjectPart::regionsInsertAtAnIndex()
+{
+    QFETCH(int, index);
+    QFETCH(QStringList, order);
+
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    b.addROI("A", earth, true, "a.txt");
+    b.addROI("B", earth, true, "b.txt");
+    CommonROI* roi = b.project()->getFactory()->newClosedROI(b.project());
+    roi->setName("New");
+    earth->addROI(roi, index);
+    QStringList names;
+    for (const CommonROI* r : earth->getROIs())
+        names << r->getShortName();
+    QCOMPARE(names, order);
+    QCOMPARE(roi->getBody(), earth);
+}
+
+QTEST_GUILESS_MAIN(TestCommonProjectPart)
+#include "tst_CommonProjectPart.moc"
