@@ -3,10 +3,14 @@
 #include "CommonValue.h"
 
 /*!
- * \brief Placeholder until the data classes land; only what the part tree refers to.
+ * \brief A direction (x, y, z): the shortest rotation taking the x axis onto it (orientation kind 8).
+ * A constant, a data file or a stream of 3 number(s) per datum, like every value.
  */
 class CommonDirection : public CommonValue
 {
 public:
     explicit CommonDirection(CommonProject* project) : CommonValue(project) {}
+
+    int getStreamDimension() const override { return 3; }
+    QQuaternion getRotationAt(const MyTime& time) const override;
 };

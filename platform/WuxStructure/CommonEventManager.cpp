@@ -19,6 +19,9 @@ void CommonEventManager::addEvent(CommonEvent* event)
 {
     if (!event || byDate_.contains(event))
         return;
+    // An event moved from another manager leaves that manager's date list first.
+    if (auto* previous = dynamic_cast<CommonEventManager*>(event->getParentPart()))
+        previous->byDate_.removeOne(event);
     event->setParentPart(this);
     auto it = std::upper_bound(byDate_.begin(), byDate_.end(), event->getDate(),
                                [](const MyTime& d, const CommonEvent* e) { return d < e->getDate(); });

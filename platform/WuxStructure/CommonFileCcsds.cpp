@@ -285,7 +285,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             line.seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
         line.first = static_cast<quint32>(out.values.size());
         line.count = static_cast<quint16>(columns);
-        line.segment = static_cast<quint16>(out.segments.size() - 1);
+        line.segment = static_cast<quint32>(out.segments.size() - 1);
         for (int c = 0; c < columns; ++c) {
             const QString& token = tokens.at(c + offset);
             if (spec->textColumns & (1u << c)) {

@@ -133,7 +133,7 @@ private:
         double seconds = 0.0;
         quint32 first = 0; //!< index of its first value in values_ (and text in texts_)
         quint16 count = 0;
-        quint16 segment = 0;
+        quint32 segment = 0;
     };
     struct Segment
     {

@@ -3,10 +3,11 @@
 #include "CommonPosition.h"
 
 /*!
- * \brief Placeholder until the data classes land; only what the part tree refers to.
+ * \brief A position given as latitude (deg), longitude (deg) and altitude: a position whose
+ * coordinate kind starts as geographic.
  */
 class CommonLatLongAlt : public CommonPosition
 {
 public:
-    explicit CommonLatLongAlt(CommonProject* project) : CommonPosition(project) {}
+    explicit CommonLatLongAlt(CommonProject* project) : CommonPosition(project) { setCoordinateKind(GEOGRAPHIC); }
 };

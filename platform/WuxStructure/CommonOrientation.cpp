@@ -1,5 +1,7 @@
 #include "CommonOrientation.h"
 
+#include "CommonAngle.h"
+#include "CommonAxis.h"
 #include "CommonQuaternion.h"
 #include "CommonValue.h"
 
@@ -42,8 +44,24 @@ void CommonOrientation::loadData(bool now)
 
 QQuaternion CommonOrientation::getValueAt(const MyTime& time) const
 {
-    if (kind_ == QUATERNION)
-        if (const auto* q = dynamic_cast<const CommonQuaternion*>(getFirst()))
-            return q->getValueAt(time);
-    return QQuaternion();
+    const CommonValue* first = getFirst();
+    if (!first)
+        return QQuaternion();
+    switch (kind_) {
+    case QUATERNION:
+    case EULER_ANGLE:
+    case DIRECTION:
+    case ALT_AZ:
+        return first->getRotationAt(time);
+    case AXIS_ANGLE: {
+        const auto* axis = dynamic_cast<const CommonAxis*>(first);
+        const auto* angle = dynamic_cast<const CommonAngle*>(getSecond());
+        if (!axis || !angle)
+            return first->getRotationAt(time); // an axis and angle in one value
+        const QVector3D a = axis->getAxisAt(time);
+        return a.isNull() ? QQuaternion() : QQuaternion::fromAxisAndAngle(a, float(angle->getAngleAt(time)));
+    }
+    default:
+        return QQuaternion();
+    }
 }

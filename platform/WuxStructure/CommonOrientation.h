@@ -37,7 +37,7 @@ public:
     void loadData(bool now);
     /*!
      * \brief The rotation of the frame into its parent's at \a time; identity without a value
-     * or for kinds other than 1. Never throws.
+     * or for an unknown kind. Never throws.
      */
     virtual QQuaternion getValueAt(const MyTime& time) const;
 

@@ -28,7 +28,7 @@ QVector3D CommonPosition::getValueAt(const MyTime& time) const
 {
     switch (getDataKind()) {
     case CONSTANT:
-        return constant_.value<QVector3D>();
+        return getConstantValue().value<QVector3D>();
     case FILE: {
         CommonFileCcsds* file = getFile();
         if (!file || !time.isValid())

@@ -26,9 +26,6 @@ public:
     virtual int getCoordinateKind() const { return coordinateKind_; }
     virtual void setCoordinateKind(int kind) { coordinateKind_ = kind; }
 
-    //! \brief The constant value (data kind 0), a QVariant holding a QVector3D.
-    QVariant getConstantValue() const { return constant_; }
-    void setConstantValue(const QVariant& value) { constant_ = value; }
 
     //! \brief Whether the position has a track-colour file.
     bool hasColorFile() const { return getColorFile() != nullptr; }
@@ -52,5 +49,4 @@ public:
 
 private:
     int coordinateKind_ = CARTESIAN;
-    QVariant constant_;
 };

@@ -53,7 +53,7 @@ QQuaternion CommonQuaternion::getValueAt(const MyTime& time) const
 {
     switch (getDataKind()) {
     case CONSTANT: {
-        const QQuaternion q = constant_.value<QQuaternion>();
+        const QQuaternion q = getConstantValue().value<QQuaternion>();
         return q.length() > 0.0f ? q.normalized() : QQuaternion();
     }
     case FILE: {

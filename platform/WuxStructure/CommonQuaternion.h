@@ -19,19 +19,16 @@ public:
     explicit CommonQuaternion(CommonProject* project);
     ~CommonQuaternion() override;
 
-    //! \brief The constant value (data kind 0), a QVariant holding a QQuaternion.
-    QVariant getConstantValue() const { return constant_; }
-    void setConstantValue(const QVariant& value) { constant_ = value; }
 
     //! \brief The normalised attitude at \a time; identity when there is none. Never throws.
     virtual QQuaternion getValueAt(const MyTime& time) const;
 
     int getStreamDimension() const override { return 4; }
+    //! \brief The same as getValueAt.
+    QQuaternion getRotationAt(const MyTime& time) const override { return getValueAt(time); }
 
 protected:
     //! Refuses a quaternion of zero norm.
     void checkStreamSample(const std::vector<double>& values) const override;
 
-private:
-    QVariant constant_;
 };

@@ -4,7 +4,9 @@
 #include "MyDuration.h"
 #include "MyTime.h"
 
+#include <QQuaternion>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
@@ -65,6 +67,21 @@ public:
     void setStreamWindow(const MyDuration& window);
     MyDuration getStreamWindow() const;
 
+    //! \brief The constant value (data kind 0): a number, a QVector2D/3D/4D, a QQuaternion, a
+    //! QPointF, or a text or list of numbers.
+    QVariant getConstantValue() const { return constant_; }
+    void setConstantValue(const QVariant& value) { constant_ = value; }
+
+    /*!
+     * \brief The value's \a dim numbers at \a time: from the constant, from the file
+     * (interpolated as positions are) or from the stream (linearly). Never throws.
+     * \return false when there is no data (\a out is then zeros)
+     */
+    bool numbersAt(const MyTime& time, int dim, double* out) const;
+
+    //! \brief The rotation the value stands for at \a time (attitude values); identity by default.
+    virtual QQuaternion getRotationAt(const MyTime& time) const;
+
     //! \brief The numbers of one streamed datum: 3 (the default) for a position, 4 for a quaternion.
     virtual int getStreamDimension() const { return 3; }
 
@@ -82,4 +99,5 @@ private:
     QString streamId_;
     std::unique_ptr<CommonStreamBuffer> stream_;
     MyDuration window_;
+    QVariant constant_;
 };
