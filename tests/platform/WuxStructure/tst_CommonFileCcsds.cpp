@@ -30,6 +30,7 @@ private Q_SLOTS:
     void changeModeWritesMemoryOnly();
     void surroundingVectors();
     void genericLine();
+    void trackColours();
     void missingFile();
 
 private:
@@ -335,6 +336,23 @@ void TestCommonFileCcsds::genericLine()
         }
     }
     QCOMPARE(static_cast<const CommonGenericDataCcsds<double>&>(line)[1], -2.9);
+}
+
+void TestCommonFileCcsds::trackColours()
+{
+    QScopedPointer<CommonFileCcsds> file(open(write(QStringLiteral("colours.txt"),
+                                                    QStringLiteral("WUX_COLOR_VERS = 1.0\n"
+                                                                   "2024-01-01T00:00:00 255 128 0\n"
+                                                                   "2024-01-01T00:00:00 0 0 255 64\n"))));
+    file->loadData();
+    CommonDataCcsds line;
+    QCOMPARE(line.readData(file.data(), 0), MyTime::fromCcsdsString(QStringLiteral("2024-01-01")));
+    QCOMPARE(line.toColor(true), QColor(255, 128, 0, 255));
+    line.readData(file.data(), 1); // same time: allowed in colour files
+    QCOMPARE(line.toColor(true), QColor(0, 0, 255, 64));
+    QCOMPARE(line.toColor(false), QColor(0, 0, 255, 255));
+    CommonDataCcsds empty;
+    QVERIFY(!empty.toColor(true).isValid());
 }
 
 void TestCommonFileCcsds::missingFile()
