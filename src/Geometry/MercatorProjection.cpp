@@ -30,14 +30,16 @@ SceneCoord MercatorProjection::project(const GeoCoord& geo) const
     else
         phi = lat / 180.0 * PI;
     phi = std::min(std::max(phi, -LATITUDE_LIMIT), LATITUDE_LIMIT);
-    // ln(1 / cos + tan), written with one sine and one cosine.
-    const double y = (PI - std::log((1.0 + std::sin(phi)) / std::cos(phi))) / (2.0 * PI);
+    // ln(1 / cos + tan) = ln((1 + sin) / (1 - sin)) / 2: one transcendental call fewer.
+    const double sinPhi = std::sin(phi);
+    const double y = (PI - 0.5 * std::log((1.0 + sinPhi) / (1.0 - sinPhi))) / (2.0 * PI);
     return SceneCoord(x, y);
 }
 
 GeoCoord MercatorProjection::unproject(const SceneCoord& scene) const
 {
-    const double lat = std::atan(std::sinh(PI - 2.0 * PI * scene.y())) * 180.0 / PI;
+    // atan(sinh(v)) = 2 atan(exp(v)) - pi / 2, the cheaper form of the same function.
+    const double lat = (2.0 * std::atan(std::exp(PI - 2.0 * PI * scene.y())) - PI / 2.0) * 180.0 / PI;
     return GeoCoord(lat, 360.0 * scene.x() - 180.0 - cachedCentreLongitude());
 }
 

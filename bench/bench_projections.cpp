@@ -1,0 +1,122 @@
+#include "Geometry/EquirectangularProjection.h"
+#include "Geometry/MercatorProjection.h"
+#include "MathTools.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace Orbiscan::Geometry;
+
+// Every entity projects its points through the current projection on every update: these set
+// the per-point floor. Calls go through the base class, as the program makes them.
+
+namespace {
+
+std::unique_ptr<Projection> makeMap(int kind)
+{
+    std::unique_ptr<Projection> map;
+    if (kind == 0)
+        map.reset(new EquirectangularProjection());
+    else
+        map.reset(new MercatorProjection());
+    // A centre off zero, so that the longitude wrap takes both branches.
+    map->setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 35.0f));
+    return map;
+}
+
+QVector<QPointF> gridPoints()
+{
+    QVector<QPointF> points;
+    for (int i = 0; i < 1024; ++i)
+        points << QPointF(-84.0 + 168.0 * ((i * 37) % 1024) / 1023.0, -180.0 + 360.0 * i / 1023.0);
+    return points;
+}
+
+// A ground track of a low orbit (inclination 51.6 degrees, 5 revolutions in 10,000 samples)
+// under a rotating planet: it crosses the antimeridian several times.
+QVector<QPointF> groundTrack()
+{
+    const double inclination = 51.6 * PI / 180.0;
+    const int count = 10000;
+    const double revolutions = 5.0;
+    const double planetTurnPerRevolution = 2.0 * PI * 92.0 / 1436.0;
+    QVector<QPointF> track;
+    track.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const double u = 2.0 * PI * revolutions * i / count;
+        const double lat = std::asin(std::sin(inclination) * std::sin(u));
+        double lon = std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) - planetTurnPerRevolution * u / (2.0 * PI);
+        lon = std::remainder(lon, 2.0 * PI);
+        track << QPointF(lat * 180.0 / PI, lon * 180.0 / PI);
+    }
+    return track;
+}
+
+} // namespace
+
+static void BM_Project(benchmark::State& state)
+{
+    const auto map = makeMap(int(state.range(0)));
+    const QVector<QPointF> points = gridPoints();
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map->project(points[i]));
+        i = (i + 1) & 1023;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(map->getName().toStdString());
+}
+BENCHMARK(BM_Project)->Arg(0)->Arg(1);
+
+static void BM_Unproject(benchmark::State& state)
+{
+    const auto map = makeMap(int(state.range(0)));
+    QVector<QPointF> scene;
+    for (const QPointF& p : gridPoints())
+        scene << map->project(p);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map->unproject(scene[i]));
+        i = (i + 1) & 1023;
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(map->getName().toStdString());
+}
+BENCHMARK(BM_Unproject)->Arg(0)->Arg(1);
+
+static void BM_ProjectPolyline(benchmark::State& state)
+{
+    const auto map = makeMap(int(state.range(0)));
+    const QVector<QPointF> track = groundTrack();
+    size_t pieces = 0;
+    for (auto _ : state) {
+        const QList<QPolygonF> result = map->projectPolyline(track);
+        pieces = size_t(result.size());
+        benchmark::DoNotOptimize(result.size());
+    }
+    state.SetItemsProcessed(state.iterations() * track.size());
+    state.counters["pieces"] = double(pieces);
+    state.SetLabel(map->getName().toStdString());
+}
+BENCHMARK(BM_ProjectPolyline)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void BM_ProjectPolygon(benchmark::State& state)
+{
+    const auto map = makeMap(int(state.range(0)));
+    const bool split = state.range(1) != 0;
+    const QVector<QPointF> track = groundTrack();
+    size_t pieces = 0;
+    for (auto _ : state) {
+        const QList<QPolygonF> result = map->projectPolygon(track, split, 0);
+        pieces = size_t(result.size());
+        benchmark::DoNotOptimize(result.size());
+    }
+    state.SetItemsProcessed(state.iterations() * track.size());
+    state.counters["pieces"] = double(pieces);
+    state.SetLabel(map->getName().toStdString() + (split ? " split" : ""));
+}
+BENCHMARK(BM_ProjectPolygon)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
