@@ -1,4 +1,5 @@
 #include "Geometry/AzimuthalProjection.h"
+#include "Geometry/ProjectionFactory.h"
 
 #include "MathTools.h"
 
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 using Orbiscan::Geometry::AzimuthalProjection;
 using Orbiscan::Geometry::GeoCoord;
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void describesItself();
     void aperture_data();
     void aperture();
+    void fromFactory_data();
+    void fromFactory();
     void project_data();
     void project();
     void unproject_data();
@@ -129,6 +133,33 @@ void TestAzimuthalProjection::aperture()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("aperture")));
     p.setAperture(std::numeric_limits<double>::quiet_NaN());
     QVERIFY(std::abs(p.getScale() - scale) < 1e-12);
+}
+
+void TestAzimuthalProjection::fromFactory_data()
+{
+    QTest::addColumn<double>("fieldOfView");
+    QTest::addColumn<bool>("onHorizon");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("field 180 on the horizon: aperture 90, clamped") << 180.0 << true << 0.501;
+    QTest::newRow("field 90 below the horizon: aperture 45, unclamped") << 90.0 << false << 0.251;
+    QTest::newRow("default field 360: the whole sphere") << 360.0 << false << 1.0;
+}
+
+void TestAzimuthalProjection::fromFactory()
+{
+    QFETCH(double, fieldOfView);
+    QFETCH(bool, onHorizon);
+    QFETCH(double, scale);
+    Orbiscan::Geometry::ProjectionParameters parameters;
+    parameters.fieldOfView = fieldOfView;
+    parameters.projectionOnHorizon = onHorizon;
+    const std::unique_ptr<Orbiscan::Geometry::Projection> made(
+        Orbiscan::Geometry::ProjectionFactory().createProjection(QStringLiteral("Azimuthal"), parameters));
+    auto* p = dynamic_cast<AzimuthalProjection*>(made.get());
+    QVERIFY(p);
+    QVERIFY(std::abs(p->getScale() - scale) < 1e-12);
+    QCOMPARE(p->isClampedToHorizon(), onHorizon);
+    QCOMPARE(QString::fromLatin1(p->metaObject()->className()), QStringLiteral("Orbiscan::Geometry::Projection"));
 }
 
 void TestAzimuthalProjection::project_data()
