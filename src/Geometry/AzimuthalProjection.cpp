@@ -99,12 +99,20 @@ void AzimuthalProjection::storeOrientation(const QQuaternion& orientation)
 
 SceneCoord AzimuthalProjection::project(const GeoCoord& geo) const
 {
-    const GeoCoord turned = rotation_.rotate(geo);
-    double r = ((90.0 - turned.x()) / 180.0) / scale_;
-    const double b = -turned.y() * degToRad;
+    // With w the turned unit vector: the elevation is atan2(z, rho), and sin and cos of the
+    // scene angle b = -azimuth are -y / rho and x / rho.
+    const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
+    const double wx = w.x();
+    const double wy = w.y();
+    const double rho = std::sqrt(wx * wx + wy * wy);
+    const double elevation = std::atan2(double(w.z()), rho) * radToDeg;
+    double r = ((90.0 - elevation) / 180.0) / scale_;
     if (r > 1.0)
         r = clampToHorizon_ ? 1.0 : r + pushBeyondRim;
-    return SceneCoord(0.5 + 0.5 * r * std::sin(b), 0.5 + 0.5 * r * std::cos(b));
+    // Straight up or down the azimuth is 0.
+    const double sinB = rho > 0.0 ? -wy / rho : 0.0;
+    const double cosB = rho > 0.0 ? wx / rho : 1.0;
+    return SceneCoord(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
 }
 
 double AzimuthalProjection::sceneRadius(const SceneCoord& scene)
@@ -121,9 +129,15 @@ GeoCoord AzimuthalProjection::unproject(const SceneCoord& scene) const
 {
     const double c = 2.0 * (scene.x() - 0.5);
     const double d = 2.0 * (scene.y() - 0.5);
-    const double r = sceneRadius(scene);
-    const double angle = std::atan2(c, d);
-    return rotation_.rotateBack(GeoCoord(90.0 - 180.0 * r * scale_, -angle * radToDeg));
+    const double raw = std::sqrt(c * c + d * d);
+    const double r = raw > pushedRadius ? raw - pushBeyondRim : raw;
+    const double elevation = (90.0 - 180.0 * r * scale_) * degToRad;
+    // The azimuth is -atan2(c, d): its cosine is d / raw and its sine -c / raw (0 at the centre).
+    const double cosAz = raw > 0.0 ? d / raw : 1.0;
+    const double sinAz = raw > 0.0 ? -c / raw : 0.0;
+    const double ce = std::cos(elevation);
+    const QVector3D v(float(ce * cosAz), float(ce * sinAz), float(std::sin(elevation)));
+    return SphereRotation::toGeoCoord(rotation_.rotateVectorBack(v));
 }
 
 QVector2D AzimuthalProjection::sceneDirection(const SceneCoord&, const SceneCoord&) const

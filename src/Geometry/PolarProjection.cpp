@@ -12,8 +12,6 @@ namespace Geometry {
 
 namespace {
 
-constexpr double degToRad = PI / 180.0;
-constexpr double radToDeg = 180.0 / PI;
 
 // Rim arcs are drawn with this many points per whole turn.
 constexpr double rimPointsPerTurn = 512.0;
@@ -185,32 +183,30 @@ void PolarProjection::storeOrientation(const QQuaternion& orientation)
 
 SceneCoord PolarProjection::project(const GeoCoord& geo) const
 {
-    const GeoCoord turned = rotation_.rotate(geo);
-    const double lat = turned.x() * degToRad;
-    const double lon = turned.y() * degToRad;
-    const double r = 0.5 * std::cos(lat);
+    // Orthographic: with w the turned unit vector, r cos(lon') and r sin(lon') are half its
+    // x and y, so no angle needs reading back.
+    const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
+    const double length = std::sqrt(double(w.x()) * w.x() + double(w.y()) * w.y() + double(w.z()) * w.z());
+    const double hx = 0.5 * w.x() / length;
+    const double hy = 0.5 * w.y() / length;
     // The equator itself goes to the southern disc.
-    if (turned.x() > 0.0)
-        return SceneCoord(0.5 + r * std::cos(lon), 0.5 - r * std::sin(lon));
-    return SceneCoord(1.5 - r * std::cos(lon), 0.5 - r * std::sin(lon));
+    if (w.z() > 0.0f)
+        return SceneCoord(0.5 + hx, 0.5 - hy);
+    return SceneCoord(1.5 - hx, 0.5 - hy);
 }
 
 GeoCoord PolarProjection::unproject(const SceneCoord& scene) const
 {
     const bool north = scene.x() < 1.0;
-    const float b = 2.0f * (float(scene.y()) - 0.5f);
     const float a = 2.0f * (float(scene.x()) - (north ? 0.5f : 1.5f));
+    const float b = 2.0f * (float(scene.y()) - 0.5f);
     const float length2 = a * a + b * b;
     if (!(length2 <= 1.0f))
         return GeoCoord(0.0, 0.0);
-    const float lat = std::asin(std::sqrt(1.0f - length2)) * float(radToDeg);
-    const float length = std::sqrt(length2);
-    float nx = length > 0.0f ? a / length : 0.0f;
-    if (!north)
-        nx = -nx;
-    nx = std::max(-1.0f, std::min(1.0f, nx));
-    const float lon = std::acos(nx) * float(radToDeg);
-    return rotation_.rotateBack(GeoCoord(north ? lat : -lat, b < 0.0f ? lon : -lon));
+    // The point of the turned sphere under the scene point, the inverse of project.
+    const float height = std::sqrt(1.0f - length2);
+    const QVector3D w = north ? QVector3D(a, -b, height) : QVector3D(-a, -b, -height);
+    return SphereRotation::toGeoCoord(rotation_.rotateVectorBack(w));
 }
 
 QVector2D PolarProjection::sceneDirection(const SceneCoord&, const SceneCoord&) const

@@ -34,19 +34,27 @@ SphereRotation::SphereRotation(const QQuaternion& rotation) : SphereRotation()
 
 GeoCoord SphereRotation::rotate(const GeoCoord& geo) const
 {
-    const QVector3D v = unitVector(geo);
-    return toGeoCoord(QVector3D(m_[0][0] * v.x() + m_[0][1] * v.y() + m_[0][2] * v.z(),
-                                m_[1][0] * v.x() + m_[1][1] * v.y() + m_[1][2] * v.z(),
-                                m_[2][0] * v.x() + m_[2][1] * v.y() + m_[2][2] * v.z()));
+    return toGeoCoord(rotateVector(unitVector(geo)));
 }
 
 GeoCoord SphereRotation::rotateBack(const GeoCoord& geo) const
 {
+    return toGeoCoord(rotateVectorBack(unitVector(geo)));
+}
+
+QVector3D SphereRotation::rotateVector(const QVector3D& v) const
+{
+    return QVector3D(m_[0][0] * v.x() + m_[0][1] * v.y() + m_[0][2] * v.z(),
+                     m_[1][0] * v.x() + m_[1][1] * v.y() + m_[1][2] * v.z(),
+                     m_[2][0] * v.x() + m_[2][1] * v.y() + m_[2][2] * v.z());
+}
+
+QVector3D SphereRotation::rotateVectorBack(const QVector3D& v) const
+{
     // The inverse of a rotation matrix is its transpose.
-    const QVector3D v = unitVector(geo);
-    return toGeoCoord(QVector3D(m_[0][0] * v.x() + m_[1][0] * v.y() + m_[2][0] * v.z(),
-                                m_[0][1] * v.x() + m_[1][1] * v.y() + m_[2][1] * v.z(),
-                                m_[0][2] * v.x() + m_[1][2] * v.y() + m_[2][2] * v.z()));
+    return QVector3D(m_[0][0] * v.x() + m_[1][0] * v.y() + m_[2][0] * v.z(),
+                     m_[0][1] * v.x() + m_[1][1] * v.y() + m_[2][1] * v.z(),
+                     m_[0][2] * v.x() + m_[1][2] * v.y() + m_[2][2] * v.z());
 }
 
 QVector3D SphereRotation::unitVector(const GeoCoord& geo)

@@ -27,6 +27,11 @@ public:
     //! The point turned back by the inverse rotation.
     GeoCoord rotateBack(const GeoCoord& geo) const;
 
+    //! A vector turned by the rotation.
+    QVector3D rotateVector(const QVector3D& v) const;
+    //! A vector turned back by the inverse rotation.
+    QVector3D rotateVectorBack(const QVector3D& v) const;
+
     //! (cos lat cos lon, cos lat sin lon, sin lat).
     static QVector3D unitVector(const GeoCoord& geo);
     //! (atan2(z, sqrt(x^2 + y^2)), atan2(y, x)) in degrees; any length will do.
