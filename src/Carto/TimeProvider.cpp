@@ -1,0 +1,11 @@
+#include "TimeProvider.h"
+
+namespace Orbiscan {
+namespace Carto {
+
+TimeProvider::TimeProvider(QObject* parent) : QObject(parent) {}
+
+TimeProvider::~TimeProvider() = default;
+
+} // namespace Carto
+} // namespace Orbiscan

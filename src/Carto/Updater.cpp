@@ -1,0 +1,150 @@
+#include "Updater.h"
+
+#include "StreamValue.h"
+#include "TimeProvider.h"
+#include "Updatable.h"
+#include "UpdateFlags.h"
+#include "UpdateTrigger.h"
+
+#include <MyException.h>
+
+#include <QDebug>
+
+namespace Orbiscan {
+namespace Carto {
+
+Updater::Updater(UpdatableMode mode)
+{
+    setMode(mode);
+}
+
+Updater::~Updater() = default;
+
+void Updater::setMode(UpdatableMode mode)
+{
+    if (mode < SurfaceMode || mode > ZenithMode) {
+        throw MyException(QStringLiteral("Updater: Invalid OrbiscanMode"));
+    }
+    mode_ = mode;
+}
+
+void Updater::registerUpdatable(Updatable* updatable)
+{
+    if (!updatable) {
+        return;
+    }
+    // Both answers first: either may throw, and then nothing is registered.
+    const UpdateTrigger trigger = updatable->getUpdateTrigger(mode_);
+    const int flags = updatable->getUpdateFlags(mode_);
+    switch (trigger) {
+    case ProjectionChangeTrigger:
+        projectionChangeList_.append(updatable);
+        break;
+    case TimeTrigger:
+        if (flags & GeometryPass) {
+            geometryPassList_.append(updatable);
+        }
+        if (flags & GraphicsPass) {
+            graphicsPassList_.append(updatable);
+        }
+        break;
+    default:
+        throw MyException(QStringLiteral("Invalid UpdateTrigger value."));
+    }
+}
+
+void Updater::unregisterUpdatable(Updatable* updatable)
+{
+    projectionChangeList_.removeAll(updatable);
+    geometryPassList_.removeAll(updatable);
+    graphicsPassList_.removeAll(updatable);
+    // An updatable that unregisters during a pass (a track that stops, a line deleted by
+    // another's pass) may be gone before the pass reaches it in its copy of the list.
+    for (QSet<Updatable*>* retired : qAsConst(retiredInPass_)) {
+        retired->insert(updatable);
+    }
+}
+
+template <typename Call>
+void Updater::runPass(const QList<Updatable*>& list, Call call)
+{
+    // The copy lets updatables (un)register during the pass; new ones join from the next pass.
+    const QList<Updatable*> snapshot = list;
+    QSet<Updatable*> retired;
+    retiredInPass_.append(&retired);
+    try {
+        for (Updatable* updatable : snapshot) {
+            if (!retired.contains(updatable)) {
+                call(updatable);
+            }
+        }
+    } catch (...) {
+        retiredInPass_.removeOne(&retired);
+        throw;
+    }
+    retiredInPass_.removeOne(&retired);
+}
+
+void Updater::update(const MyTime& time)
+{
+    runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });
+    runPass(graphicsPassList_, [&time](Updatable* u) { u->updateGraphics(time); });
+}
+
+void Updater::updateOnProjectionChanged(const MyTime& time)
+{
+    runPass(projectionChangeList_, [this, &time](Updatable* u) {
+        const int flags = u->getUpdateFlags(mode_);
+        if (flags & GeometryPass) {
+            u->updateGeometry(time);
+        }
+        if (flags & GraphicsPass) {
+            u->updateGraphics(time);
+        }
+    });
+}
+
+void Updater::registerStreamValue(const QString& streamId, StreamValue* value)
+{
+    if (value) {
+        streamValues_.insert(streamId, value);
+    }
+}
+
+void Updater::registerStreamUpdatable(const QString& streamId, Updatable* updatable)
+{
+    if (updatable) {
+        streamUpdatables_.insert(streamId, updatable);
+    }
+}
+
+void Updater::connectTimeProvider(TimeProvider* provider)
+{
+    connect(provider, SIGNAL(sigSetVisualizationTime(MyTime)), this, SIGNAL(sigSetVisualizationTime(MyTime)));
+}
+
+void Updater::disconnectTimeProvider(TimeProvider* provider)
+{
+    disconnect(provider, SIGNAL(sigSetVisualizationTime(MyTime)), this, SIGNAL(sigSetVisualizationTime(MyTime)));
+}
+
+void Updater::slotNewStreamData(MyTime currentTime, MyTime dataTime, QString dataId, QString dataString)
+{
+    // Newest registration first; every value holds the datum before anyone is notified.
+    const QList<StreamValue*> values = streamValues_.values(dataId);
+    const QList<Updatable*> updatables = streamUpdatables_.values(dataId);
+    try {
+        for (StreamValue* value : values) {
+            value->addStreamData(currentTime, dataTime, dataString);
+        }
+        for (Updatable* updatable : updatables) {
+            updatable->updateStreamData();
+        }
+    } catch (const MyException& e) {
+        // A malformed datum must not stop the stream: drop the rest of it, serve the next.
+        qWarning() << e.getText();
+    }
+}
+
+} // namespace Carto
+} // namespace Orbiscan

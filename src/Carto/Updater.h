@@ -1,0 +1,95 @@
+#pragma once
+
+#include "UpdatableMode.h"
+
+#include <MyTime.h>
+
+#include <QList>
+#include <QMultiMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace Orbiscan {
+namespace Carto {
+
+class StreamValue;
+class TimeProvider;
+class Updatable;
+
+/*!
+ * Runs the registered updatables: the time update at every painted tick (every geometry pass,
+ * then every graphics pass), the projection-change refresh, and the stream-data pass for each
+ * "DATA" line. It also relays the time requests of tracks.
+ *
+ * Life: the controller creates it for the start mode before the project is loaded; entities
+ * register from their init; the controller deletes it after the project. The mode never
+ * changes. It owns none of the pointers it holds.
+ */
+class Updater : public QObject
+{
+    Q_OBJECT
+
+public:
+    //! \throws MyException "Updater: Invalid OrbiscanMode" for a mode outside 0 to 4
+    explicit Updater(UpdatableMode mode);
+    ~Updater() override;
+
+    UpdatableMode getMode() const { return mode_; }
+
+    /*!
+     * Files the updatable by its trigger and flags for the mode, asked once, trigger first:
+     * trigger 0 in the projection-change list; trigger 1 in the geometry-pass list (flag 1)
+     * and the graphics-pass list (flag 2). No duplicate check. A null updatable is ignored.
+     * \throws MyException "Invalid UpdateTrigger value." for any other trigger; what the
+     * updatable's answers throw passes through. Nothing is registered then.
+     */
+    void registerUpdatable(Updatable* updatable);
+    //! Removes every occurrence from the three lists; a pass under way no longer calls it.
+    void unregisterUpdatable(Updatable* updatable);
+
+    //! Geometry pass of every time-driven updatable, then their graphics pass.
+    void update(const MyTime& time);
+    //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
+    void updateOnProjectionChanged(const MyTime& time);
+
+    //! Feeds the value with every datum of the stream; newest registration first, no duplicate check.
+    void registerStreamValue(const QString& streamId, StreamValue* value);
+    //! Notifies the updatable after every datum of the stream; no duplicate check.
+    void registerStreamUpdatable(const QString& streamId, Updatable* updatable);
+
+    //! Relays the provider's time requests as this updater's sigSetVisualizationTime.
+    void connectTimeProvider(TimeProvider* provider);
+    //! Stops that relay.
+    void disconnectTimeProvider(TimeProvider* provider);
+
+signals:
+    void sigSetVisualizationTime(MyTime newTime);
+
+public slots:
+    /*!
+     * Gives the datum to the stream's values, then notifies the stream's updatables. A
+     * MyException drops the rest of this datum and is logged as a warning.
+     */
+    void slotNewStreamData(MyTime currentTime, MyTime dataTime, QString dataId, QString dataString);
+
+private:
+    void setMode(UpdatableMode mode);
+    // Calls call(u) for each u of a copy of list, skipping those unregistered meanwhile.
+    template <typename Call>
+    void runPass(const QList<Updatable*>& list, Call call);
+
+    UpdatableMode mode_ = SurfaceMode;
+    QList<Updatable*> projectionChangeList_;
+    QList<Updatable*> geometryPassList_;
+    QList<Updatable*> graphicsPassList_;
+    QMultiMap<QString, StreamValue*> streamValues_;
+    QMultiMap<QString, Updatable*> streamUpdatables_;
+
+    // Updatables unregistered while a pass runs, one set per pass under way (passes may nest
+    // when an updatable triggers an update). A pass skips what its set holds.
+    QList<QSet<Updatable*>*> retiredInPass_;
+};
+
+} // namespace Carto
+} // namespace Orbiscan

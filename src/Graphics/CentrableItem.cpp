@@ -1,0 +1,9 @@
+#include "CentrableItem.h"
+
+namespace Orbiscan {
+namespace Graphics {
+
+CentrableItem::~CentrableItem() = default;
+
+} // namespace Graphics
+} // namespace Orbiscan

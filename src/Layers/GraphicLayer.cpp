@@ -1,0 +1,9 @@
+#include "GraphicLayer.h"
+
+namespace Orbiscan {
+namespace Layers {
+
+GraphicLayer::~GraphicLayer() = default;
+
+} // namespace Layers
+} // namespace Orbiscan

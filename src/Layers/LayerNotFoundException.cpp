@@ -1,0 +1,16 @@
+#include "LayerNotFoundException.h"
+
+namespace Orbiscan {
+namespace Layers {
+
+LayerNotFoundException::LayerNotFoundException(const QString& text) : MyException(text) {}
+
+LayerNotFoundException::~LayerNotFoundException() = default;
+
+const char* LayerNotFoundException::what() const noexcept
+{
+    return "LayerNotFoundException";
+}
+
+} // namespace Layers
+} // namespace Orbiscan
