@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using Orbiscan::Geometry::GeoCoord;
 using Orbiscan::Geometry::PolarProjection;
@@ -78,6 +79,8 @@ class TestPolarProjection : public QObject
 
 private Q_SLOTS:
     void describesItself();
+    void setOrientationChecks_data();
+    void setOrientationChecks();
     void project_data();
     void project();
     void unproject_data();
@@ -114,6 +117,44 @@ void TestPolarProjection::describesItself()
     QCOMPARE(p.centreLongitude(), 0.0);
     QVERIFY(p.sceneDirection(SceneCoord(0.2, 0.5), SceneCoord(0.8, 0.5)).isNull());
 }
+
+void TestPolarProjection::setOrientationChecks_data()
+{
+    QTest::addColumn<QQuaternion>("given");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QQuaternion>("stored");
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("not a number is refused") << QQuaternion(nan, 0, 0, 1) << false << QQuaternion();
+    QTest::newRow("infinite is refused") << QQuaternion(1, inf, 0, 0) << false << QQuaternion();
+    QTest::newRow("zero norm is refused") << QQuaternion(0, 0, 0, 0) << false << QQuaternion();
+    QTest::newRow("twice a half turn about z is normalised") << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
+    QTest::newRow("a scaled quarter turn about x is normalised")
+        << QQuaternion(3, 3, 0, 0) << true << QQuaternion(float(std::sqrt(0.5)), float(std::sqrt(0.5)), 0, 0);
+}
+
+void TestPolarProjection::setOrientationChecks()
+{
+    QFETCH(QQuaternion, given);
+    QFETCH(bool, accepted);
+    QFETCH(QQuaternion, stored);
+    PolarProjection p;
+    const QQuaternion before = p.orientation();
+    QSignalSpy spy(&p, &PolarProjection::sigParametersChanged);
+    if (!accepted)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a rotation")));
+    p.setOrientation(given);
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    const QQuaternion expected = accepted ? stored : before;
+    const QQuaternion got = p.orientation();
+    QVERIFY2(std::abs(got.scalar() - expected.scalar()) < 1e-6f && std::abs(got.x() - expected.x()) < 1e-6f &&
+                 std::abs(got.y() - expected.y()) < 1e-6f && std::abs(got.z() - expected.z()) < 1e-6f,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.scalar()).arg(got.x()).arg(got.y()).arg(got.z())));
+    // The map still draws: the point of (10, 20) is a finite scene point.
+    const SceneCoord s = p.project(GeoCoord(10, 20));
+    QVERIFY(std::isfinite(s.x()) && std::isfinite(s.y()));
+}
+
 
 void TestPolarProjection::project_data()
 {
