@@ -25,9 +25,6 @@ public:
     ProjectionDecorator(const ProjectionDecorator&) = delete;
     ProjectionDecorator& operator=(const ProjectionDecorator&) = delete;
 
-    //! The projection it forwards to; still owned by the decorator.
-    Projection* getWrapped() const { return wrapped_; }
-
     bool isCylindrical() const override;
     bool canMoveCentre() const override;
     void moveCentre(const SceneCoord& from, const SceneCoord& to) override;
