@@ -1,0 +1,6 @@
+#include "CommonEntity.h"
+
+CommonEntity::CommonEntity(CommonProject* project)
+    : CommonNamedObject(project)
+{
+}

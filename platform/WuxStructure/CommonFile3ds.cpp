@@ -1,0 +1,6 @@
+#include "CommonFile3ds.h"
+
+CommonFile3ds::CommonFile3ds(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}

@@ -1,0 +1,6 @@
+#include "CommonFrame.h"
+
+CommonFrame::CommonFrame(CommonProject* project)
+    : CommonNamedObject(project)
+{
+}

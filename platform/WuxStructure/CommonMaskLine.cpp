@@ -1,0 +1,6 @@
+#include "CommonMaskLine.h"
+
+CommonMaskLine::CommonMaskLine(CommonProject* project)
+    : CommonMaskObject(project)
+{
+}

@@ -1,0 +1,6 @@
+#include "CommonMaskSurface.h"
+
+CommonMaskSurface::CommonMaskSurface(CommonProject* project)
+    : CommonMaskObject(project)
+{
+}

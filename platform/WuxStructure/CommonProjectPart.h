@@ -1,0 +1,113 @@
+#pragma once
+
+#include "MessageHandler.h"
+
+#include <QList>
+
+class CommonProject;
+
+/*!
+ * \brief Root of every element of a project tree.
+ *
+ * Life of a part: it is created (by a factory or directly) with the project it belongs to and no
+ * parent; attaching it to a parent (setParentPart) hands it to that parent, which deletes it when
+ * it is deleted itself. A part deleted directly leaves its parent's list of children first, so a
+ * holder never keeps a dangling child. Holders answer their typed lists (satellites, sensors...)
+ * from the list of children, so there is one list to keep right.
+ */
+class CommonProjectPart : public virtual MessageHandler
+{
+public:
+    //! \param project the project the part belongs to (may be null for a detached part)
+    explicit CommonProjectPart(CommonProject* project);
+    //! Deletes the children, the newest first, after leaving the parent.
+    ~CommonProjectPart() override;
+
+    CommonProjectPart(const CommonProjectPart&) = delete;
+    CommonProjectPart& operator=(const CommonProjectPart&) = delete;
+
+    //! \brief The project the part belongs to.
+    CommonProject* project() const { return project_; }
+    //! \brief The part that owns this one, or null at the top of the tree or when detached.
+    CommonProjectPart* getParentPart() const { return parent_; }
+
+    /*!
+     * \brief Moves the part under \a parent, which then owns it; null detaches it (the caller
+     * then owns it). Calls beforeParentPartChange and afterParentPartChange around the move.
+     * \throws MyException when \a parent is this part or one of its descendants
+     */
+    void setParentPart(CommonProjectPart* parent);
+
+    //! \brief The owned parts, in the order they were attached.
+    const QList<CommonProjectPart*>& getChildParts() const { return children_; }
+
+    //! \brief The children of type T, in order; \a role -1 takes every role.
+    template <typename T>
+    QList<T*> childrenOfType(int role = -1) const
+    {
+        QList<T*> result;
+        for (CommonProjectPart* child : children_) {
+            if (role != -1 && child->role_ != role)
+                continue;
+            if (T* typed = dynamic_cast<T*>(child))
+                result.append(typed);
+        }
+        return result;
+    }
+
+    //! \brief The first child of type T, or null.
+    template <typename T>
+    T* firstChildOfType() const
+    {
+        for (CommonProjectPart* child : children_) {
+            if (T* typed = dynamic_cast<T*>(child))
+                return typed;
+        }
+        return nullptr;
+    }
+
+    //! \brief Hook run before the part moves to \a newParent (default: nothing).
+    virtual void beforeParentPartChange(CommonProjectPart* newParent);
+    //! \brief Hook run after the part left \a oldParent (default: nothing).
+    virtual void afterParentPartChange(CommonProjectPart* oldParent);
+
+    /*!
+     * \brief The role the holder gave this part (0: a member of one of the holder's lists;
+     * other values: a single slot of the holder, such as a track style or a main sensor).
+     */
+    int getPartRole() const { return role_; }
+
+protected:
+    //! Attaches \a child under this part in \a role.
+    void adoptChild(CommonProjectPart* child, int role = 0);
+    //! Attaches \a child just before the child \a sibling (appended when sibling is not one).
+    void adoptChildBefore(CommonProjectPart* child, CommonProjectPart* sibling, int role = 0);
+    //! Deletes the children in \a role, then attaches \a child in that role (null: just deletes).
+    void replaceChildInRole(CommonProjectPart* child, int role);
+    //! The child in \a role, as T, or null.
+    template <typename T>
+    T* childInRole(int role) const
+    {
+        for (CommonProjectPart* child : children_) {
+            if (child->role_ == role)
+                return dynamic_cast<T*>(child);
+        }
+        return nullptr;
+    }
+    //! For the project itself, which is its own project.
+    void setProject(CommonProject* project) { project_ = project; }
+    //! Deletes every child of type T (used by holders that keep one part of a kind).
+    template <typename T>
+    void deleteChildrenOfType()
+    {
+        const QList<T*> old = childrenOfType<T>();
+        for (T* part : old)
+            delete part;
+    }
+
+private:
+    CommonProject* project_;
+    CommonProjectPart* parent_ = nullptr;
+    int role_ = 0;
+    QList<CommonProjectPart*> children_;
+};

@@ -1,0 +1,6 @@
+#include "CommonProjectTime.h"
+
+CommonProjectTime::CommonProjectTime(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}

@@ -1,0 +1,29 @@
+#include "CommonSymbolFile.h"
+
+#include "CommonProject.h"
+
+CommonSymbolFile::CommonSymbolFile(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}
+
+void CommonSymbolFile::setFileInfo(const QFileInfo& info)
+{
+    fileInfo_ = info;
+    loaded_ = false;
+    image_ = QImage();
+}
+
+QFileInfo CommonSymbolFile::getResolvedFileInfo() const
+{
+    return project() ? project()->resolve(fileInfo_) : QFileInfo(fileInfo_.absoluteFilePath());
+}
+
+QImage CommonSymbolFile::getImage() const
+{
+    if (!loaded_) {
+        image_ = QImage(getResolvedFileInfo().absoluteFilePath());
+        loaded_ = true;
+    }
+    return image_;
+}

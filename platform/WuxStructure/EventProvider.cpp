@@ -1,0 +1,3 @@
+#include "EventProvider.h"
+
+EventProvider::~EventProvider() = default;

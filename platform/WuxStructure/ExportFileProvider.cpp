@@ -1,0 +1,7 @@
+#include "ExportFileProvider.h"
+
+namespace Structure {
+
+ExportFileProvider::~ExportFileProvider() = default;
+
+} // namespace Structure

@@ -1,0 +1,6 @@
+#include "IconLayer.h"
+
+IconLayer::IconLayer(CommonProject* project)
+    : CommonProjectPart(project)
+{
+}

@@ -1,0 +1,3 @@
+#include "IconProvider.h"
+
+IconProvider::~IconProvider() = default;

@@ -1,0 +1,3 @@
+#include "TrackProvider.h"
+
+TrackProvider::~TrackProvider() = default;

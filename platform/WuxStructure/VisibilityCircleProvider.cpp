@@ -1,0 +1,3 @@
+#include "VisibilityCircleProvider.h"
+
+VisibilityCircleProvider::~VisibilityCircleProvider() = default;
