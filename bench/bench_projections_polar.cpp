@@ -1,11 +1,11 @@
 #include "Geometry/AzimuthalProjection.h"
-#include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/PathGenerator.h"
 #include "Geometry/PolarProjection.h"
 #include "Geometry/ReverseLongitudeProjectionDecorator.h"
+#include "Geometry/SphericalCoordSystem.h"
 #include "MathTools.h"
 
 #include <benchmark/benchmark.h>
@@ -88,33 +88,6 @@ QVector<QPointF> footprintRing()
     return ring;
 }
 
-class BenchSphere : public CoordSystem
-{
-public:
-    using CoordSystem::toCartesian;
-
-    GeoPosition toGeographic(const QVector3D& p) const override
-    {
-        const double x = p.x();
-        const double y = p.y();
-        const double z = p.z();
-        return GeoPosition(std::atan2(z, std::hypot(x, y)) * 180.0 / PI, std::atan2(y, x) * 180.0 / PI,
-                           std::sqrt(x * x + y * y + z * z) - 6378.0);
-    }
-    QVector3D toCartesian(const GeoPosition& g) const override
-    {
-        const double lat = g.latitude * PI / 180.0;
-        const double lon = g.longitude * PI / 180.0;
-        const double r = 6378.0 + g.altitude;
-        return QVector3D(float(r * std::cos(lat) * std::cos(lon)), float(r * std::cos(lat) * std::sin(lon)),
-                         float(r * std::sin(lat)));
-    }
-    double getDistance(const GeoCoord&, const GeoCoord&) const override { return 0.0; }
-    bool intersectRay(const QVector3D&, const QVector3D&, QVector3D*, double, bool) const override { return false; }
-    double getEquatorialRadius() const override { return 6378.0; }
-    double getPolarRadius() const override { return 6378.0; }
-};
-
 } // namespace
 
 static void BM_Project(benchmark::State& state)
@@ -192,7 +165,7 @@ static void BM_PathGenerator90(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     const auto map = makeMap(kind);
-    BenchSphere sphere;
+    SphericalCoordSystem sphere(6378.0, 0.0, false);
     setCurrentProjection(map.get());
     setCurrentCoordSystem(&sphere);
     size_t count = 0;

@@ -4,6 +4,8 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/PathGenerator.h"
 #include "Geometry/PolarProjection.h"
+#include "Geometry/AzimuthalProjection.h"
+#include "Geometry/SphericalCoordSystem.h"
 
 #include "MathTools.h"
 #include "MyException.h"
@@ -16,40 +18,6 @@
 using namespace Orbiscan::Geometry;
 
 namespace {
-
-// A sphere whose geographic coordinates are the plain angles of a point: enough to sample
-// great circles without the body models.
-class TestSphere : public CoordSystem
-{
-public:
-    explicit TestSphere(double radius) : radius_(radius) {}
-
-    using CoordSystem::toCartesian;
-
-    GeoPosition toGeographic(const QVector3D& p) const override
-    {
-        const double x = p.x();
-        const double y = p.y();
-        const double z = p.z();
-        return GeoPosition(std::atan2(z, std::hypot(x, y)) * 180.0 / PI, std::atan2(y, x) * 180.0 / PI,
-                           std::sqrt(x * x + y * y + z * z) - radius_);
-    }
-    QVector3D toCartesian(const GeoPosition& g) const override
-    {
-        const double lat = g.latitude * PI / 180.0;
-        const double lon = g.longitude * PI / 180.0;
-        const double r = radius_ + g.altitude;
-        return QVector3D(float(r * std::cos(lat) * std::cos(lon)), float(r * std::cos(lat) * std::sin(lon)),
-                         float(r * std::sin(lat)));
-    }
-    double getDistance(const GeoCoord&, const GeoCoord&) const override { return 0.0; }
-    bool intersectRay(const QVector3D&, const QVector3D&, QVector3D*, double, bool) const override { return false; }
-    double getEquatorialRadius() const override { return radius_; }
-    double getPolarRadius() const override { return radius_; }
-
-private:
-    double radius_;
-};
 
 struct Output
 {
@@ -79,6 +47,7 @@ private Q_SLOTS:
     void zeroToleranceReachesDepthLimit_data();
     void zeroToleranceReachesDepthLimit();
     void keepsStartDistance();
+    void skyHorizonArc();
     void refusesWithoutSinkOrProjection();
 
 private:
@@ -86,14 +55,14 @@ private:
     PathGenerator* makeGenerator();
 
     std::unique_ptr<Projection> projection_;
-    std::unique_ptr<TestSphere> sphere_;
+    std::unique_ptr<SphericalCoordSystem> sphere_;
     QVector<Output> out_;
 };
 
 void TestPathGenerator::init()
 {
     out_.clear();
-    sphere_.reset(new TestSphere(6378.0));
+    sphere_.reset(new SphericalCoordSystem(6378.0, 0.0, false));
     setCurrentCoordSystem(sphere_.get());
     use(new EquirectangularProjection());
 }
@@ -312,6 +281,31 @@ void TestPathGenerator::keepsStartDistance()
         QVERIFY(std::abs(out_[k].point.x() - 210.0 / 180.0) < 1e-5);
         QVERIFY2(std::abs(out_[k].point.y() - (90.0 - 10.0 * k) / 180.0) < 1e-5, qPrintable(QString::number(out_[k].point.y())));
     }
+}
+
+void TestPathGenerator::skyHorizonArc()
+{
+    // The zenith view: a reversed unit sphere under the azimuthal map with a field of 180.
+    // Along the horizon from north to east every point lies at the horizon radius 0.5 / 0.501
+    // of the disc, and the azimuth turns through a quarter of the disc.
+    SphericalCoordSystem sky(1.0, 0.0, true);
+    setCurrentCoordSystem(&sky);
+    auto* zenith = new AzimuthalProjection();
+    use(zenith);
+    std::unique_ptr<PathGenerator> g(makeGenerator());
+    g->generate(QPointF(0, 0), QPointF(0, 90), 5.0);
+    QVERIFY(out_.size() > 3);
+    const QPointF centre(0.5, 0.5);
+    const QPointF north = zenith->project(QPointF(0, 0));
+    const QPointF east = zenith->project(QPointF(0, 90));
+    for (int i = 0; i < out_.size(); ++i) {
+        QCOMPARE(out_[i].newPiece, i == 0);
+        QVERIFY2(std::abs(2.0 * QLineF(centre, out_[i].point).length() - 0.5 / 0.501) < 1e-5,
+                 qPrintable(QString::number(2.0 * QLineF(centre, out_[i].point).length(), 'g', 10)));
+    }
+    QVERIFY(std::abs(QLineF(out_.first().point, north).length()) < 1e-5);
+    QVERIFY(std::abs(QLineF(out_.last().point, east).length()) < 1e-5);
+    setCurrentCoordSystem(sphere_.get());
 }
 
 void TestPathGenerator::refusesWithoutSinkOrProjection()
