@@ -25,7 +25,8 @@ MyDuration MyDuration::fromSeconds(long double seconds)
 {
     if (std::isnan(seconds))
         return MyDuration();
-    if (std::isinf(seconds))
+    // Spans past about 3e12 days cannot be held in whole days: they count as infinite.
+    if (std::isinf(seconds) || std::fabs(seconds) > 2.5e17L)
         return infinite(seconds < 0 ? -1 : 1);
     MyDuration d;
     const long double dayCount = std::floor(seconds / secondsPerDay);

@@ -10,6 +10,9 @@ namespace {
 constexpr double secondsPerDay = 86400.0;
 constexpr qint64 unixEpochDay1950 = 7305; // 1970-01-01 counted from 1950-01-01
 constexpr qint64 fractionUnits = 1000000000000LL; // 12 decimals of a day
+// Beyond this many days (about 2.7 billion years) an instant is refused as invalid, so that no
+// conversion to whole days can overflow.
+constexpr double maximumDays = 1e12;
 
 qint64 julianDay1950() { return QDate(1950, 1, 1).toJulianDay(); }
 
@@ -27,7 +30,7 @@ const MyTime MyTime::_invalid__ = MyTime();
 
 MyTime::MyTime(double jd1950)
 {
-    if (!std::isfinite(jd1950))
+    if (!std::isfinite(jd1950) || std::fabs(jd1950) > maximumDays)
         return;
     const double day = std::floor(jd1950);
     daySec_.day = static_cast<qint64>(day);
@@ -36,7 +39,10 @@ MyTime::MyTime(double jd1950)
     valid_ = true;
 }
 
-MyTime::MyTime(const DaySec& daySec) : daySec_(daySec), valid_(std::isfinite(daySec.sec))
+MyTime::MyTime(const DaySec& daySec)
+    : daySec_(daySec),
+      valid_(std::isfinite(daySec.sec) && std::fabs(daySec.sec) / secondsPerDay <= maximumDays
+             && std::llabs(daySec.day) <= static_cast<qint64>(maximumDays))
 {
     if (valid_)
         daySec_.normalize();

@@ -23,6 +23,18 @@ namespace {
 constexpr double pauseThreshold = 1e-12;
 // Bytes read at a time while the rest of an over-long line is skipped.
 constexpr qint64 skipChunk = 64 * 1024;
+
+// A broker number: "nan" and "inf" parse as doubles but are no usable date or ratio, so they
+// count as not a number (0, and ok false) like any other text.
+double toFiniteNumber(const QString& token, bool* ok = nullptr)
+{
+    bool parsed = false;
+    const double value = token.toDouble(&parsed);
+    const bool finite = parsed && std::isfinite(value);
+    if (ok)
+        *ok = finite;
+    return finite ? value : 0.0;
+}
 } // namespace
 
 TimeLoop::TimeLoop()
@@ -347,7 +359,7 @@ void TimeLoop::handleTime(const QStringList& tokens)
 {
     if (!passesChecks(QStringLiteral("TIME"), tokens, 3))
         return;
-    setTime(tokens.at(1).toDouble(), tokens.at(2).toDouble());
+    setTime(toFiniteNumber(tokens.at(1)), toFiniteNumber(tokens.at(2)));
 }
 
 void TimeLoop::handleCommand(const QStringList& tokens)
@@ -415,7 +427,7 @@ void TimeLoop::handleData(const QStringList& tokens)
     if (!passesChecks(QStringLiteral("DATA"), tokens, 4))
         return;
     bool ok = false;
-    const double date = tokens.at(1).toDouble(&ok);
+    const double date = toFiniteNumber(tokens.at(1), &ok);
     const MyTime dataTime = MyTime::fromJD1950(date);
     if (!ok) {
         qWarning().noquote() << tr("Warning: bad DATA message (%2) : expected a real number for the date.")

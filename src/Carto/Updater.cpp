@@ -58,6 +58,13 @@ void Updater::unregisterUpdatable(Updatable* updatable)
     projectionChangeList_.removeAll(updatable);
     geometryPassList_.removeAll(updatable);
     graphicsPassList_.removeAll(updatable);
+    // Its stream registrations go too: a deleted entity must not be notified of the next datum.
+    for (auto it = streamUpdatables_.begin(); it != streamUpdatables_.end();) {
+        if (it.value() == updatable)
+            it = streamUpdatables_.erase(it);
+        else
+            ++it;
+    }
     // An updatable that unregisters during a pass (a track that stops, a line deleted by
     // another's pass) may be gone before the pass reaches it in its copy of the list.
     for (QSet<Updatable*>* retired : qAsConst(retiredInPass_)) {
@@ -137,12 +144,21 @@ void Updater::slotNewStreamData(MyTime currentTime, MyTime dataTime, QString dat
         for (StreamValue* value : values) {
             value->addStreamData(currentTime, dataTime, dataString);
         }
-        for (Updatable* updatable : updatables) {
-            updatable->updateStreamData();
+        QSet<Updatable*> retired;
+        retiredInPass_.append(&retired);
+        try {
+            for (Updatable* updatable : updatables) {
+                if (!retired.contains(updatable))
+                    updatable->updateStreamData();
+            }
+        } catch (...) {
+            retiredInPass_.removeAll(&retired);
+            throw;
         }
+        retiredInPass_.removeAll(&retired);
     } catch (const MyException& e) {
         // A malformed datum must not stop the stream: drop the rest of it, serve the next.
-        qWarning() << e.getText();
+        qWarning().noquote() << e.getText();
     }
 }
 

@@ -83,9 +83,13 @@ void GeometricalPath::init(Transform* source, Transform* target)
 void GeometricalPath::initToRoot(Transform* node)
 {
     clear();
-    const QString failure = QStringLiteral("Error in geometrical tree");
+    // A failed walk leaves the empty path, not half a chain.
+    const auto fail = [this]() {
+        clear();
+        throw MyException(QStringLiteral("Error in geometrical tree"));
+    };
     if (node == nullptr) {
-        throw MyException(failure);
+        fail();
     }
     // The same walk as Transform::toRoot: climb until the root's path, then descend.
     while (!node->isRoot() && !node->hasChild()) {
@@ -93,13 +97,13 @@ void GeometricalPath::initToRoot(Transform* node)
         owners_.insert(node->getOwner());
         node = node->getParent();
         if (node == nullptr) {
-            throw MyException(failure);
+            fail();
         }
     }
     while (!node->isRoot()) {
         node = node->getChild();
         if (node == nullptr) {
-            throw MyException(failure);
+            fail();
         }
         downList_.append(node);
         owners_.insert(node->getOwner());

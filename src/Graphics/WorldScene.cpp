@@ -93,7 +93,7 @@ void WorldScene::addLayer(Layers::GraphicLayer* layer)
     try {
         layerStack_.addLayer(layer);
     } catch (const Layers::DuplicateLayerException& e) {
-        qWarning() << tr("Ignoring layer \"%1\" (Error: \"%2\")").arg(layer->getName(), e.getText());
+        qWarning().noquote() << tr("Ignoring layer \"%1\" (Error: \"%2\")").arg(layer->getName(), e.getText());
         // Body and project hand their layers over and keep no pointer: a refused one would leak.
         // The same layer handed over twice is already the stack's and stays.
         if (layerStack_.getLayer(layer->getName()) != layer) {
@@ -173,7 +173,7 @@ void WorldScene::slotChangeLayerVisibility(const QString& layerName, bool visibl
     try {
         layerStack_.getLayer(layerName)->setVisible(visible);
     } catch (const Layers::LayerNotFoundException&) {
-        qWarning() << tr("Layer visibility could not be modified (layer \"%1\" was not found)").arg(layerName);
+        qWarning().noquote() << tr("Layer visibility could not be modified (layer \"%1\" was not found)").arg(layerName);
     }
 }
 
@@ -182,7 +182,7 @@ void WorldScene::slotChangeLayerOpacity(const QString& layerName, double opacity
     try {
         layerStack_.getLayer(layerName)->setOpacity(opacity);
     } catch (const Layers::LayerNotFoundException&) {
-        qWarning() << tr("Layer opacity could not be modified (layer \"%1\" was not found)").arg(layerName);
+        qWarning().noquote() << tr("Layer opacity could not be modified (layer \"%1\" was not found)").arg(layerName);
     }
 }
 

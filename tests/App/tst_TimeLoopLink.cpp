@@ -200,6 +200,10 @@ void TestTimeLoopLink::parser_data()
         << QStringList{"Bad TIME message (TIME 18262.5) : 3 args expected, got 2."} << startDate;
     QTest::newRow("TIME with a word for the date is day 0")
         << QByteArray("TIME now 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
+    QTest::newRow("TIME with nan for the date is day 0, never an invalid time")
+        << QByteArray("TIME nan 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
+    QTest::newRow("TIME with an infinite date is day 0")
+        << QByteArray("TIME inf 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
     QTest::newRow("blanks before, CR before LF") << QByteArray("  TIME 18262.5 1\r\n") << none
                                                  << QStringList{"reverse forward"} << nothing << 18262.5;
     QTest::newRow("a zero byte ends the text")
@@ -256,6 +260,10 @@ void TestTimeLoopLink::parser_data()
     QTest::newRow("DATA with a word for the date")
         << QByteArray("DATA soon orbit1 x\n") << none << nothing
         << QStringList{"Warning: bad DATA message (DATA soon orbit1 x) : expected a real number for the date."}
+        << startDate;
+    QTest::newRow("DATA with nan for the date")
+        << QByteArray("DATA nan orbit1 x\n") << none << nothing
+        << QStringList{"Warning: bad DATA message (DATA nan orbit1 x) : expected a real number for the date."}
         << startDate;
     QTest::newRow("DATA too short")
         << QByteArray("DATA 1 orbit1\n") << none << nothing

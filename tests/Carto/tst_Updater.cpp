@@ -170,6 +170,7 @@ private Q_SLOTS:
     void streamData_data();
     void streamData();
     void malformedDatumDoesNotStopTheNext();
+    void unregisteredUpdatableLeavesItsStreams();
     void timeProviderRelay();
 
 private:
@@ -492,7 +493,7 @@ void TestUpdater::streamData_data()
     QTest::newRow("identifiers are exact") << "sat1" << "1 2 3" << QStringList() << QStringList();
     QTest::newRow("a value that throws ends the datum, logged")
         << "SAT1" << "malformed" << QStringList{"feed:V2:27000.50:27000.25:malformed"}
-        << QStringList{"\"Bad datum \\\"malformed\\\"\""};
+        << QStringList{"Bad datum \"malformed\""};
 }
 
 void TestUpdater::streamData()
@@ -545,7 +546,27 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
                                 "feed:V:27000.50:27000.50:1 1 1", "notify:N", "feed:V:27000.50:27000.50:2 2 2",
                                 "notify:N", "notify:U"}));
     QCOMPARE(capture.warnings,
-             (QStringList{"\"Bad datum \\\"malformed\\\"\"", "\"cannot follow\"", "\"cannot follow\""}));
+             (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
+}
+
+void TestUpdater::unregisteredUpdatableLeavesItsStreams()
+{
+    Updater updater(SurfaceMode);
+    RecordingUpdatable kept("K", 1, 0);
+    auto gone = std::make_unique<RecordingUpdatable>("G", 1, 0);
+    RecordingUpdatable* goneRaw = gone.get();
+    updater.registerStreamUpdatable("SAT1", &kept);
+    updater.registerStreamUpdatable("SAT1", goneRaw);
+    // The first notified unregisters the other in its stream pass: the other is not called.
+    goneRaw->onStream = [&updater, &kept]() { updater.unregisterUpdatable(&kept); };
+    updater.slotNewStreamData(t0, t0, "SAT1", "1 2 3");
+    QCOMPARE(log_, QStringList{"notify:G"});
+    // A deleted entity that unregistered is never notified again.
+    updater.unregisterUpdatable(goneRaw);
+    gone.reset();
+    log_.clear();
+    updater.slotNewStreamData(t0, t0, "SAT1", "4 5 6");
+    QVERIFY(log_.isEmpty());
 }
 
 void TestUpdater::timeProviderRelay()

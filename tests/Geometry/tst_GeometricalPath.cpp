@@ -193,6 +193,12 @@ void TestGeometricalPath::toRootWithoutRootThrows()
     } catch (const MyException& e) {
         QCOMPARE(e.getText(), QString("Error in geometrical tree"));
     }
+    // A path re-initialised on a tree without root is left empty, not half walked.
+    GeometricalPath reused(&tree.u, &tree.s);
+    QVERIFY_EXCEPTION_THROWN(reused.initToRoot(&tree.u), MyException);
+    QVERIFY(reused.getUpList().isEmpty());
+    QVERIFY(reused.getDownList().isEmpty());
+    QVERIFY(fuzzyEqual(reused.transformPoint(QVector3D(1, 2, 3)), QVector3D(1, 2, 3)));
 }
 
 void TestGeometricalPath::simplifiedPathIsASnapshot()

@@ -200,9 +200,10 @@ private:
 LogCapture* LogCapture::instance_ = nullptr;
 
 // How the logger writes one text value: in double quotes, inner quotes escaped.
-QString logged(QString text)
+// Texts are logged as they are, unquoted.
+QString logged(const QString& text)
 {
-    return '"' + text.replace('"', QLatin1String("\\\"")) + '"';
+    return text;
 }
 
 // A view of 200 x 100 pixels that shows the 2 x 1 scene exactly, 100 pixels per scene unit.

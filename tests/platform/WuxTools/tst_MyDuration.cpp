@@ -93,6 +93,8 @@ void TestMyDuration::infinity()
     QVERIFY(MyDuration::_infinity__ == MyDuration::_infinity__);
     QVERIFY(MyDuration::_infinity__.isInfinite());
     QVERIFY(MyDuration::_infinity__ * -1.0 < -(year * 1e6));
+    QVERIFY(MyDuration(1e300, MyDuration::SECOND).isInfinite());
+    QVERIFY(MyDuration(-1e300, MyDuration::DAY) < MyDuration(-1e6, MyDuration::DAY));
     QVERIFY(MyDuration::_epsilon__ > MyDuration::_zero__);
     QVERIFY(MyDuration::_epsilon__ < MyDuration(0.001, MyDuration::MILLISECOND) * 2.0);
 }

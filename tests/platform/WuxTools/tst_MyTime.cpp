@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 // Julian days counted from 1950 of reference instants; JD 2433282.5 is 1950-01-01T00:00Z.
 class TestMyTime : public QObject
@@ -146,6 +147,9 @@ void TestMyTime::invalidOrdering()
     QVERIFY(early > invalid);
     QVERIFY(invalid != early);
     QVERIFY(!MyTime(std::nan("")).isValid());
+    QVERIFY(!MyTime(1e300).isValid());
+    QVERIFY(!MyTime::fromJD1950(-1e300).isValid());
+    QVERIFY(!MyTime(std::numeric_limits<double>::infinity()).isValid());
     QVERIFY(!(invalid + MyDuration(1.0, MyDuration::SECOND)).isValid());
     QCOMPARE(invalid - early, MyDuration::_zero__);
 }

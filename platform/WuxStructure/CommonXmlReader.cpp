@@ -1,0 +1,984 @@
+#include "CommonXmlReader.h"
+
+#include "ChoiceHandler_t.h"
+#include "CommonApplication.h"
+#include "CommonBody.h"
+#include "CommonCluster.h"
+#include "CommonComponent.h"
+#include "CommonEclipseCircle.h"
+#include "CommonEntity.h"
+#include "CommonFactory.h"
+#include "CommonFileCcsds.h"
+#include "CommonFrame.h"
+#include "CommonGroundStation.h"
+#include "CommonIcon.h"
+#include "CommonLineStyle.h"
+#include "CommonMaskLine.h"
+#include "CommonMaskPoint.h"
+#include "CommonMaskSurface.h"
+#include "CommonPOI.h"
+#include "CommonProject.h"
+#include "CommonProjectTime.h"
+#include "CommonProp2d.h"
+#include "CommonROI.h"
+#include "CommonSatellite.h"
+#include "CommonSensorProp.h"
+#include "CommonSensorSatellite.h"
+#include "CommonSensorStation.h"
+#include "CommonSky.h"
+#include "CommonStarCatalog.h"
+#include "CommonSymbolFile.h"
+#include "CommonVisibilityCircle.h"
+#include "CyclicTimedTextureLayer.h"
+#include "ImageIconLayer.h"
+#include "LayerManager.h"
+#include "Link.h"
+#include "LocalTileMapLayer.h"
+#include "BuiltinLayer.h"
+#include "MyDuration.h"
+#include "MyException.h"
+#include "MyTime.h"
+#include "ProjectDefaults.h"
+#include "ProjectEntityHelper.h"
+#include "ShapeIconLayer.h"
+#include "State.h"
+#include "StateInstant.h"
+#include "StateProp.h"
+#include "TextureLayer.h"
+#include "TimedTextureLayer.h"
+#include "Visualizer.h"
+#include "WMSTileMapLayer.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVector3D>
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CommonXmlReader", text);
+}
+
+// Kind masks of references.
+constexpr int kBodies = CommonNamedObject::eBodyWithoutGeometry | CommonNamedObject::eBody;
+constexpr int kEntities = kBodies | CommonNamedObject::eSatellite | CommonNamedObject::eComponent
+    | CommonNamedObject::eSensorSatellite | CommonNamedObject::eGroundStation
+    | CommonNamedObject::eSensorStation | CommonNamedObject::ePOI | CommonNamedObject::eCluster;
+
+const QStringList kSensorAttributes{"name",         "aperture",     "halfAngle1",  "halfAngle2",
+                                    "azimuthMin",   "azimuthMax",   "elevationMin", "elevationMax",
+                                    "fillColor",    "fillOpacity",  "traceDuration", "traceOpacity"};
+const QStringList kShapeNames{"circle", "square", "triangle", "diamond", "cross"};
+} // namespace
+
+CommonXmlReader::CommonXmlReader()
+    : MessageHandler(QStringLiteral("CommonXmlReader"))
+{
+}
+
+CommonXmlReader::~CommonXmlReader() = default;
+
+CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* factory)
+{
+    const QFileInfo info(path);
+    fileLabel_ = QDir::toNativeSeparators(info.absoluteFilePath());
+    references_.clear();
+    fullNames_.clear();
+    applicationIds_.clear();
+    project_ = nullptr;
+
+    if (!factory)
+        throw MyException(tr("%1: no factory to build the project with").arg(fileLabel_));
+    if (!info.exists())
+        throw MyException(tr("%1: the project file does not exist").arg(fileLabel_));
+    QFile file(info.absoluteFilePath());
+    if (info.isDir() || !file.open(QIODevice::ReadOnly))
+        throw MyException(tr("%1: cannot read the project file: %2")
+                              .arg(fileLabel_,
+                                   info.isDir() ? tr("it is a directory") : file.errorString()));
+
+    factory_ = factory;
+    std::unique_ptr<CommonProject> project(factory->newProject());
+    if (!project)
+        throw MyException(tr("%1: the factory created no project").arg(fileLabel_));
+    project_ = project.get();
+    project_->setProjectFileInfo(info);
+
+    xml_.clear();
+    xml_.setDevice(&file);
+    try {
+        if (!xml_.readNextStartElement()) {
+            if (xml_.hasError())
+                fail(tr("malformed XML: %1").arg(xml_.errorString()));
+            fail(tr("the file holds no element"));
+        }
+        if (xml_.name() != QLatin1String("project"))
+            fail(tr("the root element must be <project>, not <%1>").arg(xml_.name().toString()));
+        readProject();
+        // Anything after the root element must still be well-formed.
+        while (!xml_.atEnd())
+            xml_.readNext();
+        if (xml_.hasError())
+            fail(tr("malformed XML: %1").arg(xml_.errorString()));
+        ProjectDefaults::completeProject(project_);
+        resolveReferences();
+    } catch (...) {
+        xml_.clear();
+        project_ = nullptr;
+        throw; // the unique_ptr deletes the half-built project
+    }
+    xml_.clear();
+    project_ = nullptr;
+    return project.release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures
+
+void CommonXmlReader::fail(const QString& fault) const
+{
+    failAt(xml_.lineNumber(), fault);
+}
+
+void CommonXmlReader::failAt(qint64 line, const QString& fault) const
+{
+    throw MyException(QStringLiteral("%1:%2: %3").arg(fileLabel_).arg(line).arg(fault));
+}
+
+void CommonXmlReader::unknownElement(const QString& parent) const
+{
+    fail(tr("unknown element <%1> in <%2>").arg(xml_.name().toString(), parent));
+}
+
+void CommonXmlReader::badValue(const QString& name, const QString& kind) const
+{
+    fail(tr("bad %1 \"%2\" for attribute \"%3\" of <%4>")
+             .arg(kind, attributes_.value(name).toString(), name, element_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Attributes
+
+void CommonXmlReader::expectAttributes(const QStringList& allowed, const QStringList& mandatory)
+{
+    element_ = xml_.name().toString();
+    attributes_ = xml_.attributes();
+    for (const QXmlStreamAttribute& attribute : attributes_) {
+        const QString name = attribute.qualifiedName().toString();
+        if (!allowed.contains(name) && !mandatory.contains(name))
+            fail(tr("unknown attribute \"%1\" in <%2>").arg(name, element_));
+    }
+    for (const QString& name : mandatory) {
+        if (!attributes_.hasAttribute(name))
+            fail(tr("missing attribute \"%1\" in <%2>").arg(name, element_));
+    }
+}
+
+bool CommonXmlReader::has(const QString& name) const
+{
+    return attributes_.hasAttribute(name);
+}
+
+QString CommonXmlReader::text(const QString& name, const QString& fallback) const
+{
+    return has(name) ? attributes_.value(name).toString() : fallback;
+}
+
+QString CommonXmlReader::objectName() const
+{
+    const QString name = text(QStringLiteral("name"));
+    if (name.isEmpty() || name.contains(CommonNamedObject::_fullNameSeparator__))
+        fail(tr("bad name \"%1\" in <%2>: a name is not empty and has no \"|\"")
+                 .arg(name, element_));
+    return name;
+}
+
+double CommonXmlReader::number(const QString& name, double fallback) const
+{
+    if (!has(name))
+        return fallback;
+    bool ok = false;
+    const double value = attributes_.value(name).toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        badValue(name, tr("number"));
+    return value;
+}
+
+int CommonXmlReader::integer(const QString& name, int fallback, int min, int max) const
+{
+    if (!has(name))
+        return fallback;
+    bool ok = false;
+    const int value = attributes_.value(name).toString().trimmed().toInt(&ok);
+    if (!ok)
+        badValue(name, tr("number"));
+    if (value < min || value > max)
+        badValue(name, tr("value (from %1 to %2)").arg(min).arg(max));
+    return value;
+}
+
+bool CommonXmlReader::boolean(const QString& name, bool fallback) const
+{
+    if (!has(name))
+        return fallback;
+    const QString value = attributes_.value(name).toString().trimmed();
+    if (value == QLatin1String("true") || value == QLatin1String("1"))
+        return true;
+    if (value == QLatin1String("false") || value == QLatin1String("0"))
+        return false;
+    badValue(name, tr("boolean"));
+}
+
+QColor CommonXmlReader::color(const QString& name, const QColor& fallback) const
+{
+    if (!has(name))
+        return fallback;
+    const QColor value(attributes_.value(name).toString().trimmed());
+    if (!value.isValid())
+        badValue(name, tr("colour"));
+    return value;
+}
+
+MyTime CommonXmlReader::date(const QString& name) const
+{
+    bool ok = false;
+    const MyTime value = MyTime::fromCcsdsString(attributes_.value(name).toString().trimmed(), &ok);
+    if (!ok || !value.isValid())
+        badValue(name, tr("date"));
+    return value;
+}
+
+CommonFileCcsds* CommonXmlReader::dataFile(const QString& name) const
+{
+    const QString path = text(name);
+    if (path.trimmed().isEmpty())
+        badValue(name, tr("file name"));
+    CommonFileCcsds* file = factory_->newFileCcsds(project_);
+    file->setFileInfo(QFileInfo(path));
+    return file;
+}
+
+void CommonXmlReader::noChildren()
+{
+    const QString parent = element_;
+    if (xml_.readNextStartElement())
+        unknownElement(parent);
+}
+
+void CommonXmlReader::setNamed(CommonNamedObject* named, CommonProjectPart* parent)
+{
+    const qint64 line = xml_.lineNumber();
+    // Attached first: a bad name must not leave the new part outside the tree.
+    if (parent && named->getParentPart() != parent)
+        named->setParentPart(parent);
+    named->setName(objectName());
+    const QString fullName = named->getFullName();
+    if (fullNames_.contains(fullName))
+        failAt(line, tr("duplicate name \"%1\" (first used on line %2)")
+                         .arg(fullName)
+                         .arg(fullNames_.value(fullName)));
+    fullNames_.insert(fullName, line);
+}
+
+void CommonXmlReader::refer(const QString& attribute, int mask, const QString& kindText,
+                            std::function<bool(CommonNamedObject*)> apply)
+{
+    references_.append(Reference{xml_.lineNumber(), element_, attribute, text(attribute), mask,
+                                 kindText, std::move(apply)});
+}
+
+void CommonXmlReader::resolveReferences()
+{
+    const ProjectEntityHelper helper(project_);
+    for (const Reference& ref : references_) {
+        CommonNamedObject* target = helper.getNamedObjectByFullName(ref.fullName, ref.mask);
+        if (!target || !ref.apply(target))
+            failAt(ref.line, tr("no %1 called \"%2\" (attribute \"%3\" of <%4>)")
+                                 .arg(ref.kindText, ref.fullName, ref.attribute, ref.element));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Elements
+
+void CommonXmlReader::readProject()
+{
+    expectAttributes({"version"});
+    if (has("version") && text("version") != QLatin1String("1"))
+        badValue("version", tr("version"));
+    bool haveTime = false;
+    bool haveSky = false;
+    bool haveStates = false;
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("time")) {
+            if (haveTime)
+                fail(tr("element <time> appears twice in <project>"));
+            haveTime = true;
+            readTime();
+        } else if (name == QLatin1String("application")) {
+            readApplication();
+        } else if (name == QLatin1String("initialState")) {
+            if (haveStates)
+                fail(tr("element <initialState> appears twice in <project>"));
+            haveStates = true;
+            readInitialState();
+        } else if (name == QLatin1String("sky")) {
+            if (haveSky)
+                fail(tr("element <sky> appears twice in <project>"));
+            haveSky = true;
+            readSky();
+        } else if (name == QLatin1String("body")) {
+            readBody(project_, false);
+        } else if (name == QLatin1String("frame")) {
+            readFrame();
+        } else if (name == QLatin1String("link")) {
+            readLink();
+        } else if (name == QLatin1String("visualizer")) {
+            readVisualizer();
+        } else {
+            unknownElement(QStringLiteral("project"));
+        }
+    }
+    if (xml_.hasError())
+        fail(tr("malformed XML: %1").arg(xml_.errorString()));
+    if (!haveTime)
+        fail(tr("missing element <time> in <project>"));
+    if (!haveSky)
+        fail(tr("missing element <sky> in <project>"));
+}
+
+void CommonXmlReader::readTime()
+{
+    expectAttributes({"realTime", "unbounded"}, {"start", "end"});
+    CommonProjectTime* time = factory_->newProjectTime(project_);
+    project_->setProjectTime(time);
+    time->setStartTime(date("start"));
+    time->setEndTime(date("end"));
+    if (time->getEndTime() < time->getStartTime())
+        fail(tr("the end of the project (%1) is before its start (%2)")
+                 .arg(text("end"), text("start")));
+    time->setRealTime(boolean("realTime", false));
+    time->setUnbounded(boolean("unbounded", false));
+    noChildren();
+}
+
+void CommonXmlReader::readApplication()
+{
+    expectAttributes({"type", "name", "titleIndex"}, {"id"});
+    CommonApplication* application = factory_->newApplication(project_);
+    project_->addApplication(application);
+    const int id = integer("id", -1, 0, INT_MAX);
+    if (applicationIds_.contains(id))
+        fail(tr("duplicate application id %1 (first used on line %2)")
+                 .arg(id)
+                 .arg(applicationIds_.value(id)));
+    applicationIds_.insert(id, xml_.lineNumber());
+    application->setId(id);
+    application->setApplicationType(integer("type", 0, INT_MIN, INT_MAX));
+    application->setAppName(text("name"));
+    application->setTitleIndex(integer("titleIndex", -1, -1, INT_MAX));
+    QStringList titles;
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("title"))
+            unknownElement(QStringLiteral("application"));
+        expectAttributes({}, {"text"});
+        titles.append(text("text"));
+        noChildren();
+    }
+    application->setTitles(titles);
+}
+
+void CommonXmlReader::readInitialState()
+{
+    expectAttributes({});
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("state"))
+            unknownElement(QStringLiteral("initialState"));
+        readState();
+    }
+}
+
+void CommonXmlReader::readState()
+{
+    expectAttributes({}, {"application"});
+    const int id = integer("application", -1, 0, INT_MAX);
+    StateInstant* instant = project_->getInitStateInstant();
+    if (instant->findState(id))
+        fail(tr("two states for application %1").arg(id));
+    auto* state = new State(project_, id);
+    instant->addState(state);
+    while (xml_.readNextStartElement()) {
+        const QString kind = xml_.name().toString();
+        QVariant value;
+        if (kind == QLatin1String("choice")) {
+            expectAttributes({}, {"name", "type", "value"});
+            value = QVariant::fromValue(
+                ChoiceHandler_t(integer("type", 0, INT_MIN, INT_MAX), text("value")));
+        } else if (kind == QLatin1String("bool")) {
+            expectAttributes({}, {"name", "value"});
+            value = boolean("value", false);
+        } else if (kind == QLatin1String("double")) {
+            expectAttributes({}, {"name", "value"});
+            value = number("value");
+        } else if (kind == QLatin1String("int")) {
+            expectAttributes({}, {"name", "value"});
+            bool ok = false;
+            const qlonglong v = text("value").trimmed().toLongLong(&ok);
+            if (!ok)
+                badValue("value", tr("number"));
+            value = v;
+        } else if (kind == QLatin1String("uint")) {
+            expectAttributes({}, {"name", "value"});
+            bool ok = false;
+            const qulonglong v = text("value").trimmed().toULongLong(&ok);
+            if (!ok || text("value").trimmed().startsWith(QLatin1Char('-')))
+                badValue("value", tr("number"));
+            value = v;
+        } else if (kind == QLatin1String("text")) {
+            expectAttributes({}, {"name", "value"});
+            value = text("value");
+        } else {
+            unknownElement(QStringLiteral("state"));
+        }
+        const QString name = text("name");
+        if (name.isEmpty())
+            badValue("name", tr("name"));
+        if (state->findProp(name))
+            fail(tr("two properties \"%1\" in the state of application %2").arg(name).arg(id));
+        state->addProp(new StateProp(project_, name, value));
+        noChildren();
+    }
+}
+
+void CommonXmlReader::readSky()
+{
+    expectAttributes({});
+    CommonSky* sky = factory_->newSky(project_);
+    project_->setSky(sky);
+    bool haveSun = false;
+    bool haveStars = false;
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() == QLatin1String("sun")) {
+            if (haveSun)
+                fail(tr("element <sun> appears twice in <sky>"));
+            haveSun = true;
+            readBody(sky, true);
+        } else if (xml_.name() == QLatin1String("starCatalog")) {
+            if (haveStars)
+                fail(tr("element <starCatalog> appears twice in <sky>"));
+            haveStars = true;
+            readStarCatalog();
+        } else {
+            unknownElement(QStringLiteral("sky"));
+        }
+    }
+    if (!haveSun)
+        fail(tr("missing element <sun> in <sky>"));
+}
+
+void CommonXmlReader::readStarCatalog()
+{
+    expectAttributes({"mode", "file"});
+    CommonStarCatalog* catalog = factory_->newStarCatalog(project_);
+    project_->getSky()->setStarCatalog(catalog);
+    catalog->setStarCatalogMode(integer("mode", CommonStarCatalog::eBuiltin, INT_MIN, INT_MAX));
+    if (has("file"))
+        catalog->setStarCatalogFile(dataFile("file"));
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("starTrack"))
+            unknownElement(QStringLiteral("starCatalog"));
+        CommonLineStyle* style = factory_->newLineStyle(project_);
+        catalog->setStarTrack(style);
+        readLineStyle(style);
+    }
+}
+
+CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
+{
+    expectAttributes({"kind", "ellipsoid", "ephemeris", "texture"}, {"name", "radius"});
+    CommonBody* body = factory_->newBody(project_);
+    if (isSun) {
+        static_cast<CommonSky*>(holder)->setSun(body);
+        setNamed(body, nullptr);
+    } else {
+        setNamed(body, holder);
+    }
+    const int kind = integer("kind", CommonNamedObject::eBody, 1, 2);
+    body->setBodyType(static_cast<CommonNamedObject::WuxObjectTypeEnum_t>(kind));
+    const double radius = number("radius");
+    if (radius < 0.0)
+        badValue("radius", tr("radius"));
+    body->setRadius(radius);
+    body->setEllipsoid(boolean("ellipsoid", false));
+    body->setEphemerisMode(integer("ephemeris", CommonBody::eEphemerisDefault, 0, 2));
+    body->setBuiltinTextureFile(text("texture"));
+    const QString me = isSun ? QStringLiteral("sun") : QStringLiteral("body");
+    bool haveLayers = false;
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("icon")) {
+            CommonProp2d* prop = factory_->newProp2d(project_);
+            body->setProp2d(prop);
+            prop->setIcon(readIcon());
+        } else if (name == QLatin1String("track")) {
+            CommonLineStyle* style = factory_->newLineStyle(project_);
+            body->setTrack(style);
+            readLineStyle(style);
+        } else if (name == QLatin1String("visibilityCircle")) {
+            CommonVisibilityCircle* circle = factory_->newVisibilityCircle(project_);
+            body->setVisibilityCircle(circle);
+            readCircle(circle);
+        } else if (name == QLatin1String("layers")) {
+            if (haveLayers)
+                fail(tr("element <layers> appears twice in <%1>").arg(me));
+            haveLayers = true;
+            readLayers(body->getLayerManager());
+        } else if (name == QLatin1String("satellite")) {
+            readSatellite(body);
+        } else if (name == QLatin1String("cluster")) {
+            readCluster(body);
+        } else if (name == QLatin1String("body") && !isSun) {
+            readBody(body, false);
+        } else if (name == QLatin1String("groundStation")) {
+            readGroundStation(body);
+        } else if (name == QLatin1String("poi")) {
+            readPOI(body);
+        } else if (name == QLatin1String("roi")) {
+            readROI(body);
+        } else {
+            unknownElement(me);
+        }
+    }
+    return body;
+}
+
+void CommonXmlReader::readLayers(Structure::Layers::LayerManager* manager)
+{
+    using namespace Structure::Layers;
+    expectAttributes({});
+    while (xml_.readNextStartElement()) {
+        const QStringRef kind = xml_.name();
+        Layer* layer = nullptr;
+        if (kind == QLatin1String("builtin")) {
+            expectAttributes({"projection"}, {"name"});
+            layer = factory_->newBuiltinLayer(project_, QString());
+        } else if (kind == QLatin1String("texture")) {
+            expectAttributes({"projection"}, {"name", "path"});
+            layer = factory_->newTextureLayer(project_, QString(), text("path"));
+        } else if (kind == QLatin1String("timedTexture")) {
+            expectAttributes({"projection"}, {"name"});
+            layer = factory_->newTimedTextureLayer(project_, QString());
+        } else if (kind == QLatin1String("cyclicTexture")) {
+            expectAttributes({"projection"}, {"name", "start", "period"});
+            const double period = number("period");
+            if (period <= 0.0)
+                badValue("period", tr("period"));
+            layer = factory_->newCyclicTimedTextureLayer(project_, QString(), date("start"),
+                                                         MyDuration(period, MyDuration::SECOND));
+        } else if (kind == QLatin1String("localTiles")) {
+            expectAttributes({"projection"}, {"name", "path"});
+            layer = factory_->newLocalTileMapLayer(project_, QString(), text("path"));
+        } else if (kind == QLatin1String("webTiles")) {
+            expectAttributes({"projection"}, {"name", "url"});
+            layer = factory_->newWMSTileMapLayer(project_, QString(), text("url"));
+        } else {
+            unknownElement(QStringLiteral("layers"));
+        }
+        manager->addLayer(layer);
+        setNamed(layer, nullptr);
+        layer->setProjectionName(text("projection"));
+        if (auto* timed = dynamic_cast<TimedTextureLayer*>(layer))
+            readTimedFrames(timed);
+        else
+            noChildren();
+    }
+}
+
+void CommonXmlReader::readTimedFrames(Structure::Layers::TimedTextureLayer* layer)
+{
+    const QString parent = element_;
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("frame"))
+            unknownElement(parent);
+        expectAttributes({}, {"from", "to", "path"});
+        const MyTime from = date("from");
+        const MyTime to = date("to");
+        if (!(from < to))
+            fail(tr("the texture interval of <frame> ends (%1) before it starts (%2)")
+                     .arg(text("to"), text("from")));
+        layer->addTexture(from, to, text("path"));
+        noChildren();
+    }
+}
+
+void CommonXmlReader::readSatellite(CommonBody* body)
+{
+    expectAttributes({}, {"name"});
+    CommonSatellite* satellite = factory_->newSatellite(project_);
+    setNamed(satellite, body);
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("icon")) {
+            CommonProp2d* prop = factory_->newProp2d(project_);
+            satellite->setProp2d(prop);
+            prop->setIcon(readIcon());
+        } else if (name == QLatin1String("track")) {
+            CommonLineStyle* style = factory_->newLineStyle(project_);
+            satellite->setTrack(style);
+            readLineStyle(style);
+        } else if (name == QLatin1String("visibilityCircle")) {
+            CommonVisibilityCircle* circle = factory_->newVisibilityCircle(project_);
+            satellite->setVisibilityCircle(circle);
+            readCircle(circle);
+        } else if (name == QLatin1String("eclipseCircle")) {
+            CommonEclipseCircle* circle = factory_->newEclipseCircle(project_);
+            satellite->setEclipseCircle(circle);
+            readCircle(circle);
+        } else if (name == QLatin1String("component")) {
+            if (satellite->getMainComponent())
+                fail(tr("a satellite has one main component at most"));
+            readComponent(satellite, nullptr);
+        } else {
+            unknownElement(QStringLiteral("satellite"));
+        }
+    }
+}
+
+void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent* parent)
+{
+    expectAttributes({"cogX", "cogY", "cogZ", "positionInKm"}, {"name"});
+    CommonComponent* component = factory_->newComponent(project_);
+    if (satellite) {
+        satellite->setMainComponent(component);
+        setNamed(component, nullptr);
+    } else {
+        parent->addSubComponent(component);
+        setNamed(component, nullptr);
+    }
+    component->setCenterOfGravity(
+        QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
+    component->setPositionInKm(boolean("positionInKm", false));
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("component")) {
+            readComponent(nullptr, component);
+        } else if (name == QLatin1String("sensor")) {
+            expectAttributes(kSensorAttributes, {"name"});
+            CommonSensorSatellite* sensor = factory_->newSensorSatellite(project_);
+            component->addSensor(sensor);
+            setNamed(sensor, nullptr);
+            readSensorContent(sensor, nullptr);
+        } else {
+            unknownElement(QStringLiteral("component"));
+        }
+    }
+}
+
+void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStation* stationSensor)
+{
+    // Attributes were checked by the caller (they differ for station sensors).
+    CommonSensorProp* prop = factory_->newSensorProp(project_);
+    sensor->setSensorProp(prop);
+    prop->setApertureType(integer("aperture", CommonSensorProp::eElliptical, 0, 2));
+    prop->setHalfAngles(number("halfAngle1"), number("halfAngle2"));
+    prop->setAzimuthRange(number("azimuthMin"), number("azimuthMax"));
+    prop->setElevationRange(number("elevationMin"), number("elevationMax"));
+    prop->setFillColor(color("fillColor", prop->getFillColor()));
+    prop->setFillOpacity(integer("fillOpacity", prop->getFillOpacity(), 0, 100));
+    const double trace = number("traceDuration", 0.0);
+    if (trace < 0.0)
+        badValue("traceDuration", tr("duration"));
+    prop->setTraceDuration(MyDuration(trace, MyDuration::SECOND));
+    prop->setTraceOpacity(integer("traceOpacity", prop->getTraceOpacity(), 0, 100));
+    if (stationSensor) {
+        stationSensor->altitudeMode_ =
+            integer("altitudeMode", CommonSensorStation::eFixedAltitude, 0, 1);
+        stationSensor->fixedAltitude_ = number("fixedAltitude", 0.0);
+    }
+    const QString me = element_;
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("line")) {
+            CommonLineStyle* style = factory_->newLineStyle(project_);
+            prop->setLineStyle(style);
+            readLineStyle(style);
+        } else if (name == QLatin1String("traceColor")) {
+            expectAttributes({"color"}, {"from"});
+            prop->setTraceColorFrom(date("from"), color("color", QColor()));
+            noChildren();
+        } else if (name == QLatin1String("maskPoint")) {
+            expectAttributes({}, {"name", "file"});
+            CommonMaskPoint* mask = factory_->newMaskPoint(project_);
+            sensor->addMaskPoint(mask);
+            setNamed(mask, nullptr);
+            mask->setDataFile(dataFile("file"));
+            while (xml_.readNextStartElement()) {
+                if (xml_.name() != QLatin1String("icon"))
+                    unknownElement(QStringLiteral("maskPoint"));
+                mask->setIcon(readIcon());
+            }
+        } else if (name == QLatin1String("maskLine")) {
+            expectAttributes({"color", "thickness"}, {"name", "file"});
+            CommonMaskLine* mask = factory_->newMaskLine(project_);
+            sensor->addMaskLine(mask);
+            setNamed(mask, nullptr);
+            mask->setDataFile(dataFile("file"));
+            mask->setColor(color("color", mask->getColor()));
+            mask->setThickness(float(number("thickness", double(mask->getThickness()))));
+            noChildren();
+        } else if (name == QLatin1String("maskSurface")) {
+            expectAttributes({"outlineColor", "outlineThickness", "fillColor", "fillOpacity"},
+                             {"name", "file"});
+            CommonMaskSurface* mask = factory_->newMaskSurface(project_);
+            sensor->addMaskSurface(mask);
+            setNamed(mask, nullptr);
+            mask->setDataFile(dataFile("file"));
+            mask->setOutlineColor(color("outlineColor", mask->getOutlineColor()));
+            mask->setOutlineThickness(
+                float(number("outlineThickness", double(mask->getOutlineThickness()))));
+            mask->setFillColor(color("fillColor", mask->getFillColor()));
+            mask->setFillOpacity(integer("fillOpacity", mask->getFillOpacity(), 0, 100));
+            noChildren();
+        } else if (name == QLatin1String("linkedSatellite") && stationSensor) {
+            expectAttributes({}, {"ref"});
+            // Kept in file order: the links are made in this order.
+            const int slot = stationSensor->satellites_.size();
+            stationSensor->satellites_.append(nullptr);
+            refer("ref", CommonNamedObject::eSatellite, tr("satellite"),
+                  [stationSensor, slot](CommonNamedObject* target) {
+                      stationSensor->satellites_[slot] = dynamic_cast<CommonSatellite*>(target);
+                      return stationSensor->satellites_[slot] != nullptr;
+                  });
+            noChildren();
+        } else {
+            unknownElement(me);
+        }
+    }
+}
+
+void CommonXmlReader::readGroundStation(CommonBody* body)
+{
+    expectAttributes({"altitude"}, {"name", "latitude", "longitude"});
+    CommonGroundStation* station = factory_->newGroundStation(project_);
+    setNamed(station, body);
+    const double latitude = number("latitude");
+    if (latitude < -90.0 || latitude > 90.0)
+        badValue("latitude", tr("latitude"));
+    station->setGeoPosition(
+        QVariant::fromValue(QVector3D(float(latitude), float(number("longitude")),
+                                      float(number("altitude", 0.0)))));
+    QStringList stationSensorAttributes = kSensorAttributes;
+    stationSensorAttributes << "altitudeMode"
+                            << "fixedAltitude";
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("icon")) {
+            CommonProp2d* prop = factory_->newProp2d(project_);
+            station->setProp2d(prop);
+            prop->setIcon(readIcon());
+        } else if (name == QLatin1String("mainSensor") || name == QLatin1String("sensor")) {
+            const bool main = name == QLatin1String("mainSensor");
+            if (main && station->getMainSensor())
+                fail(tr("a ground station has one main sensor at most"));
+            expectAttributes(stationSensorAttributes, {"name"});
+            CommonSensorStation* sensor = factory_->newSensorStation(project_);
+            if (main)
+                station->setMainSensor(sensor);
+            else
+                station->addSensor(sensor);
+            setNamed(sensor, nullptr);
+            readSensorContent(sensor, sensor);
+        } else {
+            unknownElement(QStringLiteral("groundStation"));
+        }
+    }
+}
+
+void CommonXmlReader::readPOI(CommonBody* body)
+{
+    expectAttributes({}, {"name", "file"});
+    CommonPOI* poi = factory_->newPOI(project_);
+    setNamed(poi, body);
+    poi->setDataFile(dataFile("file"));
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("icon"))
+            unknownElement(QStringLiteral("poi"));
+        poi->setIcon(readIcon());
+    }
+}
+
+void CommonXmlReader::readROI(CommonBody* body)
+{
+    expectAttributes({"closed", "contourColor", "fillOpacity", "contourWidth"}, {"name", "file"});
+    const bool closed = boolean("closed", true);
+    CommonROI* roi = closed ? factory_->newClosedROI(project_) : factory_->newOpenROI(project_);
+    body->addROI(roi, -1);
+    setNamed(roi, nullptr);
+    roi->setCoordinatesFile(dataFile("file"));
+    roi->setContourColor(color("contourColor", roi->getContourColor()));
+    roi->setFillOpacity(integer("fillOpacity", roi->getFillOpacity(), 0, 100));
+    const double width = number("contourWidth", double(roi->getContourWidth()));
+    if (width < 0.0)
+        badValue("contourWidth", tr("width"));
+    roi->setContourWidth(float(width));
+    noChildren();
+}
+
+void CommonXmlReader::readCluster(CommonBody* body)
+{
+    expectAttributes({}, {"name"});
+    CommonCluster* cluster = factory_->newCluster(project_);
+    setNamed(cluster, body);
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("icon")) {
+            CommonProp2d* prop = factory_->newProp2d(project_);
+            cluster->setProp2d(prop);
+            prop->setIcon(readIcon());
+        } else if (name == QLatin1String("track")) {
+            CommonLineStyle* style = factory_->newLineStyle(project_);
+            cluster->setTrack(style);
+            readLineStyle(style);
+        } else if (name == QLatin1String("object")) {
+            expectAttributes({}, {"name", "file"});
+            const QString objectName = text("name");
+            if (objectName.isEmpty())
+                badValue("name", tr("name"));
+            if (cluster->getObjects().contains(objectName))
+                fail(tr("duplicate object \"%1\" in cluster \"%2\"")
+                         .arg(objectName, cluster->getFullName()));
+            cluster->addObject(objectName, dataFile("file"));
+            noChildren();
+        } else {
+            unknownElement(QStringLiteral("cluster"));
+        }
+    }
+}
+
+void CommonXmlReader::readFrame()
+{
+    expectAttributes({"type"}, {"name", "center"});
+    CommonFrame* frame = factory_->newFrame(project_);
+    project_->addFrame(frame);
+    setNamed(frame, nullptr);
+    frame->setFrameType(integer("type", CommonFrame::eCenterTranslation, 0, 3));
+    refer("center", kBodies | CommonNamedObject::eComponent, tr("body or component"),
+          [frame](CommonNamedObject* target) {
+              frame->setCenter(target);
+              return true;
+          });
+    noChildren();
+}
+
+void CommonXmlReader::readLink()
+{
+    expectAttributes({}, {"name", "first", "second"});
+    Structure::Visualizers::Visualizer* visualizer =
+        factory_->newVisualizer(Structure::Visualizers::VisualizerType(0), project_);
+    project_->addVisualizer(visualizer);
+    setNamed(visualizer, nullptr);
+    auto* link = dynamic_cast<Structure::Visualizers::Link*>(visualizer);
+    if (!link)
+        fail(tr("the factory made no link for <link>"));
+    refer("first", CommonNamedObject::eSatellite, tr("satellite"),
+          [link](CommonNamedObject* target) {
+              link->setFirstEntity(dynamic_cast<CommonEntity*>(target));
+              return link->getFirstEntity() != nullptr;
+          });
+    refer("second", kEntities, tr("entity"), [link](CommonNamedObject* target) {
+        link->setSecondEntity(dynamic_cast<CommonEntity*>(target));
+        return link->getSecondEntity() != nullptr;
+    });
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("line"))
+            unknownElement(QStringLiteral("link"));
+        auto* style = factory_->newLineStyle(project_);
+        link->setLineStyle(style);
+        readLineStyle(style);
+    }
+}
+
+void CommonXmlReader::readVisualizer()
+{
+    expectAttributes({}, {"name", "type"});
+    const int type = integer("type", 1, 1, INT_MAX);
+    Structure::Visualizers::Visualizer* visualizer =
+        factory_->newVisualizer(Structure::Visualizers::VisualizerType(type), project_);
+    project_->addVisualizer(visualizer);
+    setNamed(visualizer, nullptr);
+    noChildren();
+}
+
+CommonIcon* CommonXmlReader::readIcon()
+{
+    expectAttributes({"alignment", "textColor", "textSize", "niceColor"});
+    CommonIcon* icon = factory_->newIcon(project_);
+    // Attached by the caller right after; until then a failure must not leak it.
+    std::unique_ptr<CommonIcon> guard(icon);
+    icon->setAlignment(integer("alignment", CommonIcon::eCenter, 0, 8));
+    icon->setTextColor(color("textColor", icon->getTextColor()));
+    icon->setTextPointSize(integer("textSize", icon->getTextPointSize(), 1, 1000));
+    if (has("niceColor"))
+        icon->setNiceColor(color("niceColor", QColor()));
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("shape")) {
+            expectAttributes({"color", "size"}, {"symbol"});
+            const int shape = kShapeNames.indexOf(text("symbol"));
+            if (shape < 0)
+                badValue("symbol", tr("symbol (circle, square, triangle, diamond or cross)"));
+            auto* layer = new ShapeIconLayer(project_);
+            icon->addLayer(layer);
+            layer->setShape(shape);
+            layer->setColor(color("color", layer->getColor()));
+            layer->setSymbolSize(integer("size", layer->getSymbolSize(), 1, 1024));
+            noChildren();
+        } else if (name == QLatin1String("image")) {
+            expectAttributes({}, {"file"});
+            if (text("file").trimmed().isEmpty())
+                badValue("file", tr("file name"));
+            auto* layer = new ImageIconLayer(project_);
+            icon->addLayer(layer);
+            CommonSymbolFile* file = factory_->newSymbolFile(project_);
+            layer->setSymbolFile(file);
+            file->setFileInfo(QFileInfo(text("file")));
+            noChildren();
+        } else {
+            unknownElement(QStringLiteral("icon"));
+        }
+    }
+    return guard.release();
+}
+
+void CommonXmlReader::readLineStyle(CommonLineStyle* style)
+{
+    expectAttributes({"color", "style", "width"});
+    style->setColor(color("color", style->getColor()));
+    style->setStyle(integer("style", style->getStyle(), 0, CommonLineStyle::eNone));
+    style->setWidth(integer("width", style->getWidth(), 0, 1000));
+    noChildren();
+}
+
+template <typename Circle>
+void CommonXmlReader::readCircle(Circle* circle)
+{
+    expectAttributes({"fillColor", "fillOpacity"});
+    circle->setFillColor(color("fillColor", circle->getFillColor()));
+    circle->setFillOpacity(integer("fillOpacity", circle->getFillOpacity(), 0, 100));
+    const QString me = element_;
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("line"))
+            unknownElement(me);
+        CommonLineStyle* style = factory_->newLineStyle(project_);
+        circle->setLineStyle(style);
+        readLineStyle(style);
+    }
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "MessageHandler.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <functional>
+
+class CommonBody;
+class CommonComponent;
+class CommonFileCcsds;
+class CommonFactory;
+class CommonIcon;
+class CommonLineStyle;
+class CommonNamedObject;
+class CommonProject;
+class CommonProjectPart;
+class CommonSatellite;
+class CommonSensor;
+class CommonSensorStation;
+class MyTime;
+class QColor;
+
+namespace Structure {
+namespace Layers {
+class LayerManager;
+class TimedTextureLayer;
+} // namespace Layers
+} // namespace Structure
+
+/*!
+ * \brief Reads a project file (the XML format of docs/project-file.md) into a project tree.
+ *
+ * Every part is created through the factory given, attached to its parent as soon as it is
+ * created, and completed with the parts the program relies on (ProjectDefaults). Cross
+ * references (link ends, frame centres, a station sensor's satellites) are resolved once the
+ * whole tree is read. Any fault ends the load with a MyException whose text names the file, the
+ * line and the fault; the half-built project is deleted then. The reader never writes a file.
+ * Relative paths in the file resolve against the file's directory.
+ */
+class CommonXmlReader : public MessageHandler
+{
+public:
+    CommonXmlReader();
+    ~CommonXmlReader() override;
+
+    /*!
+     * \brief Reads the project file \a path with \a factory.
+     * \return the new project, owned by the caller (never null)
+     * \throws MyException for a missing or unreadable file, malformed XML, an unknown element
+     * or attribute, a missing mandatory attribute or element, a bad number or value, a
+     * duplicate full name, or a reference to an entity that does not exist
+     */
+    CommonProject* loadProject(const QString& path, CommonFactory* factory);
+
+private:
+    struct Reference {
+        qint64 line;
+        QString element;
+        QString attribute;
+        QString fullName;
+        int mask;
+        QString kindText;
+        std::function<bool(CommonNamedObject*)> apply;
+    };
+
+    void readProject();
+    void readTime();
+    void readApplication();
+    void readInitialState();
+    void readState();
+    void readSky();
+    void readStarCatalog();
+    CommonBody* readBody(CommonProjectPart* holder, bool isSun);
+    void readLayers(Structure::Layers::LayerManager* manager);
+    void readTimedFrames(Structure::Layers::TimedTextureLayer* layer);
+    void readSatellite(CommonBody* body);
+    void readComponent(CommonSatellite* satellite, CommonComponent* parent);
+    void readSensorContent(CommonSensor* sensor, CommonSensorStation* stationSensor);
+    void readGroundStation(CommonBody* body);
+    void readPOI(CommonBody* body);
+    void readROI(CommonBody* body);
+    void readCluster(CommonBody* body);
+    void readFrame();
+    void readLink();
+    void readVisualizer();
+    CommonIcon* readIcon();
+    void readLineStyle(CommonLineStyle* style);
+    template <typename Circle>
+    void readCircle(Circle* circle);
+
+    // Attribute helpers: each checks the element's attributes on first use.
+    void expectAttributes(const QStringList& allowed, const QStringList& mandatory = {});
+    bool has(const QString& name) const;
+    QString text(const QString& name, const QString& fallback = QString()) const;
+    QString objectName() const;
+    double number(const QString& name, double fallback = 0.0) const;
+    int integer(const QString& name, int fallback, int min, int max) const;
+    bool boolean(const QString& name, bool fallback) const;
+    QColor color(const QString& name, const QColor& fallback) const;
+    MyTime date(const QString& name) const;
+    //! A new data file for the path in attribute \a name (the caller attaches it).
+    CommonFileCcsds* dataFile(const QString& name) const;
+    void noChildren();
+    void setNamed(CommonNamedObject* named, CommonProjectPart* parent);
+    void refer(const QString& attribute, int mask, const QString& kindText,
+               std::function<bool(CommonNamedObject*)> apply);
+    void resolveReferences();
+
+    [[noreturn]] void fail(const QString& fault) const;
+    [[noreturn]] void failAt(qint64 line, const QString& fault) const;
+    [[noreturn]] void unknownElement(const QString& parent) const;
+    [[noreturn]] void badValue(const QString& name, const QString& kind) const;
+
+    QXmlStreamReader xml_;
+    QString fileLabel_;
+    CommonProject* project_ = nullptr;
+    CommonFactory* factory_ = nullptr;
+    QList<Reference> references_;
+    QHash<QString, qint64> fullNames_;
+    QHash<int, qint64> applicationIds_;
+    QXmlStreamAttributes attributes_;
+    QString element_;
+};
