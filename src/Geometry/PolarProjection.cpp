@@ -12,7 +12,6 @@ namespace Geometry {
 
 namespace {
 
-
 // Rim arcs are drawn with this many points per whole turn.
 constexpr double rimPointsPerTurn = 512.0;
 
