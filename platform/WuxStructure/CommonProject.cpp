@@ -19,7 +19,12 @@ CommonProject::CommonProject(CommonFactory* factory)
     (new StateInstant(this))->setParentPart(this);
 }
 
-CommonProject::~CommonProject() = default;
+CommonProject::~CommonProject()
+{
+    // The parts go while the project is still whole: their destructors may still ask it
+    // (its factory, its file). The newest go first, so links go before the entities they join.
+    deleteChildParts();
+}
 
 void CommonProject::setProjectFileInfo(const QFileInfo& file)
 {
