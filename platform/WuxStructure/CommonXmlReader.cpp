@@ -61,9 +61,9 @@
 #include <memory>
 
 namespace {
-QString tr(const char* text)
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("CommonXmlReader", text);
+    return QCoreApplication::translate("CommonXmlReader", text, disambiguation, n);
 }
 
 // Kind masks of references.
@@ -385,6 +385,7 @@ void CommonXmlReader::readApplication()
     application->setApplicationType(integer("type", 0, INT_MIN, INT_MAX));
     application->setAppName(text("name"));
     application->setTitleIndex(integer("titleIndex", -1, -1, INT_MAX));
+    const qint64 line = xml_.lineNumber();
     QStringList titles;
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("title"))
@@ -394,6 +395,11 @@ void CommonXmlReader::readApplication()
         noChildren();
     }
     application->setTitles(titles);
+    if (application->getTitleIndex() >= titles.size())
+        failAt(line, tr("title index %1 of application %2, which has %n title(s)", nullptr,
+                        int(titles.size()))
+                         .arg(application->getTitleIndex())
+                         .arg(id));
 }
 
 void CommonXmlReader::readInitialState()

@@ -678,6 +678,9 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("duplicate application")
         << wrap("<application id=\"1\"/>\n<application id=\"1\"/>") << 5
         << "duplicate application id 1 (first used on line 4)";
+    QTest::newRow("title index past the titles")
+        << wrap("<application id=\"1\" titleIndex=\"1\">\n<title text=\"Only\"/>\n</application>") << 4
+        << "title index 1 of application 1, which has 1 title(s)";
     QTest::newRow("reversed texture interval")
         << wrap("<body name=\"Earth\" radius=\"1\">\n<layers><timedTexture name=\"T\">\n"
                 "<frame from=\"2026-01-02\" to=\"2026-01-01\" path=\"a.png\"/>\n</timedTexture></layers>\n</body>")
