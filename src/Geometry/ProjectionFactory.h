@@ -19,6 +19,11 @@ public:
      * Never throws.
      */
     Projection* createProjection(const QString& name, const ProjectionParameters& parameters) const;
+    /*!
+     * A new longitude-reversing decorator around projection, which it takes over (deleting
+     * the decorator deletes it); null for a null projection.
+     */
+    Projection* createReverseLongitudeDecorator(Projection* projection) const;
 };
 
 } // namespace Geometry

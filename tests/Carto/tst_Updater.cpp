@@ -1,3 +1,4 @@
+#include "MessageLog.h"
 #include "Carto/StreamValue.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
@@ -116,33 +117,6 @@ private:
     QString name_;
 };
 
-// Warnings (and worse) logged while it lives.
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        instance_ = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        instance_ = nullptr;
-    }
-    QStringList warnings;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (instance_ && type != QtDebugMsg && type != QtInfoMsg) {
-            instance_->warnings.append(message);
-        }
-    }
-    static LogCapture* instance_;
-    QtMessageHandler previous_ = nullptr;
-};
-LogCapture* LogCapture::instance_ = nullptr;
 
 const MyTime t0(27000.5);
 
@@ -513,12 +487,12 @@ void TestUpdater::streamData()
     updater.registerStreamUpdatable("SAT2", &x);
     updater.registerStreamUpdatable("SAT1", &u2);
 
-    LogCapture capture;
+    MessageLog capture;
     // Through the meta-object, as the time loop's "DATA" signal reaches it.
     QVERIFY(QMetaObject::invokeMethod(&updater, "slotNewStreamData", Qt::DirectConnection, Q_ARG(MyTime, t0),
                                       Q_ARG(MyTime, MyTime(27000.25)), Q_ARG(QString, dataId), Q_ARG(QString, data)));
     QCOMPARE(log_, calls);
-    QCOMPARE(capture.warnings, warnings);
+    QCOMPARE(capture.warnings(), warnings);
 }
 
 void TestUpdater::malformedDatumDoesNotStopTheNext()
@@ -536,7 +510,7 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
         }
     };
 
-    LogCapture capture;
+    MessageLog capture;
     updater.slotNewStreamData(t0, t0, "SAT1", "malformed");
     updater.slotNewStreamData(t0, t0, "SAT1", "7 8 9");
     updater.slotNewStreamData(t0, t0, "SAT1", "1 1 1");
@@ -545,7 +519,7 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
     QCOMPARE(log_, (QStringList{"feed:V:27000.50:27000.50:malformed", "feed:V:27000.50:27000.50:7 8 9", "notify:N",
                                 "feed:V:27000.50:27000.50:1 1 1", "notify:N", "feed:V:27000.50:27000.50:2 2 2",
                                 "notify:N", "notify:U"}));
-    QCOMPARE(capture.warnings,
+    QCOMPARE(capture.warnings(),
              (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
 }
 

@@ -38,6 +38,9 @@ void TestProjectionFactory::createByName_data()
     QTest::addColumn<double>("height");
     QTest::newRow("Equirectangular") << QStringLiteral("Equirectangular") << true << 2.0 << 1.0;
     QTest::newRow("Mercator") << QStringLiteral("Mercator") << true << 1.0 << 1.0;
+    QTest::newRow("Polar") << QStringLiteral("Polar") << true << 2.0 << 1.0;
+    QTest::newRow("Azimuthal") << QStringLiteral("Azimuthal") << true << 1.0 << 1.0;
+    QTest::newRow("polar in lower case") << QStringLiteral("polar") << false << 0.0 << 0.0;
     QTest::newRow("mercator in lower case") << QStringLiteral("mercator") << false << 0.0 << 0.0;
     QTest::newRow("Mercator followed by a blank") << QStringLiteral("Mercator ") << false << 0.0 << 0.0;
     QTest::newRow("blank before Equirectangular") << QStringLiteral(" Equirectangular") << false << 0.0 << 0.0;

@@ -1,3 +1,4 @@
+#include "MessageLog.h"
 #include "Graphics/ItemType.h"
 #include "Graphics/WorldScene.h"
 
@@ -172,32 +173,6 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        instance_ = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        instance_ = nullptr;
-    }
-    QStringList warnings;
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (instance_ && type == QtWarningMsg) {
-            instance_->warnings.append(message);
-        }
-    }
-    static LogCapture* instance_;
-    QtMessageHandler previous_ = nullptr;
-};
-LogCapture* LogCapture::instance_ = nullptr;
 
 // How the logger writes one text value: in double quotes, inner quotes escaped.
 // Texts are logged as they are, unquoted.
@@ -440,9 +415,9 @@ void TestWorldScene::duplicateLayers()
     QPointer<Layers::GraphicLayer> rejected(duplicate);
     scene.addLayer(first);
     {
-        LogCapture capture;
+        MessageLog capture;
         scene.addLayer(duplicate);
-        QCOMPARE(capture.warnings,
+        QCOMPARE(capture.warnings(),
                  QStringList{logged("Ignoring layer \"Earth\" (Error: \"A layer named \"Earth\" is alread present.\")")});
     }
     // The scene took the refused layer over and deleted it: nothing leaks, nothing of it stays.
@@ -450,9 +425,9 @@ void TestWorldScene::duplicateLayers()
     QVERIFY(scene.items().isEmpty());
     // The same layer handed over again is refused but stays the stack's.
     {
-        LogCapture capture;
+        MessageLog capture;
         scene.addLayer(first);
-        QCOMPARE(capture.warnings.size(), 1);
+        QCOMPARE(capture.warnings().size(), 1);
     }
     // It did not count as an item layer: a later texture still paints in the background.
     auto* later = new RecordingLayer("Moon", 3, Qt::blue);
@@ -504,14 +479,14 @@ void TestWorldScene::layerCommands()
                              "1slotChangeLayerVisibility( const QString&, bool )"));
     QVERIFY(QObject::connect(&project, "2sigChangeLayerOpacity( const QString&, double )", &scene,
                              "1slotChangeLayerOpacity( const QString&, double )"));
-    LogCapture capture;
+    MessageLog capture;
     if (opacity) {
         emit project.sigChangeLayerOpacity(name, 0.25);
     } else {
         emit project.sigChangeLayerVisibility(name, true);
     }
     QCOMPARE(layer->calls, calls);
-    QCOMPARE(capture.warnings, warnings);
+    QCOMPARE(capture.warnings(), warnings);
 }
 
 void TestWorldScene::worldView()

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QQuaternion>
+#include <QSet>
+#include <QVector3D>
+
+#include <memory>
+
+class MyTime;
+
+namespace Orbiscan {
+namespace Carto {
+class Updatable;
+}
+
+namespace Geometry {
+
+class Rotation;
+class Transform;
+class Translation;
+
+/*!
+ * A reusable chain of nodes of the geometrical tree that carries points and orientations
+ * from a source frame to a target frame.
+ *
+ * Life of a path: it records the chain once (init or initToRoot) and is then applied node
+ * by node, always seeing the nodes' present offsets and quaternions. simplify() freezes the
+ * chain into one rotation followed by one translation; from then on the path is a snapshot
+ * that no longer follows the nodes and can no longer bring their owners to another time.
+ * The path owns only its simplified nodes.
+ */
+class GeometricalPath
+{
+public:
+    //! The empty path: the identity.
+    GeometricalPath();
+    //! The path from \a node to the root of its tree (see initToRoot).
+    explicit GeometricalPath(Transform* node);
+    //! The path from \a source to \a target (see init).
+    GeometricalPath(Transform* source, Transform* target);
+    GeometricalPath(const GeometricalPath&) = delete;
+    GeometricalPath& operator=(const GeometricalPath&) = delete;
+    GeometricalPath(GeometricalPath&&) noexcept;
+    GeometricalPath& operator=(GeometricalPath&&) noexcept;
+    virtual ~GeometricalPath();
+
+    //! Records the chain from \a source up to the lowest common ancestor and down to \a target.
+    void init(Transform* source, Transform* target);
+    /*!
+     * Records the chain that Transform::toRoot follows from \a node: up to the root's path,
+     * then down to the root. Throws MyException "Error in geometrical tree" when the tree
+     * holds no root for \a node.
+     */
+    void initToRoot(Transform* node);
+
+    //! A point of the source frame in the target frame.
+    QVector3D transformPoint(const QVector3D& point) const;
+    //! An orientation given in the source frame, in the target frame.
+    QQuaternion transformOrientation(const QQuaternion& orientation) const;
+    //! The source frame's origin in the target frame.
+    QVector3D getOrigin() const;
+    //! The source frame's orientation in the target frame.
+    QQuaternion getOrientation() const;
+
+    //! Freezes the chain into one rotation and one translation (a snapshot).
+    void simplify();
+    bool isSimplified() const { return simplified_; }
+    /*!
+     * Makes this path the inverse of \a other when \a other is simplified, and returns true;
+     * otherwise changes nothing and returns false.
+     */
+    bool setInverseOf(const GeometricalPath& other);
+
+    /*!
+     * Brings every owner of the path's nodes to \a time by its geometry pass.
+     * \throws MyException "Cannot update a simplified path!" on a simplified path
+     */
+    void update(const MyTime& time);
+
+    const QList<Transform*>& getUpList() const { return upList_; }
+    const QList<Transform*>& getDownList() const { return downList_; }
+    const QSet<Carto::Updatable*>& getOwners() const { return owners_; }
+
+private:
+    void clear();
+    Translation& simplifiedTranslation();
+    Rotation& simplifiedRotation();
+
+    QList<Transform*> upList_;
+    QList<Transform*> downList_;
+    QSet<Carto::Updatable*> owners_;
+    bool simplified_ = false;
+    std::unique_ptr<Translation> simplifiedTranslation_;
+    std::unique_ptr<Rotation> simplifiedRotation_;
+};
+
+} // namespace Geometry
+} // namespace Orbiscan

@@ -1,0 +1,9 @@
+#include "LinkVisibilityStrategy.h"
+
+namespace Orbiscan {
+namespace Geometry {
+
+LinkVisibilityStrategy::~LinkVisibilityStrategy() = default;
+
+} // namespace Geometry
+} // namespace Orbiscan

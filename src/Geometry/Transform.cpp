@@ -1,0 +1,49 @@
+#include "Transform.h"
+
+#include "MyException.h"
+
+namespace Orbiscan {
+namespace Geometry {
+
+Transform::~Transform() = default;
+
+Transform* Transform::setParent(Transform* parent)
+{
+    parent_ = parent;
+    return parent_;
+}
+
+Transform* Transform::setAsRoot()
+{
+    root_ = true;
+    Transform* below = this;
+    Transform* node = parent_;
+    while (node != nullptr) {
+        node->child_ = below;
+        below = node;
+        node = node->parent_;
+    }
+    return below;
+}
+
+QVector3D Transform::toRoot(const QVector3D& point) const
+{
+    QVector3D p = point;
+    const Transform* node = this;
+    // A node on the root's path always turns down; any other node climbs until it meets it.
+    while (!node->root_) {
+        if (node->child_ != nullptr) {
+            node = node->child_;
+            p = node->inverseTransformPoint(p);
+        } else if (node->parent_ != nullptr) {
+            p = node->transformPoint(p);
+            node = node->parent_;
+        } else {
+            throw MyException(QStringLiteral("Unlinked transformation"));
+        }
+    }
+    return p;
+}
+
+} // namespace Geometry
+} // namespace Orbiscan

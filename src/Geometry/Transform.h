@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QQuaternion>
+#include <QVector3D>
+
+namespace Orbiscan {
+namespace Carto {
+class Updatable;
+}
+
+namespace Geometry {
+
+/*!
+ * A node of the geometrical tree: it maps points and orientations of its own frame into its
+ * parent's frame.
+ *
+ * Life of a tree: entities link their nodes with setParent while the project initialises;
+ * the scene reference then calls setAsRoot once, which adds child links from the top of the
+ * tree down to the root so that toRoot can climb from any node to that path and descend to
+ * the root. Offsets and quaternions change on every geometry pass; the links stay. Nodes
+ * never own one another.
+ */
+class Transform
+{
+public:
+    Transform() = default;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+    virtual ~Transform();
+
+    //! A point of the parent frame in this node's frame.
+    virtual QVector3D inverseTransformPoint(const QVector3D& point) const = 0;
+    //! A point of this node's frame in the parent frame.
+    virtual QVector3D transformPoint(const QVector3D& point) const = 0;
+    //! An orientation given in the parent frame, expressed in this node's frame.
+    virtual QQuaternion inverseTransformOrientation(const QQuaternion& orientation) const = 0;
+    //! An orientation given in this node's frame, expressed in the parent frame.
+    virtual QQuaternion transformOrientation(const QQuaternion& orientation) const = 0;
+
+    //! Sets the node this one maps into; returns it.
+    Transform* setParent(Transform* parent);
+    Transform* getParent() const { return parent_; }
+    //! The next node down towards the root, set by setAsRoot on the root's ancestors.
+    Transform* getChild() const { return child_; }
+
+    bool isRoot() const { return root_; }
+    bool hasChild() const { return child_ != nullptr; }
+
+    void setOwner(Carto::Updatable* owner) { owner_ = owner; }
+    Carto::Updatable* getOwner() const { return owner_; }
+
+    /*!
+     * Makes this node the root and links each ancestor to the node below it on the way up.
+     * Links and flags set by an earlier call elsewhere are kept. Returns the topmost ancestor.
+     */
+    Transform* setAsRoot();
+
+    //! A point of this node's frame in the root frame; throws MyException when unlinked.
+    QVector3D toRoot(const QVector3D& point) const;
+
+private:
+    bool root_ = false;
+    Carto::Updatable* owner_ = nullptr;
+    Transform* parent_ = nullptr;
+    Transform* child_ = nullptr;
+};
+
+} // namespace Geometry
+} // namespace Orbiscan

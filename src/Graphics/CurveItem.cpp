@@ -1,0 +1,26 @@
+#include "CurveItem.h"
+
+#include <QGraphicsItemGroup>
+#include <QPainterPath>
+
+namespace Orbiscan::Graphics {
+
+CurveItem::CurveItem(QGraphicsItemGroup* group)
+    : QGraphicsPathItem(group)
+{
+    group->addToGroup(this);
+}
+
+void CurveItem::setPolyline(const QPolygonF& polyline)
+{
+    QPainterPath path;
+    path.addPolygon(polyline);
+    setPath(path);
+}
+
+void CurveItem::clearPolyline()
+{
+    setPath(QPainterPath());
+}
+
+} // namespace Orbiscan::Graphics

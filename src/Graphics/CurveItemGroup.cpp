@@ -1,0 +1,131 @@
+#include "CurveItemGroup.h"
+
+#include "Graphics/CurveItem.h"
+#include "Graphics/Scene.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QPen>
+
+#include <chrono>
+
+namespace Orbiscan::Graphics {
+
+namespace {
+
+// A press held for longer than this before the pointer moves is a drag, not a click.
+constexpr qint64 dragThresholdMs = 150;
+
+qint64 steadyMsecs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Shared by the filters of all groups: the icon pressed may be watched by one group while a
+// move reaches another's filter.
+struct DragState
+{
+    CurveItemGroup::Clock clock = steadyMsecs;
+    qint64 pressedAt = 0;
+    bool timerValid = false;
+    bool dragging = false;
+};
+
+DragState& dragState()
+{
+    static DragState state;
+    return state;
+}
+
+} // namespace
+
+CurveItemGroup::CurveItemGroup()
+    : QObject(nullptr)
+    , QGraphicsItemGroup(nullptr)
+{
+    qRegisterMetaType<Geometry::SceneCoord>("Geometry::SceneCoord");
+}
+
+// The curves are children of the group and go with it.
+CurveItemGroup::~CurveItemGroup() = default;
+
+int CurveItemGroup::type() const
+{
+    return Type;
+}
+
+void CurveItemGroup::setPen(int width, Qt::PenStyle style)
+{
+    penWidth_ = width;
+    penStyle_ = style;
+}
+
+void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
+{
+    if (usedCount_ == curves_.size())
+        curves_.append(new CurveItem(this));
+    CurveItem* curve = curves_[usedCount_];
+    curve->setPolyline(polygon);
+
+    QPen pen = curve->pen();
+    pen.setColor(color);
+    pen.setWidth(penWidth_);
+    pen.setStyle(penStyle_);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setCosmetic(true);
+    curve->setPen(pen);
+    ++usedCount_;
+}
+
+void CurveItemGroup::clear()
+{
+    for (CurveItem* curve : qAsConst(curves_))
+        curve->clearPolyline();
+    usedCount_ = 0;
+}
+
+void CurveItemGroup::setClock(Clock clock)
+{
+    dragState().clock = clock ? std::move(clock) : Clock(steadyMsecs);
+}
+
+bool CurveItemGroup::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
+{
+    DragState& drag = dragState();
+    auto* mapScene = qobject_cast<Scene*>(scene());
+
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+        // Outside the map's scene there is no dragged-item set to keep: the press goes on.
+        if (!mapScene)
+            return false;
+        drag.pressedAt = drag.clock();
+        drag.timerValid = true;
+        mapScene->addDraggedItem(watched);
+        return true;
+
+    case QEvent::GraphicsSceneMouseRelease: {
+        if (!mapScene)
+            return false;
+        drag.timerValid = false;
+        mapScene->removeDraggedItem(watched);
+        const bool wasDragging = drag.dragging;
+        drag.dragging = false;
+        return wasDragging;
+    }
+
+    case QEvent::GraphicsSceneMouseMove:
+        if (drag.timerValid && drag.clock() - drag.pressedAt > dragThresholdMs) {
+            drag.dragging = true;
+            emit sigMouseDragTo(static_cast<QGraphicsSceneMouseEvent*>(event)->lastScenePos());
+            return true;
+        }
+        drag.dragging = false;
+        return false;
+
+    default:
+        return false;
+    }
+}
+
+} // namespace Orbiscan::Graphics

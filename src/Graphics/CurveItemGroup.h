@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Geometry/SceneCoord.h"
+#include "Graphics/ItemType.h"
+
+#include <QColor>
+#include <QGraphicsItemGroup>
+#include <QObject>
+#include <QPolygonF>
+#include <QVector>
+
+#include <functional>
+
+namespace Orbiscan::Graphics {
+
+class CurveItem;
+
+/*
+ * A family of coloured polylines that is redrawn often (a ground track cut at the map's seams, the
+ * lines of a grid). Redrawing is clear() then one addCurve() per piece: the curves live in a pool
+ * that only grows, so no item is created while the pool is large enough and none is deleted before
+ * the group.
+ *
+ * The group also serves as a scene event filter on an icon's image. A press there starts the drag
+ * clock and puts the image into the scene's dragged-item set (the view does not pan meanwhile);
+ * moves more than 150 ms after the press report the pointer's previous scene position through
+ * sigMouseDragTo and are swallowed; the release takes the image out of the set again, and is
+ * swallowed after a drag. The clock and the dragging flag are shared by every group, so a press
+ * seen by one group's filter and a move seen by another's count as one drag.
+ */
+class CurveItemGroup : public QObject, public QGraphicsItemGroup
+{
+    Q_OBJECT
+
+public:
+    enum { Type = CurveItemGroupType };
+
+    //! Milliseconds on a monotonic clock.
+    using Clock = std::function<qint64()>;
+
+    CurveItemGroup();
+    ~CurveItemGroup() override;
+
+    int type() const override;
+
+    //! Width and style of the curves added from now on; curves drawn keep theirs until reused.
+    void setPen(int width, Qt::PenStyle style);
+    //! Shows the polyline (scene coordinates) as the next pooled curve, in a cosmetic pen.
+    void addCurve(const QPolygonF& polygon, const QColor& color);
+    //! Empties every pooled curve; the items stay for reuse.
+    void clear();
+
+    //! The drag clock of every group's filter; an empty clock restores the steady clock.
+    static void setClock(Clock clock);
+
+signals:
+    void sigMouseDragTo(Geometry::SceneCoord latScenePos);
+
+protected:
+    bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
+
+private:
+    int penWidth_ = 1;
+    Qt::PenStyle penStyle_ = Qt::SolidLine;
+    QVector<CurveItem*> curves_;
+    int usedCount_ = 0;
+};
+
+} // namespace Orbiscan::Graphics

@@ -1,0 +1,170 @@
+#include "IconItem.h"
+
+#include "CommonIcon.h"
+
+namespace Orbiscan::Graphics {
+
+namespace {
+const int fullNameKey = 0;
+}
+
+IconItem::PixmapIconItem::PixmapIconItem(QGraphicsItem* parent)
+    : QGraphicsPixmapItem(parent)
+{
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    setShapeMode(QGraphicsPixmapItem::BoundingRectShape);
+}
+
+int IconItem::PixmapIconItem::type() const
+{
+    return Type;
+}
+
+void IconItem::PixmapIconItem::setHighlighted(bool highlighted)
+{
+    if (highlighted) {
+        if (!savedPixmap_.isNull())
+            return;
+        savedPixmap_ = pixmap();
+        QImage inverted = savedPixmap_.toImage();
+        inverted.invertPixels(QImage::InvertRgb);
+        setPixmap(QPixmap::fromImage(inverted));
+    } else {
+        if (savedPixmap_.isNull())
+            return;
+        setPixmap(savedPixmap_);
+        savedPixmap_ = QPixmap();
+    }
+}
+
+bool IconItem::PixmapIconItem::isHighlighted() const
+{
+    return !savedPixmap_.isNull();
+}
+
+QPixmap IconItem::PixmapIconItem::getSavedPixmap() const
+{
+    return savedPixmap_;
+}
+
+IconItem::IconItem(CommonIcon* icon, QGraphicsItem* parent)
+    : QGraphicsObject(parent)
+{
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    setFlag(QGraphicsItem::ItemHasNoContents);
+    // A press on the image reaches the icon (and the filters installed on the image).
+    setHandlesChildEvents(true);
+    label_.setParentItem(this);
+    image_.setParentItem(this);
+
+    if (!icon)
+        return;
+    setImage(icon->getImage(QSize(-1, -1)));
+    setPixmapAnchor(icon->getAlignment());
+    label_.setColor(icon->getTextColor());
+    label_.setPointSize(icon->getTextPointSize());
+}
+
+// Members go in reverse order: the image child, then the label, then the object.
+IconItem::~IconItem() = default;
+
+int IconItem::type() const
+{
+    return Type;
+}
+
+void IconItem::setFullName(const QString& fullName)
+{
+    setData(fullNameKey, fullName);
+}
+
+QString IconItem::getFullName() const
+{
+    return data(fullNameKey).toString();
+}
+
+void IconItem::setText(const QString& text)
+{
+    label_.setText(text);
+}
+
+QString IconItem::getText() const
+{
+    return label_.getText();
+}
+
+void IconItem::setTextColor(const QColor& color)
+{
+    label_.setColor(color);
+}
+
+QColor IconItem::getTextColor() const
+{
+    return label_.getColor();
+}
+
+void IconItem::setTextVisible(bool visible)
+{
+    label_.setVisible(visible);
+}
+
+void IconItem::setIconToolTip(const QString& toolTip)
+{
+    image_.setToolTip(toolTip);
+}
+
+void IconItem::installIconSceneEventFilter(QGraphicsItem* filter)
+{
+    image_.installSceneEventFilter(filter);
+}
+
+void IconItem::setImage(const QImage& image)
+{
+    const bool highlighted = image_.isHighlighted();
+    image_.setHighlighted(false);
+    image_.setPixmap(QPixmap::fromImage(image));
+    image_.setHighlighted(highlighted);
+    label_.setMargin(image.width());
+}
+
+QPixmap IconItem::getPixmap() const
+{
+    return image_.isHighlighted() ? image_.getSavedPixmap() : image_.pixmap();
+}
+
+void IconItem::setHighlighted(bool highlighted)
+{
+    image_.setHighlighted(highlighted);
+}
+
+void IconItem::setPixmapAnchor(int code)
+{
+    const QPixmap pixmap = image_.pixmap();
+    const qreal w = pixmap.width();
+    const qreal h = pixmap.height();
+    QPointF offset(0, 0);
+    switch (code) {
+    case 1: offset = QPointF(-w / 2, 0); break;
+    case 2: offset = QPointF(-w, 0); break;
+    case 3: offset = QPointF(0, -h / 2); break;
+    case 4: offset = QPointF(-w / 2, -h / 2); break;
+    case 5: offset = QPointF(-w, -h / 2); break;
+    case 6: offset = QPointF(0, -h); break;
+    case 7: offset = QPointF(-w / 2, -h); break;
+    case 8: offset = QPointF(-w, -h); break;
+    default: break; // 0 and unknown codes: top left
+    }
+    image_.setOffset(offset);
+}
+
+QRectF IconItem::boundingRect() const
+{
+    return childrenBoundingRect();
+}
+
+void IconItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/,
+                     QWidget* /*widget*/)
+{
+}
+
+} // namespace Orbiscan::Graphics

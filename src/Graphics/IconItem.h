@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Graphics/CentrableItem.h"
+#include "Graphics/ItemType.h"
+#include "Graphics/TextItem.h"
+
+#include <QColor>
+#include <QGraphicsObject>
+#include <QGraphicsPixmapItem>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+class CommonIcon;
+
+namespace Orbiscan::Graphics {
+
+/*
+ * The icon of an entity: a fixed-size image anchored at the entity's scene position, with a name
+ * label beside it, the entity's full name as item data 0 and a tooltip on the image that the owner
+ * refreshes when asked (sigUpdateTooltipRequested, raised by the scene just before it reads the
+ * tooltip). The icon is the kind of item the view keeps centred.
+ *
+ * Its only states are highlighted or not (the image shows its colours inverted; the image child
+ * keeps the original meanwhile) and the label's visibility.
+ */
+class IconItem : public QGraphicsObject, public CentrableItem
+{
+    Q_OBJECT
+    Q_INTERFACES(Orbiscan::Graphics::CentrableItem)
+
+public:
+    //! The image child: its shape is its whole rectangle, transparent pixels included.
+    class PixmapIconItem : public QGraphicsPixmapItem
+    {
+    public:
+        enum { Type = PixmapIconItemType };
+
+        explicit PixmapIconItem(QGraphicsItem* parent = nullptr);
+
+        int type() const override;
+
+        //! Shows the image inverted (true) or as it was (false); repeated calls change nothing.
+        void setHighlighted(bool highlighted);
+        bool isHighlighted() const;
+        //! The image as it was before the inversion; null while not highlighted.
+        QPixmap getSavedPixmap() const;
+
+    private:
+        QPixmap savedPixmap_;
+    };
+
+    enum { Type = IconItemType };
+
+    /*!
+     * The image, its anchoring and the label's colour and point size come from the icon
+     * description; without one the icon has no image and a top-left anchor.
+     */
+    explicit IconItem(CommonIcon* icon, QGraphicsItem* parent = nullptr);
+    ~IconItem() override;
+
+    int type() const override;
+
+    void setFullName(const QString& fullName);
+    QString getFullName() const;
+
+    //! The label text, shown as given.
+    void setText(const QString& text);
+    QString getText() const;
+    void setTextColor(const QColor& color);
+    QColor getTextColor() const;
+    void setTextVisible(bool visible);
+
+    void setIconToolTip(const QString& toolTip);
+    /*!
+     * Installs filter as a scene event filter of the image (a track's curve group drags along it).
+     * The framework ignores the filter unless the icon and the filter are already in one scene.
+     */
+    void installIconSceneEventFilter(QGraphicsItem* filter);
+
+    //! Replaces the image, keeping the highlight; the label starts just beyond the new width.
+    void setImage(const QImage& image);
+    //! The image as loaded, also while highlighted.
+    QPixmap getPixmap() const;
+    void setHighlighted(bool highlighted);
+
+    /*!
+     * Puts the item's position at one of the image's nine points: 0 top left, 1 top centre,
+     * 2 top right, 3 middle left, 4 centre, 5 middle right, 6 bottom left, 7 bottom centre,
+     * 8 bottom right; any other code is top left. Computed for the image present now.
+     */
+    void setPixmapAnchor(int code);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+signals:
+    void sigUpdateTooltipRequested();
+
+private:
+    TextItem label_;
+    PixmapIconItem image_;
+};
+
+} // namespace Orbiscan::Graphics

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Graphics/ItemType.h"
+#include "Graphics/ShapeItem.h"
+
+#include <QList>
+#include <QPainterPath>
+#include <QPen>
+
+class QGraphicsPathItem;
+
+namespace Orbiscan::Graphics {
+
+/*
+ * Open polylines in scene coordinates (mask lines, region contours). One path child per polyline,
+ * drawn with the pen only; the fill operations do nothing. The shape traces every polyline there
+ * and back, so it follows the lines and encloses no area.
+ */
+class PathItem : public ShapeItem
+{
+public:
+    enum { Type = PathItemType };
+
+    explicit PathItem(QGraphicsItem* parent = nullptr);
+    ~PathItem() override;
+
+    int type() const override;
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+
+    void clear() override;
+    void setPolygons(const QList<QPolygonF>& polygons) override;
+    QList<QPolygonF> getPolygons() const override;
+    void setColor(const QColor& color) override;
+
+    void setLineStyle(Qt::PenStyle style) override;
+    void setLineColor(const QColor& color) override;
+    void setOutlineVisible(bool visible) override;
+    void setLineWidth(float width) override;
+
+    void setFillOpacity(int percent) override;
+    void setFillStyle(bool filled) override;
+
+protected:
+    void addChildShape(const QPolygonF& polygon) override;
+    void removeChildShape(QGraphicsItem* child) override;
+    void setPenStyle(Qt::PenStyle style) override;
+
+private:
+    void applyPen();
+    void rebuildShape(const QList<QPolygonF>& polygons);
+
+    QPen pen_;
+    Qt::PenStyle lineStyle_ = Qt::SolidLine;
+    QList<QGraphicsPathItem*> children_;
+    QPainterPath shapePath_;
+    QRectF boundingRect_;
+};
+
+} // namespace Orbiscan::Graphics

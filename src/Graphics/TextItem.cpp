@@ -1,0 +1,93 @@
+#include "TextItem.h"
+
+#include "MyException.h"
+
+#include <QFontMetrics>
+#include <QGraphicsView>
+#include <QPainter>
+
+namespace Orbiscan::Graphics {
+
+TextItem::TextItem(QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+{
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+}
+
+TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int margin,
+                   QGraphicsItem* parent)
+    : QGraphicsItem(parent)
+    , text_(text)
+    , color_(color)
+    , margin_(margin)
+{
+    font_.setPointSize(pointSize);
+    setFlag(QGraphicsItem::ItemIgnoresTransformations);
+}
+
+QString TextItem::getText() const
+{
+    return text_;
+}
+
+void TextItem::setText(const QString& text)
+{
+    text_ = text;
+}
+
+QColor TextItem::getColor() const
+{
+    return color_;
+}
+
+void TextItem::setColor(const QColor& color)
+{
+    color_ = color;
+}
+
+void TextItem::setFont(const QFont& font)
+{
+    font_ = font;
+}
+
+void TextItem::setPointSize(int pointSize)
+{
+    font_.setPointSize(pointSize);
+}
+
+void TextItem::setMargin(int margin)
+{
+    margin_ = margin;
+}
+
+QRectF TextItem::boundingRect() const
+{
+    return QRectF(0, 0, 0, 0);
+}
+
+void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* widget)
+{
+    if (!view_) {
+        if (!widget)
+            return;
+        auto* view = qobject_cast<QGraphicsView*>(widget->parent());
+        if (!view)
+            throw MyException(QStringLiteral("Invalid parent widget in %1").arg(QLatin1String(Q_FUNC_INFO)));
+        view_ = view;
+    }
+
+    painter->setFont(font_);
+    const QRect r = painter->fontMetrics().boundingRect(text_);
+
+    // Where the text's right end would fall in the viewport if it were drawn on the right.
+    const QPoint end = deviceTransform(view_->viewportTransform()).map(QPoint(r.right(), r.bottom()));
+    // A paint without a widget (rendering the scene elsewhere) measures against the view.
+    const int viewportWidth = widget ? widget->width() : view_->viewport()->width();
+    const int x = end.x() + margin_ > viewportWidth ? -r.width() - margin_ : margin_;
+
+    painter->translate(x, r.height());
+    painter->setPen(color_);
+    painter->drawText(0, 0, text_);
+}
+
+} // namespace Orbiscan::Graphics

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QGraphicsItem>
+#include <QString>
+
+class QGraphicsView;
+
+namespace Orbiscan::Graphics {
+
+/*
+ * The name label of the map: a short text beside an anchor point, at a fixed pixel size whatever
+ * the zoom. The item's position is the anchor; the text hangs below the anchor's height, on its
+ * right at the margin, or on its left when it would run out of the view.
+ *
+ * The view is found at the first paint (the painting widget's parent) and kept. The setters do not
+ * ask for a repaint: the label shows its new state at the view's next paint. The bounding rectangle
+ * is empty, so the label is never found by hit tests.
+ */
+class TextItem : public QGraphicsItem
+{
+public:
+    explicit TextItem(QGraphicsItem* parent = nullptr);
+    TextItem(const QString& text, const QColor& color, int pointSize, int margin,
+             QGraphicsItem* parent = nullptr);
+
+    QString getText() const;
+    void setText(const QString& text);
+
+    QColor getColor() const;
+    void setColor(const QColor& color);
+
+    void setFont(const QFont& font);
+    void setPointSize(int pointSize);
+
+    //! Distance in pixels between the anchor and the near end of the text.
+    void setMargin(int margin);
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+               QWidget* widget) override;
+
+private:
+    QGraphicsView* view_ = nullptr;
+    QString text_;
+    QColor color_;
+    QFont font_;
+    int margin_ = 0;
+};
+
+} // namespace Orbiscan::Graphics

@@ -1,0 +1,396 @@
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/CurveItem.h"
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/IconItem.h"
+#include "Graphics/WorldScene.h"
+
+#include <QApplication>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Orbiscan::Geometry::EquirectangularProjection;
+using Orbiscan::Geometry::SceneCoord;
+using Orbiscan::Graphics::CurveItem;
+using Orbiscan::Graphics::CurveItemGroup;
+using Orbiscan::Graphics::IconItem;
+using Orbiscan::Graphics::WorldScene;
+
+namespace {
+
+// The drag clock, set by the test.
+qint64 testNow = 0;
+
+// Opens the filter to the test, which feeds it events the way the scene does.
+class FilterProbe : public CurveItemGroup
+{
+public:
+    bool filter(QGraphicsItem* watched, QEvent* event) { return sceneEventFilter(watched, event); }
+};
+
+QList<CurveItem*> curvesOf(const CurveItemGroup& group)
+{
+    QList<CurveItem*> curves;
+    for (QGraphicsItem* child : group.childItems()) {
+        if (auto* curve = dynamic_cast<CurveItem*>(child))
+            curves.append(curve);
+    }
+    return curves;
+}
+
+QImage squareImage(int side, const QColor& colour)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+// The map's scene on a 2 by 1 equirectangular map, shown 200 view pixels per scene unit.
+struct DragFixture
+{
+    EquirectangularProjection projection;
+    WorldScene scene{&projection};
+    QGraphicsView view;
+    IconItem* icon = new IconItem(nullptr);
+    CurveItemGroup* track = new CurveItemGroup;
+
+    DragFixture()
+    {
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(400, 200);
+        view.scale(200, 200);
+        icon->setImage(squareImage(20, Qt::red));
+        icon->setPixmapAnchor(4);
+        icon->setPos(1.0, 0.5);
+        scene.addItem(icon);
+        scene.addItem(track);
+        icon->installIconSceneEventFilter(track);
+        view.show();
+    }
+
+    QGraphicsItem* image() const
+    {
+        for (QGraphicsItem* child : icon->childItems()) {
+            if (child->type() == IconItem::PixmapIconItem::Type)
+                return child;
+        }
+        return nullptr;
+    }
+
+    void send(QEvent::Type type, const QPoint& viewPos, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, viewPos, view.viewport()->mapToGlobal(viewPos),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    void press(const QPoint& p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton); }
+    void move(const QPoint& p) { send(QEvent::MouseMove, p, Qt::LeftButton); }
+    void release(const QPoint& p) { send(QEvent::MouseButtonRelease, p, Qt::NoButton); }
+};
+
+} // namespace
+
+class TestCurveItemGroup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void typeAndCasts();
+    void pooledCurvesReused();
+    void penAppliesToCurvesAddedOrReused();
+    void filter_data();
+    void filter();
+    void groupsShareTheDragClock();
+    void pressOutsideTheMapScenePassesOn();
+    void dragThroughTheView();
+    void shortClickThroughTheView();
+    void curvesPicture();
+};
+
+void TestCurveItemGroup::initTestCase()
+{
+    CurveItemGroup::setClock([] { return testNow; });
+}
+
+void TestCurveItemGroup::init()
+{
+    testNow = 1000;
+}
+
+void TestCurveItemGroup::cleanupTestCase()
+{
+    CurveItemGroup::setClock({});
+}
+
+void TestCurveItemGroup::typeAndCasts()
+{
+    CurveItemGroup group;
+    QCOMPARE(group.type(), QGraphicsItem::UserType + 1);
+    QCOMPARE(QString::fromLatin1(group.metaObject()->className()),
+             QStringLiteral("Orbiscan::Graphics::CurveItemGroup"));
+    QVERIFY(group.qt_metacast("QGraphicsItemGroup"));
+    QVERIFY(!group.parent());
+    QVERIFY(!group.parentItem());
+}
+
+void TestCurveItemGroup::pooledCurvesReused()
+{
+    CurveItemGroup group;
+    for (int i = 0; i < 5; ++i)
+        group.addCurve(QPolygonF(QVector<QPointF>{QPointF(i, 0), QPointF(i, 1), QPointF(i + 1, 1)}),
+                       Qt::red);
+    const auto pool = curvesOf(group);
+    QCOMPARE(pool.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(pool[i]->path().toSubpathPolygons().first().first(), QPointF(i, 0));
+
+    group.clear();
+    QCOMPARE(curvesOf(group), pool);
+    for (auto* curve : pool)
+        QVERIFY(curve->path().isEmpty());
+
+    const QPolygonF a(QVector<QPointF>{QPointF(0, 0), QPointF(2, 2)});
+    const QPolygonF b(QVector<QPointF>{QPointF(5, 5), QPointF(6, 5), QPointF(7, 9)});
+    group.addCurve(a, Qt::green);
+    group.addCurve(b, Qt::blue);
+    QCOMPARE(curvesOf(group), pool);
+    QCOMPARE(pool[0]->path().toSubpathPolygons(), QList<QPolygonF>{a});
+    QCOMPARE(pool[1]->path().toSubpathPolygons(), QList<QPolygonF>{b});
+    QCOMPARE(pool[0]->pen().color(), QColor(Qt::green));
+    QCOMPARE(pool[1]->pen().color(), QColor(Qt::blue));
+    for (int i = 2; i < 5; ++i)
+        QVERIFY(pool[i]->path().isEmpty());
+
+    // An open polyline: the path is not closed back to its first point.
+    QCOMPARE(pool[1]->path().elementCount(), 3);
+
+    // One more piece than ever before grows the pool by one.
+    for (int i = 0; i < 4; ++i)
+        group.addCurve(a, Qt::gray);
+    QCOMPARE(curvesOf(group).size(), 6);
+    QCOMPARE(curvesOf(group).mid(0, 5), pool);
+}
+
+void TestCurveItemGroup::penAppliesToCurvesAddedOrReused()
+{
+    CurveItemGroup group;
+    const QPolygonF line(QVector<QPointF>{QPointF(0, 0), QPointF(1, 1)});
+    group.addCurve(line, Qt::red);
+    const QPen first = curvesOf(group).first()->pen();
+    QCOMPARE(first.width(), 1);
+    QCOMPARE(first.style(), Qt::SolidLine);
+    QCOMPARE(first.capStyle(), Qt::FlatCap);
+    QVERIFY(first.isCosmetic());
+
+    group.setPen(3, Qt::DashLine);
+    QCOMPARE(curvesOf(group).first()->pen().style(), Qt::SolidLine);
+    group.addCurve(line, Qt::yellow);
+    QCOMPARE(curvesOf(group)[1]->pen().width(), 3);
+    QCOMPARE(curvesOf(group)[1]->pen().style(), Qt::DashLine);
+    QVERIFY(curvesOf(group)[1]->pen().isCosmetic());
+    QCOMPARE(curvesOf(group)[0]->pen().width(), 1);
+
+    group.clear();
+    group.addCurve(line, Qt::red);
+    QCOMPARE(curvesOf(group)[0]->pen().width(), 3);
+    QCOMPARE(curvesOf(group)[0]->pen().style(), Qt::DashLine);
+    QCOMPARE(curvesOf(group)[0]->pen().capStyle(), Qt::FlatCap);
+}
+
+void TestCurveItemGroup::filter_data()
+{
+    // Events: p = press, m = move, r = release, each at a time in ms after the first press.
+    // Swallowed: one letter per event, y when the filter keeps the event from the image.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("swallowed");
+    QTest::addColumn<int>("drags");
+    QTest::addColumn<bool>("heldAtEnd");
+    QTest::newRow("short click") << "p0 r50" << "yn" << 0 << false;
+    QTest::newRow("move 100 ms after the press") << "p0 m100" << "yn" << 0 << true;
+    QTest::newRow("move 200 ms after the press, then release") << "p0 m200 r220" << "yyy" << 1 << false;
+    QTest::newRow("exactly 150 ms is still a click") << "p0 m150 r160" << "ynn" << 0 << false;
+    QTest::newRow("151 ms is a drag") << "p0 m151" << "yy" << 1 << true;
+    QTest::newRow("early move, then late moves") << "p0 m100 m200 m300 r310" << "ynyyy" << 2 << false;
+    QTest::newRow("release long after the press without a move") << "p0 r500" << "yn" << 0 << false;
+    QTest::newRow("move without a press") << "m500" << "n" << 0 << false;
+    QTest::newRow("move after the release") << "p0 m200 r210 m400" << "yyyn" << 1 << false;
+    QTest::newRow("second press restarts the clock") << "p0 r10 p300 m400 m500" << "ynyny" << 1 << true;
+}
+
+void TestCurveItemGroup::filter()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, swallowed);
+    QFETCH(int, drags);
+    QFETCH(bool, heldAtEnd);
+
+    EquirectangularProjection projection;
+    WorldScene scene(&projection);
+    auto* group = new FilterProbe;
+    auto* watched = new QGraphicsRectItem(0, 0, 1, 1);
+    scene.addItem(group);
+    scene.addItem(watched);
+    QSignalSpy spy(group, &CurveItemGroup::sigMouseDragTo);
+
+    const QStringList steps = events.split(QLatin1Char(' '));
+    QCOMPARE(steps.size(), swallowed.size());
+    const qint64 start = testNow;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QChar kind = steps[i].at(0);
+        testNow = start + steps[i].mid(1).toLongLong();
+        const QEvent::Type type = kind == QLatin1Char('p') ? QEvent::GraphicsSceneMousePress
+                                  : kind == QLatin1Char('m') ? QEvent::GraphicsSceneMouseMove
+                                                             : QEvent::GraphicsSceneMouseRelease;
+        QGraphicsSceneMouseEvent event(type);
+        event.setLastScenePos(QPointF(i, 0.25));
+        event.setScenePos(QPointF(i + 0.5, 0.75));
+        const bool kept = group->filter(watched, &event);
+        QVERIFY2(kept == (swallowed.at(i) == QLatin1Char('y')), qPrintable(steps[i]));
+        if (kind == QLatin1Char('p'))
+            QVERIFY(scene.getDraggedItems().contains(watched));
+        if (kind == QLatin1Char('r'))
+            QVERIFY(!scene.hasDraggedItems());
+    }
+    QCOMPARE(spy.size(), drags);
+    // Every drag reports the scene position of the mouse event before it.
+    for (const QList<QVariant>& args : qAsConst(spy)) {
+        const QPointF p = args.first().value<SceneCoord>();
+        QCOMPARE(p.y(), 0.25);
+    }
+    QCOMPARE(scene.hasDraggedItems(), heldAtEnd);
+
+    // Leave the shared state as a fresh process has it.
+    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+    group->filter(watched, &release);
+}
+
+void TestCurveItemGroup::groupsShareTheDragClock()
+{
+    EquirectangularProjection projection;
+    WorldScene scene(&projection);
+    auto* body = new FilterProbe;
+    auto* satellite = new FilterProbe;
+    auto* watched = new QGraphicsRectItem(0, 0, 1, 1);
+    scene.addItem(body);
+    scene.addItem(satellite);
+    scene.addItem(watched);
+    QSignalSpy bodySpy(body, &CurveItemGroup::sigMouseDragTo);
+    QSignalSpy satelliteSpy(satellite, &CurveItemGroup::sigMouseDragTo);
+
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    QVERIFY(body->filter(watched, &press));
+    testNow += 200;
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    QVERIFY(satellite->filter(watched, &move));
+    QCOMPARE(satelliteSpy.size(), 1);
+    QCOMPARE(bodySpy.size(), 0);
+    // The release seen by the first group's filter is swallowed: the drag was one.
+    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+    QVERIFY(body->filter(watched, &release));
+    QVERIFY(!scene.hasDraggedItems());
+}
+
+void TestCurveItemGroup::pressOutsideTheMapScenePassesOn()
+{
+    QGraphicsScene plain;
+    auto* group = new FilterProbe;
+    auto* watched = new QGraphicsRectItem(0, 0, 1, 1);
+    plain.addItem(group);
+    plain.addItem(watched);
+    QSignalSpy spy(group, &CurveItemGroup::sigMouseDragTo);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    QVERIFY(!group->filter(watched, &press));
+    testNow += 500;
+    QGraphicsSceneMouseEvent move(QEvent::GraphicsSceneMouseMove);
+    QVERIFY(!group->filter(watched, &move));
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestCurveItemGroup::dragThroughTheView()
+{
+    DragFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QSignalSpy spy(f.track, &CurveItemGroup::sigMouseDragTo);
+    const QPoint onIcon = f.view.mapFromScene(f.icon->pos()) + QPoint(3, 2);
+    const QPointF pressScene = f.view.mapToScene(onIcon);
+
+    f.press(onIcon);
+    QVERIFY(f.scene.hasDraggedItems());
+    QVERIFY(f.scene.getDraggedItems().contains(f.image()));
+
+    testNow += 100;
+    f.move(onIcon + QPoint(10, 0));
+    QCOMPARE(spy.size(), 0);
+
+    testNow += 100;
+    const QPoint later = onIcon + QPoint(30, 5);
+    f.move(later);
+    QCOMPARE(spy.size(), 1);
+    // The position of the mouse event before this one.
+    QCOMPARE(spy.first().first().value<SceneCoord>(), f.view.mapToScene(onIcon + QPoint(10, 0)));
+    QVERIFY(pressScene != spy.first().first().value<SceneCoord>());
+
+    f.release(later);
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(!f.scene.hasDraggedItems());
+}
+
+void TestCurveItemGroup::shortClickThroughTheView()
+{
+    DragFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QSignalSpy spy(f.track, &CurveItemGroup::sigMouseDragTo);
+    const QPoint onIcon = f.view.mapFromScene(f.icon->pos());
+
+    f.press(onIcon);
+    QVERIFY(f.scene.getDraggedItems().contains(f.image()));
+    testNow += 40;
+    f.move(onIcon + QPoint(2, 0));
+    f.release(onIcon + QPoint(2, 0));
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(!f.scene.hasDraggedItems());
+
+    // A press beside the icon is none of the group's business.
+    f.press(QPoint(5, 5));
+    QVERIFY(!f.scene.hasDraggedItems());
+    f.release(QPoint(5, 5));
+}
+
+void TestCurveItemGroup::curvesPicture()
+{
+    DragFixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.icon->hide();
+    const QImage before = f.view.grab().toImage();
+    // Two pieces of a track cut at the seam, 200 pixels per scene unit.
+    f.track->setPen(3, Qt::SolidLine);
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.25), QPointF(0.9, 0.25)}), Qt::red);
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(1.1, 0.75), QPointF(1.9, 0.75)}), Qt::green);
+    QImage image = f.view.grab().toImage();
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(0.5, 0.25))), QColor(Qt::red));
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(1.5, 0.75))), QColor(Qt::green));
+    const QPoint between = f.view.mapFromScene(QPointF(1.0, 0.5));
+    QCOMPARE(image.pixelColor(between), before.pixelColor(between));
+
+    // Redrawn with one piece: the second curve is empty and leaves nothing behind.
+    f.track->clear();
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.5), QPointF(0.9, 0.5)}), Qt::blue);
+    image = f.view.grab().toImage();
+    QCOMPARE(image.pixelColor(f.view.mapFromScene(QPointF(0.5, 0.5))), QColor(Qt::blue));
+    const QPoint gone = f.view.mapFromScene(QPointF(1.5, 0.75));
+    QCOMPARE(image.pixelColor(gone), before.pixelColor(gone));
+    const QPoint old = f.view.mapFromScene(QPointF(0.5, 0.25));
+    QCOMPARE(image.pixelColor(old), before.pixelColor(old));
+}
+
+QTEST_MAIN(TestCurveItemGroup)
+#include "tst_CurveItemGroup.moc"

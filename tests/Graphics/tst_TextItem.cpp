@@ -1,0 +1,251 @@
+#include "Graphics/TextItem.h"
+
+#include "MyException.h"
+
+#include <QFontMetrics>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QtTest>
+
+using Orbiscan::Graphics::TextItem;
+
+namespace {
+
+const int viewWidth = 400;
+const int viewHeight = 120;
+
+// Ink of a rendered label: the columns and rows of every pixel that is not the white background.
+struct Ink
+{
+    int left = -1;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    bool found() const { return left >= 0; }
+};
+
+Ink inkOf(const QImage& image)
+{
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == Qt::white)
+                continue;
+            if (!ink.found()) {
+                ink.left = ink.right = x;
+                ink.top = ink.bottom = y;
+            }
+            ink.left = qMin(ink.left, x);
+            ink.right = qMax(ink.right, x);
+            ink.top = qMin(ink.top, y);
+            ink.bottom = qMax(ink.bottom, y);
+        }
+    }
+    return ink;
+}
+
+// A view whose viewport shows the scene one to one: scene x is viewport x.
+struct LabelView
+{
+    QGraphicsScene scene;
+    QGraphicsView view;
+
+    LabelView()
+    {
+        scene.setSceneRect(0, 0, viewWidth, viewHeight);
+        scene.setBackgroundBrush(Qt::white);
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(viewWidth, viewHeight);
+        view.show();
+    }
+
+    QImage render() { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+};
+
+QFont labelFont(int pointSize)
+{
+    QFont font;
+    font.setPointSize(pointSize);
+    return font;
+}
+
+} // namespace
+
+class TestTextItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void oneToOneView();
+    void side_data();
+    void side();
+    void fontSizeDecidesSide();
+    void fixedPixelSizeWhateverTheZoom();
+    void invalidParentWidget();
+    void paintWithoutWidgetBeforeAView();
+    void accessors();
+};
+
+void TestTextItem::oneToOneView()
+{
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QCOMPARE(v.view.viewport()->width(), viewWidth);
+    QCOMPARE(v.view.mapFromScene(QPointF(0, 0)), QPoint(0, 0));
+    QCOMPARE(v.view.mapFromScene(QPointF(150, 30)), QPoint(150, 30));
+}
+
+void TestTextItem::side_data()
+{
+    // past: how many pixels the text's right end (plus margin) lies beyond the viewport's right edge
+    // when drawn on the right; a negative value is the room left.
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("past");
+    QTest::addColumn<bool>("onTheLeft");
+    QTest::newRow("plenty of room, margin 0") << 0 << -200 << false;
+    QTest::newRow("plenty of room, margin 12") << 12 << -200 << false;
+    QTest::newRow("ends exactly at the border stays right") << 0 << 0 << false;
+    QTest::newRow("ends exactly at the border with margin 7 stays right") << 7 << 0 << false;
+    QTest::newRow("one pixel past the border goes left") << 0 << 1 << true;
+    QTest::newRow("one pixel past the border with margin 7 goes left") << 7 << 1 << true;
+    QTest::newRow("far past the border with margin 20 goes left") << 20 << 60 << true;
+}
+
+void TestTextItem::side()
+{
+    QFETCH(int, margin);
+    QFETCH(int, past);
+    QFETCH(bool, onTheLeft);
+
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    const QString text = QStringLiteral("Paris");
+    const QRect r = QFontMetrics(labelFont(14), v.view.viewport()).boundingRect(text);
+    // The text's right end would be at anchor + r.right; the flip test adds the margin.
+    const int anchorX = viewWidth - margin - r.right() + past;
+    const int anchorY = 30;
+
+    auto* label = new TextItem(text, Qt::black, 14, margin);
+    label->setPos(anchorX, anchorY);
+    v.scene.addItem(label);
+
+    const Ink ink = inkOf(v.render());
+    QVERIFY(ink.found());
+    // The text hangs below the anchor's height.
+    QVERIFY2(ink.top >= anchorY, qPrintable(QString::number(ink.top)));
+    QVERIFY(ink.bottom <= anchorY + r.height() + 1);
+    if (onTheLeft) {
+        // Its right end stops at the margin before the anchor.
+        QVERIFY2(ink.right <= anchorX - margin, qPrintable(QString::number(ink.right)));
+        QVERIFY(ink.right >= anchorX - margin - 3);
+    } else {
+        QVERIFY2(ink.left >= anchorX + margin - 1, qPrintable(QString::number(ink.left)));
+        QVERIFY(ink.left <= anchorX + margin + 3);
+    }
+}
+
+void TestTextItem::fontSizeDecidesSide()
+{
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    const QString text = QStringLiteral("Kourou");
+    const QRect small = QFontMetrics(labelFont(8), v.view.viewport()).boundingRect(text);
+    const QRect large = QFontMetrics(labelFont(24), v.view.viewport()).boundingRect(text);
+    QVERIFY(large.right() > small.right() + 10);
+    // Room for the small text, not for the large one.
+    const int anchorX = viewWidth - small.right() - 5;
+
+    auto* label = new TextItem(text, Qt::black, 8, 0);
+    label->setPos(anchorX, 10);
+    v.scene.addItem(label);
+    QVERIFY(inkOf(v.render()).left >= anchorX - 1);
+
+    label->setPointSize(24);
+    v.view.viewport()->update();
+    QVERIFY(inkOf(v.render()).right <= anchorX);
+
+    label->setFont(labelFont(8));
+    v.view.viewport()->update();
+    QVERIFY(inkOf(v.render()).left >= anchorX - 1);
+}
+
+void TestTextItem::fixedPixelSizeWhateverTheZoom()
+{
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    auto* label = new TextItem(QStringLiteral("Toulouse"), Qt::blue, 12, 4);
+    label->setPos(100, 40);
+    v.scene.addItem(label);
+    const Ink plain = inkOf(v.render());
+
+    v.view.scale(3, 3);
+    v.view.centerOn(label);
+    const Ink zoomed = inkOf(v.render());
+    QVERIFY(plain.found() && zoomed.found());
+    QCOMPARE(zoomed.right - zoomed.left, plain.right - plain.left);
+    QCOMPARE(zoomed.bottom - zoomed.top, plain.bottom - plain.top);
+}
+
+void TestTextItem::invalidParentWidget()
+{
+    TextItem label(QStringLiteral("Paris"), Qt::black, 10, 0);
+    QWidget window;
+    QWidget notAView(&window);
+    QImage image(50, 50, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QStyleOptionGraphicsItem option;
+
+    try {
+        label.paint(&painter, &option, &notAView);
+        QFAIL("a widget whose parent is not a graphics view was accepted");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(),
+                 QStringLiteral("Invalid parent widget in virtual void Orbiscan::Graphics::TextItem::"
+                                "paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)"));
+    }
+    // The view stays unknown: the next paint looks again, and fails again.
+    QVERIFY_EXCEPTION_THROWN(label.paint(&painter, &option, &notAView), MyException);
+
+    // A widget without any parent is not a view's viewport either.
+    QWidget orphan;
+    QVERIFY_EXCEPTION_THROWN(label.paint(&painter, &option, &orphan), MyException);
+}
+
+void TestTextItem::paintWithoutWidgetBeforeAView()
+{
+    TextItem label(QStringLiteral("Paris"), Qt::black, 10, 0);
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        label.paint(&painter, &option, nullptr);
+    }
+    QVERIFY(!inkOf(image).found());
+}
+
+void TestTextItem::accessors()
+{
+    TextItem empty;
+    QVERIFY(empty.getText().isEmpty());
+    QVERIFY(!empty.getColor().isValid());
+    QVERIFY(empty.flags() & QGraphicsItem::ItemIgnoresTransformations);
+    QCOMPARE(empty.boundingRect(), QRectF(0, 0, 0, 0));
+
+    TextItem label(QStringLiteral("Paris"), Qt::red, 10, 3);
+    QVERIFY(label.flags() & QGraphicsItem::ItemIgnoresTransformations);
+    QCOMPARE(label.getText(), QStringLiteral("Paris"));
+    QCOMPARE(label.getColor(), QColor(Qt::red));
+    label.setText(QStringLiteral("Lyon"));
+    label.setColor(Qt::green);
+    QCOMPARE(label.getText(), QStringLiteral("Lyon"));
+    QCOMPARE(label.getColor(), QColor(Qt::green));
+}
+
+QTEST_MAIN(TestTextItem)
+#include "tst_TextItem.moc"
