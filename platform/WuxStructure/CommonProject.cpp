@@ -166,7 +166,9 @@ CommonApplication* CommonProject::getSelfApplication()
 {
     if (CommonApplication* self = findApplication(applicationId_))
         return self;
-    auto* self = factory_ ? factory_->newApplication(this) : new CommonApplication(this);
+    CommonApplication* self = factory_ ? factory_->newApplication(this) : nullptr;
+    if (!self) // never null, even with a factory that makes nothing
+        self = new CommonApplication(this);
     self->setId(applicationId_);
     addApplication(self);
     return self;

@@ -23,7 +23,7 @@ void CommonStarCatalog::setStarCatalogFile(CommonFileCcsds* file)
 void CommonStarCatalog::setStarCatalogFileInfo(const QFileInfo& file)
 {
     if (!getStarCatalogFile())
-        setStarCatalogFile(ProjectDefaults::factoryOf(project())->newFileCcsds(project()));
+        setStarCatalogFile(ProjectDefaults::checked(ProjectDefaults::factoryOf(project())->newFileCcsds(project()), "newFileCcsds"));
     getStarCatalogFile()->setFileInfo(file);
 }
 
