@@ -31,6 +31,8 @@ QImage CommonIcon::getImage(const QSize& size) const
         if (target.isEmpty())
             target = QSize(16, 16);
     }
+    if (target.isEmpty())
+        return QImage();
     if (!cache_.isNull() && cacheSize_ == target)
         return cache_;
     QImage image(target, QImage::Format_ARGB32_Premultiplied);

@@ -40,7 +40,8 @@ public:
 
     /*!
      * \brief The picture at \a size; an invalid size (-1, -1) gives the natural size (the
-     * largest layer, or 16 x 16 pixels for an icon without sized layers).
+     * largest layer, or 16 x 16 pixels for an icon without sized layers); an empty size gives a
+     * null image.
      */
     QImage getImage(const QSize& size = QSize(-1, -1)) const;
     //! \brief Drops the cached picture, so the next getImage renders again.

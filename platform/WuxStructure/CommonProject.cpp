@@ -19,7 +19,12 @@ CommonProject::CommonProject(CommonFactory* factory)
     (new StateInstant(this))->setParentPart(this);
 }
 
-CommonProject::~CommonProject() = default;
+CommonProject::~CommonProject()
+{
+    // The parts go while the project is still whole: their destructors may still ask it
+    // (its factory, its file). The newest go first, so links go before the entities they join.
+    deleteChildParts();
+}
 
 void CommonProject::setProjectFileInfo(const QFileInfo& file)
 {
@@ -161,7 +166,9 @@ CommonApplication* CommonProject::getSelfApplication()
 {
     if (CommonApplication* self = findApplication(applicationId_))
         return self;
-    auto* self = factory_ ? factory_->newApplication(this) : new CommonApplication(this);
+    CommonApplication* self = factory_ ? factory_->newApplication(this) : nullptr;
+    if (!self) // never null, even with a factory that makes nothing
+        self = new CommonApplication(this);
     self->setId(applicationId_);
     addApplication(self);
     return self;

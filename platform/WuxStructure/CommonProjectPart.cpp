@@ -14,6 +14,11 @@ CommonProjectPart::~CommonProjectPart()
     if (parent_)
         parent_->children_.removeOne(this);
     parent_ = nullptr;
+    deleteChildParts();
+}
+
+void CommonProjectPart::deleteChildParts()
+{
     // Each child removes itself from children_ as it goes.
     while (!children_.isEmpty())
         delete children_.last();

@@ -94,6 +94,8 @@ protected:
         }
         return nullptr;
     }
+    //! Deletes every child, the newest first (a holder may do it while it is still whole).
+    void deleteChildParts();
     //! For the project itself, which is its own project.
     void setProject(CommonProject* project) { project_ = project; }
     //! Deletes every child of type T (used by holders that keep one part of a kind).

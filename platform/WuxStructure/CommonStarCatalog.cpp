@@ -1,7 +1,9 @@
 #include "CommonStarCatalog.h"
 
 #include "CommonFileCcsds.h"
+#include "CommonFactory.h"
 #include "CommonLineStyle.h"
+#include "ProjectDefaults.h"
 
 CommonStarCatalog::CommonStarCatalog(CommonProject* project)
     : CommonProjectPart(project)
@@ -16,6 +18,13 @@ CommonFileCcsds* CommonStarCatalog::getStarCatalogFile() const
 void CommonStarCatalog::setStarCatalogFile(CommonFileCcsds* file)
 {
     replaceChildInRole(file, eRoleFile);
+}
+
+void CommonStarCatalog::setStarCatalogFileInfo(const QFileInfo& file)
+{
+    if (!getStarCatalogFile())
+        setStarCatalogFile(ProjectDefaults::checked(ProjectDefaults::factoryOf(project())->newFileCcsds(project()), "newFileCcsds"));
+    getStarCatalogFile()->setFileInfo(file);
 }
 
 CommonLineStyle* CommonStarCatalog::getStarTrack() const

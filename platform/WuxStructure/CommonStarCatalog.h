@@ -2,6 +2,8 @@
 
 #include "CommonProjectPart.h"
 
+#include <QFileInfo>
+
 class CommonFileCcsds;
 class CommonLineStyle;
 
@@ -23,6 +25,11 @@ public:
     CommonFileCcsds* getStarCatalogFile() const;
     //! \brief Replaces the catalogue file (the old one is deleted).
     void setStarCatalogFile(CommonFileCcsds* file);
+    /*!
+     * \brief Points the catalogue at \a file, creating the catalogue file (through the
+     * project's factory) when there is none yet.
+     */
+    void setStarCatalogFileInfo(const QFileInfo& file);
     //! \brief The star tracks' line style, or null.
     CommonLineStyle* getStarTrack() const;
     void setStarTrack(CommonLineStyle* style);

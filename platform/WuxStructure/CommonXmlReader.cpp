@@ -61,9 +61,9 @@
 #include <memory>
 
 namespace {
-QString tr(const char* text)
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 {
-    return QCoreApplication::translate("CommonXmlReader", text);
+    return QCoreApplication::translate("CommonXmlReader", text, disambiguation, n);
 }
 
 // Kind masks of references.
@@ -129,6 +129,15 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
             fail(tr("malformed XML: %1").arg(xml_.errorString()));
         ProjectDefaults::completeProject(project_);
         resolveReferences();
+    } catch (const MyException& e) {
+        const qint64 line = xml_.lineNumber();
+        xml_.clear();
+        project_ = nullptr;
+        // The reader's own texts are located already; a factory's (a constructor that threw,
+        // a null part) gets the place in the file where it happened.
+        if (e.getText().startsWith(fileLabel_ + QLatin1Char(':')))
+            throw;
+        throw MyException(QStringLiteral("%1:%2: %3").arg(fileLabel_).arg(line).arg(e.getText()));
     } catch (...) {
         xml_.clear();
         project_ = nullptr;
@@ -260,7 +269,7 @@ CommonFileCcsds* CommonXmlReader::dataFile(const QString& name) const
     const QString path = text(name);
     if (path.trimmed().isEmpty())
         badValue(name, tr("file name"));
-    CommonFileCcsds* file = factory_->newFileCcsds(project_);
+    CommonFileCcsds* file = ProjectDefaults::checked(factory_->newFileCcsds(project_), "newFileCcsds");
     file->setFileInfo(QFileInfo(path));
     return file;
 }
@@ -358,7 +367,7 @@ void CommonXmlReader::readProject()
 void CommonXmlReader::readTime()
 {
     expectAttributes({"realTime", "unbounded"}, {"start", "end"});
-    CommonProjectTime* time = factory_->newProjectTime(project_);
+    CommonProjectTime* time = ProjectDefaults::checked(factory_->newProjectTime(project_), "newProjectTime");
     project_->setProjectTime(time);
     time->setStartTime(date("start"));
     time->setEndTime(date("end"));
@@ -373,7 +382,7 @@ void CommonXmlReader::readTime()
 void CommonXmlReader::readApplication()
 {
     expectAttributes({"type", "name", "titleIndex"}, {"id"});
-    CommonApplication* application = factory_->newApplication(project_);
+    CommonApplication* application = ProjectDefaults::checked(factory_->newApplication(project_), "newApplication");
     project_->addApplication(application);
     const int id = integer("id", -1, 0, INT_MAX);
     if (applicationIds_.contains(id))
@@ -385,6 +394,7 @@ void CommonXmlReader::readApplication()
     application->setApplicationType(integer("type", 0, INT_MIN, INT_MAX));
     application->setAppName(text("name"));
     application->setTitleIndex(integer("titleIndex", -1, -1, INT_MAX));
+    const qint64 line = xml_.lineNumber();
     QStringList titles;
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("title"))
@@ -394,6 +404,11 @@ void CommonXmlReader::readApplication()
         noChildren();
     }
     application->setTitles(titles);
+    if (application->getTitleIndex() >= titles.size())
+        failAt(line, tr("title index %1 of application %2, which has %n title(s)", nullptr,
+                        int(titles.size()))
+                         .arg(application->getTitleIndex())
+                         .arg(id));
 }
 
 void CommonXmlReader::readInitialState()
@@ -461,7 +476,7 @@ void CommonXmlReader::readState()
 void CommonXmlReader::readSky()
 {
     expectAttributes({});
-    CommonSky* sky = factory_->newSky(project_);
+    CommonSky* sky = ProjectDefaults::checked(factory_->newSky(project_), "newSky");
     project_->setSky(sky);
     bool haveSun = false;
     bool haveStars = false;
@@ -487,7 +502,7 @@ void CommonXmlReader::readSky()
 void CommonXmlReader::readStarCatalog()
 {
     expectAttributes({"mode", "file"});
-    CommonStarCatalog* catalog = factory_->newStarCatalog(project_);
+    CommonStarCatalog* catalog = ProjectDefaults::checked(factory_->newStarCatalog(project_), "newStarCatalog");
     project_->getSky()->setStarCatalog(catalog);
     catalog->setStarCatalogMode(integer("mode", CommonStarCatalog::eBuiltin, INT_MIN, INT_MAX));
     if (has("file"))
@@ -495,7 +510,7 @@ void CommonXmlReader::readStarCatalog()
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("starTrack"))
             unknownElement(QStringLiteral("starCatalog"));
-        CommonLineStyle* style = factory_->newLineStyle(project_);
+        CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
         catalog->setStarTrack(style);
         readLineStyle(style);
     }
@@ -504,7 +519,7 @@ void CommonXmlReader::readStarCatalog()
 CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
 {
     expectAttributes({"kind", "ellipsoid", "ephemeris", "texture"}, {"name", "radius"});
-    CommonBody* body = factory_->newBody(project_);
+    CommonBody* body = ProjectDefaults::checked(factory_->newBody(project_), "newBody");
     if (isSun) {
         static_cast<CommonSky*>(holder)->setSun(body);
         setNamed(body, nullptr);
@@ -525,15 +540,15 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("icon")) {
-            CommonProp2d* prop = factory_->newProp2d(project_);
+            CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
             body->setProp2d(prop);
             prop->setIcon(readIcon());
         } else if (name == QLatin1String("track")) {
-            CommonLineStyle* style = factory_->newLineStyle(project_);
+            CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             body->setTrack(style);
             readLineStyle(style);
         } else if (name == QLatin1String("visibilityCircle")) {
-            CommonVisibilityCircle* circle = factory_->newVisibilityCircle(project_);
+            CommonVisibilityCircle* circle = ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
             body->setVisibilityCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("layers")) {
@@ -569,26 +584,26 @@ void CommonXmlReader::readLayers(Structure::Layers::LayerManager* manager)
         Layer* layer = nullptr;
         if (kind == QLatin1String("builtin")) {
             expectAttributes({"projection"}, {"name"});
-            layer = factory_->newBuiltinLayer(project_, QString());
+            layer = ProjectDefaults::checked(factory_->newBuiltinLayer(project_, QString()), "newBuiltinLayer");
         } else if (kind == QLatin1String("texture")) {
             expectAttributes({"projection"}, {"name", "path"});
-            layer = factory_->newTextureLayer(project_, QString(), text("path"));
+            layer = ProjectDefaults::checked(factory_->newTextureLayer(project_, QString(), text("path")), "newTextureLayer");
         } else if (kind == QLatin1String("timedTexture")) {
             expectAttributes({"projection"}, {"name"});
-            layer = factory_->newTimedTextureLayer(project_, QString());
+            layer = ProjectDefaults::checked(factory_->newTimedTextureLayer(project_, QString()), "newTimedTextureLayer");
         } else if (kind == QLatin1String("cyclicTexture")) {
             expectAttributes({"projection"}, {"name", "start", "period"});
             const double period = number("period");
             if (period <= 0.0)
                 badValue("period", tr("period"));
-            layer = factory_->newCyclicTimedTextureLayer(project_, QString(), date("start"),
-                                                         MyDuration(period, MyDuration::SECOND));
+            layer = ProjectDefaults::checked(factory_->newCyclicTimedTextureLayer(project_, QString(), date("start"),
+                                                         MyDuration(period, MyDuration::SECOND)), "newCyclicTimedTextureLayer");
         } else if (kind == QLatin1String("localTiles")) {
             expectAttributes({"projection"}, {"name", "path"});
-            layer = factory_->newLocalTileMapLayer(project_, QString(), text("path"));
+            layer = ProjectDefaults::checked(factory_->newLocalTileMapLayer(project_, QString(), text("path")), "newLocalTileMapLayer");
         } else if (kind == QLatin1String("webTiles")) {
             expectAttributes({"projection"}, {"name", "url"});
-            layer = factory_->newWMSTileMapLayer(project_, QString(), text("url"));
+            layer = ProjectDefaults::checked(factory_->newWMSTileMapLayer(project_, QString(), text("url")), "newWMSTileMapLayer");
         } else {
             unknownElement(QStringLiteral("layers"));
         }
@@ -622,24 +637,24 @@ void CommonXmlReader::readTimedFrames(Structure::Layers::TimedTextureLayer* laye
 void CommonXmlReader::readSatellite(CommonBody* body)
 {
     expectAttributes({}, {"name"});
-    CommonSatellite* satellite = factory_->newSatellite(project_);
+    CommonSatellite* satellite = ProjectDefaults::checked(factory_->newSatellite(project_), "newSatellite");
     setNamed(satellite, body);
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("icon")) {
-            CommonProp2d* prop = factory_->newProp2d(project_);
+            CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
             satellite->setProp2d(prop);
             prop->setIcon(readIcon());
         } else if (name == QLatin1String("track")) {
-            CommonLineStyle* style = factory_->newLineStyle(project_);
+            CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             satellite->setTrack(style);
             readLineStyle(style);
         } else if (name == QLatin1String("visibilityCircle")) {
-            CommonVisibilityCircle* circle = factory_->newVisibilityCircle(project_);
+            CommonVisibilityCircle* circle = ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
             satellite->setVisibilityCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("eclipseCircle")) {
-            CommonEclipseCircle* circle = factory_->newEclipseCircle(project_);
+            CommonEclipseCircle* circle = ProjectDefaults::checked(factory_->newEclipseCircle(project_), "newEclipseCircle");
             satellite->setEclipseCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("component")) {
@@ -655,7 +670,7 @@ void CommonXmlReader::readSatellite(CommonBody* body)
 void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent* parent)
 {
     expectAttributes({"cogX", "cogY", "cogZ", "positionInKm"}, {"name"});
-    CommonComponent* component = factory_->newComponent(project_);
+    CommonComponent* component = ProjectDefaults::checked(factory_->newComponent(project_), "newComponent");
     if (satellite) {
         satellite->setMainComponent(component);
         setNamed(component, nullptr);
@@ -672,7 +687,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
             readComponent(nullptr, component);
         } else if (name == QLatin1String("sensor")) {
             expectAttributes(kSensorAttributes, {"name"});
-            CommonSensorSatellite* sensor = factory_->newSensorSatellite(project_);
+            CommonSensorSatellite* sensor = ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
             component->addSensor(sensor);
             setNamed(sensor, nullptr);
             readSensorContent(sensor, nullptr);
@@ -685,7 +700,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
 void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStation* stationSensor)
 {
     // Attributes were checked by the caller (they differ for station sensors).
-    CommonSensorProp* prop = factory_->newSensorProp(project_);
+    CommonSensorProp* prop = ProjectDefaults::checked(factory_->newSensorProp(project_), "newSensorProp");
     sensor->setSensorProp(prop);
     prop->setApertureType(integer("aperture", CommonSensorProp::eElliptical, 0, 2));
     prop->setHalfAngles(number("halfAngle1"), number("halfAngle2"));
@@ -707,7 +722,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("line")) {
-            CommonLineStyle* style = factory_->newLineStyle(project_);
+            CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             prop->setLineStyle(style);
             readLineStyle(style);
         } else if (name == QLatin1String("traceColor")) {
@@ -716,7 +731,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             noChildren();
         } else if (name == QLatin1String("maskPoint")) {
             expectAttributes({}, {"name", "file"});
-            CommonMaskPoint* mask = factory_->newMaskPoint(project_);
+            CommonMaskPoint* mask = ProjectDefaults::checked(factory_->newMaskPoint(project_), "newMaskPoint");
             sensor->addMaskPoint(mask);
             setNamed(mask, nullptr);
             mask->setDataFile(dataFile("file"));
@@ -727,7 +742,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             }
         } else if (name == QLatin1String("maskLine")) {
             expectAttributes({"color", "thickness"}, {"name", "file"});
-            CommonMaskLine* mask = factory_->newMaskLine(project_);
+            CommonMaskLine* mask = ProjectDefaults::checked(factory_->newMaskLine(project_), "newMaskLine");
             sensor->addMaskLine(mask);
             setNamed(mask, nullptr);
             mask->setDataFile(dataFile("file"));
@@ -737,7 +752,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
         } else if (name == QLatin1String("maskSurface")) {
             expectAttributes({"outlineColor", "outlineThickness", "fillColor", "fillOpacity"},
                              {"name", "file"});
-            CommonMaskSurface* mask = factory_->newMaskSurface(project_);
+            CommonMaskSurface* mask = ProjectDefaults::checked(factory_->newMaskSurface(project_), "newMaskSurface");
             sensor->addMaskSurface(mask);
             setNamed(mask, nullptr);
             mask->setDataFile(dataFile("file"));
@@ -767,7 +782,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
 void CommonXmlReader::readGroundStation(CommonBody* body)
 {
     expectAttributes({"altitude"}, {"name", "latitude", "longitude"});
-    CommonGroundStation* station = factory_->newGroundStation(project_);
+    CommonGroundStation* station = ProjectDefaults::checked(factory_->newGroundStation(project_), "newGroundStation");
     setNamed(station, body);
     const double latitude = number("latitude");
     if (latitude < -90.0 || latitude > 90.0)
@@ -781,7 +796,7 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("icon")) {
-            CommonProp2d* prop = factory_->newProp2d(project_);
+            CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
             station->setProp2d(prop);
             prop->setIcon(readIcon());
         } else if (name == QLatin1String("mainSensor") || name == QLatin1String("sensor")) {
@@ -789,7 +804,7 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
             if (main && station->getMainSensor())
                 fail(tr("a ground station has one main sensor at most"));
             expectAttributes(stationSensorAttributes, {"name"});
-            CommonSensorStation* sensor = factory_->newSensorStation(project_);
+            CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
             if (main)
                 station->setMainSensor(sensor);
             else
@@ -805,7 +820,7 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
 void CommonXmlReader::readPOI(CommonBody* body)
 {
     expectAttributes({}, {"name", "file"});
-    CommonPOI* poi = factory_->newPOI(project_);
+    CommonPOI* poi = ProjectDefaults::checked(factory_->newPOI(project_), "newPOI");
     setNamed(poi, body);
     poi->setDataFile(dataFile("file"));
     while (xml_.readNextStartElement()) {
@@ -819,7 +834,7 @@ void CommonXmlReader::readROI(CommonBody* body)
 {
     expectAttributes({"closed", "contourColor", "fillOpacity", "contourWidth"}, {"name", "file"});
     const bool closed = boolean("closed", true);
-    CommonROI* roi = closed ? factory_->newClosedROI(project_) : factory_->newOpenROI(project_);
+    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI") : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
     body->addROI(roi, -1);
     setNamed(roi, nullptr);
     roi->setCoordinatesFile(dataFile("file"));
@@ -835,16 +850,16 @@ void CommonXmlReader::readROI(CommonBody* body)
 void CommonXmlReader::readCluster(CommonBody* body)
 {
     expectAttributes({}, {"name"});
-    CommonCluster* cluster = factory_->newCluster(project_);
+    CommonCluster* cluster = ProjectDefaults::checked(factory_->newCluster(project_), "newCluster");
     setNamed(cluster, body);
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("icon")) {
-            CommonProp2d* prop = factory_->newProp2d(project_);
+            CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
             cluster->setProp2d(prop);
             prop->setIcon(readIcon());
         } else if (name == QLatin1String("track")) {
-            CommonLineStyle* style = factory_->newLineStyle(project_);
+            CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             cluster->setTrack(style);
             readLineStyle(style);
         } else if (name == QLatin1String("object")) {
@@ -866,7 +881,7 @@ void CommonXmlReader::readCluster(CommonBody* body)
 void CommonXmlReader::readFrame()
 {
     expectAttributes({"type"}, {"name", "center"});
-    CommonFrame* frame = factory_->newFrame(project_);
+    CommonFrame* frame = ProjectDefaults::checked(factory_->newFrame(project_), "newFrame");
     project_->addFrame(frame);
     setNamed(frame, nullptr);
     frame->setFrameType(integer("type", CommonFrame::eCenterTranslation, 0, 3));
@@ -882,7 +897,7 @@ void CommonXmlReader::readLink()
 {
     expectAttributes({}, {"name", "first", "second"});
     Structure::Visualizers::Visualizer* visualizer =
-        factory_->newVisualizer(Structure::Visualizers::VisualizerType(0), project_);
+        ProjectDefaults::checked(factory_->newVisualizer(Structure::Visualizers::VisualizerType(0), project_), "newVisualizer");
     project_->addVisualizer(visualizer);
     setNamed(visualizer, nullptr);
     auto* link = dynamic_cast<Structure::Visualizers::Link*>(visualizer);
@@ -900,7 +915,7 @@ void CommonXmlReader::readLink()
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("line"))
             unknownElement(QStringLiteral("link"));
-        auto* style = factory_->newLineStyle(project_);
+        auto* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
         link->setLineStyle(style);
         readLineStyle(style);
     }
@@ -911,7 +926,7 @@ void CommonXmlReader::readVisualizer()
     expectAttributes({}, {"name", "type"});
     const int type = integer("type", 1, 1, INT_MAX);
     Structure::Visualizers::Visualizer* visualizer =
-        factory_->newVisualizer(Structure::Visualizers::VisualizerType(type), project_);
+        ProjectDefaults::checked(factory_->newVisualizer(Structure::Visualizers::VisualizerType(type), project_), "newVisualizer");
     project_->addVisualizer(visualizer);
     setNamed(visualizer, nullptr);
     noChildren();
@@ -920,7 +935,7 @@ void CommonXmlReader::readVisualizer()
 CommonIcon* CommonXmlReader::readIcon()
 {
     expectAttributes({"alignment", "textColor", "textSize", "niceColor"});
-    CommonIcon* icon = factory_->newIcon(project_);
+    CommonIcon* icon = ProjectDefaults::checked(factory_->newIcon(project_), "newIcon");
     // Attached by the caller right after; until then a failure must not leak it.
     std::unique_ptr<CommonIcon> guard(icon);
     icon->setAlignment(integer("alignment", CommonIcon::eCenter, 0, 8));
@@ -947,7 +962,7 @@ CommonIcon* CommonXmlReader::readIcon()
                 badValue("file", tr("file name"));
             auto* layer = new ImageIconLayer(project_);
             icon->addLayer(layer);
-            CommonSymbolFile* file = factory_->newSymbolFile(project_);
+            CommonSymbolFile* file = ProjectDefaults::checked(factory_->newSymbolFile(project_), "newSymbolFile");
             layer->setSymbolFile(file);
             file->setFileInfo(QFileInfo(text("file")));
             noChildren();
@@ -977,7 +992,7 @@ void CommonXmlReader::readCircle(Circle* circle)
     while (xml_.readNextStartElement()) {
         if (xml_.name() != QLatin1String("line"))
             unknownElement(me);
-        CommonLineStyle* style = factory_->newLineStyle(project_);
+        CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
         circle->setLineStyle(style);
         readLineStyle(style);
     }

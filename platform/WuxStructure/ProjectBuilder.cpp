@@ -23,11 +23,11 @@
 
 ProjectBuilder::ProjectBuilder(CommonFactory* factory)
     : factory_(factory ? factory : ProjectDefaults::factoryOf(nullptr)),
-      project_(factory_->newProject())
+      project_(ProjectDefaults::checked(factory_->newProject(), "newProject"))
 {
-    CommonSky* sky = factory_->newSky(project_);
+    CommonSky* sky = ProjectDefaults::checked(factory_->newSky(project_), "newSky");
     project_->setSky(sky);
-    CommonBody* sun = factory_->newBody(project_);
+    CommonBody* sun = ProjectDefaults::checked(factory_->newBody(project_), "newBody");
     sun->setName(QStringLiteral("Sun"));
     sun->setRadius(695700.0);
     sky->setSun(sun);
@@ -50,7 +50,7 @@ void ProjectBuilder::setTimeSpan(const MyTime& start, const MyTime& end, bool re
 {
     CommonProjectTime* time = project_->getProjectTime();
     if (!time) {
-        time = factory_->newProjectTime(project_);
+        time = ProjectDefaults::checked(factory_->newProjectTime(project_), "newProjectTime");
         project_->setProjectTime(time);
     }
     time->setStartTime(start);
@@ -60,7 +60,7 @@ void ProjectBuilder::setTimeSpan(const MyTime& start, const MyTime& end, bool re
 
 CommonBody* ProjectBuilder::addBody(const QString& name, double radiusKm, CommonBody* parent)
 {
-    CommonBody* body = factory_->newBody(project_);
+    CommonBody* body = ProjectDefaults::checked(factory_->newBody(project_), "newBody");
     body->setName(name);
     body->setRadius(radiusKm);
     if (parent)
@@ -74,11 +74,11 @@ CommonBody* ProjectBuilder::addBody(const QString& name, double radiusKm, Common
 CommonSatellite* ProjectBuilder::addSatellite(const QString& name, CommonBody* body,
                                               const QString& componentName)
 {
-    CommonSatellite* satellite = factory_->newSatellite(project_);
+    CommonSatellite* satellite = ProjectDefaults::checked(factory_->newSatellite(project_), "newSatellite");
     satellite->setName(name);
     body->addChildEntity(satellite);
     if (!componentName.isEmpty()) {
-        CommonComponent* component = factory_->newComponent(project_);
+        CommonComponent* component = ProjectDefaults::checked(factory_->newComponent(project_), "newComponent");
         component->setName(componentName);
         satellite->setMainComponent(component);
     }
@@ -93,7 +93,7 @@ CommonComponent* ProjectBuilder::mainComponent(const CommonSatellite* satellite)
 
 CommonComponent* ProjectBuilder::addComponent(const QString& name, CommonComponent* parent)
 {
-    CommonComponent* component = factory_->newComponent(project_);
+    CommonComponent* component = ProjectDefaults::checked(factory_->newComponent(project_), "newComponent");
     component->setName(name);
     parent->addSubComponent(component);
     return component;
@@ -102,7 +102,7 @@ CommonComponent* ProjectBuilder::addComponent(const QString& name, CommonCompone
 CommonSensorSatellite* ProjectBuilder::addSatelliteSensor(const QString& name,
                                                           CommonComponent* component)
 {
-    CommonSensorSatellite* sensor = factory_->newSensorSatellite(project_);
+    CommonSensorSatellite* sensor = ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
     sensor->setName(name);
     component->addSensor(sensor);
     ProjectDefaults::completeSensor(sensor);
@@ -114,13 +114,13 @@ CommonGroundStation* ProjectBuilder::addGroundStation(const QString& name, Commo
                                                       double altMetres,
                                                       const QString& mainSensorName)
 {
-    CommonGroundStation* station = factory_->newGroundStation(project_);
+    CommonGroundStation* station = ProjectDefaults::checked(factory_->newGroundStation(project_), "newGroundStation");
     station->setName(name);
     body->addGroundStation(station);
     station->setGeoPosition(
         QVariant::fromValue(QVector3D(float(latDeg), float(lonDeg), float(altMetres))));
     if (!mainSensorName.isEmpty()) {
-        CommonSensorStation* sensor = factory_->newSensorStation(project_);
+        CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
         sensor->setName(mainSensorName);
         station->setMainSensor(sensor);
     }
@@ -131,7 +131,7 @@ CommonGroundStation* ProjectBuilder::addGroundStation(const QString& name, Commo
 CommonSensorStation* ProjectBuilder::addStationSensor(const QString& name,
                                                       CommonGroundStation* station)
 {
-    CommonSensorStation* sensor = factory_->newSensorStation(project_);
+    CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
     sensor->setName(name);
     station->addSensor(sensor);
     ProjectDefaults::completeSensor(sensor);
@@ -140,10 +140,10 @@ CommonSensorStation* ProjectBuilder::addStationSensor(const QString& name,
 
 CommonPOI* ProjectBuilder::addPOI(const QString& name, CommonBody* body, const QString& file)
 {
-    CommonPOI* poi = factory_->newPOI(project_);
+    CommonPOI* poi = ProjectDefaults::checked(factory_->newPOI(project_), "newPOI");
     poi->setName(name);
     body->addPOI(poi);
-    CommonFileCcsds* data = factory_->newFileCcsds(project_);
+    CommonFileCcsds* data = ProjectDefaults::checked(factory_->newFileCcsds(project_), "newFileCcsds");
     data->setFileInfo(QFileInfo(file));
     poi->setDataFile(data);
     ProjectDefaults::completePOI(poi);
@@ -153,10 +153,10 @@ CommonPOI* ProjectBuilder::addPOI(const QString& name, CommonBody* body, const Q
 CommonROI* ProjectBuilder::addROI(const QString& name, CommonBody* body, bool closed,
                                   const QString& file)
 {
-    CommonROI* roi = closed ? factory_->newClosedROI(project_) : factory_->newOpenROI(project_);
+    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI") : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
     roi->setName(name);
     body->addROI(roi);
-    CommonFileCcsds* data = factory_->newFileCcsds(project_);
+    CommonFileCcsds* data = ProjectDefaults::checked(factory_->newFileCcsds(project_), "newFileCcsds");
     data->setFileInfo(QFileInfo(file));
     roi->setCoordinatesFile(data);
     return roi;
@@ -167,7 +167,7 @@ void ProjectBuilder::setInitialStateProperty(int applicationId, const QString& n
 {
     CommonApplication* application = project_->findApplication(applicationId);
     if (!application) {
-        application = factory_->newApplication(project_);
+        application = ProjectDefaults::checked(factory_->newApplication(project_), "newApplication");
         application->setId(applicationId);
         project_->addApplication(application);
     }

@@ -22,7 +22,10 @@
 #include "CommonSky.h"
 #include "CommonStarCatalog.h"
 #include "CommonVisibilityCircle.h"
+#include "MyException.h"
 #include "ShapeIconLayer.h"
+
+#include <QCoreApplication>
 
 namespace {
 template <typename Holder>
@@ -31,7 +34,7 @@ void completeIconProvider(Holder* holder, int shape)
     CommonProject* project = holder->project();
     CommonFactory* factory = ProjectDefaults::factoryOf(project);
     if (!holder->getProp2d())
-        holder->setProp2d(factory->newProp2d(project));
+        holder->setProp2d(ProjectDefaults::checked(factory->newProp2d(project), "newProp2d"));
     if (!holder->getProp2d()->getIcon())
         holder->getProp2d()->setIcon(ProjectDefaults::newDefaultIcon(project, shape));
 }
@@ -40,7 +43,7 @@ template <typename Holder>
 void completeTrack(Holder* holder)
 {
     if (!holder->getTrack())
-        holder->setTrack(ProjectDefaults::factoryOf(holder->project())->newLineStyle(holder->project()));
+        holder->setTrack(ProjectDefaults::checked(ProjectDefaults::factoryOf(holder->project())->newLineStyle(holder->project()), "newLineStyle"));
 }
 
 template <typename Holder>
@@ -48,7 +51,7 @@ void completeVisibilityCircle(Holder* holder)
 {
     if (!holder->getVisibilityCircle())
         holder->setVisibilityCircle(
-            ProjectDefaults::factoryOf(holder->project())->newVisibilityCircle(holder->project()));
+            ProjectDefaults::checked(ProjectDefaults::factoryOf(holder->project())->newVisibilityCircle(holder->project()), "newVisibilityCircle"));
 }
 
 void completeComponent(CommonComponent* component)
@@ -60,6 +63,12 @@ void completeComponent(CommonComponent* component)
 }
 } // namespace
 
+void ProjectDefaults::throwNoPart(const char* operation)
+{
+    throw MyException(QCoreApplication::translate("ProjectDefaults", "The factory created nothing in %1")
+                          .arg(QString::fromLatin1(operation)));
+}
+
 CommonFactory* ProjectDefaults::factoryOf(CommonProject* project)
 {
     static CommonFactory libraryFactory;
@@ -68,7 +77,7 @@ CommonFactory* ProjectDefaults::factoryOf(CommonProject* project)
 
 CommonIcon* ProjectDefaults::newDefaultIcon(CommonProject* project, int shape)
 {
-    CommonIcon* icon = factoryOf(project)->newIcon(project);
+    CommonIcon* icon = ProjectDefaults::checked(factoryOf(project)->newIcon(project), "newIcon");
     auto* layer = new ShapeIconLayer(project);
     layer->setShape(shape);
     icon->addLayer(layer);
@@ -81,15 +90,15 @@ void ProjectDefaults::completeProject(CommonProject* project)
         return;
     CommonFactory* factory = factoryOf(project);
     if (!project->getSky())
-        project->setSky(factory->newSky(project));
+        project->setSky(ProjectDefaults::checked(factory->newSky(project), "newSky"));
     CommonSky* sky = project->getSky();
     if (!sky->getStarCatalog())
-        sky->setStarCatalog(factory->newStarCatalog(project));
+        sky->setStarCatalog(ProjectDefaults::checked(factory->newStarCatalog(project), "newStarCatalog"));
     if (!project->getGlobalEventManager())
-        project->setGlobalEventManager(factory->newGlobalEventManager(project));
+        project->setGlobalEventManager(ProjectDefaults::checked(factory->newGlobalEventManager(project), "newGlobalEventManager"));
     if (!project->getEventTypeManager())
         project->setEventTypeManager(
-            factory->newEventTypeManager(project, project->getGlobalEventManager()));
+            ProjectDefaults::checked(factory->newEventTypeManager(project, project->getGlobalEventManager()), "newEventTypeManager"));
     for (CommonBody* body : project->getBodyListSunFirst())
         completeBody(body);
 }
@@ -117,10 +126,10 @@ void ProjectDefaults::completeSatellite(CommonSatellite* satellite)
     completeTrack(satellite);
     completeVisibilityCircle(satellite);
     if (!satellite->getEclipseCircle())
-        satellite->setEclipseCircle(factory->newEclipseCircle(project));
+        satellite->setEclipseCircle(ProjectDefaults::checked(factory->newEclipseCircle(project), "newEclipseCircle"));
     // Every satellite gets a manager, so events loaded later for it find one.
     if (!satellite->getEventManager())
-        satellite->setEventManager(factory->newEventManager(project, satellite));
+        satellite->setEventManager(ProjectDefaults::checked(factory->newEventManager(project, satellite), "newEventManager"));
     if (satellite->getMainComponent())
         completeComponent(satellite->getMainComponent());
 }
@@ -157,9 +166,9 @@ void ProjectDefaults::completeSensor(CommonSensor* sensor)
     CommonProject* project = sensor->project();
     CommonFactory* factory = factoryOf(project);
     if (!sensor->getSensorProp())
-        sensor->setSensorProp(factory->newSensorProp(project));
+        sensor->setSensorProp(ProjectDefaults::checked(factory->newSensorProp(project), "newSensorProp"));
     if (!sensor->getSensorProp()->getLineStyle())
-        sensor->getSensorProp()->setLineStyle(factory->newLineStyle(project));
+        sensor->getSensorProp()->setLineStyle(ProjectDefaults::checked(factory->newLineStyle(project), "newLineStyle"));
     for (CommonMaskPoint* mask : sensor->getMaskPoints())
         completeMaskPoint(mask);
 }

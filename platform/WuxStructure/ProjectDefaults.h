@@ -35,4 +35,19 @@ public:
     static CommonIcon* newDefaultIcon(CommonProject* project, int shape);
     //! \brief The project's factory, or the library's own when the project has none.
     static CommonFactory* factoryOf(CommonProject* project);
+
+    /*!
+     * \brief \a part, which the factory's \a operation created.
+     * \throws MyException when the factory created nothing (a derived factory's fault)
+     */
+    template <typename T>
+    static T* checked(T* part, const char* operation)
+    {
+        if (!part)
+            throwNoPart(operation);
+        return part;
+    }
+
+private:
+    [[noreturn]] static void throwNoPart(const char* operation);
 };

@@ -48,6 +48,7 @@ void TestCommonIcon::naturalSize()
     QCOMPARE(icon->getImage(QSize(-1, -1)).size(), QSize(20, 20));
     QCOMPARE(icon->getImage(QSize(40, 30)).size(), QSize(40, 30));
     QCOMPARE(icon->getLayers().size(), 2);
+    QVERIFY(icon->getImage(QSize(0, 5)).isNull());
 }
 
 void TestCommonIcon::shapes_data()

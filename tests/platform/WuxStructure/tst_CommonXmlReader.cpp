@@ -70,6 +70,27 @@ public:
     CommonBody* newBody(CommonProject* project) override { return new CountedBody(project); }
 };
 
+// Fails in one creation operation, as a derived factory might.
+class FaultyFactory : public CountingFactory
+{
+public:
+    enum Fault { eThrows, eNull };
+    explicit FaultyFactory(Fault fault) : fault_(fault) {}
+    CommonSatellite* newSatellite(CommonProject* p) override
+    {
+        if (fault_ == eThrows)
+            throw MyException("no satellite licence");
+        return CountingFactory::newSatellite(p);
+    }
+    CommonPOI* newPOI(CommonProject* p) override
+    {
+        return fault_ == eNull ? nullptr : CountingFactory::newPOI(p);
+    }
+
+private:
+    Fault fault_;
+};
+
 // Every file under a directory with a digest of its content.
 QMap<QString, QByteArray> snapshot(const QString& dir)
 {
@@ -116,6 +137,8 @@ private Q_SLOTS:
     void directoryIsNotAProject();
     void unreadableFile();
     void failedLoadLeavesNothing();
+    void factoryFaults_data();
+    void factoryFaults();
 
 private:
     CommonFactory factory_;
@@ -678,6 +701,9 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("duplicate application")
         << wrap("<application id=\"1\"/>\n<application id=\"1\"/>") << 5
         << "duplicate application id 1 (first used on line 4)";
+    QTest::newRow("title index past the titles")
+        << wrap("<application id=\"1\" titleIndex=\"1\">\n<title text=\"Only\"/>\n</application>") << 4
+        << "title index 1 of application 1, which has 1 title(s)";
     QTest::newRow("reversed texture interval")
         << wrap("<body name=\"Earth\" radius=\"1\">\n<layers><timedTexture name=\"T\">\n"
                 "<frame from=\"2026-01-02\" to=\"2026-01-01\" path=\"a.png\"/>\n</timedTexture></layers>\n</body>")
@@ -773,6 +799,40 @@ void TestCommonXmlReader::failedLoadLeavesNothing()
     std::unique_ptr<CommonProject> project(reader.loadProject(kSample, &factory));
     QCOMPARE(CountedBody::live, 4); // the sun, Earth, the Moon and Mars
     project.reset();
+    QCOMPARE(CountedBody::live, 0);
+}
+
+void TestCommonXmlReader::factoryFaults_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("text");
+
+    // In the sample, the first satellite ("Probe") is on line 36, the first point of interest
+    // ("Cities") on line 116.
+    QTest::newRow("a constructor throws") << int(FaultyFactory::eThrows) << 36
+                                          << "no satellite licence";
+    QTest::newRow("the factory returns null") << int(FaultyFactory::eNull) << 116
+                                              << "The factory created nothing in newPOI";
+}
+
+void TestCommonXmlReader::factoryFaults()
+{
+    QFETCH(int, fault);
+    QFETCH(int, line);
+    QFETCH(QString, text);
+
+    FaultyFactory factory(static_cast<FaultyFactory::Fault>(fault));
+    CommonXmlReader reader;
+    try {
+        delete reader.loadProject(kSample, &factory);
+        QFAIL("the load did not fail");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(), QStringLiteral("%1:%2: %3")
+                                  .arg(QFileInfo(kSample).absoluteFilePath())
+                                  .arg(line)
+                                  .arg(text));
+    }
     QCOMPARE(CountedBody::live, 0);
 }
 
