@@ -14,7 +14,7 @@
 
 namespace {
 
-struct KindSpec
+struct KindLayout
 {
     const char* versionKey;
     CommonFileCcsds::Kind_t kind;
@@ -25,7 +25,7 @@ struct KindSpec
     unsigned textColumns; //!< bit i set: column i (after the time tag) is text
 };
 
-const KindSpec kindSpecs[] = {
+const KindLayout kindLayouts[] = {
     {"CCSDS_OEM_VERS", CommonFileCcsds::OEM, true, true, 3, 9, 0u},
     {"CCSDS_AEM_VERS", CommonFileCcsds::AEM, true, true, 4, 8, 0u},
     {"WUX_POI_VERS", CommonFileCcsds::POI, false, false, 2, 3, 1u << 2},
@@ -36,9 +36,9 @@ const KindSpec kindSpecs[] = {
     {"WUX_STAR_VERS", CommonFileCcsds::STAR, false, false, 4, 4, 0u},
 };
 
-const KindSpec* specForKey(const QString& key)
+const KindLayout* layoutForKey(const QString& key)
 {
-    for (const KindSpec& s : kindSpecs)
+    for (const KindLayout& s : kindLayouts)
         if (key == QLatin1String(s.versionKey))
             return &s;
     return nullptr;
@@ -47,7 +47,7 @@ const KindSpec* specForKey(const QString& key)
 QString versionKeyList()
 {
     QStringList keys;
-    for (const KindSpec& s : kindSpecs)
+    for (const KindLayout& s : kindLayouts)
         keys << QLatin1String(s.versionKey);
     return keys.join(QStringLiteral(", "));
 }
@@ -168,7 +168,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
     };
 
     enum State { Start, Header, Meta, Data, Covariance } state = Start;
-    const KindSpec* spec = nullptr;
+    const KindLayout* layout = nullptr;
     CcsdsTimeSystem::System_t timeSystem = CcsdsTimeSystem::UTC;
     int segmentColumns = -1;    // AEM: the count its attitude type sets
     bool scalarFirst = true;    // AEM quaternion order
@@ -190,11 +190,11 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             timeSystem = CcsdsTimeSystem::fromName(ts, &ok);
             if (!ok)
                 fail(QStringLiteral("unknown time system \"%1\" (UTC, TAI, TT or GPS)").arg(ts));
-        } else if (spec->needsMetadata) {
+        } else if (layout->needsMetadata) {
             fail(QStringLiteral("the metadata have no TIME_SYSTEM"));
         }
         segmentColumns = -1;
-        if (spec->kind == OEM) {
+        if (layout->kind == OEM) {
             const QString interp = seg.metadata.value(QStringLiteral("INTERPOLATION")).toUpper();
             if (!interp.isEmpty() && interp != QLatin1String("LAGRANGE") && interp != QLatin1String("HERMITE")
                 && interp != QLatin1String("LINEAR"))
@@ -211,7 +211,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                     fail(QStringLiteral("bad INTERPOLATION_DEGREE \"%1\" (1 to 32)").arg(degree));
                 seg.degree = d;
             }
-        } else if (spec->kind == AEM) {
+        } else if (layout->kind == AEM) {
             const QString type = seg.metadata.value(QStringLiteral("ATTITUDE_TYPE")).toUpper();
             if (type == QLatin1String("QUATERNION"))
                 segmentColumns = 4;
@@ -253,7 +253,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         }
         MyTime time;
         int offset = 0;
-        if (spec->timeTagged) {
+        if (layout->timeTagged) {
             bool ok = false;
             time = MyTime::fromCcsdsString(tokens.at(0), &ok);
             if (!ok)
@@ -262,23 +262,23 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             offset = 1;
         }
         const int columns = tokens.size() - offset;
-        bool countOk = columns >= spec->minColumns && columns <= spec->maxColumns;
-        QString expected = spec->minColumns == spec->maxColumns
-            ? QString::number(spec->minColumns)
-            : QStringLiteral("%1 to %2").arg(spec->minColumns).arg(spec->maxColumns);
-        if (spec->kind == OEM) {
+        bool countOk = columns >= layout->minColumns && columns <= layout->maxColumns;
+        QString expected = layout->minColumns == layout->maxColumns
+            ? QString::number(layout->minColumns)
+            : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
+        if (layout->kind == OEM) {
             countOk = columns == 3 || columns == 6 || columns == 9;
             expected = QStringLiteral("3, 6 or 9");
-        } else if (spec->kind == AEM) {
+        } else if (layout->kind == AEM) {
             countOk = columns == segmentColumns;
             expected = QString::number(segmentColumns);
         }
         if (!countOk)
             fail(QStringLiteral("wrong column count: %1 values after %2, expected %3")
                      .arg(columns)
-                     .arg(spec->timeTagged ? QStringLiteral("the time tag") : QStringLiteral("the line start"))
+                     .arg(layout->timeTagged ? QStringLiteral("the time tag") : QStringLiteral("the line start"))
                      .arg(expected));
-        const bool keepTexts = spec->textColumns != 0u;
+        const bool keepTexts = layout->textColumns != 0u;
         Line line;
         line.time = time;
         if (time.isValid())
@@ -288,14 +288,14 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         line.segment = static_cast<quint32>(out.segments.size() - 1);
         for (int c = 0; c < columns; ++c) {
             const QString& token = tokens.at(c + offset);
-            if (spec->textColumns & (1u << c)) {
+            if (layout->textColumns & (1u << c)) {
                 out.values.push_back(std::numeric_limits<double>::quiet_NaN());
             } else {
                 bool ok = false;
                 const double v = token.toDouble(&ok);
                 if (!ok || !std::isfinite(v))
                     fail(QStringLiteral("not a number in column %1: \"%2\"").arg(c + offset + 1).arg(token));
-                if (spec->kind == COLOR && (v < 0.0 || v > 255.0))
+                if (layout->kind == COLOR && (v < 0.0 || v > 255.0))
                     fail(QStringLiteral("colour component out of 0 to 255 in column %1: \"%2\"")
                              .arg(c + offset + 1)
                              .arg(token));
@@ -304,7 +304,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             if (keepTexts)
                 out.texts << token;
         }
-        if (spec->kind == AEM) {
+        if (layout->kind == AEM) {
             double* q = out.values.data() + line.first;
             if (!scalarFirst)
                 std::rotate(q, q + 3, q + 4); // x y z w -> w x y z
@@ -315,7 +315,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 for (int i = 1; i < 4; ++i)
                     q[i] = -q[i];
         }
-        if (spec->kind == OEM || spec->kind == AEM) {
+        if (layout->kind == OEM || layout->kind == AEM) {
             // Strictly increasing in a segment; a segment may start where the previous ended.
             const bool ordered = segmentHasLines ? line.seconds > previousSeconds : line.seconds >= previousSeconds;
             if (!ordered)
@@ -337,10 +337,10 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         if (state == Start) {
             if (isComment(line))
                 continue;
-            if (!splitKeyValue(line, &key, &value) || !(spec = specForKey(key)))
+            if (!splitKeyValue(line, &key, &value) || !(layout = layoutForKey(key)))
                 fail(QStringLiteral("not a data file of a known kind: the first key must be one of %1")
                          .arg(versionKeyList()));
-            out.kind = spec->kind;
+            out.kind = layout->kind;
             out.header.insert(key, value);
             state = Header;
             continue;
@@ -386,7 +386,7 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 out.header.insert(key, value);
                 continue;
             }
-            if (spec->needsMetadata)
+            if (layout->needsMetadata)
                 fail(QStringLiteral("expected META_START before the data"));
             openSegment(); // the program's kinds may go straight to their data
             closeMetadata();
