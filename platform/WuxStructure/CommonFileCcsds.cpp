@@ -441,6 +441,9 @@ void CommonFileCcsds::changeOpenMode(CcsdsOpenMode_t mode)
         throw MyException(QStringLiteral("Unknown open mode 0x%1 for the data file \"%2\"")
                               .arg(mode, 8, 16, QLatin1Char('0'))
                               .arg(getResolvedFileInfo().filePath()));
+    // Lines can only be changed once they are in memory.
+    if (mode == CHANGE_MODE && !loaded_)
+        loadData(CHANGE_MODE, false);
     mode_ = mode;
 }
 

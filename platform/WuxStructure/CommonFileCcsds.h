@@ -54,8 +54,9 @@ public:
     void unloadData();
 
     /*!
-     * \brief Switches between READ_MODE and CHANGE_MODE; the data stay as they are.
-     * \throws MyException for any other mode
+     * \brief Switches between READ_MODE and CHANGE_MODE; loaded data stay as they are, and
+     * CHANGE_MODE loads an unloaded file first.
+     * \throws MyException for any other mode, or when the file must be loaded and cannot be
      */
     void changeOpenMode(CcsdsOpenMode_t mode);
     CcsdsOpenMode_t getOpenMode() const { return mode_; }

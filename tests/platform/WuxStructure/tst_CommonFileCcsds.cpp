@@ -290,6 +290,10 @@ void TestCommonFileCcsds::changeModeWritesMemoryOnly()
     QVERIFY(disk.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(disk.readAll()), text);
     QVERIFY_EXCEPTION_THROWN(file->changeOpenMode(0x12345678u), MyException);
+    // The change mode loads an unloaded file, so that every line can be rewritten.
+    QScopedPointer<CommonFileCcsds> other(open(path));
+    other->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+    QCOMPARE(other->getNbLines(), 2u);
 }
 
 void TestCommonFileCcsds::surroundingVectors()
