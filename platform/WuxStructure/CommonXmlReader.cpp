@@ -6,20 +6,35 @@
 #include "CommonCluster.h"
 #include "CommonComponent.h"
 #include "CommonEclipseCircle.h"
+#include "CommonAltAzCoordinate.h"
+#include "CommonAngle.h"
+#include "CommonAxis.h"
+#include "CommonAxisAngle.h"
+#include "CommonDirection.h"
 #include "CommonEntity.h"
+#include "CommonEulerAngle.h"
+#include "CommonEventDecoration.h"
+#include "CommonEventType.h"
+#include "CommonEventTypeManager.h"
 #include "CommonFactory.h"
 #include "CommonFileCcsds.h"
 #include "CommonFrame.h"
+#include "CommonGeometry.h"
+#include "CommonGlobalEventManager.h"
 #include "CommonGroundStation.h"
 #include "CommonIcon.h"
+#include "CommonLatLongAlt.h"
 #include "CommonLineStyle.h"
 #include "CommonMaskLine.h"
 #include "CommonMaskPoint.h"
 #include "CommonMaskSurface.h"
+#include "CommonOrientation.h"
 #include "CommonPOI.h"
+#include "CommonPosition.h"
 #include "CommonProject.h"
 #include "CommonProjectTime.h"
 #include "CommonProp2d.h"
+#include "CommonQuaternion.h"
 #include "CommonROI.h"
 #include "CommonSatellite.h"
 #include "CommonSensorProp.h"
@@ -54,6 +69,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuaternion>
+#include <QSet>
+#include <QVariant>
+#include <QVector>
 #include <QVector3D>
 
 #include <climits>
@@ -90,6 +109,8 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
     const QFileInfo info(path);
     fileLabel_ = QDir::toNativeSeparators(info.absoluteFilePath());
     references_.clear();
+    eventFiles_.clear();
+    shownTypes_.clear();
     fullNames_.clear();
     applicationIds_.clear();
     project_ = nullptr;
@@ -129,9 +150,11 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
             fail(tr("malformed XML: %1").arg(xml_.errorString()));
         ProjectDefaults::completeProject(project_);
         resolveReferences();
+        resolveEvents();
     } catch (const MyException& e) {
         const qint64 line = xml_.lineNumber();
         xml_.clear();
+        references_.clear(); // parts still waiting for their reference go before the project
         project_ = nullptr;
         // The reader's own texts are located already; a factory's (a constructor that threw,
         // a null part) gets the place in the file where it happened.
@@ -140,10 +163,12 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
         throw MyException(QStringLiteral("%1:%2: %3").arg(fileLabel_).arg(line).arg(e.getText()));
     } catch (...) {
         xml_.clear();
+        references_.clear();
         project_ = nullptr;
         throw; // the unique_ptr deletes the half-built project
     }
     xml_.clear();
+    references_.clear();
     project_ = nullptr;
     return project.release();
 }
@@ -300,15 +325,25 @@ void CommonXmlReader::refer(const QString& attribute, int mask, const QString& k
                             std::function<bool(CommonNamedObject*)> apply)
 {
     references_.append(Reference{xml_.lineNumber(), element_, attribute, text(attribute), mask,
-                                 kindText, std::move(apply)});
+                                 kindText, std::move(apply), nullptr});
 }
 
 void CommonXmlReader::resolveReferences()
 {
     const ProjectEntityHelper helper(project_);
     for (const Reference& ref : references_) {
-        CommonNamedObject* target = helper.getNamedObjectByFullName(ref.fullName, ref.mask);
-        if (!target || !ref.apply(target))
+        CommonNamedObject* target = ref.find ? ref.find(ref.fullName)
+                                             : helper.getNamedObjectByFullName(ref.fullName, ref.mask);
+        bool applied = false;
+        try {
+            applied = target && ref.apply(target);
+        } catch (const MyException& e) {
+            // A fault of the reference itself, or of a factory called to complete it.
+            if (e.getText().startsWith(fileLabel_ + QLatin1Char(':')))
+                throw;
+            failAt(ref.line, e.getText());
+        }
+        if (!applied)
             failAt(ref.line, tr("no %1 called \"%2\" (attribute \"%3\" of <%4>)")
                                  .arg(ref.kindText, ref.fullName, ref.attribute, ref.element));
     }
@@ -325,6 +360,7 @@ void CommonXmlReader::readProject()
     bool haveTime = false;
     bool haveSky = false;
     bool haveStates = false;
+    bool haveEvents = false;
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("time")) {
@@ -352,6 +388,11 @@ void CommonXmlReader::readProject()
             readLink();
         } else if (name == QLatin1String("visualizer")) {
             readVisualizer();
+        } else if (name == QLatin1String("events")) {
+            if (haveEvents)
+                fail(tr("element <events> appears twice in <project>"));
+            haveEvents = true;
+            readEvents();
         } else {
             unknownElement(QStringLiteral("project"));
         }
@@ -543,6 +584,12 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
             CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
             body->setProp2d(prop);
             prop->setIcon(readIcon());
+        } else if (name == QLatin1String("geometry")) {
+            // Only a customised body reads its own data: the others take the catalogue's.
+            if (body->getEphemerisMode() != CommonBody::eEphemerisCustom)
+                fail(tr("<geometry> of body \"%1\" needs ephemeris=\"2\" (the project's own data)")
+                         .arg(body->getFullName()));
+            readGeometry(body, false);
         } else if (name == QLatin1String("track")) {
             CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             body->setTrack(style);
@@ -680,10 +727,14 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
     }
     component->setCenterOfGravity(
         QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
+    const qint64 line = xml_.lineNumber();
+    const bool unitGiven = has("positionInKm");
     component->setPositionInKm(boolean("positionInKm", false));
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
-        if (name == QLatin1String("component")) {
+        if (name == QLatin1String("geometry")) {
+            readGeometry(component, true);
+        } else if (name == QLatin1String("component")) {
             readComponent(nullptr, component);
         } else if (name == QLatin1String("sensor")) {
             expectAttributes(kSensorAttributes, {"name"});
@@ -695,6 +746,17 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
             unknownElement(QStringLiteral("component"));
         }
     }
+    // Orbit files hold km, and geographic positions are rewritten in km of the body: unless the
+    // file says otherwise, such a position is in km.
+    const CommonPosition* position =
+        component->getGeometry() ? component->getGeometry()->getPosition() : nullptr;
+    const bool geographic = position && position->getCoordinateKind() == CommonPosition::GEOGRAPHIC;
+    if (geographic && unitGiven && !component->isPositionInKm())
+        failAt(line, tr("component \"%1\" has a geographic position, which is in km: "
+                        "positionInKm cannot be false")
+                         .arg(component->getFullName()));
+    if (!unitGiven && position && (geographic || position->getDataKind() == CommonValue::FILE))
+        component->setPositionInKm(true);
 }
 
 void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStation* stationSensor)
@@ -725,6 +787,8 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
             prop->setLineStyle(style);
             readLineStyle(style);
+        } else if (name == QLatin1String("geometry")) {
+            readGeometry(sensor, false);
         } else if (name == QLatin1String("traceColor")) {
             expectAttributes({"color"}, {"from"});
             prop->setTraceColorFrom(date("from"), color("color", QColor()));
@@ -995,5 +1059,352 @@ void CommonXmlReader::readCircle(Circle* circle)
         CommonLineStyle* style = ProjectDefaults::checked(factory_->newLineStyle(project_), "newLineStyle");
         circle->setLineStyle(style);
         readLineStyle(style);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+template <typename Holder>
+void CommonXmlReader::readGeometry(Holder* holder, bool withFrame)
+{
+    if (withFrame)
+        expectAttributes({"frame"});
+    else
+        expectAttributes({});
+    if (holder->getGeometry())
+        fail(tr("element <geometry> appears twice in \"%1\"").arg(holder->getFullName()));
+    CommonGeometry* geometry = ProjectDefaults::checked(factory_->newGeometry(project_), "newGeometry");
+    holder->setGeometry(geometry);
+    if (withFrame && has("frame")) {
+        CommonProject* project = project_;
+        CommonNamedObject* self = holder;
+        Reference ref{xml_.lineNumber(), element_, QStringLiteral("frame"), text("frame"), 0,
+                      tr("frame"),
+                      [geometry, self](CommonNamedObject* target) {
+                          auto* frame = dynamic_cast<CommonFrame*>(target);
+                          // A frame centred on the part it places would place it on itself.
+                          if (!frame || frame->getCenter() == self)
+                              return false;
+                          geometry->setFrame(frame);
+                          return true;
+                      },
+                      [project](const QString& fullName) -> CommonNamedObject* {
+                          for (CommonFrame* frame : project->getFrameList())
+                              if (frame->getFullName() == fullName)
+                                  return frame;
+                          return nullptr;
+                      }};
+        references_.append(ref);
+    }
+    bool havePosition = false;
+    bool haveOrientation = false;
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("position")) {
+            if (havePosition)
+                fail(tr("element <position> appears twice in <geometry>"));
+            havePosition = true;
+            readPosition(geometry);
+        } else if (name == QLatin1String("orientation")) {
+            if (haveOrientation)
+                fail(tr("element <orientation> appears twice in <geometry>"));
+            haveOrientation = true;
+            readOrientation(geometry);
+        } else {
+            unknownElement(QStringLiteral("geometry"));
+        }
+    }
+}
+
+void CommonXmlReader::readPosition(CommonGeometry* geometry)
+{
+    expectAttributes({"value", "file", "stream", "coordinates", "colorFile"});
+    const int coordinates = integer("coordinates", CommonPosition::CARTESIAN, 0, 1);
+    CommonPosition* position = nullptr;
+    if (coordinates == CommonPosition::GEOGRAPHIC)
+        position = ProjectDefaults::checked(factory_->newLatLongAlt(project_), "newLatLongAlt");
+    else
+        position = ProjectDefaults::checked(factory_->newPosition(project_), "newPosition");
+    geometry->setPosition(position);
+    position->setCoordinateKind(coordinates);
+    readValueSource(position);
+    if (coordinates == CommonPosition::GEOGRAPHIC && position->getDataKind() == CommonValue::CONSTANT) {
+        const float latitude = position->getConstantValue().value<QVector3D>().x();
+        if (latitude < -90.0f || latitude > 90.0f)
+            badValue("value", tr("latitude, longitude and altitude"));
+    }
+    if (has("colorFile"))
+        position->setColorFile(dataFile("colorFile"));
+    noChildren();
+}
+
+void CommonXmlReader::readOrientation(CommonGeometry* geometry)
+{
+    expectAttributes({});
+    CommonOrientation* orientation =
+        ProjectDefaults::checked(factory_->newOrientation(project_), "newOrientation");
+    geometry->setOrientation(orientation);
+    const QString usage =
+        tr("an <orientation> holds one value, or an <axis> followed by an <angle>");
+    CommonValue* first = nullptr;
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        static const QStringList kValues{"quaternion", "eulerAngles", "axis",    "angle",
+                                         "axisAngle",  "direction",   "altAz"};
+        const int which = kValues.indexOf(name.toString());
+        if (which < 0)
+            unknownElement(QStringLiteral("orientation"));
+        const bool angle = which == 3;
+        // The angle is the only second value, and only after an axis.
+        if (angle ? (!dynamic_cast<CommonAxis*>(first) || orientation->getSecond()) : first != nullptr)
+            fail(usage);
+        CommonValue* value = nullptr;
+        int kind = CommonOrientation::AXIS_ANGLE;
+        switch (which) {
+        case 0:
+            value = ProjectDefaults::checked(factory_->newQuaternion(project_), "newQuaternion");
+            kind = CommonOrientation::QUATERNION;
+            break;
+        case 1:
+            value = ProjectDefaults::checked(factory_->newEulerAngle(project_), "newEulerAngle");
+            kind = CommonOrientation::EULER_ANGLE;
+            break;
+        case 2:
+            value = ProjectDefaults::checked(factory_->newAxis(project_), "newAxis");
+            break;
+        case 3:
+            value = ProjectDefaults::checked(factory_->newAngle(project_), "newAngle");
+            break;
+        case 4:
+            value = ProjectDefaults::checked(factory_->newAxisAngle(project_), "newAxisAngle");
+            break;
+        case 5:
+            value = ProjectDefaults::checked(factory_->newDirection(project_), "newDirection");
+            kind = CommonOrientation::DIRECTION;
+            break;
+        default:
+            value = ProjectDefaults::checked(factory_->newAltAzCoordinate(project_), "newAltAzCoordinate");
+            kind = CommonOrientation::ALT_AZ;
+            break;
+        }
+        // Attached at once, so that a fault in its attributes leaves nothing outside the tree.
+        if (angle) {
+            orientation->setValues(first, value);
+        } else {
+            first = value;
+            orientation->setValues(first);
+        }
+        orientation->setKind(kind);
+        expectAttributes({"value", "file", "stream"});
+        readValueSource(value);
+        noChildren();
+    }
+    if (!first)
+        fail(usage);
+    if (dynamic_cast<CommonAxis*>(first) && !orientation->getSecond())
+        fail(usage);
+}
+
+void CommonXmlReader::readValueSource(CommonValue* value)
+{
+    // Attributes were checked by the caller; exactly one of the three gives the data kind.
+    const int sources = int(has("value")) + int(has("file")) + int(has("stream"));
+    if (sources != 1)
+        fail(tr("<%1> has exactly one of the attributes \"value\", \"file\" and \"stream\"")
+                 .arg(element_));
+    if (has("file")) {
+        value->setDataKind(CommonValue::FILE);
+        value->setFile(dataFile("file"));
+        return;
+    }
+    if (has("stream")) {
+        if (text("stream").trimmed().isEmpty())
+            badValue("stream", tr("stream identifier"));
+        value->setDataKind(CommonValue::STREAM);
+        value->setStreamId(text("stream").trimmed());
+        return;
+    }
+    const int dim = value->getStreamDimension();
+    const QStringList tokens =
+        text("value").simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString kind = tr("list of %n number(s)", nullptr, dim);
+    if (tokens.size() != dim)
+        badValue("value", kind);
+    QVector<double> n;
+    for (const QString& token : tokens) {
+        bool ok = false;
+        n.append(token.toDouble(&ok));
+        if (!ok || !std::isfinite(n.last()))
+            badValue("value", kind);
+    }
+    value->setDataKind(CommonValue::CONSTANT);
+    if (dynamic_cast<CommonPosition*>(value)) {
+        value->setConstantValue(QVariant::fromValue(QVector3D(float(n[0]), float(n[1]), float(n[2]))));
+    } else if (dynamic_cast<CommonQuaternion*>(value)) {
+        const QQuaternion q(static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2]),
+                            static_cast<float>(n[3]));
+        if (q.length() <= 0.0f)
+            badValue("value", tr("quaternion (w x y z, not of zero norm)"));
+        value->setConstantValue(QVariant::fromValue(q));
+    } else {
+        // An axis or a direction of zero length turns nowhere: surely a slip.
+        if ((dynamic_cast<CommonAxis*>(value) || dynamic_cast<CommonAxisAngle*>(value)
+             || dynamic_cast<CommonDirection*>(value))
+            && n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0)
+            badValue("value", tr("direction (not the zero vector)"));
+        QVariantList list;
+        for (double x : n)
+            list.append(x);
+        value->setConstantValue(list);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void CommonXmlReader::readEvents()
+{
+    expectAttributes({});
+    // The type tree needs its manager now; the defaults keep what is made here.
+    if (!project_->getGlobalEventManager())
+        project_->setGlobalEventManager(ProjectDefaults::checked(
+            factory_->newGlobalEventManager(project_), "newGlobalEventManager"));
+    if (!project_->getEventTypeManager())
+        project_->setEventTypeManager(ProjectDefaults::checked(
+            factory_->newEventTypeManager(project_, project_->getGlobalEventManager()),
+            "newEventTypeManager"));
+    CommonEventType* root = project_->getEventTypeManager()->getRootType();
+    while (xml_.readNextStartElement()) {
+        const QStringRef name = xml_.name();
+        if (name == QLatin1String("eventType")) {
+            readEventType(root);
+        } else if (name == QLatin1String("visibleTypes")) {
+            readShownTypes();
+        } else if (name == QLatin1String("eventFile")) {
+            expectAttributes({"satellite"}, {"file"});
+            if (text("file").trimmed().isEmpty())
+                badValue("file", tr("file name"));
+            eventFiles_.append(EventFile{xml_.lineNumber(), text("file"), text("satellite")});
+            noChildren();
+        } else {
+            unknownElement(QStringLiteral("events"));
+        }
+    }
+}
+
+void CommonXmlReader::readEventType(CommonEventType* parent)
+{
+    expectAttributes({}, {"name"});
+    const QString name = text("name");
+    if (name.isEmpty())
+        badValue("name", tr("name"));
+    // Files name types by their name alone, so a name is unique in the whole tree.
+    if (project_->getEventTypeManager()->findType(name))
+        fail(tr("duplicate event type \"%1\"").arg(name));
+    CommonEventType* type =
+        ProjectDefaults::checked(factory_->newEventType(name, parent, project_), "newEventType");
+    if (type->getParentPart() != parent)
+        type->setParentPart(parent);
+    bool haveDefault = false;
+    QSet<QString> decorated;
+    while (xml_.readNextStartElement()) {
+        const QStringRef element = xml_.name();
+        if (element == QLatin1String("eventType")) {
+            readEventType(type);
+        } else if (element == QLatin1String("decoration")) {
+            expectAttributes({"satellite"});
+            const QString satellite = text("satellite");
+            const qint64 line = xml_.lineNumber();
+            bool haveIcon = false;
+            std::shared_ptr<std::unique_ptr<CommonIcon>> icon;
+            CommonEventDecoration* decoration = nullptr;
+            if (!has("satellite")) {
+                if (haveDefault)
+                    fail(tr("event type \"%1\" has one decoration for every satellite at most").arg(name));
+                haveDefault = true;
+                decoration = ProjectDefaults::checked(factory_->newEventDecoration(nullptr, type),
+                                                      "newEventDecoration");
+                type->addDecoration(decoration);
+            } else {
+                if (decorated.contains(satellite))
+                    fail(tr("event type \"%1\" has two decorations for \"%2\"").arg(name, satellite));
+                decorated.insert(satellite);
+                icon = std::make_shared<std::unique_ptr<CommonIcon>>();
+                // The decoration is made for its satellite once every satellite is read.
+                refer("satellite", CommonNamedObject::eSatellite, tr("satellite"),
+                      [this, type, icon](CommonNamedObject* target) {
+                          auto* entity = dynamic_cast<CommonSatellite*>(target);
+                          if (!entity)
+                              return false;
+                          CommonEventDecoration* d = ProjectDefaults::checked(
+                              factory_->newEventDecoration(entity, type), "newEventDecoration");
+                          type->addDecoration(d);
+                          d->setCustomIcon(icon->release());
+                          return true;
+                      });
+            }
+            while (xml_.readNextStartElement()) {
+                if (xml_.name() != QLatin1String("icon") || haveIcon)
+                    unknownElement(QStringLiteral("decoration"));
+                haveIcon = true;
+                if (decoration)
+                    decoration->setCustomIcon(readIcon());
+                else
+                    icon->reset(readIcon());
+            }
+            if (!haveIcon)
+                failAt(line, tr("missing element <icon> in <decoration>"));
+        } else {
+            unknownElement(QStringLiteral("eventType"));
+        }
+    }
+}
+
+void CommonXmlReader::readShownTypes()
+{
+    expectAttributes({}, {"satellite"});
+    ShownTypes shown{xml_.lineNumber(), text("satellite"), {}};
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("show"))
+            unknownElement(QStringLiteral("visibleTypes"));
+        expectAttributes({}, {"type"});
+        shown.types.append(qMakePair(xml_.lineNumber(), text("type")));
+        noChildren();
+    }
+    shownTypes_.append(shown);
+}
+
+void CommonXmlReader::resolveEvents()
+{
+    const ProjectEntityHelper helper(project_);
+    CommonEventTypeManager* types = project_->getEventTypeManager();
+    const QList<CommonSatellite*> satellites = project_->getSatelliteList();
+    QHash<QString, qint64> seen;
+    for (const ShownTypes& shown : shownTypes_) {
+        CommonSatellite* satellite = helper.getSatelliteByFullName(shown.satellite);
+        if (!satellite)
+            failAt(shown.line, tr("no satellite called \"%1\" (attribute \"satellite\" of <visibleTypes>)")
+                                   .arg(shown.satellite));
+        if (seen.contains(shown.satellite))
+            failAt(shown.line, tr("two <visibleTypes> for \"%1\" (first on line %2)")
+                                   .arg(shown.satellite)
+                                   .arg(seen.value(shown.satellite)));
+        seen.insert(shown.satellite, shown.line);
+        QStringList names;
+        for (const auto& type : shown.types) {
+            if (!types->findType(type.second))
+                failAt(type.first, tr("no event type called \"%1\" (attribute \"type\" of <show>)")
+                                       .arg(type.second));
+            names.append(type.second);
+        }
+        // The visibility column of a satellite is its index in the project's satellite list.
+        types->setVisibleTypes(int(satellites.indexOf(satellite)), 0, names);
+    }
+    for (const EventFile& file : eventFiles_) {
+        if (!file.satellite.isEmpty() && !helper.getSatelliteByFullName(file.satellite))
+            failAt(file.line, tr("no satellite called \"%1\" (attribute \"satellite\" of <eventFile>)")
+                                  .arg(file.satellite));
+        project_->getGlobalEventManager()->addProjectEventFile(file.path, file.satellite);
     }
 }

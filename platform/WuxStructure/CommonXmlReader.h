@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -12,7 +13,10 @@
 
 class CommonBody;
 class CommonComponent;
+class CommonEventType;
 class CommonFileCcsds;
+class CommonFrame;
+class CommonGeometry;
 class CommonFactory;
 class CommonIcon;
 class CommonLineStyle;
@@ -22,6 +26,7 @@ class CommonProjectPart;
 class CommonSatellite;
 class CommonSensor;
 class CommonSensorStation;
+class CommonValue;
 class MyTime;
 class QColor;
 
@@ -38,7 +43,9 @@ class TimedTextureLayer;
  * Every part is created through the factory given, attached to its parent as soon as it is
  * created, and completed with the parts the program relies on (ProjectDefaults). Cross
  * references (link ends, frame centres, a station sensor's satellites) are resolved once the
- * whole tree is read. Any fault ends the load with a MyException whose text names the file, the
+ * whole tree is read. Geometry (positions and orientations) is attached to its body, component
+ * or sensor; the event types, their decorations and visibilities and the project's event files
+ * are recorded for CommonGlobalEventManager::loadEvents, which alone creates events. Any fault ends the load with a MyException whose text names the file, the
  * line and the fault; the half-built project is deleted then. The reader never writes a file.
  * Relative paths in the file resolve against the file's directory.
  */
@@ -66,6 +73,18 @@ private:
         int mask;
         QString kindText;
         std::function<bool(CommonNamedObject*)> apply;
+        //! Finds the target; null: a look-up by full name with the mask.
+        std::function<CommonNamedObject*(const QString&)> find;
+    };
+    struct EventFile {
+        qint64 line;
+        QString path;
+        QString satellite;
+    };
+    struct ShownTypes {
+        qint64 line;
+        QString satellite;
+        QList<QPair<qint64, QString>> types;
     };
 
     void readProject();
@@ -88,6 +107,16 @@ private:
     void readFrame();
     void readLink();
     void readVisualizer();
+    template <typename Holder>
+    void readGeometry(Holder* holder, bool withFrame);
+    void readPosition(CommonGeometry* geometry);
+    void readOrientation(CommonGeometry* geometry);
+    //! Reads the source of \a value: a constant, a data file or a stream (one attribute of three).
+    void readValueSource(CommonValue* value);
+    void readEvents();
+    void readEventType(CommonEventType* parent);
+    void readShownTypes();
+    void resolveEvents();
     CommonIcon* readIcon();
     void readLineStyle(CommonLineStyle* style);
     template <typename Circle>
@@ -121,6 +150,8 @@ private:
     CommonProject* project_ = nullptr;
     CommonFactory* factory_ = nullptr;
     QList<Reference> references_;
+    QList<EventFile> eventFiles_;
+    QList<ShownTypes> shownTypes_;
     QHash<QString, qint64> fullNames_;
     QHash<int, qint64> applicationIds_;
     QXmlStreamAttributes attributes_;
