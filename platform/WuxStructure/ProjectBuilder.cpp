@@ -5,21 +5,47 @@
 #include "CommonComponent.h"
 #include "CommonFactory.h"
 #include "CommonFileCcsds.h"
+#include "CommonGeometry.h"
 #include "CommonGroundStation.h"
+#include "CommonOrientation.h"
 #include "CommonPOI.h"
+#include "CommonPosition.h"
 #include "CommonProject.h"
 #include "CommonProjectTime.h"
+#include "CommonQuaternion.h"
 #include "CommonROI.h"
 #include "CommonSatellite.h"
 #include "CommonSensorSatellite.h"
 #include "CommonSensorStation.h"
 #include "CommonSky.h"
+#include "MyException.h"
 #include "ProjectDefaults.h"
 #include "State.h"
 #include "StateInstant.h"
 #include "StateProp.h"
 
+#include <QCoreApplication>
 #include <QVector3D>
+
+namespace {
+// The geometry of a body, a component or a sensor, made when missing; null for other parts.
+CommonGeometry* geometryOf(CommonNamedObject* entity, CommonFactory* factory)
+{
+    auto make = [&](auto* holder) {
+        if (!holder->getGeometry())
+            holder->setGeometry(ProjectDefaults::checked(factory->newGeometry(holder->project()), "newGeometry"));
+        return holder->getGeometry();
+    };
+    if (auto* body = dynamic_cast<CommonBody*>(entity))
+        return make(body);
+    if (auto* component = dynamic_cast<CommonComponent*>(entity))
+        return make(component);
+    if (auto* sensor = dynamic_cast<CommonSensor*>(entity))
+        return make(sensor);
+    throw MyException(QCoreApplication::translate("ProjectBuilder", "\"%1\" has no geometry")
+                          .arg(entity ? entity->getFullName() : QString()));
+}
+} // namespace
 
 ProjectBuilder::ProjectBuilder(CommonFactory* factory)
     : factory_(factory ? factory : ProjectDefaults::factoryOf(nullptr)),
@@ -174,4 +200,24 @@ void ProjectBuilder::setInitialStateProperty(int applicationId, const QString& n
     project_->addAppToStates(application);
     State* state = project_->getInitStateInstant()->findState(applicationId);
     state->addProp(new StateProp(project_, name, value));
+}
+
+void ProjectBuilder::setConstantPosition(CommonNamedObject* entity, const QVector3D& position)
+{
+    CommonGeometry* geometry = geometryOf(entity, factory_);
+    CommonPosition* value = ProjectDefaults::checked(factory_->newPosition(project_), "newPosition");
+    geometry->setPosition(value);
+    value->setDataKind(CommonValue::CONSTANT);
+    value->setConstantValue(QVariant::fromValue(position));
+}
+
+void ProjectBuilder::setConstantOrientation(CommonNamedObject* entity, const QQuaternion& orientation)
+{
+    CommonGeometry* geometry = geometryOf(entity, factory_);
+    if (!geometry->getOrientation())
+        geometry->setOrientation(ProjectDefaults::checked(factory_->newOrientation(project_), "newOrientation"));
+    CommonQuaternion* value = ProjectDefaults::checked(factory_->newQuaternion(project_), "newQuaternion");
+    geometry->getOrientation()->setQuaternion(value);
+    value->setDataKind(CommonValue::CONSTANT);
+    value->setConstantValue(QVariant::fromValue(orientation));
 }

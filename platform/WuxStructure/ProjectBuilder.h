@@ -2,13 +2,16 @@
 
 #include "MyTime.h"
 
+#include <QQuaternion>
 #include <QString>
 #include <QVariant>
+#include <QVector3D>
 
 class CommonBody;
 class CommonComponent;
 class CommonFactory;
 class CommonGroundStation;
+class CommonNamedObject;
 class CommonPOI;
 class CommonProject;
 class CommonROI;
@@ -77,6 +80,19 @@ public:
     CommonPOI* addPOI(const QString& name, CommonBody* body, const QString& file);
     //! \brief Adds a region of interest on \a body with its coordinates file \a file.
     CommonROI* addROI(const QString& name, CommonBody* body, bool closed, const QString& file);
+    /*!
+     * \brief Gives \a entity (a body, a component or a sensor) a constant cartesian position:
+     * km for a body (relative to its parent body), m for a component (unless its position-unit
+     * flag is set) or a sensor.
+     * \throws MyException when \a entity has no geometry (another kind of part)
+     */
+    void setConstantPosition(CommonNamedObject* entity, const QVector3D& position);
+    /*!
+     * \brief Gives \a entity (a body, a component or a sensor) a constant attitude: the
+     * rotation of its frame into its parent's (orientation kind 1).
+     * \throws MyException when \a entity has no geometry (another kind of part)
+     */
+    void setConstantOrientation(CommonNamedObject* entity, const QQuaternion& orientation);
     /*!
      * \brief Sets a property of application \a applicationId's initial state (the application
      * and its state are created when missing).

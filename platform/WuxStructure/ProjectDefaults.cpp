@@ -7,14 +7,18 @@
 #include "CommonEventManager.h"
 #include "CommonEventTypeManager.h"
 #include "CommonFactory.h"
+#include "CommonGeometry.h"
 #include "CommonGlobalEventManager.h"
 #include "CommonGroundStation.h"
 #include "CommonIcon.h"
 #include "CommonLineStyle.h"
 #include "CommonMaskPoint.h"
+#include "CommonOrientation.h"
 #include "CommonPOI.h"
+#include "CommonPosition.h"
 #include "CommonProject.h"
 #include "CommonProp2d.h"
+#include "CommonQuaternion.h"
 #include "CommonSatellite.h"
 #include "CommonSensorProp.h"
 #include "CommonSensorSatellite.h"
@@ -26,6 +30,8 @@
 #include "ShapeIconLayer.h"
 
 #include <QCoreApplication>
+#include <QQuaternion>
+#include <QVector3D>
 
 namespace {
 template <typename Holder>
@@ -54,8 +60,36 @@ void completeVisibilityCircle(Holder* holder)
             ProjectDefaults::checked(ProjectDefaults::factoryOf(holder->project())->newVisibilityCircle(holder->project()), "newVisibilityCircle"));
 }
 
+// Every geometry the program reads has a position and an orientation with a value: at rest at
+// the parent's origin, with the parent's axes, unless the project says otherwise.
+template <typename Holder>
+void completeGeometry(Holder* holder)
+{
+    CommonProject* project = holder->project();
+    CommonFactory* factory = ProjectDefaults::factoryOf(project);
+    if (!holder->getGeometry())
+        holder->setGeometry(ProjectDefaults::checked(factory->newGeometry(project), "newGeometry"));
+    CommonGeometry* geometry = holder->getGeometry();
+    if (!geometry->getPosition()) {
+        CommonPosition* position = ProjectDefaults::checked(factory->newPosition(project), "newPosition");
+        geometry->setPosition(position);
+        position->setDataKind(CommonValue::CONSTANT);
+        position->setConstantValue(QVariant::fromValue(QVector3D()));
+    }
+    if (!geometry->getOrientation()) {
+        CommonOrientation* orientation =
+            ProjectDefaults::checked(factory->newOrientation(project), "newOrientation");
+        geometry->setOrientation(orientation);
+        CommonQuaternion* identity = ProjectDefaults::checked(factory->newQuaternion(project), "newQuaternion");
+        orientation->setQuaternion(identity);
+        identity->setDataKind(CommonValue::CONSTANT);
+        identity->setConstantValue(QVariant::fromValue(QQuaternion()));
+    }
+}
+
 void completeComponent(CommonComponent* component)
 {
+    completeGeometry(component);
     for (CommonSensorSatellite* sensor : component->getSensors())
         ProjectDefaults::completeSensor(sensor);
     for (CommonComponent* sub : component->getSubComponents())
@@ -106,6 +140,7 @@ void ProjectDefaults::completeProject(CommonProject* project)
 void ProjectDefaults::completeBody(CommonBody* body)
 {
     completeIconProvider(body, ShapeIconLayer::eCircle);
+    completeGeometry(body);
     completeTrack(body);
     completeVisibilityCircle(body);
     for (CommonSatellite* satellite : body->getSatellites())
@@ -165,6 +200,7 @@ void ProjectDefaults::completeSensor(CommonSensor* sensor)
 {
     CommonProject* project = sensor->project();
     CommonFactory* factory = factoryOf(project);
+    completeGeometry(sensor);
     if (!sensor->getSensorProp())
         sensor->setSensorProp(ProjectDefaults::checked(factory->newSensorProp(project), "newSensorProp"));
     if (!sensor->getSensorProp()->getLineStyle())

@@ -15,7 +15,9 @@ class CommonSensor;
  * \brief Gives a project the parts the program relies on and a project may leave out: every
  * body and satellite its icon, track style and visibility circle, every satellite its eclipse
  * circle and event manager, every station, point of interest, mask point and cluster its icon,
- * every sensor its display properties, the project its star catalogue and event managers.
+ * every sensor its display properties, every body, component and sensor a geometry with a position
+ * and an orientation (a constant zero position and the identity attitude when the project gives
+ * none), the project its star catalogue and event managers.
  * Parts already there are kept. Everything is created through the project's factory.
  */
 class ProjectDefaults

@@ -283,7 +283,8 @@ void TestCommonXmlReader::listsInFileOrder()
     QStringList satellites;
     for (const CommonSatellite* satellite : project_->getSatelliteList())
         satellites << satellite->getFullName();
-    QCOMPARE(satellites, QStringList({"Sun|Probe", "Earth|Explorer", "Earth|Relay"}));
+    QCOMPARE(satellites, QStringList({"Sun|Probe", "Earth|Explorer", "Earth|Relay", "Earth|Geo",
+                                      "Earth|Streamer"}));
 
     const ProjectEntityHelper helper(project_.get());
     QCOMPARE(helper.getProjectFullNameList(32), QStringList({"Earth|Kourou", "Earth|Svalbard"}));
@@ -295,7 +296,7 @@ void TestCommonXmlReader::listsInFileOrder()
     QStringList entities;
     for (const CommonEntity* entity : helper.getBodyByFullName("Earth")->getChildEntities())
         entities << entity->getShortName();
-    QCOMPARE(entities, QStringList({"Explorer", "Relay", "Debris", "Moon"}));
+    QCOMPARE(entities, QStringList({"Explorer", "Relay", "Geo", "Streamer", "Debris", "Moon"}));
 
     QStringList sensors;
     for (const CommonSensorSatellite* sensor :
@@ -809,10 +810,10 @@ void TestCommonXmlReader::factoryFaults_data()
     QTest::addColumn<QString>("text");
 
     // In the sample, the first satellite ("Probe") is on line 36, the first point of interest
-    // ("Cities") on line 116.
+    // ("Cities") on line 150.
     QTest::newRow("a constructor throws") << int(FaultyFactory::eThrows) << 36
                                           << "no satellite licence";
-    QTest::newRow("the factory returns null") << int(FaultyFactory::eNull) << 116
+    QTest::newRow("the factory returns null") << int(FaultyFactory::eNull) << 150
                                               << "The factory created nothing in newPOI";
 }
 
