@@ -1,4 +1,17 @@
+#include "CommonAltAzCoordinate.h"
+#include "CommonAngle.h"
 #include "CommonApplication.h"
+#include "CommonAxis.h"
+#include "CommonAxisAngle.h"
+#include "CommonDirection.h"
+#include "CommonEulerAngle.h"
+#include "CommonEvent.h"
+#include "CommonEventDecoration.h"
+#include "CommonEventType.h"
+#include "CommonGeometry.h"
+#include "CommonLatLongAlt.h"
+#include "CommonOrientation.h"
+#include "CommonQuaternion.h"
 #include "CommonBody.h"
 #include "CommonCluster.h"
 #include "CommonEclipseCircle.h"
@@ -101,6 +114,7 @@ public:
     QStringList calls;
     QList<CommonProject*> projectsPassed;
     QList<IconProvider*> eventEntities;
+    QList<const IconProvider*> decorationEntities;
 
     CommonProject* newProject() override
     {
@@ -171,7 +185,35 @@ public:
     RECORD(newFileCcsds, CommonFileCcsds)
     RECORD(newFrame, CommonFrame)
     RECORD(newGlobalEventManager, CommonGlobalEventManager)
+    RECORD(newGeometry, CommonGeometry)
+    RECORD(newPosition, CommonPosition)
+    RECORD(newLatLongAlt, CommonLatLongAlt)
+    RECORD(newOrientation, CommonOrientation)
+    RECORD(newQuaternion, CommonQuaternion)
+    RECORD(newEulerAngle, CommonEulerAngle)
+    RECORD(newAxisAngle, CommonAxisAngle)
+    RECORD(newAxis, CommonAxis)
+    RECORD(newAngle, CommonAngle)
+    RECORD(newDirection, CommonDirection)
+    RECORD(newAltAzCoordinate, CommonAltAzCoordinate)
 #undef RECORD
+    CommonEventType* newEventType(const QString& name, CommonEventType* parent, CommonProject* p) override
+    {
+        note("newEventType", p);
+        return CommonFactory::newEventType(name, parent, p);
+    }
+    CommonEventDecoration* newEventDecoration(const IconProvider* entity, CommonEventType* type) override
+    {
+        calls << QStringLiteral("newEventDecoration");
+        decorationEntities << entity;
+        return CommonFactory::newEventDecoration(entity, type);
+    }
+    CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type,
+                          CommonFileCcsds* file, const IconProvider* entity) override
+    {
+        calls << QStringLiteral("newEvent");
+        return CommonFactory::newEvent(date, name, type, file, entity);
+    }
     CommonEventTypeManager* newEventTypeManager(CommonProject* p, CommonGlobalEventManager* g) override
     {
         note("newEventTypeManager", p);
@@ -263,8 +305,8 @@ void TestCommonFactory::callsWhileLoading_data()
     QTest::newRow("star catalogue") << "newStarCatalog" << 1;
     QTest::newRow("applications") << "newApplication" << 2;
     QTest::newRow("sun, Earth, Moon, Mars") << "newBody" << 4;
-    QTest::newRow("Probe, Explorer, Relay") << "newSatellite" << 3;
-    QTest::newRow("Bus and Arm") << "newComponent" << 2;
+    QTest::newRow("Probe, Explorer, Relay, Geo, Streamer") << "newSatellite" << 5;
+    QTest::newRow("Bus, Arm and the buses of Geo and Streamer") << "newComponent" << 4;
     QTest::newRow("Camera and Spectrometer") << "newSensorSatellite" << 2;
     QTest::newRow("Antenna and Radar") << "newSensorStation" << 2;
     QTest::newRow("one property set per sensor") << "newSensorProp" << 4;
@@ -278,15 +320,29 @@ void TestCommonFactory::callsWhileLoading_data()
     QTest::newRow("cluster") << "newCluster" << 1;
     QTest::newRow("frames") << "newFrame" << 2;
     QTest::newRow("link and one other visualizer") << "newVisualizer" << 2;
-    QTest::newRow("one eclipse circle read, two completed") << "newEclipseCircle" << 3;
-    QTest::newRow("visibility circles: 3 read, 4 completed") << "newVisibilityCircle" << 7;
-    QTest::newRow("an event manager for every satellite") << "newEventManager" << 3;
+    QTest::newRow("one eclipse circle read, four completed") << "newEclipseCircle" << 5;
+    QTest::newRow("visibility circles: 3 read, 6 completed") << "newVisibilityCircle" << 9;
+    QTest::newRow("an event manager for every satellite") << "newEventManager" << 5;
     QTest::newRow("global event manager") << "newGlobalEventManager" << 1;
     QTest::newRow("event type manager") << "newEventTypeManager" << 1;
-    QTest::newRow("icons: 7 read, 6 completed") << "newIcon" << 13;
-    QTest::newRow("2-D properties: 5 read, 5 completed") << "newProp2d" << 10;
-    QTest::newRow("symbol file of the Earth icon") << "newSymbolFile" << 1;
-    QTest::newRow("data files") << "newFileCcsds" << 10;
+    QTest::newRow("icons: 9 read, 8 completed") << "newIcon" << 17;
+    QTest::newRow("2-D properties: 5 read, 7 completed") << "newProp2d" << 12;
+    QTest::newRow("symbol files of the Earth icon and a decoration") << "newSymbolFile" << 2;
+    QTest::newRow("data files (event files are read later)") << "newFileCcsds" << 13;
+    QTest::newRow("geometries: 8 read, 4 completed") << "newGeometry" << 12;
+    QTest::newRow("cartesian positions: 5 read, 6 completed") << "newPosition" << 11;
+    QTest::newRow("geographic position of Geo") << "newLatLongAlt" << 1;
+    QTest::newRow("orientations: 8 read, 4 completed") << "newOrientation" << 12;
+    QTest::newRow("quaternions: 3 read, 4 identities completed") << "newQuaternion" << 7;
+    QTest::newRow("Euler angles") << "newEulerAngle" << 1;
+    QTest::newRow("axis of the arm") << "newAxis" << 1;
+    QTest::newRow("angle of the arm") << "newAngle" << 1;
+    QTest::newRow("axis and angle in one value") << "newAxisAngle" << 1;
+    QTest::newRow("direction of the camera") << "newDirection" << 1;
+    QTest::newRow("altitude-azimuth of the radar") << "newAltAzCoordinate" << 1;
+    QTest::newRow("event types (the root is the manager's)") << "newEventType" << 4;
+    QTest::newRow("decorations") << "newEventDecoration" << 2;
+    QTest::newRow("no event while reading") << "newEvent" << 0;
 }
 
 void TestCommonFactory::callsWhileLoading()
@@ -316,8 +372,8 @@ void TestCommonFactory::programKindsInTheTree()
     QVERIFY(!dynamic_cast<MyLink*>(project_->getVisualizerList().last()));
 
     // The event managers were made for the satellites, in the tree's order.
-    QCOMPARE(factory_.eventEntities.size(), 3);
-    for (int i = 0; i < 3; ++i)
+    QCOMPARE(factory_.eventEntities.size(), 5);
+    for (int i = 0; i < 5; ++i)
         QCOMPARE(factory_.eventEntities.at(i),
                  static_cast<IconProvider*>(project_->getSatelliteList().at(i)));
 }
@@ -327,6 +383,11 @@ void TestCommonFactory::everyCallGetsTheNewProject()
     QVERIFY(!factory_.projectsPassed.isEmpty());
     for (CommonProject* passed : factory_.projectsPassed)
         QCOMPARE(passed, project_.get());
+    // The decorations: one for every satellite, one for Explorer.
+    QCOMPARE(factory_.decorationEntities.size(), 2);
+    QCOMPARE(factory_.decorationEntities.at(0), static_cast<const IconProvider*>(nullptr));
+    QCOMPARE(factory_.decorationEntities.at(1),
+             static_cast<const IconProvider*>(ProjectEntityHelper(project_.get()).getSatelliteByFullName("Earth|Explorer")));
 }
 
 void TestCommonFactory::creationOnlyConstructs_data()
