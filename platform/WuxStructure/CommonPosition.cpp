@@ -1,7 +1,9 @@
 #include "CommonPosition.h"
 
 #include "CcsdsInterpolator.h"
+#include "CommonComponent.h"
 #include "CommonFileCcsds.h"
+#include "CommonGeometry.h"
 #include "CommonStreamBuffer.h"
 #include "MyException.h"
 
@@ -22,6 +24,21 @@ CommonFileCcsds* CommonPosition::getColorFile() const
 void CommonPosition::setColorFile(CommonFileCcsds* file)
 {
     replaceChildInRole(file, eRoleColorFile);
+}
+
+void CommonPosition::loadData(bool now)
+{
+    CommonValue::loadData(now);
+    if (getDataKind() != FILE || !getFile() || getFile()->getKind() != CommonFileCcsds::OEM)
+        return;
+    for (CommonProjectPart* p = getParentPart(); p; p = p->getParentPart()) {
+        if (auto* component = dynamic_cast<CommonComponent*>(p)) {
+            component->setPositionInKm(true);
+            return;
+        }
+        if (!dynamic_cast<CommonGeometry*>(p))
+            return; // only the component's own geometry
+    }
 }
 
 QVector3D CommonPosition::getValueAt(const MyTime& time) const
