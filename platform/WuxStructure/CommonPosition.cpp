@@ -151,6 +151,11 @@ bool CommonPosition::interpolateFile(const CommonFileCcsds& file, double seconds
     const double ref = file.getLineSeconds(static_cast<unsigned>(start));
     for (int i = 0; i < nodes; ++i) {
         const unsigned line = static_cast<unsigned>(start + i);
+        const int available = file.getLineValueCount(line);
+        if (available < dim)
+            return false; // lines of another layout (possible in the program's kinds)
+        if (available < 6)
+            kind = kind == Hermite ? Lagrange : kind;
         t[i] = file.getLineSeconds(line) - ref;
         v[i] = file.getLineValues(line);
     }
