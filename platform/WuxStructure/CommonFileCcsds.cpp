@@ -267,8 +267,11 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             ? QString::number(layout->minColumns)
             : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
         if (layout->kind == OEM) {
-            countOk = columns == 3 || columns == 6 || columns == 9;
-            expected = QStringLiteral("3, 6 or 9");
+            // One layout per segment: its first line sets it.
+            const Segment& seg = out.segments.back();
+            const int first = segmentHasLines ? out.lines[seg.firstLine].count : 0;
+            countOk = first ? columns == first : (columns == 3 || columns == 6 || columns == 9);
+            expected = first ? QStringLiteral("%1, as the segment's first line").arg(first) : QStringLiteral("3, 6 or 9");
         } else if (layout->kind == AEM) {
             countOk = columns == segmentColumns;
             expected = QString::number(segmentColumns);

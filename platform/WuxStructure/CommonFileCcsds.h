@@ -67,8 +67,9 @@ public:
     Kind_t getKind() const { return kind_; }
 
     /*!
-     * \brief A metadata value: that of the first segment that has \a key. "COMMENT" gives the
-     * comment lines of the metadata block joined by newlines.
+     * \brief A metadata value of the loaded data: that of the first segment that has \a key
+     * (empty while unloaded). "COMMENT" gives the comment lines of the metadata block joined
+     * by newlines.
      * \param found set to whether a segment has the key; may be null
      * \return the value, or an empty text
      */

@@ -1,7 +1,9 @@
 #include "CommonPosition.h"
 
 #include "CcsdsInterpolator.h"
+#include "CommonComponent.h"
 #include "CommonFileCcsds.h"
+#include "CommonGeometry.h"
 #include "CommonStreamBuffer.h"
 #include "MyException.h"
 
@@ -22,6 +24,21 @@ CommonFileCcsds* CommonPosition::getColorFile() const
 void CommonPosition::setColorFile(CommonFileCcsds* file)
 {
     replaceChildInRole(file, eRoleColorFile);
+}
+
+void CommonPosition::loadData(bool now)
+{
+    CommonValue::loadData(now);
+    if (getDataKind() != FILE || !getFile() || getFile()->getKind() != CommonFileCcsds::OEM)
+        return;
+    for (CommonProjectPart* p = getParentPart(); p; p = p->getParentPart()) {
+        if (auto* component = dynamic_cast<CommonComponent*>(p)) {
+            component->setPositionInKm(true);
+            return;
+        }
+        if (!dynamic_cast<CommonGeometry*>(p))
+            return; // only the component's own geometry
+    }
 }
 
 QVector3D CommonPosition::getValueAt(const MyTime& time) const
@@ -134,6 +151,11 @@ bool CommonPosition::interpolateFile(const CommonFileCcsds& file, double seconds
     const double ref = file.getLineSeconds(static_cast<unsigned>(start));
     for (int i = 0; i < nodes; ++i) {
         const unsigned line = static_cast<unsigned>(start + i);
+        const int available = file.getLineValueCount(line);
+        if (available < dim)
+            return false; // lines of another layout (possible in the program's kinds)
+        if (available < 6)
+            kind = kind == Hermite ? Lagrange : kind;
         t[i] = file.getLineSeconds(line) - ref;
         v[i] = file.getLineValues(line);
     }

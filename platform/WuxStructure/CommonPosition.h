@@ -34,6 +34,12 @@ public:
     void setColorFile(CommonFileCcsds* file);
 
     /*!
+     * \brief Reads the data file (see CommonValue::loadData). Orbit files (OEM) are in km:
+     * the component whose geometry holds this position then has its position-unit flag set.
+     */
+    void loadData(bool now) override;
+
+    /*!
      * \brief The position at \a time, in the file's units (km for orbit files). Never throws:
      * a file that cannot be read gives the zero vector (loadData reports it).
      */

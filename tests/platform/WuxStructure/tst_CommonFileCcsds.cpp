@@ -129,6 +129,8 @@ void TestCommonFileCcsds::malformedFiles_data()
     QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n" << 6
                                   << "bad time tag \"2024-13-01T00:00:00\"";
     QTest::newRow("wrong column count") << oem + "2024-01-01T00:00:00 1 2 3 4\n" << 5 << "wrong column count";
+    QTest::newRow("velocities on some lines only") << oem + "2024-01-01T00:00:00 1 2 3 4 5 6\n2024-01-01T00:01:00 1 2 3\n"
+                                                   << 6 << "expected 6, as the segment's first line";
     QTest::newRow("not a number") << oem + "2024-01-01T00:00:00 1 2x 3\n" << 5 << "not a number in column 3: \"2x\"";
     QTest::newRow("infinity is not a number") << oem + "2024-01-01T00:00:00 1 inf 3\n" << 5 << "not a number";
     QTest::newRow("lines out of time order")

@@ -1,3 +1,4 @@
+#include "CommonComponent.h"
 #include "CommonFileCcsds.h"
 #include "CommonGeometry.h"
 #include "CommonOrientation.h"
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void badStreamData();
     void streamedQuaternions();
     void geometryOwnsItsParts();
+    void orbitFilesAreInKilometres();
 };
 
 void TestCommonPosition::orbitFile_data()
@@ -251,6 +253,22 @@ void TestCommonPosition::geometryOwnsItsParts()
     orientation->setQuaternion(quaternion);
     QCOMPARE(orientation->getKind(), int(CommonOrientation::QUATERNION));
     QCOMPARE(orientation->getValueAt(epoch), QQuaternion(0, 0, 0, 1));
+}
+
+void TestCommonPosition::orbitFilesAreInKilometres()
+{
+    CommonComponent component(nullptr);
+    auto* geometry = new CommonGeometry(nullptr);
+    component.setGeometry(geometry);
+    auto* position = new CommonPosition(nullptr);
+    geometry->setPosition(position);
+    position->setConstantValue(QVariant::fromValue(QVector3D(1, 2, 3)));
+    position->loadData(true);
+    QVERIFY(!component.isPositionInKm()); // a constant keeps the project's unit
+    position->setDataKind(CommonValue::FILE);
+    position->setFile(file(data("circular_lagrange.oem")));
+    position->loadData(true);
+    QVERIFY(component.isPositionInKm());
 }
 
 QTEST_GUILESS_MAIN(TestCommonPosition)
