@@ -75,6 +75,7 @@
 #include <QVector>
 #include <QVector3D>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -331,6 +332,10 @@ void CommonXmlReader::refer(const QString& attribute, int mask, const QString& k
 void CommonXmlReader::resolveReferences()
 {
     const ProjectEntityHelper helper(project_);
+    // References by a look-up of their own (a geometry's frame) go last: they check what the
+    // others set (the frame's centre).
+    std::stable_partition(references_.begin(), references_.end(),
+                          [](const Reference& ref) { return !ref.find; });
     for (const Reference& ref : references_) {
         CommonNamedObject* target = ref.find ? ref.find(ref.fullName)
                                              : helper.getNamedObjectByFullName(ref.fullName, ref.mask);
@@ -1083,9 +1088,12 @@ void CommonXmlReader::readGeometry(Holder* holder, bool withFrame)
                       tr("frame"),
                       [geometry, self](CommonNamedObject* target) {
                           auto* frame = dynamic_cast<CommonFrame*>(target);
-                          // A frame centred on the part it places would place it on itself.
-                          if (!frame || frame->getCenter() == self)
+                          if (!frame)
                               return false;
+                          // It would place the part relative to itself.
+                          if (frame->getCenter() == self)
+                              throw MyException(tr("frame \"%1\" is centred on \"%2\", the part it would place")
+                                                    .arg(frame->getFullName(), self->getFullName()));
                           geometry->setFrame(frame);
                           return true;
                       },

@@ -709,6 +709,127 @@ void TestCommonXmlReader::errors_data()
         << wrap("<body name=\"Earth\" radius=\"1\">\n<layers><timedTexture name=\"T\">\n"
                 "<frame from=\"2026-01-02\" to=\"2026-01-01\" path=\"a.png\"/>\n</timedTexture></layers>\n</body>")
         << 6 << "the texture interval of <frame> ends (2026-01-01) before it starts (2026-01-02)";
+
+    // Geometry. The body's attributes are on line 4, its children from line 5.
+    const QString body = QStringLiteral("<body name=\"Earth\" radius=\"1\" ephemeris=\"2\">\n");
+    QTest::newRow("geometry of a body that takes the catalogue's")
+        << wrap("<body name=\"Earth\" radius=\"1\" ephemeris=\"1\">\n<geometry/>\n</body>") << 5
+        << "<geometry> of body \"Earth\" needs ephemeris=\"2\" (the project's own data)";
+    QTest::newRow("two geometries")
+        << wrap(body + "<geometry/>\n<geometry/>\n</body>") << 6
+        << "element <geometry> appears twice in \"Earth\"";
+    QTest::newRow("two positions")
+        << wrap(body + "<geometry>\n<position value=\"1 2 3\"/>\n<position value=\"1 2 3\"/>\n</geometry>\n</body>")
+        << 7 << "element <position> appears twice in <geometry>";
+    QTest::newRow("a position with two sources")
+        << wrap(body + "<geometry><position value=\"1 2 3\" file=\"orbit.oem\"/></geometry>\n</body>") << 5
+        << "<position> has exactly one of the attributes \"value\", \"file\" and \"stream\"";
+    QTest::newRow("a position without a source")
+        << wrap(body + "<geometry><position coordinates=\"0\"/></geometry>\n</body>") << 5
+        << "<position> has exactly one of the attributes \"value\", \"file\" and \"stream\"";
+    QTest::newRow("two numbers for a position")
+        << wrap(body + "<geometry><position value=\"1 2\"/></geometry>\n</body>") << 5
+        << "bad list of 3 number(s) \"1 2\" for attribute \"value\" of <position>";
+    QTest::newRow("not a number in a position")
+        << wrap(body + "<geometry><position value=\"1 x 3\"/></geometry>\n</body>") << 5
+        << "bad list of 3 number(s) \"1 x 3\" for attribute \"value\" of <position>";
+    QTest::newRow("unknown coordinate kind")
+        << wrap(body + "<geometry><position coordinates=\"2\" value=\"1 2 3\"/></geometry>\n</body>") << 5
+        << "bad value (from 0 to 1) \"2\" for attribute \"coordinates\" of <position>";
+    QTest::newRow("geographic latitude out of range")
+        << wrap(body + "<geometry><position coordinates=\"1\" value=\"95 0 0\"/></geometry>\n</body>") << 5
+        << "bad latitude, longitude and altitude \"95 0 0\" for attribute \"value\" of <position>";
+    QTest::newRow("empty stream identifier")
+        << wrap(body + "<geometry><position stream=\" \"/></geometry>\n</body>") << 5
+        << "bad stream identifier \" \" for attribute \"stream\" of <position>";
+    QTest::newRow("unknown attribute of a position")
+        << wrap(body + "<geometry><position value=\"1 2 3\" unit=\"m\"/></geometry>\n</body>") << 5
+        << "unknown attribute \"unit\" in <position>";
+    QTest::newRow("quaternion of zero norm")
+        << wrap(body + "<geometry><orientation><quaternion value=\"0 0 0 0\"/></orientation></geometry>\n</body>") << 5
+        << "bad quaternion (w x y z, not of zero norm) \"0 0 0 0\" for attribute \"value\" of <quaternion>";
+    QTest::newRow("axis of zero length")
+        << wrap(body + "<geometry><orientation><axis value=\"0 0 0\"/><angle value=\"9\"/></orientation></geometry>\n</body>") << 5
+        << "bad direction (not the zero vector) \"0 0 0\" for attribute \"value\" of <axis>";
+    QTest::newRow("angle without an axis")
+        << wrap(body + "<geometry><orientation><angle value=\"90\"/></orientation></geometry>\n</body>") << 5
+        << "an <orientation> holds one value, or an <axis> followed by an <angle>";
+    QTest::newRow("axis without an angle")
+        << wrap(body + "<geometry><orientation>\n<axis value=\"0 0 1\"/>\n</orientation></geometry>\n</body>") << 7
+        << "an <orientation> holds one value, or an <axis> followed by an <angle>";
+    QTest::newRow("two values of one kind")
+        << wrap(body + "<geometry><orientation><direction value=\"1 0 0\"/><quaternion value=\"1 0 0 0\"/></orientation></geometry>\n</body>")
+        << 5 << "an <orientation> holds one value, or an <axis> followed by an <angle>";
+    QTest::newRow("orientation without a value")
+        << wrap(body + "<geometry><orientation/></geometry>\n</body>") << 5
+        << "an <orientation> holds one value, or an <axis> followed by an <angle>";
+    QTest::newRow("unknown orientation kind")
+        << wrap(body + "<geometry><orientation><spin value=\"1\"/></orientation></geometry>\n</body>") << 5
+        << "unknown element <spin> in <orientation>";
+    QTest::newRow("frame of a body's geometry")
+        << wrap(body + "<geometry frame=\"F\"/>\n</body>") << 5 << "unknown attribute \"frame\" in <geometry>";
+    const QString satellite = QStringLiteral("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\">\n");
+    QTest::newRow("geometry in a frame that does not exist")
+        << wrap(satellite + "<component name=\"Bus\"><geometry frame=\"Nowhere\"/></component>\n</satellite>\n</body>")
+        << 6 << "no frame called \"Nowhere\" (attribute \"frame\" of <geometry>)";
+    QTest::newRow("geometry in a frame centred on itself")
+        << wrap(satellite + "<component name=\"Bus\"><geometry frame=\"F\"/></component>\n</satellite>\n</body>\n"
+                            "<frame name=\"F\" center=\"Earth|S|Bus\" type=\"3\"/>")
+        << 6 << "frame \"F\" is centred on \"Earth|S|Bus\", the part it would place";
+    QTest::newRow("geographic position said to be in metres")
+        << wrap(satellite + "<component name=\"Bus\" positionInKm=\"false\">\n"
+                            "<geometry><position coordinates=\"1\" value=\"0 0 400\"/></geometry>\n</component>\n</satellite>\n</body>")
+        << 6 << "component \"Earth|S|Bus\" has a geographic position, which is in km: positionInKm cannot be false";
+
+    // Events. The satellite "Earth|S" exists.
+    const QString sat = QStringLiteral("<body name=\"Earth\" radius=\"1\"><satellite name=\"S\"/></body>\n");
+    QTest::newRow("events twice")
+        << wrap(sat + "<events/>\n<events/>") << 6 << "element <events> appears twice in <project>";
+    QTest::newRow("unknown element in events")
+        << wrap(sat + "<events>\n<type name=\"AOS\"/>\n</events>") << 6 << "unknown element <type> in <events>";
+    QTest::newRow("duplicate event type in another branch")
+        << wrap(sat + "<events>\n<eventType name=\"Pass\"><eventType name=\"AOS\"/></eventType>\n<eventType name=\"AOS\"/>\n</events>")
+        << 7 << "duplicate event type \"AOS\"";
+    QTest::newRow("event type named like the root")
+        << wrap(sat + "<events>\n<eventType name=\"Events\"/>\n</events>") << 6 << "duplicate event type \"Events\"";
+    QTest::newRow("event type without a name")
+        << wrap(sat + "<events>\n<eventType name=\"\"/>\n</events>") << 6
+        << "bad name \"\" for attribute \"name\" of <eventType>";
+    QTest::newRow("decoration without an icon")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration/>\n</eventType>\n</events>") << 7
+        << "missing element <icon> in <decoration>";
+    QTest::newRow("two decorations for every satellite")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration><icon/></decoration>\n"
+                      "<decoration><icon/></decoration>\n</eventType>\n</events>")
+        << 8 << "event type \"AOS\" has one decoration for every satellite at most";
+    QTest::newRow("two decorations for one satellite")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration satellite=\"Earth|S\"><icon/></decoration>\n"
+                      "<decoration satellite=\"Earth|S\"><icon/></decoration>\n</eventType>\n</events>")
+        << 8 << "event type \"AOS\" has two decorations for \"Earth|S\"";
+    QTest::newRow("decoration for a missing satellite")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration satellite=\"Earth|Ghost\"><icon/></decoration>\n"
+                      "</eventType>\n</events>")
+        << 7 << "no satellite called \"Earth|Ghost\" (attribute \"satellite\" of <decoration>)";
+    QTest::newRow("decoration for a body")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration satellite=\"Earth\"><icon/></decoration>\n"
+                      "</eventType>\n</events>")
+        << 7 << "no satellite called \"Earth\" (attribute \"satellite\" of <decoration>)";
+    QTest::newRow("visible types of a missing satellite")
+        << wrap(sat + "<events>\n<visibleTypes satellite=\"Earth|Ghost\"/>\n</events>") << 6
+        << "no satellite called \"Earth|Ghost\" (attribute \"satellite\" of <visibleTypes>)";
+    QTest::newRow("visible types given twice")
+        << wrap(sat + "<events>\n<visibleTypes satellite=\"Earth|S\"/>\n<visibleTypes satellite=\"Earth|S\"/>\n</events>") << 7
+        << "two <visibleTypes> for \"Earth|S\" (first on line 6)";
+    QTest::newRow("showing a type that does not exist")
+        << wrap(sat + "<events>\n<eventType name=\"AOS\"/>\n<visibleTypes satellite=\"Earth|S\">\n"
+                      "<show type=\"AOS\"/>\n<show type=\"LOS\"/>\n</visibleTypes>\n</events>")
+        << 9 << "no event type called \"LOS\" (attribute \"type\" of <show>)";
+    QTest::newRow("event file without a path")
+        << wrap(sat + "<events>\n<eventFile satellite=\"Earth|S\"/>\n</events>") << 6
+        << "missing attribute \"file\" in <eventFile>";
+    QTest::newRow("event file of a missing satellite")
+        << wrap(sat + "<events>\n<eventFile file=\"events.txt\" satellite=\"Earth|Ghost\"/>\n</events>") << 6
+        << "no satellite called \"Earth|Ghost\" (attribute \"satellite\" of <eventFile>)";
 }
 
 void TestCommonXmlReader::errors()
