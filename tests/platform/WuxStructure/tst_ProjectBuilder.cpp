@@ -4,9 +4,12 @@
 #include "CommonEventManager.h"
 #include "CommonFactory.h"
 #include "CommonFileCcsds.h"
+#include "CommonGeometry.h"
 #include "CommonGroundStation.h"
 #include "CommonIcon.h"
+#include "CommonOrientation.h"
 #include "CommonPOI.h"
+#include "CommonPosition.h"
 #include "CommonProject.h"
 #include "CommonProp2d.h"
 #include "CommonROI.h"
@@ -17,6 +20,7 @@
 #include "CommonSky.h"
 #include "CommonStarCatalog.h"
 #include "CommonVisibilityCircle.h"
+#include "MyException.h"
 #include "ProjectBuilder.h"
 #include "ProjectEntityHelper.h"
 #include "State.h"
@@ -54,6 +58,7 @@ private Q_SLOTS:
     void stationsAndPoints();
     void initialState();
     void ownershipAndFactory();
+    void constantGeometry();
 };
 
 void TestProjectBuilder::entitiesOfSubsystemFour_data()
@@ -207,6 +212,32 @@ void TestProjectBuilder::ownershipAndFactory()
     QVERIFY(own->getFactory());
     std::unique_ptr<CommonBody> body(own->getFactory()->newBody(own.get()));
     QVERIFY(body);
+}
+
+void TestProjectBuilder::constantGeometry()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 6378.137);
+    CommonBody* moon = b.addBody("Moon", 1737.4, earth);
+    CommonSatellite* sat = b.addSatellite("Sat", earth);
+    CommonComponent* arm = b.addComponent("Arm", ProjectBuilder::mainComponent(sat));
+    CommonSensorSatellite* cam = b.addSatelliteSensor("Cam", ProjectBuilder::mainComponent(sat));
+    const MyTime t = MyTime::fromCcsdsString("2026-03-20T00:00:00");
+
+    // Before: at rest at the parent's origin, with its axes.
+    QCOMPARE(moon->getGeometry()->getPosition()->getValueAt(t), QVector3D());
+    QCOMPARE(cam->getGeometry()->getOrientation()->getValueAt(t), QQuaternion());
+
+    b.setConstantPosition(moon, QVector3D(384400, 0, 0));
+    b.setConstantPosition(arm, QVector3D(1000, 0, 0)); // a component without a geometry yet
+    const QQuaternion quarterTurn = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
+    b.setConstantOrientation(cam, quarterTurn);
+    QCOMPARE(moon->getGeometry()->getPosition()->getValueAt(t), QVector3D(384400, 0, 0));
+    QCOMPARE(arm->getGeometry()->getPosition()->getValueAt(t), QVector3D(1000, 0, 0));
+    CommonOrientation* o = cam->getGeometry()->getOrientation();
+    QCOMPARE(o->getKind(), 1);
+    QVERIFY((o->getValueAt(t).rotatedVector(QVector3D(1, 0, 0)) - QVector3D(0, 1, 0)).length() < 1e-6f);
+    QVERIFY_EXCEPTION_THROWN(b.setConstantPosition(sat, QVector3D()), MyException);
 }
 
 QTEST_GUILESS_MAIN(TestProjectBuilder)
