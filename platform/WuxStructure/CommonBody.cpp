@@ -4,6 +4,7 @@
 #include "CommonGeometry.h"
 #include "CommonGroundStation.h"
 #include "CommonLineStyle.h"
+#include "CommonOrientation.h"
 #include "CommonPosition.h"
 #include "CommonQuaternion.h"
 #include "KnownBodyCatalog.h"
@@ -13,6 +14,22 @@
 #include "CommonSatellite.h"
 #include "CommonVisibilityCircle.h"
 #include "LayerManager.h"
+
+namespace {
+void addValues(const CommonGeometry* geometry, QList<CommonValue*>* values)
+{
+    if (!geometry)
+        return;
+    if (CommonPosition* position = geometry->getPosition())
+        values->append(position);
+    if (const CommonOrientation* orientation = geometry->getOrientation()) {
+        if (CommonValue* first = orientation->getFirst())
+            values->append(first);
+        if (CommonValue* second = orientation->getSecond())
+            values->append(second);
+    }
+}
+} // namespace
 
 CommonBody::CommonBody(CommonProject* project)
     : CommonEntity(project)
@@ -159,4 +176,11 @@ CommonPosition* CommonBody::newCatalogPosition() const
 CommonQuaternion* CommonBody::newCatalogQuaternion() const
 {
     return getKBC().newCatalogQuaternion(project(), getKBC().bodyOf(getShortName()));
+}
+
+QList<CommonValue*> CommonBody::getValuesList() const
+{
+    QList<CommonValue*> values;
+    addValues(getGeometry(), &values);
+    return values;
 }

@@ -17,6 +17,7 @@ class CommonGroundStation;
 class CommonPOI;
 class CommonROI;
 class CommonSatellite;
+class CommonValue;
 
 namespace Structure {
 namespace Layers {
@@ -77,6 +78,8 @@ public:
      */
     CommonQuaternion* newCatalogQuaternion() const;
     void setGeometry(CommonGeometry* geometry);
+    //! \brief The values of the body's geometry: its position, then its orientation's values.
+    QList<CommonValue*> getValuesList() const;
     //! \brief The layer descriptions of the body's maps, never null.
     Structure::Layers::LayerManager* getLayerManager() const;
 

@@ -4,8 +4,12 @@
 #include "CommonComponent.h"
 #include "CommonEclipseCircle.h"
 #include "CommonEventManager.h"
+#include "CommonGeometry.h"
 #include "CommonLineStyle.h"
+#include "CommonOrientation.h"
+#include "CommonPosition.h"
 #include "CommonProp2d.h"
+#include "CommonSensorSatellite.h"
 #include "CommonVisibilityCircle.h"
 
 CommonSatellite::CommonSatellite(CommonProject* project)
@@ -81,4 +85,37 @@ CommonEventManager* CommonSatellite::getEventManager() const
 void CommonSatellite::setEventManager(CommonEventManager* manager)
 {
     replaceChildInRole(manager, eRoleEvents);
+}
+
+namespace {
+void addGeometryValues(const CommonGeometry* geometry, QList<CommonValue*>* values)
+{
+    if (!geometry)
+        return;
+    if (CommonPosition* position = geometry->getPosition())
+        values->append(position);
+    if (const CommonOrientation* orientation = geometry->getOrientation()) {
+        if (CommonValue* first = orientation->getFirst())
+            values->append(first);
+        if (CommonValue* second = orientation->getSecond())
+            values->append(second);
+    }
+}
+
+void addComponentValues(const CommonComponent* component, QList<CommonValue*>* values)
+{
+    addGeometryValues(component->getGeometry(), values);
+    for (const CommonSensorSatellite* sensor : component->getSensors())
+        addGeometryValues(sensor->getGeometry(), values);
+    for (const CommonComponent* sub : component->getSubComponents())
+        addComponentValues(sub, values);
+}
+} // namespace
+
+QList<CommonValue*> CommonSatellite::getValuesList() const
+{
+    QList<CommonValue*> values;
+    if (const CommonComponent* main = getMainComponent())
+        addComponentValues(main, &values);
+    return values;
 }

@@ -9,6 +9,7 @@
 class CommonBody;
 class CommonComponent;
 class CommonEclipseCircle;
+class CommonValue;
 
 /*!
  * \brief A satellite: a child entity of its orbital body, with an optional main component (which
@@ -34,6 +35,11 @@ public:
     CommonComponent* getMainComponent() const;
     //! \brief Replaces the main component (the old one is deleted).
     void setMainComponent(CommonComponent* component);
+    /*!
+     * \brief The values of the satellite's geometries: of its components (the main one first, each
+     * before its sub-components) and their sensors; a position before its orientation's values.
+     */
+    QList<CommonValue*> getValuesList() const;
     CommonEclipseCircle* getEclipseCircle() const;
     void setEclipseCircle(CommonEclipseCircle* circle);
 

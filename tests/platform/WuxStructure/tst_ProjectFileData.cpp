@@ -203,6 +203,17 @@ void TestProjectFileData::streamedValues()
     QCOMPARE(attitude->getDataKind(), int(CommonValue::STREAM));
     QCOMPARE(attitude->getStreamId(), QStringLiteral("STREAMER_ATT"));
 
+    // The values whose stream window the program sets.
+    const ProjectEntityHelper lookUp(project_.get());
+    const QList<CommonValue*> values = lookUp.getSatelliteByFullName("Earth|Streamer")->getValuesList();
+    QCOMPARE(values.size(), 2);
+    QCOMPARE(values.at(0), static_cast<CommonValue*>(position));
+    QCOMPARE(values.at(1), attitude);
+    // Explorer: the bus (position, attitude), the camera, the arm (position, axis, angle), the
+    // spectrometer (its default position and its value).
+    QCOMPARE(lookUp.getSatelliteByFullName("Earth|Explorer")->getValuesList().size(), 9);
+    QCOMPARE(lookUp.getBodyByFullName("Earth|Moon")->getValuesList().size(), 2);
+
     // The loaded value takes the broker's data.
     const MyTime t = at("2026-03-20T00:00:10");
     position->addStreamData(t, t, QStringLiteral("7000 0 10"));
