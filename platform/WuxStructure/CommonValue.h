@@ -57,7 +57,7 @@ public:
      * \param dataString blank-separated numbers, getStreamDimension of them
      * \throws MyException naming the stream and the fault for anything malformed
      */
-    void addStreamData(const MyTime& currentTime, const MyTime& dataTime, const QString& dataString);
+    virtual void addStreamData(const MyTime& currentTime, const MyTime& dataTime, const QString& dataString);
     /*!
      * \brief The span of the streamed data kept.
      * \return false, with invalid times, when nothing was streamed

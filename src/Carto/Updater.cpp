@@ -1,6 +1,9 @@
 #include "Updater.h"
 
-#include "StreamValue.h"
+#include "CommonGeometry.h"
+#include "CommonOrientation.h"
+#include "CommonPosition.h"
+#include "CommonValue.h"
 #include "TimeProvider.h"
 #include "Updatable.h"
 #include "UpdateFlags.h"
@@ -58,13 +61,6 @@ void Updater::unregisterUpdatable(Updatable* updatable)
     projectionChangeList_.removeAll(updatable);
     geometryPassList_.removeAll(updatable);
     graphicsPassList_.removeAll(updatable);
-    // Its stream registrations go too: a deleted entity must not be notified of the next datum.
-    for (auto it = streamUpdatables_.begin(); it != streamUpdatables_.end();) {
-        if (it.value() == updatable)
-            it = streamUpdatables_.erase(it);
-        else
-            ++it;
-    }
     // An updatable that unregisters during a pass (a track that stops, a line deleted by
     // another's pass) may be gone before the pass reaches it in its copy of the list.
     for (QSet<Updatable*>* retired : qAsConst(retiredInPass_)) {
@@ -111,10 +107,34 @@ void Updater::updateOnProjectionChanged(const MyTime& time)
     });
 }
 
-void Updater::registerStreamValue(const QString& streamId, StreamValue* value)
+void Updater::registerStreamGeometry(CommonGeometry* geometry)
 {
-    if (value) {
-        streamValues_.insert(streamId, value);
+    if (!geometry) {
+        return;
+    }
+    auto enterIfStreamed = [this](CommonValue* value) {
+        if (value && value->getDataKind() == CommonValue::STREAM) {
+            streamValues_.insert(value->getStreamId(), value);
+        }
+    };
+    enterIfStreamed(geometry->getPosition());
+    CommonOrientation* orientation = geometry->getOrientation();
+    if (!orientation) {
+        return;
+    }
+    switch (orientation->getKind()) {
+    case CommonOrientation::QUATERNION:
+    case CommonOrientation::EULER_ANGLE:
+    case CommonOrientation::DIRECTION:
+    case CommonOrientation::ALT_AZ:
+        enterIfStreamed(orientation->getFirst());
+        break;
+    case CommonOrientation::AXIS_ANGLE:
+        enterIfStreamed(orientation->getFirst());
+        enterIfStreamed(orientation->getSecond());
+        break;
+    default:
+        throw MyException(QStringLiteral("Orientation type not implemented"));
     }
 }
 
@@ -138,24 +158,15 @@ void Updater::disconnectTimeProvider(TimeProvider* provider)
 void Updater::slotNewStreamData(MyTime currentTime, MyTime dataTime, QString dataId, QString dataString)
 {
     // Newest registration first; every value holds the datum before anyone is notified.
-    const QList<StreamValue*> values = streamValues_.values(dataId);
+    const QList<CommonValue*> values = streamValues_.values(dataId);
     const QList<Updatable*> updatables = streamUpdatables_.values(dataId);
     try {
-        for (StreamValue* value : values) {
+        for (CommonValue* value : values) {
             value->addStreamData(currentTime, dataTime, dataString);
         }
-        QSet<Updatable*> retired;
-        retiredInPass_.append(&retired);
-        try {
-            for (Updatable* updatable : updatables) {
-                if (!retired.contains(updatable))
-                    updatable->updateStreamData();
-            }
-        } catch (...) {
-            retiredInPass_.removeAll(&retired);
-            throw;
+        for (Updatable* updatable : updatables) {
+            updatable->updateStreamData();
         }
-        retiredInPass_.removeAll(&retired);
     } catch (const MyException& e) {
         // A malformed datum must not stop the stream: drop the rest of it, serve the next.
         qWarning().noquote() << e.getText();

@@ -10,10 +10,12 @@
 #include <QSet>
 #include <QString>
 
+class CommonGeometry;
+class CommonValue;
+
 namespace Orbiscan {
 namespace Carto {
 
-class StreamValue;
 class TimeProvider;
 class Updatable;
 
@@ -53,8 +55,13 @@ public:
     //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
     void updateOnProjectionChanged(const MyTime& time);
 
-    //! Feeds the value with every datum of the stream; newest registration first, no duplicate check.
-    void registerStreamValue(const QString& streamId, StreamValue* value);
+    /*!
+     * Enters the geometry's streamed values (its position, then the values of its orientation's
+     * kind) under their own stream identifiers; no duplicate check.
+     * \throws MyException "Orientation type not implemented" for an orientation kind outside
+     * 1, 2, 4, 8 and 16, after a streamed position has been entered
+     */
+    void registerStreamGeometry(CommonGeometry* geometry);
     //! Notifies the updatable after every datum of the stream; no duplicate check.
     void registerStreamUpdatable(const QString& streamId, Updatable* updatable);
 
@@ -83,7 +90,7 @@ private:
     QList<Updatable*> projectionChangeList_;
     QList<Updatable*> geometryPassList_;
     QList<Updatable*> graphicsPassList_;
-    QMultiMap<QString, StreamValue*> streamValues_;
+    QMultiMap<QString, CommonValue*> streamValues_;
     QMultiMap<QString, Updatable*> streamUpdatables_;
 
     // Updatables unregistered while a pass runs, one set per pass under way (passes may nest

@@ -1,10 +1,13 @@
 #include "MessageLog.h"
-#include "Carto/StreamValue.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 
+#include <CommonGeometry.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
+#include <CommonValue.h>
 #include <MyException.h>
 #include <MyTime.h>
 
@@ -97,10 +100,14 @@ private:
 };
 
 // A streamed value that records what it is fed, and can refuse a malformed datum.
-class RecordingValue : public StreamValue
+class RecordingValue : public CommonPosition
 {
 public:
-    explicit RecordingValue(const QString& name) : name_(name) {}
+    RecordingValue(const QString& name, const QString& streamId) : CommonPosition(nullptr), name_(name)
+    {
+        setDataKind(CommonValue::STREAM);
+        setStreamId(streamId);
+    }
     void addStreamData(const MyTime& currentTime, const MyTime& dataTime, const QString& dataString) override
     {
         logCall(QStringLiteral("feed:%1:%2:%3:%4")
@@ -119,6 +126,19 @@ private:
 
 
 const MyTime t0(27000.5);
+
+// Geometries whose streamed values record what they are fed; the geometry owns its values.
+struct Geometries
+{
+    std::vector<std::unique_ptr<CommonGeometry>> all;
+
+    CommonGeometry* streamedPosition(const QString& name, const QString& streamId)
+    {
+        all.push_back(std::make_unique<CommonGeometry>(nullptr));
+        all.back()->setPosition(new RecordingValue(name, streamId));
+        return all.back().get();
+    }
+};
 
 } // namespace
 
@@ -144,7 +164,8 @@ private Q_SLOTS:
     void streamData_data();
     void streamData();
     void malformedDatumDoesNotStopTheNext();
-    void unregisteredUpdatableLeavesItsStreams();
+    void streamGeometry_data();
+    void streamGeometry();
     void timeProviderRelay();
 
 private:
@@ -478,12 +499,12 @@ void TestUpdater::streamData()
     QFETCH(QStringList, warnings);
 
     Updater updater(SurfaceMode);
-    RecordingValue v1("V1"), v2("V2"), w("W");
+    Geometries geometries;
     RecordingUpdatable u1("U1", 1, 0), u2("U2", 1, 0), x("X", 1, 0);
-    updater.registerStreamValue("SAT1", &v1);
+    updater.registerStreamGeometry(geometries.streamedPosition("V1", "SAT1"));
     updater.registerStreamUpdatable("SAT1", &u1);
-    updater.registerStreamValue("SAT2", &w);
-    updater.registerStreamValue("SAT1", &v2);
+    updater.registerStreamGeometry(geometries.streamedPosition("W", "SAT2"));
+    updater.registerStreamGeometry(geometries.streamedPosition("V2", "SAT1"));
     updater.registerStreamUpdatable("SAT2", &x);
     updater.registerStreamUpdatable("SAT1", &u2);
 
@@ -498,9 +519,9 @@ void TestUpdater::streamData()
 void TestUpdater::malformedDatumDoesNotStopTheNext()
 {
     Updater updater(SurfaceMode);
-    RecordingValue v("V");
+    Geometries geometries;
     RecordingUpdatable u("U", 1, 0), notifiedFirst("N", 1, 0);
-    updater.registerStreamValue("SAT1", &v);
+    updater.registerStreamGeometry(geometries.streamedPosition("V", "SAT1"));
     updater.registerStreamUpdatable("SAT1", &u);
     updater.registerStreamUpdatable("SAT1", &notifiedFirst);
     bool refuse = true;
@@ -523,24 +544,56 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
              (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
 }
 
-void TestUpdater::unregisteredUpdatableLeavesItsStreams()
+void TestUpdater::streamGeometry_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("secondStreamed");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<bool>("throws");
+    // The position is streamed on "P"; the orientation's values on "O" when streamed.
+    QTest::newRow("quaternion") << 1 << false << QStringList{"feed:Q1", "feed:P"} << false;
+    QTest::newRow("Euler angles") << 2 << false << QStringList{"feed:Q1", "feed:P"} << false;
+    QTest::newRow("axis and angle: both values, first then second")
+        << 4 << true << QStringList{"feed:Q2", "feed:Q1", "feed:P"} << false;
+    QTest::newRow("axis and angle: a constant angle is skipped") << 4 << false << QStringList{"feed:Q1", "feed:P"}
+                                                                 << false;
+    QTest::newRow("direction") << 8 << false << QStringList{"feed:Q1", "feed:P"} << false;
+    QTest::newRow("altitude-azimuth") << 16 << false << QStringList{"feed:Q1", "feed:P"} << false;
+    QTest::newRow("kind 0 throws, the position stays registered") << 0 << false << QStringList{"feed:P"} << true;
+    QTest::newRow("kind 3 throws") << 3 << false << QStringList{"feed:P"} << true;
+    QTest::newRow("kind 32 throws") << 32 << false << QStringList{"feed:P"} << true;
+}
+
+void TestUpdater::streamGeometry()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, secondStreamed);
+    QFETCH(QStringList, calls);
+    QFETCH(bool, throws);
+
+    CommonGeometry geometry(nullptr);
+    geometry.setPosition(new RecordingValue("P", "ID"));
+    auto* orientation = new CommonOrientation(nullptr);
+    orientation->setKind(kind);
+    auto* second = new RecordingValue("Q2", "ID");
+    if (!secondStreamed)
+        second->setDataKind(CommonValue::CONSTANT);
+    orientation->setValues(new RecordingValue("Q1", "ID"), second);
+    geometry.setOrientation(orientation);
+
     Updater updater(SurfaceMode);
-    RecordingUpdatable kept("K", 1, 0);
-    auto gone = std::make_unique<RecordingUpdatable>("G", 1, 0);
-    RecordingUpdatable* goneRaw = gone.get();
-    updater.registerStreamUpdatable("SAT1", &kept);
-    updater.registerStreamUpdatable("SAT1", goneRaw);
-    // The first notified unregisters the other in its stream pass: the other is not called.
-    goneRaw->onStream = [&updater, &kept]() { updater.unregisterUpdatable(&kept); };
-    updater.slotNewStreamData(t0, t0, "SAT1", "1 2 3");
-    QCOMPARE(log_, QStringList{"notify:G"});
-    // A deleted entity that unregistered is never notified again.
-    updater.unregisterUpdatable(goneRaw);
-    gone.reset();
-    log_.clear();
-    updater.slotNewStreamData(t0, t0, "SAT1", "4 5 6");
-    QVERIFY(log_.isEmpty());
+    bool thrown = false;
+    try {
+        updater.registerStreamGeometry(&geometry);
+    } catch (const MyException& e) {
+        thrown = true;
+        QCOMPARE(e.getText(), QStringLiteral("Orientation type not implemented"));
+    }
+    QCOMPARE(thrown, throws);
+    updater.slotNewStreamData(t0, t0, "ID", "1 2 3");
+    for (QString& call : log_)
+        call = call.section(QLatin1Char(':'), 0, 1);
+    QCOMPARE(log_, calls);
 }
 
 void TestUpdater::timeProviderRelay()

@@ -1,9 +1,0 @@
-#include "StreamValue.h"
-
-namespace Orbiscan {
-namespace Carto {
-
-StreamValue::~StreamValue() = default;
-
-} // namespace Carto
-} // namespace Orbiscan
