@@ -738,7 +738,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("geometry")) {
-            readGeometry(component, true);
+            readGeometry(component, satellite != nullptr);
         } else if (name == QLatin1String("component")) {
             readComponent(nullptr, component);
         } else if (name == QLatin1String("sensor")) {
@@ -1071,8 +1071,9 @@ void CommonXmlReader::readCircle(Circle* circle)
 // Geometry
 
 template <typename Holder>
-void CommonXmlReader::readGeometry(Holder* holder, bool withFrame)
+void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
 {
+    const bool withFrame = mainComponent;
     if (withFrame)
         expectAttributes({"frame"});
     else
@@ -1113,7 +1114,7 @@ void CommonXmlReader::readGeometry(Holder* holder, bool withFrame)
             if (havePosition)
                 fail(tr("element <position> appears twice in <geometry>"));
             havePosition = true;
-            readPosition(geometry);
+            readPosition(geometry, mainComponent);
         } else if (name == QLatin1String("orientation")) {
             if (haveOrientation)
                 fail(tr("element <orientation> appears twice in <geometry>"));
@@ -1125,10 +1126,13 @@ void CommonXmlReader::readGeometry(Holder* holder, bool withFrame)
     }
 }
 
-void CommonXmlReader::readPosition(CommonGeometry* geometry)
+void CommonXmlReader::readPosition(CommonGeometry* geometry, bool geographicAllowed)
 {
     expectAttributes({"value", "file", "stream", "coordinates", "colorFile"});
     const int coordinates = integer("coordinates", CommonPosition::CARTESIAN, 0, 1);
+    // Only a satellite's position is turned into cartesian coordinates on its body.
+    if (coordinates == CommonPosition::GEOGRAPHIC && !geographicAllowed)
+        fail(tr("a geographic position is only for the main component of a satellite"));
     CommonPosition* position = nullptr;
     if (coordinates == CommonPosition::GEOGRAPHIC)
         position = ProjectDefaults::checked(factory_->newLatLongAlt(project_), "newLatLongAlt");

@@ -107,9 +107,10 @@ private:
     void readFrame();
     void readLink();
     void readVisualizer();
+    //! \a mainComponent: the geometry may name a frame and hold a geographic position.
     template <typename Holder>
-    void readGeometry(Holder* holder, bool withFrame);
-    void readPosition(CommonGeometry* geometry);
+    void readGeometry(Holder* holder, bool mainComponent);
+    void readPosition(CommonGeometry* geometry, bool geographicAllowed);
     void readOrientation(CommonGeometry* geometry);
     //! Reads the source of \a value: a constant, a data file or a stream (one attribute of three).
     void readValueSource(CommonValue* value);

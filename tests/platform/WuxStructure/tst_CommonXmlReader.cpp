@@ -736,9 +736,9 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("unknown coordinate kind")
         << wrap(body + "<geometry><position coordinates=\"2\" value=\"1 2 3\"/></geometry>\n</body>") << 5
         << "bad value (from 0 to 1) \"2\" for attribute \"coordinates\" of <position>";
-    QTest::newRow("geographic latitude out of range")
-        << wrap(body + "<geometry><position coordinates=\"1\" value=\"95 0 0\"/></geometry>\n</body>") << 5
-        << "bad latitude, longitude and altitude \"95 0 0\" for attribute \"value\" of <position>";
+    QTest::newRow("geographic position of a body")
+        << wrap(body + "<geometry><position coordinates=\"1\" value=\"10 0 0\"/></geometry>\n</body>") << 5
+        << "a geographic position is only for the main component of a satellite";
     QTest::newRow("empty stream identifier")
         << wrap(body + "<geometry><position stream=\" \"/></geometry>\n</body>") << 5
         << "bad stream identifier \" \" for attribute \"stream\" of <position>";
@@ -776,6 +776,18 @@ void TestCommonXmlReader::errors_data()
         << wrap(satellite + "<component name=\"Bus\"><geometry frame=\"F\"/></component>\n</satellite>\n</body>\n"
                             "<frame name=\"F\" center=\"Earth|S|Bus\" type=\"3\"/>")
         << 6 << "frame \"F\" is centred on \"Earth|S|Bus\", the part it would place";
+    QTest::newRow("geographic latitude out of range")
+        << wrap(satellite + "<component name=\"Bus\"><geometry><position coordinates=\"1\" value=\"95 0 0\"/>"
+                            "</geometry></component>\n</satellite>\n</body>")
+        << 6 << "bad latitude, longitude and altitude \"95 0 0\" for attribute \"value\" of <position>";
+    QTest::newRow("geographic position of a sub-component")
+        << wrap(satellite + "<component name=\"Bus\"><component name=\"Arm\">\n<geometry><position coordinates=\"1\" "
+                            "value=\"10 0 0\"/></geometry>\n</component></component>\n</satellite>\n</body>")
+        << 7 << "a geographic position is only for the main component of a satellite";
+    QTest::newRow("frame of a sub-component's geometry")
+        << wrap(satellite + "<component name=\"Bus\"><component name=\"Arm\">\n<geometry frame=\"F\"/>\n"
+                            "</component></component>\n</satellite>\n</body>")
+        << 7 << "unknown attribute \"frame\" in <geometry>";
     QTest::newRow("geographic position said to be in metres")
         << wrap(satellite + "<component name=\"Bus\" positionInKm=\"false\">\n"
                             "<geometry><position coordinates=\"1\" value=\"0 0 400\"/></geometry>\n</component>\n</satellite>\n</body>")
