@@ -1073,8 +1073,7 @@ void CommonXmlReader::readCircle(Circle* circle)
 template <typename Holder>
 void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
 {
-    const bool withFrame = mainComponent;
-    if (withFrame)
+    if (mainComponent)
         expectAttributes({"frame"});
     else
         expectAttributes({});
@@ -1082,7 +1081,7 @@ void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
         fail(tr("element <geometry> appears twice in \"%1\"").arg(holder->getFullName()));
     CommonGeometry* geometry = ProjectDefaults::checked(factory_->newGeometry(project_), "newGeometry");
     holder->setGeometry(geometry);
-    if (withFrame && has("frame")) {
+    if (mainComponent && has("frame")) {
         CommonProject* project = project_;
         CommonNamedObject* self = holder;
         Reference ref{xml_.lineNumber(), element_, QStringLiteral("frame"), text("frame"), 0,
@@ -1091,10 +1090,12 @@ void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
                           auto* frame = dynamic_cast<CommonFrame*>(target);
                           if (!frame)
                               return false;
-                          // It would place the part relative to itself.
-                          if (frame->getCenter() == self)
-                              throw MyException(tr("frame \"%1\" is centred on \"%2\", the part it would place")
-                                                    .arg(frame->getFullName(), self->getFullName()));
+                          // A centre on the part, or inside it, would place the part relative to itself.
+                          for (const CommonProjectPart* p = frame->getCenter(); p; p = p->getParentPart())
+                              if (p == self)
+                                  throw MyException(
+                                      tr("frame \"%1\" is centred on \"%2\", which it would place")
+                                          .arg(frame->getFullName(), frame->getCenter()->getFullName()));
                           geometry->setFrame(frame);
                           return true;
                       },

@@ -775,7 +775,11 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("geometry in a frame centred on itself")
         << wrap(satellite + "<component name=\"Bus\"><geometry frame=\"F\"/></component>\n</satellite>\n</body>\n"
                             "<frame name=\"F\" center=\"Earth|S|Bus\" type=\"3\"/>")
-        << 6 << "frame \"F\" is centred on \"Earth|S|Bus\", the part it would place";
+        << 6 << "frame \"F\" is centred on \"Earth|S|Bus\", which it would place";
+    QTest::newRow("geometry in a frame centred on its own sub-component")
+        << wrap(satellite + "<component name=\"Bus\"><geometry frame=\"F\"/><component name=\"Arm\"/></component>\n"
+                            "</satellite>\n</body>\n<frame name=\"F\" center=\"Earth|S|Bus|Arm\" type=\"2\"/>")
+        << 6 << "frame \"F\" is centred on \"Earth|S|Bus|Arm\", which it would place";
     QTest::newRow("geographic latitude out of range")
         << wrap(satellite + "<component name=\"Bus\"><geometry><position coordinates=\"1\" value=\"95 0 0\"/>"
                             "</geometry></component>\n</satellite>\n</body>")
