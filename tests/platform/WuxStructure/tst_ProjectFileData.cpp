@@ -2,6 +2,7 @@
 // project, against values computed independently of the library.
 #include "CommonBody.h"
 #include "CommonComponent.h"
+#include "CommonDataCcsds.h"
 #include "CommonEvent.h"
 #include "CommonEventDecoration.h"
 #include "CommonEventManager.h"
@@ -244,6 +245,15 @@ void TestProjectFileData::framesAndFilesOfPositions()
     QCOMPARE(orbit->getFile()->getStartDate(), at("2026-03-20T00:00:00"));
     QCOMPARE(orbit->getFile()->getEndDate(), at("2026-03-20T02:00:00"));
     QVERIFY(!geometry("Earth|Moon")->getPosition()->hasColorFile());
+
+    // The track colours as the program reads them: red, then half-transparent green.
+    CommonFileCcsds* colors = orbit->getColorFile();
+    colors->loadData(CommonFileCcsds::READ_MODE, false);
+    QCOMPARE(colors->getNbLines(), 2u);
+    CommonDataCcsds line;
+    QCOMPARE(MyTime(line.readData(colors, 1)), at("2026-03-20T01:00:00"));
+    QCOMPARE(line.toColor(true), QColor(0, 255, 0, 128));
+    colors->unloadData();
 }
 
 void TestProjectFileData::eventTypeTree()
