@@ -64,10 +64,21 @@ public:
 };
 int CountedBody::live = 0;
 
+// Icons too: a decoration's icon waits for its satellite until the end of the file.
+class CountedIcon : public CommonIcon
+{
+public:
+    explicit CountedIcon(CommonProject* project) : CommonIcon(project) { ++live; }
+    ~CountedIcon() override { --live; }
+    static int live;
+};
+int CountedIcon::live = 0;
+
 class CountingFactory : public CommonFactory
 {
 public:
     CommonBody* newBody(CommonProject* project) override { return new CountedBody(project); }
+    CommonIcon* newIcon(CommonProject* project) override { return new CountedIcon(project); }
 };
 
 // Fails in one creation operation, as a derived factory might.
@@ -871,6 +882,7 @@ void TestCommonXmlReader::errors()
         QVERIFY2(e.getText().contains(fault), qPrintable(e.getText()));
     }
     QCOMPARE(CountedBody::live, 0);
+    QCOMPARE(CountedIcon::live, 0);
 }
 
 void TestCommonXmlReader::missingFile()
