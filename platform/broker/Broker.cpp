@@ -100,11 +100,11 @@ Broker::ClockChange Broker::applyToClock(const QString& line)
     }
     if (tokens.size() >= 2 && tokens.at(0) == QLatin1String("TIME")) {
         bool ok = false;
-        const double date = tokens.at(1).toDouble(&ok);
+        const double date = BrokerClock::readNumber(tokens.at(1), &ok);
         if (!ok)
             return ClockChange::None;
         bool ratioOk = false;
-        const double ratio = tokens.size() >= 3 ? tokens.at(2).toDouble(&ratioOk) : 0.0;
+        const double ratio = tokens.size() >= 3 ? BrokerClock::readNumber(tokens.at(2), &ratioOk) : 0.0;
         clock_.setDate(date);
         if (ratioOk)
             clock_.setRatio(ratio);

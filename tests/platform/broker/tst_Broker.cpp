@@ -66,6 +66,8 @@ private Q_SLOTS:
     void printsLinesWithClientNumber();
     void regularTimeLines();
     void clientTimeRequest();
+    void clientTimeRequestNotANumber_data();
+    void clientTimeRequestNotANumber();
     void scriptPlaysAndStops();
     void badOptions_data();
     void badOptions();
@@ -154,6 +156,35 @@ void TestBroker::clientTimeRequest()
     }
 }
 
+void TestBroker::clientTimeRequestNotANumber_data()
+{
+    // The broker starts at 20000, ratio 0; date: the broker's date after the request.
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<double>("date");
+    QTest::newRow("nan date: ignored") << QByteArray("TIME nan") << 20000.0;
+    QTest::newRow("infinite date: ignored") << QByteArray("TIME -inf 1") << 20000.0;
+    // Like a word for the ratio: the date is taken, the ratio kept.
+    QTest::newRow("infinite ratio: ratio kept") << QByteArray("TIME 30000 inf") << 30000.0;
+    QTest::newRow("nan ratio: ratio kept") << QByteArray("TIME 30000 nan") << 30000.0;
+}
+
+void TestBroker::clientTimeRequestNotANumber()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(double, date);
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--date", "20000", "--ratio", "0", "--period", "0"}));
+    Client viewer;
+    QVERIFY(viewer.connectTo(broker.port()));
+    QCOMPARE(timeFields(viewer.readLine()), (QList<double>{20000.0, 0.0}));
+    viewer.send(request);
+    viewer.send("CMD TIME PAUSE");
+    if (date != 20000.0)
+        QCOMPARE(timeFields(viewer.readLine()), (QList<double>{date, 0.0}));
+    QCOMPARE(viewer.readLine(), QStringLiteral("CMD TIME PAUSE"));
+    QCOMPARE(timeFields(viewer.readLine()), (QList<double>{date, 0.0}));
+}
+
 void TestBroker::scriptPlaysAndStops()
 {
     QTemporaryFile script;
@@ -196,6 +227,8 @@ void TestBroker::badOptions_data()
                                     << "Cannot read the script /nonexistent/broker script";
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "" << "invalid port: 70000";
     QTest::newRow("date not a number") << QStringList{"--date", "soon"} << "" << "invalid date: soon";
+    QTest::newRow("date nan") << QStringList{"--date", "nan"} << "" << "invalid date: nan";
+    QTest::newRow("ratio infinite") << QStringList{"--ratio", "inf"} << "" << "invalid ratio: inf";
     QTest::newRow("negative period") << QStringList{"--period", "-1"} << "" << "invalid period: -1";
 }
 
