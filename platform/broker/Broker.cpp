@@ -23,7 +23,12 @@ Broker::Broker(const BrokerClock& clock, int periodMs, QTextStream& out, QObject
     }
 }
 
-Broker::~Broker() = default;
+Broker::~Broker()
+{
+    // The sockets go with the server, after the members their handlers use.
+    for (QTcpSocket* client : qAsConst(clients_))
+        client->disconnect(this);
+}
 
 bool Broker::listen(quint16 port)
 {
@@ -195,6 +200,11 @@ void Broker::stop()
     for (QTcpSocket* client : clients)
         client->disconnectFromHost();
     QTimer::singleShot(closingGraceMs, this, [this] {
+        // A client that does not read keeps its lines pending: drop them, so that every client
+        // is gone, and printed, while the broker is still whole.
+        const auto remaining = clients_.values();
+        for (QTcpSocket* client : remaining)
+            client->abort();
         if (!finished_) {
             finished_ = true;
             emit sigFinished();

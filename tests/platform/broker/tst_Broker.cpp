@@ -72,6 +72,7 @@ private Q_SLOTS:
     void badOptions_data();
     void badOptions();
     void quitOnRequest();
+    void stopsWithAClientThatDoesNotRead();
 };
 
 void TestBroker::timeOnConnect_data()
@@ -261,6 +262,28 @@ void TestBroker::quitOnRequest()
     QCOMPARE(timeFields(client.readLine()).size(), 2);
     broker.process().write("quit\n");
     QVERIFY(broker.process().waitForFinished(generousMs));
+    QCOMPARE(broker.process().exitCode(), 0);
+}
+
+void TestBroker::stopsWithAClientThatDoesNotRead()
+{
+    // More than the loopback buffers hold, so that the lines stay pending when the script ends.
+    QTemporaryFile script;
+    QVERIFY(script.open());
+    const QByteArray entry = "0 CMD SERVICE FlashText " + QByteArray(1024 * 1024, 'x') + '\n';
+    for (int i = 0; i < 24; ++i)
+        script.write(entry);
+    script.close();
+
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--period", "0", "--clients", "1", "--script", script.fileName()}));
+    Client client;
+    client.socket().setReadBufferSize(4096);
+    QVERIFY(client.connectTo(broker.port()));
+    // The broker gives up on the pending lines, lets the client go and ends normally.
+    QVERIFY(!broker.waitForLine("client 1 disconnected").isEmpty());
+    QVERIFY(broker.process().waitForFinished(generousMs));
+    QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
