@@ -115,7 +115,7 @@ Broker::ClockChange Broker::applyToClock(const QString& line)
             clock_.setRatio(ratio);
         return ClockChange::Time;
     }
-    if (tokens.size() == 3 && tokens.at(0) == QLatin1String("CMD") && tokens.at(1) == QLatin1String("TIME")) {
+    if (tokens.size() >= 3 && tokens.at(0) == QLatin1String("CMD") && tokens.at(1) == QLatin1String("TIME")) {
         if (tokens.at(2) == QLatin1String("PAUSE")) {
             clock_.pause();
             return ClockChange::PauseOrPlay;

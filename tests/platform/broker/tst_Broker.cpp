@@ -66,6 +66,8 @@ private Q_SLOTS:
     void printsLinesWithClientNumber();
     void regularTimeLines();
     void clientTimeRequest();
+    void clientPauseAndPlay_data();
+    void clientPauseAndPlay();
     void clientTimeRequestNotANumber_data();
     void clientTimeRequestNotANumber();
     void scriptPlaysAndStops();
@@ -155,6 +157,32 @@ void TestBroker::clientTimeRequest()
         QCOMPARE(paused.size(), 2);
         QCOMPARE(paused.at(1), 0.0);
     }
+}
+
+void TestBroker::clientPauseAndPlay_data()
+{
+    QTest::addColumn<QByteArray>("pause");
+    QTest::addColumn<QByteArray>("play");
+    QTest::newRow("plain") << QByteArray("CMD TIME PAUSE") << QByteArray("CMD TIME PLAY");
+    // Surplus tokens change nothing, as for every broker message.
+    QTest::newRow("with surplus tokens") << QByteArray("CMD TIME PAUSE now") << QByteArray("CMD TIME PLAY again");
+}
+
+void TestBroker::clientPauseAndPlay()
+{
+    QFETCH(QByteArray, pause);
+    QFETCH(QByteArray, play);
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--date", "20000", "--ratio", "4", "--period", "0"}));
+    Client viewer;
+    QVERIFY(viewer.connectTo(broker.port()));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 4.0);
+    viewer.send(pause);
+    QCOMPARE(viewer.readLine(), QString::fromLatin1(pause));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 0.0);
+    viewer.send(play);
+    QCOMPARE(viewer.readLine(), QString::fromLatin1(play));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 4.0);
 }
 
 void TestBroker::clientTimeRequestNotANumber_data()
