@@ -26,7 +26,7 @@ const double startDate = 100.0;
 class RefusingProtocol : public BrokerProtocol
 {
 public:
-    explicit RefusingProtocol(const QString& refused) : BrokerProtocol(0), refused_(refused) {}
+    explicit RefusingProtocol(const QString& refused) : BrokerProtocol(Orbiscan::Carto::SurfaceMode), refused_(refused) {}
     bool accepts(const QString& key) const override { return key != refused_ && BrokerProtocol::accepts(key); }
 
 private:
