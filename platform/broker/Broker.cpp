@@ -23,7 +23,12 @@ Broker::Broker(const BrokerClock& clock, int periodMs, QTextStream& out, QObject
     }
 }
 
-Broker::~Broker() = default;
+Broker::~Broker()
+{
+    // The sockets go with the server, after the members their handlers use.
+    for (QTcpSocket* client : qAsConst(clients_))
+        client->disconnect(this);
+}
 
 bool Broker::listen(quint16 port)
 {
@@ -100,17 +105,17 @@ Broker::ClockChange Broker::applyToClock(const QString& line)
     }
     if (tokens.size() >= 2 && tokens.at(0) == QLatin1String("TIME")) {
         bool ok = false;
-        const double date = tokens.at(1).toDouble(&ok);
+        const double date = BrokerClock::readNumber(tokens.at(1), &ok);
         if (!ok)
             return ClockChange::None;
         bool ratioOk = false;
-        const double ratio = tokens.size() >= 3 ? tokens.at(2).toDouble(&ratioOk) : 0.0;
+        const double ratio = tokens.size() >= 3 ? BrokerClock::readNumber(tokens.at(2), &ratioOk) : 0.0;
         clock_.setDate(date);
         if (ratioOk)
             clock_.setRatio(ratio);
         return ClockChange::Time;
     }
-    if (tokens.size() == 3 && tokens.at(0) == QLatin1String("CMD") && tokens.at(1) == QLatin1String("TIME")) {
+    if (tokens.size() >= 3 && tokens.at(0) == QLatin1String("CMD") && tokens.at(1) == QLatin1String("TIME")) {
         if (tokens.at(2) == QLatin1String("PAUSE")) {
             clock_.pause();
             return ClockChange::PauseOrPlay;
@@ -195,6 +200,11 @@ void Broker::stop()
     for (QTcpSocket* client : clients)
         client->disconnectFromHost();
     QTimer::singleShot(closingGraceMs, this, [this] {
+        // A client that does not read keeps its lines pending: drop them, so that every client
+        // is gone, and printed, while the broker is still whole.
+        const auto remaining = clients_.values();
+        for (QTcpSocket* client : remaining)
+            client->abort();
         if (!finished_) {
             finished_ = true;
             emit sigFinished();

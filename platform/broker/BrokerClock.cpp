@@ -1,8 +1,18 @@
 #include "BrokerClock.h"
 
+#include <cmath>
+
 BrokerClock::BrokerClock(double date, double ratio)
     : anchorDate_(MyTime::fromJD1950(date)), anchorWall_(MyTime::now()), ratio_(ratio)
 {
+}
+
+double BrokerClock::readNumber(const QString& text, bool* ok)
+{
+    bool parsed = false;
+    const double value = text.toDouble(&parsed);
+    *ok = parsed && std::isfinite(value);
+    return *ok ? value : 0.0;
 }
 
 double BrokerClock::date() const

@@ -2,6 +2,8 @@
 
 #include "MyTime.h"
 
+#include <QString>
+
 /*!
  * \brief The stand-in broker's own simulated clock.
  *
@@ -16,6 +18,14 @@ public:
      * \param ratio the start ratio
      */
     BrokerClock(double date, double ratio);
+
+    /*!
+     * \brief Reads a date or a ratio: a finite number.
+     * \param ok set to false for any other text, "nan" and "inf" included (they would leave
+     * the clock without a time to send)
+     * \return the number, or 0 when \a ok is false
+     */
+    static double readNumber(const QString& text, bool* ok);
 
     //! \brief The simulated time now, in Julian days from 1950.
     double date() const;

@@ -59,11 +59,11 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("invalid port: %1").arg(parser.value(portOption)));
     double date = MyTime::now().toJD1950();
     if (parser.isSet(dateOption)) {
-        date = parser.value(dateOption).toDouble(&ok);
+        date = BrokerClock::readNumber(parser.value(dateOption), &ok);
         if (!ok)
             return fail(QStringLiteral("invalid date: %1").arg(parser.value(dateOption)));
     }
-    const double ratio = parser.value(ratioOption).toDouble(&ok);
+    const double ratio = BrokerClock::readNumber(parser.value(ratioOption), &ok);
     if (!ok)
         return fail(QStringLiteral("invalid ratio: %1").arg(parser.value(ratioOption)));
     const int period = parser.value(periodOption).toInt(&ok);

@@ -3,7 +3,7 @@
 namespace Orbiscan {
 namespace App {
 
-BrokerProtocol::BrokerProtocol(int mode)
+BrokerProtocol::BrokerProtocol(Carto::UpdatableMode mode)
 {
     Q_UNUSED(mode)
     static const char* const keys[] = {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Carto/UpdatableMode.h"
+
 #include <QSet>
 #include <QString>
 
@@ -21,10 +23,10 @@ class BrokerProtocol
 {
 public:
     /*!
-     * \param mode the map mode from the command line (0 surface, 1 sensor, 2 sky, 3 nadir,
-     * 4 zenith). Every mode gets the same keys; the mode is taken for the controller's sake.
+     * \param mode the map mode from the command line. Every mode gets the same keys; the mode is
+     * taken for the controller's sake.
      */
-    explicit BrokerProtocol(int mode);
+    explicit BrokerProtocol(Carto::UpdatableMode mode);
     virtual ~BrokerProtocol();
 
     //! \brief True when \a key is an accepted key: exact, case-sensitive, whole text.

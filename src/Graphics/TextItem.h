@@ -3,9 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QPointer>
 #include <QString>
-
-class QGraphicsView;
 
 namespace Orbiscan::Graphics {
 
@@ -14,9 +14,10 @@ namespace Orbiscan::Graphics {
  * the zoom. The item's position is the anchor; the text hangs below the anchor's height, on its
  * right at the margin, or on its left when it would run out of the view.
  *
- * The view is found at the first paint (the painting widget's parent) and kept. The setters do not
- * ask for a repaint: the label shows its new state at the view's next paint. The bounding rectangle
- * is empty, so the label is never found by hit tests.
+ * The view is found at the first paint (the painting widget's parent) and kept while it exists;
+ * once it is gone the next paint looks again. The setters do not ask for a repaint: the label shows
+ * its new state at the view's next paint. The bounding rectangle is empty, so the label is never
+ * found by hit tests.
  */
 class TextItem : public QGraphicsItem
 {
@@ -42,7 +43,8 @@ public:
                QWidget* widget) override;
 
 private:
-    QGraphicsView* view_ = nullptr;
+    // Guarded: a view that goes away is found anew at the next paint, never touched once deleted.
+    QPointer<QGraphicsView> view_;
     QString text_;
     QColor color_;
     QFont font_;

@@ -63,7 +63,7 @@ void TestBrokerProtocol::acceptedKeys()
     QFETCH(QString, key);
     // The map mode does not change the set.
     for (int mode = 0; mode <= 4; ++mode)
-        QVERIFY2(BrokerProtocol(mode).accepts(key), qPrintable(QStringLiteral("mode %1").arg(mode)));
+        QVERIFY2(BrokerProtocol(static_cast<Orbiscan::Carto::UpdatableMode>(mode)).accepts(key), qPrintable(QStringLiteral("mode %1").arg(mode)));
 }
 
 void TestBrokerProtocol::refusedKeys_data()
@@ -91,7 +91,7 @@ void TestBrokerProtocol::refusedKeys()
 {
     QFETCH(QString, key);
     for (int mode = 0; mode <= 4; ++mode)
-        QVERIFY2(!BrokerProtocol(mode).accepts(key), qPrintable(QStringLiteral("mode %1").arg(mode)));
+        QVERIFY2(!BrokerProtocol(static_cast<Orbiscan::Carto::UpdatableMode>(mode)).accepts(key), qPrintable(QStringLiteral("mode %1").arg(mode)));
 }
 
 QTEST_APPLESS_MAIN(TestBrokerProtocol)

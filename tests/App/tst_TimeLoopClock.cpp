@@ -161,7 +161,7 @@ void TestTimeLoopClock::scenario()
     QFETCH(QStringList, steps);
     QFETCH(QStringList, events);
 
-    BrokerProtocol protocol(0);
+    BrokerProtocol protocol(Orbiscan::Carto::SurfaceMode);
     SteppedTimeLoop loop;
     loop.setBrokerProtocol(&protocol);
     loop.setSimulationTime(baseTime());
@@ -226,7 +226,7 @@ void TestTimeLoopClock::period()
     QFETCH(qint64, period);
     QFETCH(QStringList, warnings);
 
-    BrokerProtocol protocol(0);
+    BrokerProtocol protocol(Orbiscan::Carto::SurfaceMode);
     SteppedTimeLoop loop;
     loop.setBrokerProtocol(&protocol);
     MessageLog log;

@@ -26,7 +26,7 @@ const double startDate = 100.0;
 class RefusingProtocol : public BrokerProtocol
 {
 public:
-    explicit RefusingProtocol(const QString& refused) : BrokerProtocol(0), refused_(refused) {}
+    explicit RefusingProtocol(const QString& refused) : BrokerProtocol(Orbiscan::Carto::SurfaceMode), refused_(refused) {}
     bool accepts(const QString& key) const override { return key != refused_ && BrokerProtocol::accepts(key); }
 
 private:
@@ -61,7 +61,8 @@ public:
                              else
                                  events_ << QStringLiteral("data %1 %2 %3 %4").arg(jd(current), jd(date), id, text);
                          });
-        QObject::connect(&loop_, &TimeLoop::sigTick, [this](const MyTime&) { ticks_ += 1; });
+        // The clock thread's ticks come queued to this thread, as they reach the controller.
+        QObject::connect(&loop_, &TimeLoop::sigTick, &loop_, [this](const MyTime&) { ticks_ += 1; });
         QObject::connect(&loop_, &TimeLoop::sigStatusBar, [this](const QString& text, int timeout) {
             status_ << QStringLiteral("%1 / %2").arg(text).arg(timeout);
         });

@@ -25,7 +25,7 @@ void TestTimeLoopWithBroker::followsTheBroker()
     BrokerProcess broker;
     QVERIFY(broker.start({"--date", "20000.25", "--ratio", "60", "--period", "50"}));
 
-    BrokerProtocol protocol(0);
+    BrokerProtocol protocol(Orbiscan::Carto::SurfaceMode);
     TimeLoop loop;
     loop.setApplicationId(5);
     loop.setServerPort(broker.port());

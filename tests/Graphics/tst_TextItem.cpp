@@ -9,6 +9,8 @@
 #include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
+#include <memory>
+
 using Orbiscan::Graphics::TextItem;
 
 namespace {
@@ -88,6 +90,7 @@ private Q_SLOTS:
     void fixedPixelSizeWhateverTheZoom();
     void invalidParentWidget();
     void paintWithoutWidgetBeforeAView();
+    void viewGoneNextViewFound();
     void accessors();
 };
 
@@ -227,6 +230,53 @@ void TestTextItem::paintWithoutWidgetBeforeAView()
         label.paint(&painter, &option, nullptr);
     }
     QVERIFY(!inkOf(image).found());
+}
+
+void TestTextItem::viewGoneNextViewFound()
+{
+    // Screenshots and tests show a scene in more than one view, one after the other.
+    QGraphicsScene scene;
+    scene.setSceneRect(0, 0, viewWidth, viewHeight);
+    scene.setBackgroundBrush(Qt::white);
+    auto* label = new TextItem(QStringLiteral("Paris"), Qt::black, 14, 0);
+    const QPointF anchor(300, 30);
+    label->setPos(anchor);
+    scene.addItem(label);
+
+    auto first = std::make_unique<QGraphicsView>(&scene);
+    first->setFrameShape(QFrame::NoFrame);
+    first->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    first->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    first->setFixedSize(viewWidth, viewHeight);
+    first->show();
+    QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+    QVERIFY(inkOf(first->grab().toImage().convertToFormat(QImage::Format_RGB32)).found());
+    first.reset();
+
+    // Rendered without a widget once the view is gone: no view to measure against, no text.
+    QImage offView(viewWidth, viewHeight, QImage::Format_RGB32);
+    offView.fill(Qt::white);
+    {
+        QPainter painter(&offView);
+        scene.render(&painter);
+    }
+    QVERIFY(!inkOf(offView).found());
+
+    // A narrower view scrolled to the anchor: the label is measured in it and stays on the right.
+    QGraphicsView second(&scene);
+    second.setFrameShape(QFrame::NoFrame);
+    second.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    second.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    second.setFixedSize(viewWidth / 2, viewHeight);
+    second.centerOn(anchor);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    const QPoint inView = second.mapFromScene(anchor);
+    const QRect r = QFontMetrics(labelFont(14), second.viewport()).boundingRect(label->getText());
+    QVERIFY(inView.x() + r.right() < viewWidth / 2);
+    const Ink ink = inkOf(second.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QVERIFY(ink.found());
+    QVERIFY2(ink.left >= inView.x() - 1 && ink.left <= inView.x() + 3, qPrintable(QString::number(ink.left)));
 }
 
 void TestTextItem::accessors()

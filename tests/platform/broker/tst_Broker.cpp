@@ -66,10 +66,15 @@ private Q_SLOTS:
     void printsLinesWithClientNumber();
     void regularTimeLines();
     void clientTimeRequest();
+    void clientPauseAndPlay_data();
+    void clientPauseAndPlay();
+    void clientTimeRequestNotANumber_data();
+    void clientTimeRequestNotANumber();
     void scriptPlaysAndStops();
     void badOptions_data();
     void badOptions();
     void quitOnRequest();
+    void stopsWithAClientThatDoesNotRead();
 };
 
 void TestBroker::timeOnConnect_data()
@@ -154,6 +159,61 @@ void TestBroker::clientTimeRequest()
     }
 }
 
+void TestBroker::clientPauseAndPlay_data()
+{
+    QTest::addColumn<QByteArray>("pause");
+    QTest::addColumn<QByteArray>("play");
+    QTest::newRow("plain") << QByteArray("CMD TIME PAUSE") << QByteArray("CMD TIME PLAY");
+    // Surplus tokens change nothing, as for every broker message.
+    QTest::newRow("with surplus tokens") << QByteArray("CMD TIME PAUSE now") << QByteArray("CMD TIME PLAY again");
+}
+
+void TestBroker::clientPauseAndPlay()
+{
+    QFETCH(QByteArray, pause);
+    QFETCH(QByteArray, play);
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--date", "20000", "--ratio", "4", "--period", "0"}));
+    Client viewer;
+    QVERIFY(viewer.connectTo(broker.port()));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 4.0);
+    viewer.send(pause);
+    QCOMPARE(viewer.readLine(), QString::fromLatin1(pause));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 0.0);
+    viewer.send(play);
+    QCOMPARE(viewer.readLine(), QString::fromLatin1(play));
+    QCOMPARE(timeFields(viewer.readLine()).value(1), 4.0);
+}
+
+void TestBroker::clientTimeRequestNotANumber_data()
+{
+    // The broker starts at 20000, ratio 0; date: the broker's date after the request.
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<double>("date");
+    QTest::newRow("nan date: ignored") << QByteArray("TIME nan") << 20000.0;
+    QTest::newRow("infinite date: ignored") << QByteArray("TIME -inf 1") << 20000.0;
+    // Like a word for the ratio: the date is taken, the ratio kept.
+    QTest::newRow("infinite ratio: ratio kept") << QByteArray("TIME 30000 inf") << 30000.0;
+    QTest::newRow("nan ratio: ratio kept") << QByteArray("TIME 30000 nan") << 30000.0;
+}
+
+void TestBroker::clientTimeRequestNotANumber()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(double, date);
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--date", "20000", "--ratio", "0", "--period", "0"}));
+    Client viewer;
+    QVERIFY(viewer.connectTo(broker.port()));
+    QCOMPARE(timeFields(viewer.readLine()), (QList<double>{20000.0, 0.0}));
+    viewer.send(request);
+    viewer.send("CMD TIME PAUSE");
+    if (date != 20000.0)
+        QCOMPARE(timeFields(viewer.readLine()), (QList<double>{date, 0.0}));
+    QCOMPARE(viewer.readLine(), QStringLiteral("CMD TIME PAUSE"));
+    QCOMPARE(timeFields(viewer.readLine()), (QList<double>{date, 0.0}));
+}
+
 void TestBroker::scriptPlaysAndStops()
 {
     QTemporaryFile script;
@@ -196,6 +256,8 @@ void TestBroker::badOptions_data()
                                     << "Cannot read the script /nonexistent/broker script";
     QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "" << "invalid port: 70000";
     QTest::newRow("date not a number") << QStringList{"--date", "soon"} << "" << "invalid date: soon";
+    QTest::newRow("date nan") << QStringList{"--date", "nan"} << "" << "invalid date: nan";
+    QTest::newRow("ratio infinite") << QStringList{"--ratio", "inf"} << "" << "invalid ratio: inf";
     QTest::newRow("negative period") << QStringList{"--period", "-1"} << "" << "invalid period: -1";
 }
 
@@ -228,6 +290,28 @@ void TestBroker::quitOnRequest()
     QCOMPARE(timeFields(client.readLine()).size(), 2);
     broker.process().write("quit\n");
     QVERIFY(broker.process().waitForFinished(generousMs));
+    QCOMPARE(broker.process().exitCode(), 0);
+}
+
+void TestBroker::stopsWithAClientThatDoesNotRead()
+{
+    // More than the loopback buffers hold, so that the lines stay pending when the script ends.
+    QTemporaryFile script;
+    QVERIFY(script.open());
+    const QByteArray entry = "0 CMD SERVICE FlashText " + QByteArray(1024 * 1024, 'x') + '\n';
+    for (int i = 0; i < 24; ++i)
+        script.write(entry);
+    script.close();
+
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--period", "0", "--clients", "1", "--script", script.fileName()}));
+    Client client;
+    client.socket().setReadBufferSize(4096);
+    QVERIFY(client.connectTo(broker.port()));
+    // The broker gives up on the pending lines, lets the client go and ends normally.
+    QVERIFY(!broker.waitForLine("client 1 disconnected").isEmpty());
+    QVERIFY(broker.process().waitForFinished(generousMs));
+    QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
