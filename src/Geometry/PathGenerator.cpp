@@ -102,8 +102,9 @@ void PathGenerator::generate(const GeoCoord& a, const GeoCoord& b, double stepDe
     const QVector3D normal = QVector3D::crossProduct(na, nb);
     // Identical or opposite points: no plane, hence no arc. Opposite points rarely give an
     // exactly null normal in single precision, so a normal too short to normalise counts too.
+    // A point that is not a number has no plane either: it must not reach the sink.
     const QVector3D axis = normal.normalized();
-    if (axis.isNull())
+    if (axis.isNull() || !std::isfinite(axis.x()) || !std::isfinite(axis.y()) || !std::isfinite(axis.z()))
         return;
     if (!sink_)
         throw MyException(QStringLiteral("Empty point sink in PathGenerator::generate"));

@@ -113,6 +113,9 @@ void TestPathGenerator::degenerateArcs_data()
     QTest::newRow("b the antipode of a on the equator") << QPointF(0, 0) << QPointF(0, 180);
     QTest::newRow("b the antipode of a off the equator") << QPointF(30, 40) << QPointF(-30, -140);
     QTest::newRow("pole to pole") << QPointF(90, 0) << QPointF(-90, 0);
+    QTest::newRow("latitude not a number") << QPointF(qQNaN(), 0) << QPointF(0, 10);
+    QTest::newRow("longitude not a number at the end") << QPointF(0, 0) << QPointF(0, qQNaN());
+    QTest::newRow("infinite latitude") << QPointF(qInf(), 0) << QPointF(0, 10);
 }
 
 void TestPathGenerator::degenerateArcs()
