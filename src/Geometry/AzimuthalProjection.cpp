@@ -74,27 +74,19 @@ void AzimuthalProjection::moveCentre(const SceneCoord& from, const SceneCoord& t
     QQuaternion turn;
     if (!SphereRotation::turnBetween(trackballVector(from), trackballVector(to), &turn))
         return;
-    QQuaternion next;
-    if (!acceptOrientation(turn * orientation_, &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(turn * orientation_);
 }
 
 void AzimuthalProjection::setOrientation(const QQuaternion& orientation)
 {
     if (!canMoveCentre())
         return;
-    QQuaternion next;
-    if (!acceptOrientation(orientation, &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(orientation);
 }
 
-void AzimuthalProjection::storeOrientation(const QQuaternion& orientation)
+void AzimuthalProjection::orientationChanged()
 {
-    orientation_ = orientation;
     rotation_ = SphereRotation(orientation_);
-    emit sigParametersChanged();
 }
 
 SceneCoord AzimuthalProjection::project(const GeoCoord& geo) const

@@ -65,7 +65,7 @@ public:
     bool isClampedToHorizon() const;
 
 private:
-    void storeOrientation(const QQuaternion& orientation);
+    void orientationChanged() override;
     //! The disc radius of a scene point, with the push beyond the rim undone.
     static double sceneRadius(const SceneCoord& scene);
 

@@ -46,27 +46,19 @@ void CylindricalProjection::moveCentre(const SceneCoord& from, const SceneCoord&
     const SceneCoord p = project(GeoCoord(0.0, 0.0));
     const SceneCoord q(p.x() + to.x() - from.x(), p.y() + to.y() - from.y());
     const double turn = unproject(q).y();
-    QQuaternion next;
-    if (!acceptOrientation(orientation_ * QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, float(turn)), &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(orientation_ * QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, float(turn)));
 }
 
 void CylindricalProjection::setOrientation(const QQuaternion& orientation)
 {
     if (!canMoveCentre())
         return;
-    QQuaternion next;
-    if (!acceptOrientation(orientation, &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(orientation);
 }
 
-void CylindricalProjection::storeOrientation(const QQuaternion& orientation)
+void CylindricalProjection::orientationChanged()
 {
-    orientation_ = orientation;
     centreLongitude_ = centreLongitude();
-    emit sigParametersChanged();
 }
 
 double CylindricalProjection::centreLongitude() const

@@ -53,7 +53,7 @@ protected:
     }
 
 private:
-    void storeOrientation(const QQuaternion& orientation);
+    void orientationChanged() override;
     void insertPoleCap(QPolygonF& polygon, int k, int side) const;
     QList<QPolygonF> splitAtRightEdge(const QPolygonF& polygon) const;
 

@@ -157,27 +157,19 @@ void PolarProjection::moveCentre(const SceneCoord& from, const SceneCoord& to)
     QQuaternion turn;
     if (!SphereRotation::turnBetween(va, vb, &turn))
         return;
-    QQuaternion next;
-    if (!acceptOrientation(turn * orientation_, &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(turn * orientation_);
 }
 
 void PolarProjection::setOrientation(const QQuaternion& orientation)
 {
     if (!canMoveCentre())
         return;
-    QQuaternion next;
-    if (!acceptOrientation(orientation, &next))
-        return;
-    storeOrientation(next);
+    changeOrientation(orientation);
 }
 
-void PolarProjection::storeOrientation(const QQuaternion& orientation)
+void PolarProjection::orientationChanged()
 {
-    orientation_ = orientation;
     rotation_ = SphereRotation(orientation_);
-    emit sigParametersChanged();
 }
 
 SceneCoord PolarProjection::project(const GeoCoord& geo) const

@@ -46,7 +46,7 @@ public:
     void paintBackground(QPainter* painter, const QRectF& rect) const override;
 
 private:
-    void storeOrientation(const QQuaternion& orientation);
+    void orientationChanged() override;
     //! The point of the great circle half-way between two geographic points, on the sphere.
     static GeoCoord cutPoint(const GeoCoord& g1, const GeoCoord& g2);
     //! The rim images of the cut point of g1 and g2: first the one in a's disc.

@@ -70,6 +70,18 @@ void Projection::paintBackground(QPainter* painter, const QRectF& rect) const
     painter->drawRect(rect);
 }
 
+void Projection::changeOrientation(const QQuaternion& orientation)
+{
+    QQuaternion next;
+    if (!acceptOrientation(orientation, &next))
+        return;
+    orientation_ = next;
+    orientationChanged();
+    emit sigParametersChanged();
+}
+
+void Projection::orientationChanged() {}
+
 bool Projection::acceptOrientation(const QQuaternion& orientation, QQuaternion* out)
 {
     // In double: float squares of large components would overflow, tiny ones underflow.

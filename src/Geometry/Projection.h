@@ -93,6 +93,13 @@ protected:
      * normalised. Subclasses that accept orientations store them through this.
      */
     static bool acceptOrientation(const QQuaternion& orientation, QQuaternion* out);
+    /*!
+     * Takes a new orientation when acceptOrientation does: stores it normalised, lets the map
+     * refresh what depends on it (orientationChanged), then emits sigParametersChanged once.
+     */
+    void changeOrientation(const QQuaternion& orientation);
+    //! Called by changeOrientation once orientation_ holds the new value; nothing by default.
+    virtual void orientationChanged();
 
     QQuaternion orientation_;
 
