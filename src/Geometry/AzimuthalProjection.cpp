@@ -77,13 +77,6 @@ void AzimuthalProjection::moveCentre(const SceneCoord& from, const SceneCoord& t
     changeOrientation(turn * orientation_);
 }
 
-void AzimuthalProjection::setOrientation(const QQuaternion& orientation)
-{
-    if (!canMoveCentre())
-        return;
-    changeOrientation(orientation);
-}
-
 void AzimuthalProjection::orientationChanged()
 {
     rotation_ = SphereRotation(orientation_);

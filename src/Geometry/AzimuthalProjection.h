@@ -39,7 +39,6 @@ public:
     void moveCentre(const SceneCoord& from, const SceneCoord& to) override;
     //! Only when the centre may move. Refuses (warning, orientation kept) a non-finite or
     //! zero-norm quaternion; normalises others.
-    void setOrientation(const QQuaternion& orientation) override;
     SceneCoord project(const GeoCoord& geo) const override;
     GeoCoord unproject(const SceneCoord& scene) const override;
     //! The zero vector.

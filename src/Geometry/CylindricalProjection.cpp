@@ -49,13 +49,6 @@ void CylindricalProjection::moveCentre(const SceneCoord& from, const SceneCoord&
     changeOrientation(orientation_ * QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, float(turn)));
 }
 
-void CylindricalProjection::setOrientation(const QQuaternion& orientation)
-{
-    if (!canMoveCentre())
-        return;
-    changeOrientation(orientation);
-}
-
 void CylindricalProjection::orientationChanged()
 {
     centreLongitude_ = centreLongitude();

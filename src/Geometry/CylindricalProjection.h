@@ -25,7 +25,6 @@ public:
     bool canMoveCentre() const override;
     void moveCentre(const SceneCoord& from, const SceneCoord& to) override;
     //! Refuses (warning, orientation kept) a non-finite or zero-norm quaternion; normalises others.
-    void setOrientation(const QQuaternion& orientation) override;
     //! The yaw of the orientation, degrees, in single precision.
     double centreLongitude() const override;
     QVector2D sceneDirection(const SceneCoord& a, const SceneCoord& b) const override;

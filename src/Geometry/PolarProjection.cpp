@@ -160,13 +160,6 @@ void PolarProjection::moveCentre(const SceneCoord& from, const SceneCoord& to)
     changeOrientation(turn * orientation_);
 }
 
-void PolarProjection::setOrientation(const QQuaternion& orientation)
-{
-    if (!canMoveCentre())
-        return;
-    changeOrientation(orientation);
-}
-
 void PolarProjection::orientationChanged()
 {
     rotation_ = SphereRotation(orientation_);

@@ -31,7 +31,6 @@ public:
     //! Both points must lie in the same disc; otherwise nothing happens.
     void moveCentre(const SceneCoord& from, const SceneCoord& to) override;
     //! Refuses (warning, orientation kept) a non-finite or zero-norm quaternion; normalises others.
-    void setOrientation(const QQuaternion& orientation) override;
     SceneCoord project(const GeoCoord& geo) const override;
     //! A point outside both discs gives (0, 0).
     GeoCoord unproject(const SceneCoord& scene) const override;

@@ -48,8 +48,11 @@ void Projection::moveCentre(const SceneCoord&, const SceneCoord&)
 {
 }
 
-void Projection::setOrientation(const QQuaternion&)
+void Projection::setOrientation(const QQuaternion& orientation)
 {
+    if (!canMoveCentre())
+        return;
+    changeOrientation(orientation);
 }
 
 QQuaternion Projection::orientation() const

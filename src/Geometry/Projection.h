@@ -54,6 +54,7 @@ public:
     virtual void setCanMoveCentre(bool canMove);
     //! Drags the centre from one scene point to another.
     virtual void moveCentre(const SceneCoord& from, const SceneCoord& to);
+    //! Takes the orientation when the centre may move (see changeOrientation).
     virtual void setOrientation(const QQuaternion& orientation);
     virtual QQuaternion orientation() const;
     //! Degrees.
