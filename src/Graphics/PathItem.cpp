@@ -15,7 +15,6 @@ QPainterPath openPath(const QPolygonF& polygon)
 
 PathItem::PathItem(QGraphicsItem* parent)
     : ShapeItem(parent)
-    , pen_(QBrush(Qt::magenta, Qt::SolidPattern), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
     , boundingRect_(0, 0, 0, 0)
 {
 }
@@ -67,32 +66,6 @@ QList<QPolygonF> PathItem::getPolygons() const
     return polygons;
 }
 
-void PathItem::setColor(const QColor& color)
-{
-    setTextColor(color.lighter(150));
-    setLineColor(color);
-    setFillColor(color);
-}
-
-void PathItem::setLineStyle(Qt::PenStyle style)
-{
-    lineStyle_ = style;
-    if (pen_.style() != Qt::NoPen)
-        setPenStyle(style);
-}
-
-void PathItem::setLineColor(const QColor& color)
-{
-    ShapeItem::setLineColor(color);
-    pen_.setColor(shownColor(color));
-    applyPen();
-}
-
-void PathItem::setOutlineVisible(bool visible)
-{
-    setPenStyle(visible ? lineStyle_ : Qt::NoPen);
-}
-
 void PathItem::setLineWidth(float width)
 {
     prepareGeometryChange();
@@ -122,12 +95,6 @@ void PathItem::addChildShape(const QPolygonF& polygon)
 void PathItem::removeChildShape(QGraphicsItem* child)
 {
     destroyChild(child);
-}
-
-void PathItem::setPenStyle(Qt::PenStyle style)
-{
-    pen_.setStyle(style);
-    applyPen();
 }
 
 void PathItem::applyPen()

@@ -31,11 +31,7 @@ public:
     void clear() override;
     void setPolygons(const QList<QPolygonF>& polygons) override;
     QList<QPolygonF> getPolygons() const override;
-    void setColor(const QColor& color) override;
 
-    void setLineStyle(Qt::PenStyle style) override;
-    void setLineColor(const QColor& color) override;
-    void setOutlineVisible(bool visible) override;
     void setLineWidth(float width) override;
 
     void setFillOpacity(int percent) override;
@@ -44,14 +40,12 @@ public:
 protected:
     void addChildShape(const QPolygonF& polygon) override;
     void removeChildShape(QGraphicsItem* child) override;
-    void setPenStyle(Qt::PenStyle style) override;
+
+    void applyPen() override;
 
 private:
-    void applyPen();
     void rebuildShape(const QList<QPolygonF>& polygons);
 
-    QPen pen_;
-    Qt::PenStyle lineStyle_ = Qt::SolidLine;
     QList<QGraphicsPathItem*> children_;
     QPainterPath shapePath_;
     QRectF boundingRect_;

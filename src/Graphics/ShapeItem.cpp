@@ -14,6 +14,7 @@ const QChar nameSeparator = QLatin1Char('|');
 
 ShapeItem::ShapeItem(QGraphicsItem* parent)
     : QGraphicsItemGroup(parent)
+    , pen_(QBrush(Qt::magenta, Qt::SolidPattern), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
 {
     label_.setParentItem(this);
     label_.setZValue(StackingOrder::shapeLabel);
@@ -52,6 +53,8 @@ void ShapeItem::setTextVisible(bool visible)
 void ShapeItem::setLineColor(const QColor& color)
 {
     lineColor_ = color;
+    pen_.setColor(shownColor(color));
+    applyPen();
 }
 
 QColor ShapeItem::getLineColor() const
@@ -91,6 +94,31 @@ bool ShapeItem::isHighlighted() const
 QString ShapeItem::getText() const
 {
     return label_.getText();
+}
+
+void ShapeItem::setColor(const QColor& color)
+{
+    setTextColor(color.lighter(150));
+    setLineColor(color);
+    setFillColor(color);
+}
+
+void ShapeItem::setLineStyle(Qt::PenStyle style)
+{
+    lineStyle_ = style;
+    if (pen_.style() != Qt::NoPen)
+        setPenStyle(style);
+}
+
+void ShapeItem::setOutlineVisible(bool visible)
+{
+    setPenStyle(visible ? lineStyle_ : Qt::NoPen);
+}
+
+void ShapeItem::setPenStyle(Qt::PenStyle style)
+{
+    pen_.setStyle(style);
+    applyPen();
 }
 
 QColor ShapeItem::shownColor(const QColor& color) const

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QGraphicsItemGroup>
 #include <QList>
+#include <QPen>
 #include <QPolygonF>
 #include <QString>
 
@@ -32,7 +33,7 @@ public:
     virtual void clear() = 0;
     virtual void setPolygons(const QList<QPolygonF>& polygons) = 0;
     virtual QList<QPolygonF> getPolygons() const = 0;
-    virtual void setColor(const QColor& color) = 0;
+    virtual void setColor(const QColor& color);
 
     //! The label shows the last "|"-separated part of the full name (empty parts count).
     virtual void setText(const QString& fullName);
@@ -41,10 +42,10 @@ public:
     virtual void setTextPointSize(int pointSize);
     virtual void setTextVisible(bool visible);
 
-    virtual void setLineStyle(Qt::PenStyle style) = 0;
+    virtual void setLineStyle(Qt::PenStyle style);
     virtual void setLineColor(const QColor& color);
     virtual QColor getLineColor() const;
-    virtual void setOutlineVisible(bool visible) = 0;
+    virtual void setOutlineVisible(bool visible);
     virtual void setLineWidth(float width) = 0;
 
     virtual void setFillColor(const QColor& color);
@@ -59,7 +60,9 @@ public:
 protected:
     virtual void addChildShape(const QPolygonF& polygon) = 0;
     virtual void removeChildShape(QGraphicsItem* child) = 0;
-    virtual void setPenStyle(Qt::PenStyle style) = 0;
+    virtual void setPenStyle(Qt::PenStyle style);
+    //! Gives every child shape the current pen.
+    virtual void applyPen() = 0;
 
     //! The colour as it is shown: inverted while highlighted.
     QColor shownColor(const QColor& color) const;
@@ -72,6 +75,11 @@ protected:
 
     //! The smallest rectangle holding every point of the polygons; (0, 0, 0, 0) for none.
     static QRectF boundsOf(const QList<QPolygonF>& polygons);
+
+    //! The outline pen of every child shape; its style is NoPen while the outline is hidden.
+    QPen pen_;
+    //! The line style the outline takes back when shown again.
+    Qt::PenStyle lineStyle_ = Qt::SolidLine;
 
 private:
     TextItem label_;

@@ -6,7 +6,6 @@ namespace Orbiscan::Graphics {
 
 SurfaceItem::SurfaceItem(QGraphicsItem* parent)
     : ShapeItem(parent)
-    , pen_(QBrush(Qt::magenta, Qt::SolidPattern), 0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin)
     , brush_(Qt::cyan, Qt::SolidPattern)
     , boundingRect_(0, 0, 0, 0)
 {
@@ -68,32 +67,6 @@ QList<QPolygonF> SurfaceItem::getPolygons() const
     return polygons;
 }
 
-void SurfaceItem::setColor(const QColor& color)
-{
-    setTextColor(color.lighter(150));
-    setLineColor(color);
-    setFillColor(color);
-}
-
-void SurfaceItem::setLineStyle(Qt::PenStyle style)
-{
-    lineStyle_ = style;
-    if (pen_.style() != Qt::NoPen)
-        setPenStyle(style);
-}
-
-void SurfaceItem::setLineColor(const QColor& color)
-{
-    ShapeItem::setLineColor(color);
-    pen_.setColor(shownColor(color));
-    applyPen();
-}
-
-void SurfaceItem::setOutlineVisible(bool visible)
-{
-    setPenStyle(visible ? lineStyle_ : Qt::NoPen);
-}
-
 void SurfaceItem::setLineWidth(float width)
 {
     pen_.setWidthF(width);
@@ -139,12 +112,6 @@ void SurfaceItem::addChildShape(const QPolygonF& polygon)
 void SurfaceItem::removeChildShape(QGraphicsItem* child)
 {
     destroyChild(child);
-}
-
-void SurfaceItem::setPenStyle(Qt::PenStyle style)
-{
-    pen_.setStyle(style);
-    applyPen();
 }
 
 void SurfaceItem::applyPen()

@@ -32,11 +32,7 @@ public:
     void clear() override;
     void setPolygons(const QList<QPolygonF>& polygons) override;
     QList<QPolygonF> getPolygons() const override;
-    void setColor(const QColor& color) override;
 
-    void setLineStyle(Qt::PenStyle style) override;
-    void setLineColor(const QColor& color) override;
-    void setOutlineVisible(bool visible) override;
     void setLineWidth(float width) override;
 
     void setFillColor(const QColor& color) override;
@@ -46,14 +42,12 @@ public:
 protected:
     void addChildShape(const QPolygonF& polygon) override;
     void removeChildShape(QGraphicsItem* child) override;
-    void setPenStyle(Qt::PenStyle style) override;
+
+    void applyPen() override;
 
 private:
-    void applyPen();
     void applyBrush();
 
-    QPen pen_;
-    Qt::PenStyle lineStyle_ = Qt::SolidLine;
     QBrush brush_;
     QList<QGraphicsPolygonItem*> children_;
     QPainterPath shapePath_;
