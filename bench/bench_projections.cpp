@@ -47,7 +47,8 @@ QVector<QPointF> groundTrack()
     for (int i = 0; i < count; ++i) {
         const double u = 2.0 * PI * revolutions * i / count;
         const double lat = std::asin(std::sin(inclination) * std::sin(u));
-        double lon = std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) - planetTurnPerRevolution * u / (2.0 * PI);
+        double lon =
+            std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) - planetTurnPerRevolution * u / (2.0 * PI);
         lon = std::remainder(lon, 2.0 * PI);
         track << QPointF(lat * 180.0 / PI, lon * 180.0 / PI);
     }

@@ -71,7 +71,8 @@ QVector<QPointF> groundTrack()
     for (int i = 0; i < count; ++i) {
         const double u = 2.0 * PI * 5.0 * i / count;
         const double lat = std::asin(std::sin(inclination) * std::sin(u));
-        const double lon = std::remainder(std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) - 0.4 * u, 2.0 * PI);
+        const double lon =
+            std::remainder(std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) - 0.4 * u, 2.0 * PI);
         track << QPointF(lat * 180.0 / PI, lon * 180.0 / PI);
     }
     return track;

@@ -12,7 +12,6 @@ public:
     BuiltinLayer(CommonProject* project, const QString& name);
 
     int getLayerType() const override;
-
 };
 
 } // namespace Layers

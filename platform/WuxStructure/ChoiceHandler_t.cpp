@@ -1,7 +1,8 @@
 #include "ChoiceHandler_t.h"
 
 ChoiceHandler_t::ChoiceHandler_t(int type, const QString& value)
-    : type_(type), value_(value)
+    : type_(type)
+    , value_(value)
 {
 }
 

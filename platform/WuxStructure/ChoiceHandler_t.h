@@ -20,10 +20,7 @@ public:
     QString toString() const { return value_; }
     void setValue(const QString& value) { value_ = value; }
 
-    bool operator==(const ChoiceHandler_t& other) const
-    {
-        return type_ == other.type_ && value_ == other.value_;
-    }
+    bool operator==(const ChoiceHandler_t& other) const { return type_ == other.type_ && value_ == other.value_; }
 
     //! \brief The meta-type id (registered on first use and when the library is loaded).
     static int metaTypeId();

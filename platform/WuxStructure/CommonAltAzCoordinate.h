@@ -9,7 +9,10 @@
 class CommonAltAzCoordinate : public CommonValue
 {
 public:
-    explicit CommonAltAzCoordinate(CommonProject* project) : CommonValue(project) {}
+    explicit CommonAltAzCoordinate(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 2; }
     QQuaternion getRotationAt(const MyTime& time) const override;

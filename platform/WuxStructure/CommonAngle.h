@@ -2,8 +2,6 @@
 
 #include "CommonValue.h"
 
-
-
 /*!
  * \brief An angle in degrees, the second value of an axis-and-angle orientation (kind 4).
  * A constant, a data file or a stream of 1 number(s) per datum, like every value.
@@ -11,7 +9,10 @@
 class CommonAngle : public CommonValue
 {
 public:
-    explicit CommonAngle(CommonProject* project) : CommonValue(project) {}
+    explicit CommonAngle(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 1; }
     //! \brief The angle at \a time, degrees (0 without data).

@@ -11,7 +11,10 @@
 class CommonAxis : public CommonValue
 {
 public:
-    explicit CommonAxis(CommonProject* project) : CommonValue(project) {}
+    explicit CommonAxis(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 3; }
     //! \brief The unit axis at \a time (the zero vector without data).

@@ -9,7 +9,10 @@
 class CommonAxisAngle : public CommonValue
 {
 public:
-    explicit CommonAxisAngle(CommonProject* project) : CommonValue(project) {}
+    explicit CommonAxisAngle(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 4; }
     QQuaternion getRotationAt(const MyTime& time) const override;

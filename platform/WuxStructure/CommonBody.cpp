@@ -5,14 +5,14 @@
 #include "CommonGroundStation.h"
 #include "CommonLineStyle.h"
 #include "CommonOrientation.h"
-#include "CommonPosition.h"
-#include "CommonQuaternion.h"
-#include "KnownBodyCatalog.h"
 #include "CommonPOI.h"
+#include "CommonPosition.h"
 #include "CommonProp2d.h"
+#include "CommonQuaternion.h"
 #include "CommonROI.h"
 #include "CommonSatellite.h"
 #include "CommonVisibilityCircle.h"
+#include "KnownBodyCatalog.h"
 #include "LayerManager.h"
 
 namespace {
@@ -94,8 +94,8 @@ void CommonBody::setVisibilityCircle(CommonVisibilityCircle* circle)
 
 void CommonBody::addChildEntity(CommonEntity* entity)
 {
-    if (dynamic_cast<CommonSatellite*>(entity) || dynamic_cast<CommonCluster*>(entity)
-        || dynamic_cast<CommonBody*>(entity))
+    if (dynamic_cast<CommonSatellite*>(entity) || dynamic_cast<CommonCluster*>(entity) ||
+        dynamic_cast<CommonBody*>(entity))
         adoptChild(entity);
 }
 
@@ -103,8 +103,8 @@ QList<CommonEntity*> CommonBody::getChildEntities() const
 {
     QList<CommonEntity*> result;
     for (CommonEntity* entity : childrenOfType<CommonEntity>(0)) {
-        if (dynamic_cast<CommonSatellite*>(entity) || dynamic_cast<CommonCluster*>(entity)
-            || dynamic_cast<CommonBody*>(entity))
+        if (dynamic_cast<CommonSatellite*>(entity) || dynamic_cast<CommonCluster*>(entity) ||
+            dynamic_cast<CommonBody*>(entity))
             result.append(entity);
     }
     return result;

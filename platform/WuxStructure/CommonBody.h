@@ -31,10 +31,7 @@ class LayerManager;
  * of interest). Radii are in km; positions of child bodies are relative to this body's centre.
  * A new body has a layer manager (empty); the other parts are set by the reader or builder.
  */
-class CommonBody : public CommonEntity,
-                   public IconProvider,
-                   public TrackProvider,
-                   public VisibilityCircleProvider
+class CommonBody : public CommonEntity, public IconProvider, public TrackProvider, public VisibilityCircleProvider
 {
 public:
     //! Ephemeris modes: where the body's position and attitude come from.

@@ -59,7 +59,8 @@ QColor CommonDataCcsds::toColor(bool withAlpha) const
 CcsdsTime_t CommonDataCcsds::readData(CommonFileCcsds* file, unsigned long line)
 {
     if (!file)
-        throw MyException(QCoreApplication::translate("CommonDataCcsds", "No data file to read line %1 from").arg(line));
+        throw MyException(
+            QCoreApplication::translate("CommonDataCcsds", "No data file to read line %1 from").arg(line));
     time_ = file->readRawData(line, values_, texts_);
     return time_;
 }
@@ -72,5 +73,6 @@ bool CommonDataCcsds::writeData(CommonFileCcsds* file, unsigned long line)
 void CommonDataCcsds::throwOnNull() const
 {
     if (!texts_.isEmpty() && texts_.size() != getDimension())
-        throw MyException(QCoreApplication::translate("CommonDataCcsds", "Invalid data in %1").arg(QStringLiteral("throwOnNull")));
+        throw MyException(
+            QCoreApplication::translate("CommonDataCcsds", "Invalid data in %1").arg(QStringLiteral("throwOnNull")));
 }

@@ -11,7 +11,10 @@
 class CommonDataFile : public CommonProjectPart
 {
 public:
-    explicit CommonDataFile(CommonProject* project) : CommonProjectPart(project) {}
+    explicit CommonDataFile(CommonProject* project)
+        : CommonProjectPart(project)
+    {
+    }
 
     const QFileInfo& getFileInfo() const { return fileInfo_; }
     //! \brief Sets the path; a data file forgets data loaded from another path.

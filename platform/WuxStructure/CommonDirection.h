@@ -9,7 +9,10 @@
 class CommonDirection : public CommonValue
 {
 public:
-    explicit CommonDirection(CommonProject* project) : CommonValue(project) {}
+    explicit CommonDirection(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 3; }
     QQuaternion getRotationAt(const MyTime& time) const override;

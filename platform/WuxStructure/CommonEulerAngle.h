@@ -9,7 +9,10 @@
 class CommonEulerAngle : public CommonValue
 {
 public:
-    explicit CommonEulerAngle(CommonProject* project) : CommonValue(project) {}
+    explicit CommonEulerAngle(CommonProject* project)
+        : CommonValue(project)
+    {
+    }
 
     int getStreamDimension() const override { return 3; }
     QQuaternion getRotationAt(const MyTime& time) const override;

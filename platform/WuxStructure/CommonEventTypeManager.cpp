@@ -14,8 +14,8 @@ constexpr int eRoleRoot = 101;
 
 void setVisible(CommonEventType* type, int index, const QStringList& types)
 {
-    type->setAppVisibility(index, types.contains(type->getTypeName()) ? CommonEventType::eShown
-                                                                      : CommonEventType::eHidden);
+    type->setAppVisibility(index,
+                           types.contains(type->getTypeName()) ? CommonEventType::eShown : CommonEventType::eHidden);
     for (CommonEventType* sub : type->getSubTypes())
         setVisible(sub, index, types);
 }

@@ -57,18 +57,27 @@
 #include "Visualizer.h"
 #include "WMSTileMapLayer.h"
 
-CommonFactory::CommonFactory(const QString& name) : MessageHandler(name) {}
+CommonFactory::CommonFactory(const QString& name)
+    : MessageHandler(name)
+{
+}
 
 CommonFactory::~CommonFactory() = default;
 
-CommonProject* CommonFactory::newProject() { return new CommonProject(this); }
+CommonProject* CommonFactory::newProject()
+{
+    return new CommonProject(this);
+}
 
 CommonProjectTime* CommonFactory::newProjectTime(CommonProject* project)
 {
     return new CommonProjectTime(project);
 }
 
-CommonSky* CommonFactory::newSky(CommonProject* project) { return new CommonSky(project); }
+CommonSky* CommonFactory::newSky(CommonProject* project)
+{
+    return new CommonSky(project);
+}
 
 CommonStarCatalog* CommonFactory::newStarCatalog(CommonProject* project)
 {
@@ -80,7 +89,10 @@ CommonApplication* CommonFactory::newApplication(CommonProject* project)
     return new CommonApplication(project);
 }
 
-CommonBody* CommonFactory::newBody(CommonProject* project) { return new CommonBody(project); }
+CommonBody* CommonFactory::newBody(CommonProject* project)
+{
+    return new CommonBody(project);
+}
 
 CommonSatellite* CommonFactory::newSatellite(CommonProject* project)
 {
@@ -107,9 +119,8 @@ CommonCluster* CommonFactory::newCluster(CommonProject* project)
     return new CommonCluster(project);
 }
 
-Structure::Visualizers::Visualizer*
-CommonFactory::newVisualizer(const Structure::Visualizers::VisualizerType& type,
-                             CommonProject* project)
+Structure::Visualizers::Visualizer* CommonFactory::newVisualizer(const Structure::Visualizers::VisualizerType& type,
+                                                                 CommonProject* project)
 {
     if (type.isLink())
         return new Structure::Visualizers::Link(project);
@@ -131,14 +142,20 @@ CommonEclipseCircle* CommonFactory::newEclipseCircle(CommonProject* project)
     return new CommonEclipseCircle(project);
 }
 
-CommonProp2d* CommonFactory::newProp2d(CommonProject* project) { return new CommonProp2d(project); }
+CommonProp2d* CommonFactory::newProp2d(CommonProject* project)
+{
+    return new CommonProp2d(project);
+}
 
 CommonGroundStation* CommonFactory::newGroundStation(CommonProject* project)
 {
     return new CommonGroundStation(project);
 }
 
-CommonPOI* CommonFactory::newPOI(CommonProject* project) { return new CommonPOI(project); }
+CommonPOI* CommonFactory::newPOI(CommonProject* project)
+{
+    return new CommonPOI(project);
+}
 
 CommonROI* CommonFactory::newClosedROI(CommonProject* project)
 {
@@ -165,7 +182,10 @@ CommonMaskSurface* CommonFactory::newMaskSurface(CommonProject* project)
     return new CommonMaskSurface(project);
 }
 
-CommonIcon* CommonFactory::newIcon(CommonProject* project) { return new CommonIcon(project); }
+CommonIcon* CommonFactory::newIcon(CommonProject* project)
+{
+    return new CommonIcon(project);
+}
 
 CommonSymbolFile* CommonFactory::newSymbolFile(CommonProject* project)
 {
@@ -192,7 +212,10 @@ CommonFileCcsds* CommonFactory::newFileCcsds(CommonProject* project)
     return new CommonFileCcsds(project);
 }
 
-CommonFrame* CommonFactory::newFrame(CommonProject* project) { return new CommonFrame(project); }
+CommonFrame* CommonFactory::newFrame(CommonProject* project)
+{
+    return new CommonFrame(project);
+}
 
 CommonGeometry* CommonFactory::newGeometry(CommonProject* project)
 {
@@ -229,9 +252,15 @@ CommonAxisAngle* CommonFactory::newAxisAngle(CommonProject* project)
     return new CommonAxisAngle(project);
 }
 
-CommonAxis* CommonFactory::newAxis(CommonProject* project) { return new CommonAxis(project); }
+CommonAxis* CommonFactory::newAxis(CommonProject* project)
+{
+    return new CommonAxis(project);
+}
 
-CommonAngle* CommonFactory::newAngle(CommonProject* project) { return new CommonAngle(project); }
+CommonAngle* CommonFactory::newAngle(CommonProject* project)
+{
+    return new CommonAngle(project);
+}
 
 CommonDirection* CommonFactory::newDirection(CommonProject* project)
 {
@@ -265,14 +294,12 @@ CommonEventTypeManager* CommonFactory::newEventTypeManager(CommonProject* projec
     return new CommonEventTypeManager(project, globalManager);
 }
 
-CommonEventType* CommonFactory::newEventType(const QString& name, CommonEventType* parent,
-                                             CommonProject* project)
+CommonEventType* CommonFactory::newEventType(const QString& name, CommonEventType* parent, CommonProject* project)
 {
     return new CommonEventType(name, parent, project);
 }
 
-CommonEventDecoration* CommonFactory::newEventDecoration(const IconProvider* entity,
-                                                         CommonEventType* type)
+CommonEventDecoration* CommonFactory::newEventDecoration(const IconProvider* entity, CommonEventType* type)
 {
     return new CommonEventDecoration(entity, type);
 }
@@ -283,40 +310,38 @@ CommonEvent* CommonFactory::newEvent(const MyTime& date, const QString& name, Co
     return new CommonEvent(date, name, type, file, entity);
 }
 
-Structure::Layers::BuiltinLayer* CommonFactory::newBuiltinLayer(CommonProject* project,
-                                                                const QString& name)
+Structure::Layers::BuiltinLayer* CommonFactory::newBuiltinLayer(CommonProject* project, const QString& name)
 {
     return new Structure::Layers::BuiltinLayer(project, name);
 }
 
-Structure::Layers::TextureLayer*
-CommonFactory::newTextureLayer(CommonProject* project, const QString& name, const QString& path)
+Structure::Layers::TextureLayer* CommonFactory::newTextureLayer(CommonProject* project, const QString& name,
+                                                                const QString& path)
 {
     return new Structure::Layers::TextureLayer(project, name, path);
 }
 
-Structure::Layers::TimedTextureLayer* CommonFactory::newTimedTextureLayer(CommonProject* project,
-                                                                          const QString& name)
+Structure::Layers::TimedTextureLayer* CommonFactory::newTimedTextureLayer(CommonProject* project, const QString& name)
 {
     return new Structure::Layers::TimedTextureLayer(project, name);
 }
 
-Structure::Layers::CyclicTimedTextureLayer*
-CommonFactory::newCyclicTimedTextureLayer(CommonProject* project, const QString& name,
-                                          const MyTime& start, const MyDuration& period)
+Structure::Layers::CyclicTimedTextureLayer* CommonFactory::newCyclicTimedTextureLayer(CommonProject* project,
+                                                                                      const QString& name,
+                                                                                      const MyTime& start,
+                                                                                      const MyDuration& period)
 {
     return new Structure::Layers::CyclicTimedTextureLayer(project, name, start, period);
 }
 
-Structure::Layers::LocalTileMapLayer* CommonFactory::newLocalTileMapLayer(CommonProject* project,
-                                                                          const QString& name,
+Structure::Layers::LocalTileMapLayer* CommonFactory::newLocalTileMapLayer(CommonProject* project, const QString& name,
                                                                           const QString& path)
 {
     return new Structure::Layers::LocalTileMapLayer(project, name, path);
 }
 
-Structure::Layers::WMSTileMapLayer*
-CommonFactory::newWMSTileMapLayer(CommonProject* project, const QString& name, const QString& url)
+Structure::Layers::WMSTileMapLayer* CommonFactory::newWMSTileMapLayer(CommonProject* project, const QString& name,
+                                                                      const QString& url)
 {
     return new Structure::Layers::WMSTileMapLayer(project, name, url);
 }

@@ -103,8 +103,8 @@ public:
      * \brief A new visualizer of \a type: a Structure::Visualizers::Link for the link type, a
      * plain visualizer of that type otherwise. A link comes with a default line style.
      */
-    virtual Structure::Visualizers::Visualizer* newVisualizer(
-        const Structure::Visualizers::VisualizerType& type, CommonProject* project);
+    virtual Structure::Visualizers::Visualizer* newVisualizer(const Structure::Visualizers::VisualizerType& type,
+                                                              CommonProject* project);
     virtual CommonLineStyle* newLineStyle(CommonProject* project);
     virtual CommonVisibilityCircle* newVisibilityCircle(CommonProject* project);
     virtual CommonEclipseCircle* newEclipseCircle(CommonProject* project);
@@ -149,30 +149,24 @@ public:
     virtual CommonGlobalEventManager* newGlobalEventManager(CommonProject* project);
     virtual CommonEventTypeManager* newEventTypeManager(CommonProject* project,
                                                         CommonGlobalEventManager* globalManager);
-    virtual CommonEventType* newEventType(const QString& name, CommonEventType* parent,
-                                          CommonProject* project);
-    virtual CommonEventDecoration* newEventDecoration(const IconProvider* entity,
-                                                      CommonEventType* type);
-    virtual CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type,
-                                  CommonFileCcsds* file, const IconProvider* entity);
-    virtual Structure::Layers::BuiltinLayer* newBuiltinLayer(CommonProject* project,
-                                                             const QString& name);
+    virtual CommonEventType* newEventType(const QString& name, CommonEventType* parent, CommonProject* project);
+    virtual CommonEventDecoration* newEventDecoration(const IconProvider* entity, CommonEventType* type);
+    virtual CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type, CommonFileCcsds* file,
+                                  const IconProvider* entity);
+    virtual Structure::Layers::BuiltinLayer* newBuiltinLayer(CommonProject* project, const QString& name);
     //! \param path the texture file, as written in the project
-    virtual Structure::Layers::TextureLayer* newTextureLayer(CommonProject* project,
-                                                             const QString& name,
+    virtual Structure::Layers::TextureLayer* newTextureLayer(CommonProject* project, const QString& name,
                                                              const QString& path);
-    virtual Structure::Layers::TimedTextureLayer* newTimedTextureLayer(CommonProject* project,
-                                                                       const QString& name);
+    virtual Structure::Layers::TimedTextureLayer* newTimedTextureLayer(CommonProject* project, const QString& name);
     //! \param start the start of the first cycle \param period the length of one cycle
-    virtual Structure::Layers::CyclicTimedTextureLayer* newCyclicTimedTextureLayer(
-        CommonProject* project, const QString& name, const MyTime& start,
-        const MyDuration& period);
+    virtual Structure::Layers::CyclicTimedTextureLayer* newCyclicTimedTextureLayer(CommonProject* project,
+                                                                                   const QString& name,
+                                                                                   const MyTime& start,
+                                                                                   const MyDuration& period);
     //! \param path the tile pyramid's directory, as written in the project
-    virtual Structure::Layers::LocalTileMapLayer* newLocalTileMapLayer(CommonProject* project,
-                                                                       const QString& name,
+    virtual Structure::Layers::LocalTileMapLayer* newLocalTileMapLayer(CommonProject* project, const QString& name,
                                                                        const QString& path);
     //! \param url the WMS or WMTS service address
-    virtual Structure::Layers::WMSTileMapLayer* newWMSTileMapLayer(CommonProject* project,
-                                                                   const QString& name,
+    virtual Structure::Layers::WMSTileMapLayer* newWMSTileMapLayer(CommonProject* project, const QString& name,
                                                                    const QString& url);
 };

@@ -73,8 +73,8 @@ bool splitKeyValue(const QString& line, QString* key, QString* value)
 
 bool isComment(const QString& line)
 {
-    return line == QLatin1String("COMMENT") || line.startsWith(QLatin1String("COMMENT "))
-        || line.startsWith(QLatin1String("COMMENT\t"));
+    return line == QLatin1String("COMMENT") || line.startsWith(QLatin1String("COMMENT ")) ||
+           line.startsWith(QLatin1String("COMMENT\t"));
 }
 
 // Splits at blanks; quoted texts go through the tools' splitter, which handles quotes.
@@ -170,8 +170,8 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
     enum State { Start, Header, Meta, Data, Covariance } state = Start;
     const KindLayout* layout = nullptr;
     CcsdsTimeSystem::System_t timeSystem = CcsdsTimeSystem::UTC;
-    int segmentColumns = -1;    // AEM: the count its attitude type sets
-    bool scalarFirst = true;    // AEM quaternion order
+    int segmentColumns = -1; // AEM: the count its attitude type sets
+    bool scalarFirst = true; // AEM quaternion order
     double previousSeconds = -std::numeric_limits<double>::infinity();
     bool segmentHasLines = false;
 
@@ -196,13 +196,13 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         segmentColumns = -1;
         if (layout->kind == OEM) {
             const QString interp = seg.metadata.value(QStringLiteral("INTERPOLATION")).toUpper();
-            if (!interp.isEmpty() && interp != QLatin1String("LAGRANGE") && interp != QLatin1String("HERMITE")
-                && interp != QLatin1String("LINEAR"))
+            if (!interp.isEmpty() && interp != QLatin1String("LAGRANGE") && interp != QLatin1String("HERMITE") &&
+                interp != QLatin1String("LINEAR"))
                 fail(QStringLiteral("unknown INTERPOLATION \"%1\" (LAGRANGE, HERMITE or LINEAR)").arg(interp));
-            seg.interpolation = interp.isEmpty() ? eDefaultInterpolation
-                : interp == QLatin1String("LAGRANGE") ? eLagrange
-                : interp == QLatin1String("HERMITE")  ? eHermite
-                                                      : eLinear;
+            seg.interpolation = interp.isEmpty()                      ? eDefaultInterpolation
+                                : interp == QLatin1String("LAGRANGE") ? eLagrange
+                                : interp == QLatin1String("HERMITE")  ? eHermite
+                                                                      : eLinear;
             const QString degree = seg.metadata.value(QStringLiteral("INTERPOLATION_DEGREE"));
             if (!degree.isEmpty()) {
                 bool ok = false;
@@ -221,7 +221,8 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 segmentColumns = 8;
             else
                 fail(QStringLiteral("unsupported ATTITUDE_TYPE \"%1\" (QUATERNION, QUATERNION/RATE or "
-                                    "QUATERNION/DERIVATIVE)").arg(type));
+                                    "QUATERNION/DERIVATIVE)")
+                         .arg(type));
             const QString order = seg.metadata.value(QStringLiteral("QUATERNION_TYPE")).toUpper();
             if (order.isEmpty() || order == QLatin1String("LAST"))
                 scalarFirst = false;
@@ -264,14 +265,15 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         const int columns = tokens.size() - offset;
         bool countOk = columns >= layout->minColumns && columns <= layout->maxColumns;
         QString expected = layout->minColumns == layout->maxColumns
-            ? QString::number(layout->minColumns)
-            : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
+                               ? QString::number(layout->minColumns)
+                               : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
         if (layout->kind == OEM) {
             // One layout per segment: its first line sets it.
             const Segment& seg = out.segments.back();
             const int first = segmentHasLines ? out.lines[seg.firstLine].count : 0;
             countOk = first ? columns == first : (columns == 3 || columns == 6 || columns == 9);
-            expected = first ? QStringLiteral("%1, as the segment's first line").arg(first) : QStringLiteral("3, 6 or 9");
+            expected =
+                first ? QStringLiteral("%1, as the segment's first line").arg(first) : QStringLiteral("3, 6 or 9");
         } else if (layout->kind == AEM) {
             countOk = columns == segmentColumns;
             expected = QString::number(segmentColumns);
@@ -360,8 +362,8 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 out.header.insert(QStringLiteral("COMMENT"),
                                   (out.header.contains(QStringLiteral("COMMENT"))
                                        ? out.header.value(QStringLiteral("COMMENT")) + QLatin1Char('\n')
-                                       : QString())
-                                      + line.mid(8).trimmed());
+                                       : QString()) +
+                                      line.mid(8).trimmed());
             continue;
         }
         if (line == QLatin1String("META_START")) {
@@ -524,8 +526,7 @@ bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first
     const double s = static_cast<double>(t.getDaySec().day) * 86400.0 + t.getDaySec().sec;
     if (s < lines_.front().seconds || s > lines_.back().seconds)
         return false;
-    auto it = std::upper_bound(lines_.begin(), lines_.end(), s,
-                               [](double v, const Line& l) { return v < l.seconds; });
+    auto it = std::upper_bound(lines_.begin(), lines_.end(), s, [](double v, const Line& l) { return v < l.seconds; });
     size_t hi = static_cast<size_t>(it - lines_.begin());
     if (hi >= lines_.size())
         hi = lines_.size() - 1;
@@ -570,7 +571,8 @@ bool CommonFileCcsds::writeRawData(unsigned long line, const std::vector<double>
     if (!texts_.isEmpty())
         for (int c = 0; c < l.count; ++c)
             if (!std::isnan(values[static_cast<size_t>(c)]))
-                texts_[static_cast<int>(l.first) + c] = QString::number(values[static_cast<size_t>(c)], 'g', QLocale::FloatingPointShortest);
+                texts_[static_cast<int>(l.first) + c] =
+                    QString::number(values[static_cast<size_t>(c)], 'g', QLocale::FloatingPointShortest);
     changed_ = true;
     return true;
 }

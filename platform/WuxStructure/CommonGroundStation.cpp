@@ -7,7 +7,8 @@
 #include <QVector3D>
 
 CommonGroundStation::CommonGroundStation(CommonProject* project)
-    : CommonEntity(project), position_(QVector3D())
+    : CommonEntity(project)
+    , position_(QVector3D())
 {
 }
 

@@ -43,8 +43,7 @@ QImage CommonIcon::getImage(const QSize& size) const
             const QSize own = layer->getNaturalSize();
             const QSize layerSize = own.isEmpty() ? target : own.boundedTo(target);
             painter.save();
-            painter.translate((target.width() - layerSize.width()) / 2.0,
-                              (target.height() - layerSize.height()) / 2.0);
+            painter.translate((target.width() - layerSize.width()) / 2.0, (target.height() - layerSize.height()) / 2.0);
             layer->paint(painter, layerSize);
             painter.restore();
         }

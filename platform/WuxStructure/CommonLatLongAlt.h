@@ -9,5 +9,9 @@
 class CommonLatLongAlt : public CommonPosition
 {
 public:
-    explicit CommonLatLongAlt(CommonProject* project) : CommonPosition(project) { setCoordinateKind(GEOGRAPHIC); }
+    explicit CommonLatLongAlt(CommonProject* project)
+        : CommonPosition(project)
+    {
+        setCoordinateKind(GEOGRAPHIC);
+    }
 };

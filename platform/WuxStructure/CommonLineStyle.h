@@ -11,14 +11,7 @@ class CommonLineStyle : public CommonProjectPart
 {
 public:
     //! The pen style codes of project files.
-    enum LineStyleEnum_t {
-        eSolid = 0,
-        eDash = 1,
-        eDot = 2,
-        eDashDot = 3,
-        eDashDotDot = 4,
-        eNone = 5
-    };
+    enum LineStyleEnum_t { eSolid = 0, eDash = 1, eDot = 2, eDashDot = 3, eDashDotDot = 4, eNone = 5 };
 
     explicit CommonLineStyle(CommonProject* project);
 

@@ -26,7 +26,6 @@ public:
     virtual int getCoordinateKind() const { return coordinateKind_; }
     virtual void setCoordinateKind(int kind) { coordinateKind_ = kind; }
 
-
     //! \brief Whether the position has a track-colour file.
     bool hasColorFile() const { return getColorFile() != nullptr; }
     CommonFileCcsds* getColorFile() const;

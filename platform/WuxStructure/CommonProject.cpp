@@ -13,7 +13,8 @@
 #include "StateInstant.h"
 
 CommonProject::CommonProject(CommonFactory* factory)
-    : CommonProjectPart(nullptr), factory_(factory)
+    : CommonProjectPart(nullptr)
+    , factory_(factory)
 {
     setProject(this);
     (new StateInstant(this))->setParentPart(this);

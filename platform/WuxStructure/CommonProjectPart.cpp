@@ -30,8 +30,8 @@ void CommonProjectPart::setParentPart(CommonProjectPart* parent)
         return;
     for (CommonProjectPart* p = parent; p; p = p->parent_) {
         if (p == this)
-            throw MyException(QCoreApplication::translate(
-                "CommonProjectPart", "A project part cannot be its own ancestor"));
+            throw MyException(
+                QCoreApplication::translate("CommonProjectPart", "A project part cannot be its own ancestor"));
     }
     beforeParentPartChange(parent);
     role_ = 0;
@@ -72,8 +72,7 @@ void CommonProjectPart::replaceChildInRole(CommonProjectPart* child, int role)
     adoptChild(child, role);
 }
 
-void CommonProjectPart::adoptChildBefore(CommonProjectPart* child, CommonProjectPart* sibling,
-                                         int role)
+void CommonProjectPart::adoptChildBefore(CommonProjectPart* child, CommonProjectPart* sibling, int role)
 {
     if (!child)
         return;

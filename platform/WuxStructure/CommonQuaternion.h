@@ -19,7 +19,6 @@ public:
     explicit CommonQuaternion(CommonProject* project);
     ~CommonQuaternion() override;
 
-
     //! \brief The normalised attitude at \a time; identity when there is none. Never throws.
     virtual QQuaternion getValueAt(const MyTime& time) const;
 
@@ -30,5 +29,4 @@ public:
 protected:
     //! Refuses a quaternion of zero norm.
     void checkStreamSample(const std::vector<double>& values) const override;
-
 };

@@ -4,7 +4,8 @@
 #include "CommonFileCcsds.h"
 
 CommonROI::CommonROI(CommonProject* project, bool closed)
-    : CommonNamedObject(project), closed_(closed)
+    : CommonNamedObject(project)
+    , closed_(closed)
 {
 }
 

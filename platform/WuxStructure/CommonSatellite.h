@@ -56,12 +56,5 @@ public:
     void setEventManager(CommonEventManager* manager);
 
 private:
-    enum Role_t {
-        eRoleComponent = 1,
-        eRoleEclipse,
-        eRoleProp2d,
-        eRoleTrack,
-        eRoleVisibility,
-        eRoleEvents
-    };
+    enum Role_t { eRoleComponent = 1, eRoleEclipse, eRoleProp2d, eRoleTrack, eRoleVisibility, eRoleEvents };
 };

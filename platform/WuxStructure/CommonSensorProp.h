@@ -25,12 +25,20 @@ public:
     void setApertureType(int type) { apertureType_ = type; }
     double getHalfAngle1() const { return halfAngle1_; }
     double getHalfAngle2() const { return halfAngle2_; }
-    void setHalfAngles(double first, double second) { halfAngle1_ = first; halfAngle2_ = second; }
+    void setHalfAngles(double first, double second)
+    {
+        halfAngle1_ = first;
+        halfAngle2_ = second;
+    }
     double getAzimuthMin() const { return azimuthMin_; }
     double getAzimuthMax() const { return azimuthMax_; }
     double getElevationMin() const { return elevationMin_; }
     double getElevationMax() const { return elevationMax_; }
-    void setAzimuthRange(double minRad, double maxRad) { azimuthMin_ = minRad; azimuthMax_ = maxRad; }
+    void setAzimuthRange(double minRad, double maxRad)
+    {
+        azimuthMin_ = minRad;
+        azimuthMax_ = maxRad;
+    }
     void setElevationRange(double minRad, double maxRad)
     {
         elevationMin_ = minRad;

@@ -1,7 +1,7 @@
 #include "CommonStarCatalog.h"
 
-#include "CommonFileCcsds.h"
 #include "CommonFactory.h"
+#include "CommonFileCcsds.h"
 #include "CommonLineStyle.h"
 #include "ProjectDefaults.h"
 
@@ -23,7 +23,8 @@ void CommonStarCatalog::setStarCatalogFile(CommonFileCcsds* file)
 void CommonStarCatalog::setStarCatalogFileInfo(const QFileInfo& file)
 {
     if (!getStarCatalogFile())
-        setStarCatalogFile(ProjectDefaults::checked(ProjectDefaults::factoryOf(project())->newFileCcsds(project()), "newFileCcsds"));
+        setStarCatalogFile(
+            ProjectDefaults::checked(ProjectDefaults::factoryOf(project())->newFileCcsds(project()), "newFileCcsds"));
     getStarCatalogFile()->setFileInfo(file);
 }
 

@@ -178,8 +178,8 @@ bool CommonValue::numbersAt(const MyTime& time, int dim, double* out) const
             try {
                 file->ensureLoaded();
                 const double s = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
-                ok = file->getNbLines() > 0 && file->getLineValueCount(0) >= dim
-                    && CommonPosition::interpolateFile(*file, s, dim, out);
+                ok = file->getNbLines() > 0 && file->getLineValueCount(0) >= dim &&
+                     CommonPosition::interpolateFile(*file, s, dim, out);
             } catch (const MyException&) {
                 ok = false;
             }

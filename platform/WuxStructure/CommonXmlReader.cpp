@@ -1,16 +1,17 @@
 #include "CommonXmlReader.h"
 
+#include "BuiltinLayer.h"
 #include "ChoiceHandler_t.h"
+#include "CommonAltAzCoordinate.h"
+#include "CommonAngle.h"
 #include "CommonApplication.h"
+#include "CommonAxis.h"
+#include "CommonAxisAngle.h"
 #include "CommonBody.h"
 #include "CommonCluster.h"
 #include "CommonComponent.h"
-#include "CommonEclipseCircle.h"
-#include "CommonAltAzCoordinate.h"
-#include "CommonAngle.h"
-#include "CommonAxis.h"
-#include "CommonAxisAngle.h"
 #include "CommonDirection.h"
+#include "CommonEclipseCircle.h"
 #include "CommonEntity.h"
 #include "CommonEulerAngle.h"
 #include "CommonEventDecoration.h"
@@ -49,7 +50,6 @@
 #include "LayerManager.h"
 #include "Link.h"
 #include "LocalTileMapLayer.h"
-#include "BuiltinLayer.h"
 #include "MyDuration.h"
 #include "MyException.h"
 #include "MyTime.h"
@@ -72,8 +72,8 @@
 #include <QQuaternion>
 #include <QSet>
 #include <QVariant>
-#include <QVector>
 #include <QVector3D>
+#include <QVector>
 
 #include <algorithm>
 #include <climits>
@@ -88,13 +88,13 @@ QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
 
 // Kind masks of references.
 constexpr int kBodies = CommonNamedObject::eBodyWithoutGeometry | CommonNamedObject::eBody;
-constexpr int kEntities = kBodies | CommonNamedObject::eSatellite | CommonNamedObject::eComponent
-    | CommonNamedObject::eSensorSatellite | CommonNamedObject::eGroundStation
-    | CommonNamedObject::eSensorStation | CommonNamedObject::ePOI | CommonNamedObject::eCluster;
+constexpr int kEntities = kBodies | CommonNamedObject::eSatellite | CommonNamedObject::eComponent |
+                          CommonNamedObject::eSensorSatellite | CommonNamedObject::eGroundStation |
+                          CommonNamedObject::eSensorStation | CommonNamedObject::ePOI | CommonNamedObject::eCluster;
 
-const QStringList kSensorAttributes{"name",         "aperture",     "halfAngle1",  "halfAngle2",
-                                    "azimuthMin",   "azimuthMax",   "elevationMin", "elevationMax",
-                                    "fillColor",    "fillOpacity",  "traceDuration", "traceOpacity"};
+const QStringList kSensorAttributes{"name",       "aperture",    "halfAngle1",    "halfAngle2",
+                                    "azimuthMin", "azimuthMax",  "elevationMin",  "elevationMax",
+                                    "fillColor",  "fillOpacity", "traceDuration", "traceOpacity"};
 const QStringList kShapeNames{"circle", "square", "triangle", "diamond", "cross"};
 } // namespace
 
@@ -123,8 +123,7 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
     QFile file(info.absoluteFilePath());
     if (info.isDir() || !file.open(QIODevice::ReadOnly))
         throw MyException(tr("%1: cannot read the project file: %2")
-                              .arg(fileLabel_,
-                                   info.isDir() ? tr("it is a directory") : file.errorString()));
+                              .arg(fileLabel_, info.isDir() ? tr("it is a directory") : file.errorString()));
 
     factory_ = factory;
     std::unique_ptr<CommonProject> project(factory->newProject());
@@ -194,8 +193,8 @@ void CommonXmlReader::unknownElement(const QString& parent) const
 
 void CommonXmlReader::badValue(const QString& name, const QString& kind) const
 {
-    fail(tr("bad %1 \"%2\" for attribute \"%3\" of <%4>")
-             .arg(kind, attributes_.value(name).toString(), name, element_));
+    fail(
+        tr("bad %1 \"%2\" for attribute \"%3\" of <%4>").arg(kind, attributes_.value(name).toString(), name, element_));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,8 +229,7 @@ QString CommonXmlReader::objectName() const
 {
     const QString name = text(QStringLiteral("name"));
     if (name.isEmpty() || name.contains(CommonNamedObject::_fullNameSeparator__))
-        fail(tr("bad name \"%1\" in <%2>: a name is not empty and has no \"|\"")
-                 .arg(name, element_));
+        fail(tr("bad name \"%1\" in <%2>: a name is not empty and has no \"|\"").arg(name, element_));
     return name;
 }
 
@@ -316,17 +314,15 @@ void CommonXmlReader::setNamed(CommonNamedObject* named, CommonProjectPart* pare
     named->setName(objectName());
     const QString fullName = named->getFullName();
     if (fullNames_.contains(fullName))
-        failAt(line, tr("duplicate name \"%1\" (first used on line %2)")
-                         .arg(fullName)
-                         .arg(fullNames_.value(fullName)));
+        failAt(line, tr("duplicate name \"%1\" (first used on line %2)").arg(fullName).arg(fullNames_.value(fullName)));
     fullNames_.insert(fullName, line);
 }
 
 void CommonXmlReader::refer(const QString& attribute, int mask, const QString& kindText,
                             std::function<bool(CommonNamedObject*)> apply)
 {
-    references_.append(Reference{xml_.lineNumber(), element_, attribute, text(attribute), mask,
-                                 kindText, std::move(apply), nullptr});
+    references_.append(
+        Reference{xml_.lineNumber(), element_, attribute, text(attribute), mask, kindText, std::move(apply), nullptr});
 }
 
 void CommonXmlReader::resolveReferences()
@@ -334,11 +330,10 @@ void CommonXmlReader::resolveReferences()
     const ProjectEntityHelper helper(project_);
     // References by a look-up of their own (a geometry's frame) go last: they check what the
     // others set (the frame's centre).
-    std::stable_partition(references_.begin(), references_.end(),
-                          [](const Reference& ref) { return !ref.find; });
+    std::stable_partition(references_.begin(), references_.end(), [](const Reference& ref) { return !ref.find; });
     for (const Reference& ref : references_) {
-        CommonNamedObject* target = ref.find ? ref.find(ref.fullName)
-                                             : helper.getNamedObjectByFullName(ref.fullName, ref.mask);
+        CommonNamedObject* target =
+            ref.find ? ref.find(ref.fullName) : helper.getNamedObjectByFullName(ref.fullName, ref.mask);
         bool applied = false;
         try {
             applied = target && ref.apply(target);
@@ -418,8 +413,7 @@ void CommonXmlReader::readTime()
     time->setStartTime(date("start"));
     time->setEndTime(date("end"));
     if (time->getEndTime() < time->getStartTime())
-        fail(tr("the end of the project (%1) is before its start (%2)")
-                 .arg(text("end"), text("start")));
+        fail(tr("the end of the project (%1) is before its start (%2)").arg(text("end"), text("start")));
     time->setRealTime(boolean("realTime", false));
     time->setUnbounded(boolean("unbounded", false));
     noChildren();
@@ -432,9 +426,7 @@ void CommonXmlReader::readApplication()
     project_->addApplication(application);
     const int id = integer("id", -1, 0, INT_MAX);
     if (applicationIds_.contains(id))
-        fail(tr("duplicate application id %1 (first used on line %2)")
-                 .arg(id)
-                 .arg(applicationIds_.value(id)));
+        fail(tr("duplicate application id %1 (first used on line %2)").arg(id).arg(applicationIds_.value(id)));
     applicationIds_.insert(id, xml_.lineNumber());
     application->setId(id);
     application->setApplicationType(integer("type", 0, INT_MIN, INT_MAX));
@@ -451,8 +443,7 @@ void CommonXmlReader::readApplication()
     }
     application->setTitles(titles);
     if (application->getTitleIndex() >= titles.size())
-        failAt(line, tr("title index %1 of application %2, which has %n title(s)", nullptr,
-                        int(titles.size()))
+        failAt(line, tr("title index %1 of application %2, which has %n title(s)", nullptr, int(titles.size()))
                          .arg(application->getTitleIndex())
                          .arg(id));
 }
@@ -481,8 +472,7 @@ void CommonXmlReader::readState()
         QVariant value;
         if (kind == QLatin1String("choice")) {
             expectAttributes({}, {"name", "type", "value"});
-            value = QVariant::fromValue(
-                ChoiceHandler_t(integer("type", 0, INT_MIN, INT_MAX), text("value")));
+            value = QVariant::fromValue(ChoiceHandler_t(integer("type", 0, INT_MIN, INT_MAX), text("value")));
         } else if (kind == QLatin1String("bool")) {
             expectAttributes({}, {"name", "value"});
             value = boolean("value", false);
@@ -600,7 +590,8 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
             body->setTrack(style);
             readLineStyle(style);
         } else if (name == QLatin1String("visibilityCircle")) {
-            CommonVisibilityCircle* circle = ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
+            CommonVisibilityCircle* circle =
+                ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
             body->setVisibilityCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("layers")) {
@@ -639,23 +630,29 @@ void CommonXmlReader::readLayers(Structure::Layers::LayerManager* manager)
             layer = ProjectDefaults::checked(factory_->newBuiltinLayer(project_, QString()), "newBuiltinLayer");
         } else if (kind == QLatin1String("texture")) {
             expectAttributes({"projection"}, {"name", "path"});
-            layer = ProjectDefaults::checked(factory_->newTextureLayer(project_, QString(), text("path")), "newTextureLayer");
+            layer = ProjectDefaults::checked(factory_->newTextureLayer(project_, QString(), text("path")),
+                                             "newTextureLayer");
         } else if (kind == QLatin1String("timedTexture")) {
             expectAttributes({"projection"}, {"name"});
-            layer = ProjectDefaults::checked(factory_->newTimedTextureLayer(project_, QString()), "newTimedTextureLayer");
+            layer =
+                ProjectDefaults::checked(factory_->newTimedTextureLayer(project_, QString()), "newTimedTextureLayer");
         } else if (kind == QLatin1String("cyclicTexture")) {
             expectAttributes({"projection"}, {"name", "start", "period"});
             const double period = number("period");
             if (period <= 0.0)
                 badValue("period", tr("period"));
-            layer = ProjectDefaults::checked(factory_->newCyclicTimedTextureLayer(project_, QString(), date("start"),
-                                                         MyDuration(period, MyDuration::SECOND)), "newCyclicTimedTextureLayer");
+            layer =
+                ProjectDefaults::checked(factory_->newCyclicTimedTextureLayer(project_, QString(), date("start"),
+                                                                              MyDuration(period, MyDuration::SECOND)),
+                                         "newCyclicTimedTextureLayer");
         } else if (kind == QLatin1String("localTiles")) {
             expectAttributes({"projection"}, {"name", "path"});
-            layer = ProjectDefaults::checked(factory_->newLocalTileMapLayer(project_, QString(), text("path")), "newLocalTileMapLayer");
+            layer = ProjectDefaults::checked(factory_->newLocalTileMapLayer(project_, QString(), text("path")),
+                                             "newLocalTileMapLayer");
         } else if (kind == QLatin1String("webTiles")) {
             expectAttributes({"projection"}, {"name", "url"});
-            layer = ProjectDefaults::checked(factory_->newWMSTileMapLayer(project_, QString(), text("url")), "newWMSTileMapLayer");
+            layer = ProjectDefaults::checked(factory_->newWMSTileMapLayer(project_, QString(), text("url")),
+                                             "newWMSTileMapLayer");
         } else {
             unknownElement(QStringLiteral("layers"));
         }
@@ -679,8 +676,7 @@ void CommonXmlReader::readTimedFrames(Structure::Layers::TimedTextureLayer* laye
         const MyTime from = date("from");
         const MyTime to = date("to");
         if (!(from < to))
-            fail(tr("the texture interval of <frame> ends (%1) before it starts (%2)")
-                     .arg(text("to"), text("from")));
+            fail(tr("the texture interval of <frame> ends (%1) before it starts (%2)").arg(text("to"), text("from")));
         layer->addTexture(from, to, text("path"));
         noChildren();
     }
@@ -702,11 +698,13 @@ void CommonXmlReader::readSatellite(CommonBody* body)
             satellite->setTrack(style);
             readLineStyle(style);
         } else if (name == QLatin1String("visibilityCircle")) {
-            CommonVisibilityCircle* circle = ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
+            CommonVisibilityCircle* circle =
+                ProjectDefaults::checked(factory_->newVisibilityCircle(project_), "newVisibilityCircle");
             satellite->setVisibilityCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("eclipseCircle")) {
-            CommonEclipseCircle* circle = ProjectDefaults::checked(factory_->newEclipseCircle(project_), "newEclipseCircle");
+            CommonEclipseCircle* circle =
+                ProjectDefaults::checked(factory_->newEclipseCircle(project_), "newEclipseCircle");
             satellite->setEclipseCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("component")) {
@@ -730,8 +728,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
         parent->addSubComponent(component);
         setNamed(component, nullptr);
     }
-    component->setCenterOfGravity(
-        QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
+    component->setCenterOfGravity(QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
     const qint64 line = xml_.lineNumber();
     const bool unitGiven = has("positionInKm");
     component->setPositionInKm(boolean("positionInKm", false));
@@ -743,7 +740,8 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
             readComponent(nullptr, component);
         } else if (name == QLatin1String("sensor")) {
             expectAttributes(kSensorAttributes, {"name"});
-            CommonSensorSatellite* sensor = ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
+            CommonSensorSatellite* sensor =
+                ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
             component->addSensor(sensor);
             setNamed(sensor, nullptr);
             readSensorContent(sensor, nullptr);
@@ -753,8 +751,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
     }
     // Orbit files hold km, and geographic positions are rewritten in km of the body: unless the
     // file says otherwise, such a position is in km.
-    const CommonPosition* position =
-        component->getGeometry() ? component->getGeometry()->getPosition() : nullptr;
+    const CommonPosition* position = component->getGeometry() ? component->getGeometry()->getPosition() : nullptr;
     const bool geographic = position && position->getCoordinateKind() == CommonPosition::GEOGRAPHIC;
     if (geographic && unitGiven && !component->isPositionInKm())
         failAt(line, tr("component \"%1\" has a geographic position, which is in km: "
@@ -781,8 +778,7 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
     prop->setTraceDuration(MyDuration(trace, MyDuration::SECOND));
     prop->setTraceOpacity(integer("traceOpacity", prop->getTraceOpacity(), 0, 100));
     if (stationSensor) {
-        stationSensor->altitudeMode_ =
-            integer("altitudeMode", CommonSensorStation::eFixedAltitude, 0, 1);
+        stationSensor->altitudeMode_ = integer("altitudeMode", CommonSensorStation::eFixedAltitude, 0, 1);
         stationSensor->fixedAltitude_ = number("fixedAltitude", 0.0);
     }
     const QString me = element_;
@@ -819,15 +815,13 @@ void CommonXmlReader::readSensorContent(CommonSensor* sensor, CommonSensorStatio
             mask->setThickness(float(number("thickness", double(mask->getThickness()))));
             noChildren();
         } else if (name == QLatin1String("maskSurface")) {
-            expectAttributes({"outlineColor", "outlineThickness", "fillColor", "fillOpacity"},
-                             {"name", "file"});
+            expectAttributes({"outlineColor", "outlineThickness", "fillColor", "fillOpacity"}, {"name", "file"});
             CommonMaskSurface* mask = ProjectDefaults::checked(factory_->newMaskSurface(project_), "newMaskSurface");
             sensor->addMaskSurface(mask);
             setNamed(mask, nullptr);
             mask->setDataFile(dataFile("file"));
             mask->setOutlineColor(color("outlineColor", mask->getOutlineColor()));
-            mask->setOutlineThickness(
-                float(number("outlineThickness", double(mask->getOutlineThickness()))));
+            mask->setOutlineThickness(float(number("outlineThickness", double(mask->getOutlineThickness()))));
             mask->setFillColor(color("fillColor", mask->getFillColor()));
             mask->setFillOpacity(integer("fillOpacity", mask->getFillOpacity(), 0, 100));
             noChildren();
@@ -857,8 +851,7 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
     if (latitude < -90.0 || latitude > 90.0)
         badValue("latitude", tr("latitude"));
     station->setGeoPosition(
-        QVariant::fromValue(QVector3D(float(latitude), float(number("longitude")),
-                                      float(number("altitude", 0.0)))));
+        QVariant::fromValue(QVector3D(float(latitude), float(number("longitude")), float(number("altitude", 0.0)))));
     QStringList stationSensorAttributes = kSensorAttributes;
     stationSensorAttributes << "altitudeMode"
                             << "fixedAltitude";
@@ -873,7 +866,8 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
             if (main && station->getMainSensor())
                 fail(tr("a ground station has one main sensor at most"));
             expectAttributes(stationSensorAttributes, {"name"});
-            CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
+            CommonSensorStation* sensor =
+                ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
             if (main)
                 station->setMainSensor(sensor);
             else
@@ -903,7 +897,8 @@ void CommonXmlReader::readROI(CommonBody* body)
 {
     expectAttributes({"closed", "contourColor", "fillOpacity", "contourWidth"}, {"name", "file"});
     const bool closed = boolean("closed", true);
-    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI") : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
+    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI")
+                            : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
     body->addROI(roi, -1);
     setNamed(roi, nullptr);
     roi->setCoordinatesFile(dataFile("file"));
@@ -937,8 +932,7 @@ void CommonXmlReader::readCluster(CommonBody* body)
             if (objectName.isEmpty())
                 badValue("name", tr("name"));
             if (cluster->getObjects().contains(objectName))
-                fail(tr("duplicate object \"%1\" in cluster \"%2\"")
-                         .arg(objectName, cluster->getFullName()));
+                fail(tr("duplicate object \"%1\" in cluster \"%2\"").arg(objectName, cluster->getFullName()));
             cluster->addObject(objectName, dataFile("file"));
             noChildren();
         } else {
@@ -965,18 +959,17 @@ void CommonXmlReader::readFrame()
 void CommonXmlReader::readLink()
 {
     expectAttributes({}, {"name", "first", "second"});
-    Structure::Visualizers::Visualizer* visualizer =
-        ProjectDefaults::checked(factory_->newVisualizer(Structure::Visualizers::VisualizerType(0), project_), "newVisualizer");
+    Structure::Visualizers::Visualizer* visualizer = ProjectDefaults::checked(
+        factory_->newVisualizer(Structure::Visualizers::VisualizerType(0), project_), "newVisualizer");
     project_->addVisualizer(visualizer);
     setNamed(visualizer, nullptr);
     auto* link = dynamic_cast<Structure::Visualizers::Link*>(visualizer);
     if (!link)
         fail(tr("the factory made no link for <link>"));
-    refer("first", CommonNamedObject::eSatellite, tr("satellite"),
-          [link](CommonNamedObject* target) {
-              link->setFirstEntity(dynamic_cast<CommonEntity*>(target));
-              return link->getFirstEntity() != nullptr;
-          });
+    refer("first", CommonNamedObject::eSatellite, tr("satellite"), [link](CommonNamedObject* target) {
+        link->setFirstEntity(dynamic_cast<CommonEntity*>(target));
+        return link->getFirstEntity() != nullptr;
+    });
     refer("second", kEntities, tr("entity"), [link](CommonNamedObject* target) {
         link->setSecondEntity(dynamic_cast<CommonEntity*>(target));
         return link->getSecondEntity() != nullptr;
@@ -994,8 +987,8 @@ void CommonXmlReader::readVisualizer()
 {
     expectAttributes({}, {"name", "type"});
     const int type = integer("type", 1, 1, INT_MAX);
-    Structure::Visualizers::Visualizer* visualizer =
-        ProjectDefaults::checked(factory_->newVisualizer(Structure::Visualizers::VisualizerType(type), project_), "newVisualizer");
+    Structure::Visualizers::Visualizer* visualizer = ProjectDefaults::checked(
+        factory_->newVisualizer(Structure::Visualizers::VisualizerType(type), project_), "newVisualizer");
     project_->addVisualizer(visualizer);
     setNamed(visualizer, nullptr);
     noChildren();
@@ -1084,7 +1077,11 @@ void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
     if (mainComponent && has("frame")) {
         CommonProject* project = project_;
         CommonNamedObject* self = holder;
-        Reference ref{xml_.lineNumber(), element_, QStringLiteral("frame"), text("frame"), 0,
+        Reference ref{xml_.lineNumber(),
+                      element_,
+                      QStringLiteral("frame"),
+                      text("frame"),
+                      0,
                       tr("frame"),
                       [geometry, self](CommonNamedObject* target) {
                           auto* frame = dynamic_cast<CommonFrame*>(target);
@@ -1093,9 +1090,8 @@ void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
                           // A centre on the part, or inside it, would place the part relative to itself.
                           for (const CommonProjectPart* p = frame->getCenter(); p; p = p->getParentPart())
                               if (p == self)
-                                  throw MyException(
-                                      tr("frame \"%1\" is centred on \"%2\", which it would place")
-                                          .arg(frame->getFullName(), frame->getCenter()->getFullName()));
+                                  throw MyException(tr("frame \"%1\" is centred on \"%2\", which it would place")
+                                                        .arg(frame->getFullName(), frame->getCenter()->getFullName()));
                           geometry->setFrame(frame);
                           return true;
                       },
@@ -1155,15 +1151,13 @@ void CommonXmlReader::readPosition(CommonGeometry* geometry, bool geographicAllo
 void CommonXmlReader::readOrientation(CommonGeometry* geometry)
 {
     expectAttributes({});
-    CommonOrientation* orientation =
-        ProjectDefaults::checked(factory_->newOrientation(project_), "newOrientation");
+    CommonOrientation* orientation = ProjectDefaults::checked(factory_->newOrientation(project_), "newOrientation");
     geometry->setOrientation(orientation);
-    const QString usage =
-        tr("an <orientation> holds one value, or an <axis> followed by an <angle>");
+    const QString usage = tr("an <orientation> holds one value, or an <axis> followed by an <angle>");
     CommonValue* first = nullptr;
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
-        static const QStringList kValues{"quaternion", "eulerAngles", "axis",    "angle",
+        static const QStringList kValues{"quaternion", "eulerAngles", "axis", "angle",
                                          "axisAngle",  "direction",   "altAz"};
         const int which = kValues.indexOf(name.toString());
         if (which < 0)
@@ -1224,8 +1218,7 @@ void CommonXmlReader::readValueSource(CommonValue* value)
     // Attributes were checked by the caller; exactly one of the three gives the data kind.
     const int sources = int(has("value")) + int(has("file")) + int(has("stream"));
     if (sources != 1)
-        fail(tr("<%1> has exactly one of the attributes \"value\", \"file\" and \"stream\"")
-                 .arg(element_));
+        fail(tr("<%1> has exactly one of the attributes \"value\", \"file\" and \"stream\"").arg(element_));
     if (has("file")) {
         value->setDataKind(CommonValue::FILE);
         value->setFile(dataFile("file"));
@@ -1239,8 +1232,7 @@ void CommonXmlReader::readValueSource(CommonValue* value)
         return;
     }
     const int dim = value->getStreamDimension();
-    const QStringList tokens =
-        text("value").simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList tokens = text("value").simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString kind = tr("list of %n number(s)", nullptr, dim);
     if (tokens.size() != dim)
         badValue("value", kind);
@@ -1262,9 +1254,9 @@ void CommonXmlReader::readValueSource(CommonValue* value)
         value->setConstantValue(QVariant::fromValue(q));
     } else {
         // An axis or a direction of zero length turns nowhere: surely a slip.
-        if ((dynamic_cast<CommonAxis*>(value) || dynamic_cast<CommonAxisAngle*>(value)
-             || dynamic_cast<CommonDirection*>(value))
-            && n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0)
+        if ((dynamic_cast<CommonAxis*>(value) || dynamic_cast<CommonAxisAngle*>(value) ||
+             dynamic_cast<CommonDirection*>(value)) &&
+            n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0)
             badValue("value", tr("direction (not the zero vector)"));
         QVariantList list;
         for (double x : n)
@@ -1281,12 +1273,11 @@ void CommonXmlReader::readEvents()
     expectAttributes({});
     // The type tree needs its manager now; the defaults keep what is made here.
     if (!project_->getGlobalEventManager())
-        project_->setGlobalEventManager(ProjectDefaults::checked(
-            factory_->newGlobalEventManager(project_), "newGlobalEventManager"));
+        project_->setGlobalEventManager(
+            ProjectDefaults::checked(factory_->newGlobalEventManager(project_), "newGlobalEventManager"));
     if (!project_->getEventTypeManager())
         project_->setEventTypeManager(ProjectDefaults::checked(
-            factory_->newEventTypeManager(project_, project_->getGlobalEventManager()),
-            "newEventTypeManager"));
+            factory_->newEventTypeManager(project_, project_->getGlobalEventManager()), "newEventTypeManager"));
     CommonEventType* root = project_->getEventTypeManager()->getRootType();
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
@@ -1315,8 +1306,7 @@ void CommonXmlReader::readEventType(CommonEventType* parent)
     // Files name types by their name alone, so a name is unique in the whole tree.
     if (project_->getEventTypeManager()->findType(name))
         fail(tr("duplicate event type \"%1\"").arg(name));
-    CommonEventType* type =
-        ProjectDefaults::checked(factory_->newEventType(name, parent, project_), "newEventType");
+    CommonEventType* type = ProjectDefaults::checked(factory_->newEventType(name, parent, project_), "newEventType");
     if (type->getParentPart() != parent)
         type->setParentPart(parent);
     bool haveDefault = false;
@@ -1336,8 +1326,8 @@ void CommonXmlReader::readEventType(CommonEventType* parent)
                 if (haveDefault)
                     fail(tr("event type \"%1\" has one decoration for every satellite at most").arg(name));
                 haveDefault = true;
-                decoration = ProjectDefaults::checked(factory_->newEventDecoration(nullptr, type),
-                                                      "newEventDecoration");
+                decoration =
+                    ProjectDefaults::checked(factory_->newEventDecoration(nullptr, type), "newEventDecoration");
                 type->addDecoration(decoration);
             } else {
                 if (decorated.contains(satellite))
@@ -1397,8 +1387,8 @@ void CommonXmlReader::resolveEvents()
     for (const ShownTypes& shown : shownTypes_) {
         CommonSatellite* satellite = helper.getSatelliteByFullName(shown.satellite);
         if (!satellite)
-            failAt(shown.line, tr("no satellite called \"%1\" (attribute \"satellite\" of <visibleTypes>)")
-                                   .arg(shown.satellite));
+            failAt(shown.line,
+                   tr("no satellite called \"%1\" (attribute \"satellite\" of <visibleTypes>)").arg(shown.satellite));
         if (seen.contains(shown.satellite))
             failAt(shown.line, tr("two <visibleTypes> for \"%1\" (first on line %2)")
                                    .arg(shown.satellite)
@@ -1407,8 +1397,7 @@ void CommonXmlReader::resolveEvents()
         QStringList names;
         for (const auto& type : shown.types) {
             if (!types->findType(type.second))
-                failAt(type.first, tr("no event type called \"%1\" (attribute \"type\" of <show>)")
-                                       .arg(type.second));
+                failAt(type.first, tr("no event type called \"%1\" (attribute \"type\" of <show>)").arg(type.second));
             names.append(type.second);
         }
         // The visibility column of a satellite is its index in the project's satellite list.
@@ -1416,8 +1405,8 @@ void CommonXmlReader::resolveEvents()
     }
     for (const EventFile& file : eventFiles_) {
         if (!file.satellite.isEmpty() && !helper.getSatelliteByFullName(file.satellite))
-            failAt(file.line, tr("no satellite called \"%1\" (attribute \"satellite\" of <eventFile>)")
-                                  .arg(file.satellite));
+            failAt(file.line,
+                   tr("no satellite called \"%1\" (attribute \"satellite\" of <eventFile>)").arg(file.satellite));
         project_->getGlobalEventManager()->addProjectEventFile(file.path, file.satellite);
     }
 }

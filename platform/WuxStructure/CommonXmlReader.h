@@ -65,7 +65,8 @@ public:
     CommonProject* loadProject(const QString& path, CommonFactory* factory);
 
 private:
-    struct Reference {
+    struct Reference
+    {
         qint64 line;
         QString element;
         QString attribute;
@@ -76,12 +77,14 @@ private:
         //! Finds the target; null: a look-up by full name with the mask.
         std::function<CommonNamedObject*(const QString&)> find;
     };
-    struct EventFile {
+    struct EventFile
+    {
         qint64 line;
         QString path;
         QString satellite;
     };
-    struct ShownTypes {
+    struct ShownTypes
+    {
         qint64 line;
         QString satellite;
         QList<QPair<qint64, QString>> types;

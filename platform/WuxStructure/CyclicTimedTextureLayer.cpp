@@ -5,9 +5,11 @@
 namespace Structure {
 namespace Layers {
 
-CyclicTimedTextureLayer::CyclicTimedTextureLayer(CommonProject* project, const QString& name,
-                                                 const MyTime& start, const MyDuration& period)
-    : TimedTextureLayer(project, name), start_(start), period_(period)
+CyclicTimedTextureLayer::CyclicTimedTextureLayer(CommonProject* project, const QString& name, const MyTime& start,
+                                                 const MyDuration& period)
+    : TimedTextureLayer(project, name)
+    , start_(start)
+    , period_(period)
 {
 }
 
@@ -18,8 +20,7 @@ int CyclicTimedTextureLayer::getLayerType() const
 
 MyTime CyclicTimedTextureLayer::lookupTime(const MyTime& time) const
 {
-    if (!time.isValid() || !start_.isValid() || period_.isInfinite()
-        || !(MyDuration::_zero__ < period_))
+    if (!time.isValid() || !start_.isValid() || period_.isInfinite() || !(MyDuration::_zero__ < period_))
         return MyTime();
     const long double period = period_.toSecondsExact();
     const long double offset = (time - start_).toSecondsExact();

@@ -13,8 +13,7 @@ namespace Layers {
 class CyclicTimedTextureLayer : public TimedTextureLayer
 {
 public:
-    CyclicTimedTextureLayer(CommonProject* project, const QString& name, const MyTime& start,
-                            const MyDuration& period);
+    CyclicTimedTextureLayer(CommonProject* project, const QString& name, const MyTime& start, const MyDuration& period);
 
     int getLayerType() const override;
     const MyTime& getCycleStart() const { return start_; }

@@ -34,7 +34,5 @@ void ImageIconLayer::paint(QPainter& painter, const QSize& size) const
     if (image.isNull() || size.isEmpty())
         return;
     const QImage scaled = image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(QPointF((size.width() - scaled.width()) / 2.0,
-                              (size.height() - scaled.height()) / 2.0),
-                      scaled);
+    painter.drawImage(QPointF((size.width() - scaled.width()) / 2.0, (size.height() - scaled.height()) / 2.0), scaled);
 }

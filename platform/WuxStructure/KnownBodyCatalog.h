@@ -16,8 +16,21 @@ class CommonQuaternion;
 class KnownBodyCatalog
 {
 public:
-    enum Body_t { eUnknown = -1, eSun = 0, eMercury, eVenus, eEarth, eMars, eJupiter, eSaturn, eUranus,
-                  eNeptune, ePluto, eMoon, eBodyCount };
+    enum Body_t {
+        eUnknown = -1,
+        eSun = 0,
+        eMercury,
+        eVenus,
+        eEarth,
+        eMars,
+        eJupiter,
+        eSaturn,
+        eUranus,
+        eNeptune,
+        ePluto,
+        eMoon,
+        eBodyCount
+    };
 
     //! \brief The catalogue; it holds no state.
     static const KnownBodyCatalog& instance();

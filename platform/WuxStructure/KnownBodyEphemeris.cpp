@@ -16,25 +16,25 @@ constexpr size_t maxCachedNodes = 512;
 
 struct RotationModel
 {
-    double ra0, raT;     // pole right ascension, deg and deg per century
-    double dec0, decT;   // pole declination
-    double w0, wd;       // prime meridian, deg and deg per day
+    double ra0, raT;   // pole right ascension, deg and deg per century
+    double dec0, decT; // pole declination
+    double w0, wd;     // prime meridian, deg and deg per day
 };
 
 // IAU WGCCRE rotation models (mean terms; Neptune's and the Moon's main periodic terms are
 // added in rotationOf).
 const RotationModel models[KnownBodyCatalog::eBodyCount] = {
-    {286.13, 0.0, 63.87, 0.0, 84.176, 14.1844000},                        // Sun
-    {281.0103, -0.0328, 61.4155, -0.0049, 329.5988, 6.1385108},           // Mercury
-    {272.76, 0.0, 67.16, 0.0, 160.20, -1.4813688},                        // Venus
-    {0.0, 0.0, 90.0, 0.0, 0.0, 0.0},                                      // Earth: not used
-    {317.68143, -0.1061, 52.88650, -0.0609, 176.630, 350.89198226},       // Mars
-    {268.056595, -0.006499, 64.495303, 0.002413, 284.95, 870.5360000},    // Jupiter
-    {40.589, -0.036, 83.537, -0.004, 38.90, 810.7939024},                 // Saturn
-    {257.311, 0.0, -15.175, 0.0, 203.81, -501.1600928},                   // Uranus
-    {299.36, 0.0, 43.46, 0.0, 253.18, 536.3128492},                       // Neptune
-    {132.993, 0.0, -6.163, 0.0, 302.695, 56.3625225},                     // Pluto
-    {269.9949, 0.0031, 66.5392, 0.0130, 38.3213, 13.17635815},            // Moon
+    {286.13, 0.0, 63.87, 0.0, 84.176, 14.1844000},                     // Sun
+    {281.0103, -0.0328, 61.4155, -0.0049, 329.5988, 6.1385108},        // Mercury
+    {272.76, 0.0, 67.16, 0.0, 160.20, -1.4813688},                     // Venus
+    {0.0, 0.0, 90.0, 0.0, 0.0, 0.0},                                   // Earth: not used
+    {317.68143, -0.1061, 52.88650, -0.0609, 176.630, 350.89198226},    // Mars
+    {268.056595, -0.006499, 64.495303, 0.002413, 284.95, 870.5360000}, // Jupiter
+    {40.589, -0.036, 83.537, -0.004, 38.90, 810.7939024},              // Saturn
+    {257.311, 0.0, -15.175, 0.0, 203.81, -501.1600928},                // Uranus
+    {299.36, 0.0, 43.46, 0.0, 253.18, 536.3128492},                    // Neptune
+    {132.993, 0.0, -6.163, 0.0, 302.695, 56.3625225},                  // Pluto
+    {269.9949, 0.0031, 66.5392, 0.0130, 38.3213, 13.17635815},         // Moon
 };
 
 void rotZ(double a, double r[3][3])

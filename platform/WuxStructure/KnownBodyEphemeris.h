@@ -38,6 +38,6 @@ private:
     void interpolate(Series_t series, const MyTime& utc, double out[3]) const;
 
     mutable std::unordered_map<long long, std::array<double, 3>> nodes_[2];
-    double cachedDay_;      //!< TT day (JD, whole) of the cached matrix
+    double cachedDay_; //!< TT day (JD, whole) of the cached matrix
     double celestialToIntermediate_[3][3];
 };

@@ -1,6 +1,5 @@
 #include "KnownBodyQuaternion.h"
 
-
 #include <cmath>
 
 KnownBodyQuaternion::KnownBodyQuaternion(CommonProject* project, KnownBodyCatalog::Body_t body)

@@ -4,7 +4,8 @@ namespace Structure {
 namespace Layers {
 
 Layer::Layer(CommonProject* project, const QString& name, const QString& projectionName)
-    : CommonNamedObject(project), projectionName_(projectionName)
+    : CommonNamedObject(project)
+    , projectionName_(projectionName)
 {
     setName(name);
 }

@@ -7,8 +7,9 @@ namespace Structure {
 namespace Layers {
 
 LocalTileMapLayer::LocalTileMapLayer(CommonProject* project, const QString& name, const QString& path,
-                      const QString& projectionName)
-    : Layer(project, name, projectionName), path_(path)
+                                     const QString& projectionName)
+    : Layer(project, name, projectionName)
+    , path_(path)
 {
 }
 

@@ -48,8 +48,8 @@ CommonGeometry* geometryOf(CommonNamedObject* entity, CommonFactory* factory)
 } // namespace
 
 ProjectBuilder::ProjectBuilder(CommonFactory* factory)
-    : factory_(factory ? factory : ProjectDefaults::factoryOf(nullptr)),
-      project_(ProjectDefaults::checked(factory_->newProject(), "newProject"))
+    : factory_(factory ? factory : ProjectDefaults::factoryOf(nullptr))
+    , project_(ProjectDefaults::checked(factory_->newProject(), "newProject"))
 {
     CommonSky* sky = ProjectDefaults::checked(factory_->newSky(project_), "newSky");
     project_->setSky(sky);
@@ -97,8 +97,7 @@ CommonBody* ProjectBuilder::addBody(const QString& name, double radiusKm, Common
     return body;
 }
 
-CommonSatellite* ProjectBuilder::addSatellite(const QString& name, CommonBody* body,
-                                              const QString& componentName)
+CommonSatellite* ProjectBuilder::addSatellite(const QString& name, CommonBody* body, const QString& componentName)
 {
     CommonSatellite* satellite = ProjectDefaults::checked(factory_->newSatellite(project_), "newSatellite");
     satellite->setName(name);
@@ -125,28 +124,26 @@ CommonComponent* ProjectBuilder::addComponent(const QString& name, CommonCompone
     return component;
 }
 
-CommonSensorSatellite* ProjectBuilder::addSatelliteSensor(const QString& name,
-                                                          CommonComponent* component)
+CommonSensorSatellite* ProjectBuilder::addSatelliteSensor(const QString& name, CommonComponent* component)
 {
-    CommonSensorSatellite* sensor = ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
+    CommonSensorSatellite* sensor =
+        ProjectDefaults::checked(factory_->newSensorSatellite(project_), "newSensorSatellite");
     sensor->setName(name);
     component->addSensor(sensor);
     ProjectDefaults::completeSensor(sensor);
     return sensor;
 }
 
-CommonGroundStation* ProjectBuilder::addGroundStation(const QString& name, CommonBody* body,
-                                                      double latDeg, double lonDeg,
-                                                      double altMetres,
-                                                      const QString& mainSensorName)
+CommonGroundStation* ProjectBuilder::addGroundStation(const QString& name, CommonBody* body, double latDeg,
+                                                      double lonDeg, double altMetres, const QString& mainSensorName)
 {
     CommonGroundStation* station = ProjectDefaults::checked(factory_->newGroundStation(project_), "newGroundStation");
     station->setName(name);
     body->addGroundStation(station);
-    station->setGeoPosition(
-        QVariant::fromValue(QVector3D(float(latDeg), float(lonDeg), float(altMetres))));
+    station->setGeoPosition(QVariant::fromValue(QVector3D(float(latDeg), float(lonDeg), float(altMetres))));
     if (!mainSensorName.isEmpty()) {
-        CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
+        CommonSensorStation* sensor =
+            ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
         sensor->setName(mainSensorName);
         station->setMainSensor(sensor);
     }
@@ -154,8 +151,7 @@ CommonGroundStation* ProjectBuilder::addGroundStation(const QString& name, Commo
     return station;
 }
 
-CommonSensorStation* ProjectBuilder::addStationSensor(const QString& name,
-                                                      CommonGroundStation* station)
+CommonSensorStation* ProjectBuilder::addStationSensor(const QString& name, CommonGroundStation* station)
 {
     CommonSensorStation* sensor = ProjectDefaults::checked(factory_->newSensorStation(project_), "newSensorStation");
     sensor->setName(name);
@@ -176,10 +172,10 @@ CommonPOI* ProjectBuilder::addPOI(const QString& name, CommonBody* body, const Q
     return poi;
 }
 
-CommonROI* ProjectBuilder::addROI(const QString& name, CommonBody* body, bool closed,
-                                  const QString& file)
+CommonROI* ProjectBuilder::addROI(const QString& name, CommonBody* body, bool closed, const QString& file)
 {
-    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI") : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
+    CommonROI* roi = closed ? ProjectDefaults::checked(factory_->newClosedROI(project_), "newClosedROI")
+                            : ProjectDefaults::checked(factory_->newOpenROI(project_), "newOpenROI");
     roi->setName(name);
     body->addROI(roi);
     CommonFileCcsds* data = ProjectDefaults::checked(factory_->newFileCcsds(project_), "newFileCcsds");
@@ -188,8 +184,7 @@ CommonROI* ProjectBuilder::addROI(const QString& name, CommonBody* body, bool cl
     return roi;
 }
 
-void ProjectBuilder::setInitialStateProperty(int applicationId, const QString& name,
-                                             const QVariant& value)
+void ProjectBuilder::setInitialStateProperty(int applicationId, const QString& name, const QVariant& value)
 {
     CommonApplication* application = project_->findApplication(applicationId);
     if (!application) {

@@ -71,9 +71,8 @@ public:
      * \brief Adds a ground station on \a body at latitude and longitude (degrees) and altitude
      * (metres), with a main sensor named \a mainSensorName (none when empty).
      */
-    CommonGroundStation* addGroundStation(const QString& name, CommonBody* body, double latDeg,
-                                          double lonDeg, double altMetres,
-                                          const QString& mainSensorName = QStringLiteral("Antenna"));
+    CommonGroundStation* addGroundStation(const QString& name, CommonBody* body, double latDeg, double lonDeg,
+                                          double altMetres, const QString& mainSensorName = QStringLiteral("Antenna"));
     //! \brief Adds a further sensor to \a station.
     CommonSensorStation* addStationSensor(const QString& name, CommonGroundStation* station);
     //! \brief Adds a point of interest on \a body with its data file \a file.

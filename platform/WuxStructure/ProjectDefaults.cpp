@@ -49,15 +49,17 @@ template <typename Holder>
 void completeTrack(Holder* holder)
 {
     if (!holder->getTrack())
-        holder->setTrack(ProjectDefaults::checked(ProjectDefaults::factoryOf(holder->project())->newLineStyle(holder->project()), "newLineStyle"));
+        holder->setTrack(ProjectDefaults::checked(
+            ProjectDefaults::factoryOf(holder->project())->newLineStyle(holder->project()), "newLineStyle"));
 }
 
 template <typename Holder>
 void completeVisibilityCircle(Holder* holder)
 {
     if (!holder->getVisibilityCircle())
-        holder->setVisibilityCircle(
-            ProjectDefaults::checked(ProjectDefaults::factoryOf(holder->project())->newVisibilityCircle(holder->project()), "newVisibilityCircle"));
+        holder->setVisibilityCircle(ProjectDefaults::checked(
+            ProjectDefaults::factoryOf(holder->project())->newVisibilityCircle(holder->project()),
+            "newVisibilityCircle"));
 }
 
 // Every geometry the program reads has a position and an orientation with a value: at rest at
@@ -77,8 +79,7 @@ void completeGeometry(Holder* holder)
         position->setConstantValue(QVariant::fromValue(QVector3D()));
     }
     if (!geometry->getOrientation()) {
-        CommonOrientation* orientation =
-            ProjectDefaults::checked(factory->newOrientation(project), "newOrientation");
+        CommonOrientation* orientation = ProjectDefaults::checked(factory->newOrientation(project), "newOrientation");
         geometry->setOrientation(orientation);
         CommonQuaternion* identity = ProjectDefaults::checked(factory->newQuaternion(project), "newQuaternion");
         orientation->setQuaternion(identity);
@@ -129,10 +130,11 @@ void ProjectDefaults::completeProject(CommonProject* project)
     if (!sky->getStarCatalog())
         sky->setStarCatalog(ProjectDefaults::checked(factory->newStarCatalog(project), "newStarCatalog"));
     if (!project->getGlobalEventManager())
-        project->setGlobalEventManager(ProjectDefaults::checked(factory->newGlobalEventManager(project), "newGlobalEventManager"));
+        project->setGlobalEventManager(
+            ProjectDefaults::checked(factory->newGlobalEventManager(project), "newGlobalEventManager"));
     if (!project->getEventTypeManager())
-        project->setEventTypeManager(
-            ProjectDefaults::checked(factory->newEventTypeManager(project, project->getGlobalEventManager()), "newEventTypeManager"));
+        project->setEventTypeManager(ProjectDefaults::checked(
+            factory->newEventTypeManager(project, project->getGlobalEventManager()), "newEventTypeManager"));
     for (CommonBody* body : project->getBodyListSunFirst())
         completeBody(body);
 }
@@ -164,7 +166,8 @@ void ProjectDefaults::completeSatellite(CommonSatellite* satellite)
         satellite->setEclipseCircle(ProjectDefaults::checked(factory->newEclipseCircle(project), "newEclipseCircle"));
     // Every satellite gets a manager, so events loaded later for it find one.
     if (!satellite->getEventManager())
-        satellite->setEventManager(ProjectDefaults::checked(factory->newEventManager(project, satellite), "newEventManager"));
+        satellite->setEventManager(
+            ProjectDefaults::checked(factory->newEventManager(project, satellite), "newEventManager"));
     if (satellite->getMainComponent())
         completeComponent(satellite->getMainComponent());
 }

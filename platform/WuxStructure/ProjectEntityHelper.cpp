@@ -57,8 +57,7 @@ T* ProjectEntityHelper::findByFullName(const QString& fullName) const
     return nullptr;
 }
 
-CommonNamedObject* ProjectEntityHelper::getNamedObjectByFullName(const QString& fullName,
-                                                                 int mask) const
+CommonNamedObject* ProjectEntityHelper::getNamedObjectByFullName(const QString& fullName, int mask) const
 {
     for (CommonNamedObject* named : allNamedObjects()) {
         if ((named->getType() & mask) != 0 && named->getFullName() == fullName)
@@ -117,8 +116,7 @@ Structure::Layers::Layer* ProjectEntityHelper::getLayerByFullName(const QString&
     return findByFullName<Structure::Layers::Layer>(fullName);
 }
 
-Structure::Visualizers::Visualizer*
-ProjectEntityHelper::getVisualizerByFullName(const QString& fullName) const
+Structure::Visualizers::Visualizer* ProjectEntityHelper::getVisualizerByFullName(const QString& fullName) const
 {
     return findByFullName<Structure::Visualizers::Visualizer>(fullName);
 }
@@ -141,8 +139,7 @@ QStringList ProjectEntityHelper::getProjectFullNameList(int mask) const
     return names;
 }
 
-QList<CommonSensorSatellite*>
-ProjectEntityHelper::getChildSensorList(const CommonSatellite* satellite) const
+QList<CommonSensorSatellite*> ProjectEntityHelper::getChildSensorList(const CommonSatellite* satellite) const
 {
     QList<CommonSensorSatellite*> sensors;
     if (satellite && satellite->getMainComponent())

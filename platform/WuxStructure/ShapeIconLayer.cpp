@@ -29,14 +29,12 @@ void ShapeIconLayer::paint(QPainter& painter, const QSize& size) const
         painter.drawRect(box);
         break;
     case eTriangle:
-        painter.drawPolygon(QPolygonF({QPointF(box.center().x(), box.top()), box.bottomRight(),
-                                       box.bottomLeft()}));
+        painter.drawPolygon(QPolygonF({QPointF(box.center().x(), box.top()), box.bottomRight(), box.bottomLeft()}));
         break;
     case eDiamond:
-        painter.drawPolygon(QPolygonF({QPointF(box.center().x(), box.top()),
-                                       QPointF(box.right(), box.center().y()),
-                                       QPointF(box.center().x(), box.bottom()),
-                                       QPointF(box.left(), box.center().y())}));
+        painter.drawPolygon(
+            QPolygonF({QPointF(box.center().x(), box.top()), QPointF(box.right(), box.center().y()),
+                       QPointF(box.center().x(), box.bottom()), QPointF(box.left(), box.center().y())}));
         break;
     case eCross: {
         const double t = qMax(1.0, s / 4.0);

@@ -3,7 +3,8 @@
 #include "StateProp.h"
 
 State::State(CommonProject* project, int applicationId)
-    : CommonProjectPart(project), applicationId_(applicationId)
+    : CommonProjectPart(project)
+    , applicationId_(applicationId)
 {
 }
 

@@ -8,7 +8,8 @@
 namespace Structure {
 
 StateHelper::StateHelper(CommonProject* project, int applicationId)
-    : project_(project), applicationId_(applicationId)
+    : project_(project)
+    , applicationId_(applicationId)
 {
 }
 

@@ -4,7 +4,8 @@ namespace Structure {
 namespace Layers {
 
 TextureLayer::TextureLayer(CommonProject* project, const QString& name, const QString& path)
-    : Layer(project, name), path_(path)
+    : Layer(project, name)
+    , path_(path)
 {
 }
 

@@ -59,8 +59,7 @@ uint TimedTextureLayer::getPreviousTextureIndex(const MyTime& time) const
     const MyTime t = lookupTime(time);
     uint found = count;
     for (int i = 0; t.isValid() && i < entries_.size(); ++i) {
-        if (entries_.at(i).to <= t
-            && (found == count || entries_.at(int(found)).to <= entries_.at(i).to))
+        if (entries_.at(i).to <= t && (found == count || entries_.at(int(found)).to <= entries_.at(i).to))
             found = uint(i);
     }
     return found;

@@ -43,7 +43,8 @@ protected:
     virtual MyTime lookupTime(const MyTime& time) const { return time; }
 
 private:
-    struct Entry {
+    struct Entry
+    {
         MyTime from;
         MyTime to;
         QString path;

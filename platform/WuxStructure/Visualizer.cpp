@@ -4,7 +4,8 @@ namespace Structure {
 namespace Visualizers {
 
 Visualizer::Visualizer(CommonProject* project, const VisualizerType& type)
-    : CommonNamedObject(project), type_(type)
+    : CommonNamedObject(project)
+    , type_(type)
 {
 }
 

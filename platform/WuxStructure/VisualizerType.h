@@ -14,7 +14,10 @@ public:
     static constexpr int eVector = 1; //!< a direction drawn from an entity
 
     //! \param code the type code (any value is kept; only 0 has a meaning of its own here)
-    VisualizerType(int code = eLink) : code_(code) {} // NOLINT: implicit on purpose
+    VisualizerType(int code = eLink)
+        : code_(code)
+    {
+    } // NOLINT: implicit on purpose
 
     int getCode() const { return code_; }
     bool isLink() const { return code_ == eLink; }

@@ -4,7 +4,8 @@ namespace Structure {
 namespace Layers {
 
 WMSTileMapLayer::WMSTileMapLayer(CommonProject* project, const QString& name, const QString& url)
-    : Layer(project, name), url_(url)
+    : Layer(project, name)
+    , url_(url)
 {
 }
 

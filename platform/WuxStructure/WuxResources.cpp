@@ -9,8 +9,7 @@ QString fromEnvironmentOr(const char* variable, const QString& besideProgram)
     const QString value = qEnvironmentVariable(variable);
     if (!value.isEmpty())
         return QDir(value).absolutePath();
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../")
-                           + besideProgram);
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + besideProgram);
 }
 } // namespace
 

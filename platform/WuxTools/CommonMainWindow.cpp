@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 
-CommonMainWindow::CommonMainWindow(QWidget* parent) : QMainWindow(parent) {}
+CommonMainWindow::CommonMainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+}
 
 CommonMainWindow::~CommonMainWindow() = default;
 
@@ -11,7 +14,9 @@ int CommonMainWindow::initialize(const QStringList& /*arguments*/)
     return 0;
 }
 
-void CommonMainWindow::applyStoredGeometry() {}
+void CommonMainWindow::applyStoredGeometry()
+{
+}
 
 void CommonMainWindow::setAlwaysOnTop(bool alwaysOnTop)
 {
@@ -22,7 +27,9 @@ void CommonMainWindow::setAlwaysOnTop(bool alwaysOnTop)
         show();
 }
 
-void CommonMainWindow::enableFpsDisplay() {}
+void CommonMainWindow::enableFpsDisplay()
+{
+}
 
 void CommonMainWindow::keyReleaseEvent(QKeyEvent* event)
 {

@@ -8,8 +8,7 @@ QVector3D sph2cart(const QVector3D& latLonRadius)
     const double lon = latLonRadius.y() * PI / 180.0;
     const double r = latLonRadius.z();
     const double c = std::cos(lat);
-    return QVector3D(static_cast<float>(r * c * std::cos(lon)),
-                     static_cast<float>(r * c * std::sin(lon)),
+    return QVector3D(static_cast<float>(r * c * std::cos(lon)), static_cast<float>(r * c * std::sin(lon)),
                      static_cast<float>(r * std::sin(lat)));
 }
 

@@ -2,7 +2,10 @@
 
 #include <QDebug>
 
-MessageHandler::MessageHandler(const QString& name) : name_(name) {}
+MessageHandler::MessageHandler(const QString& name)
+    : name_(name)
+{
+}
 
 MessageHandler::~MessageHandler() = default;
 

@@ -43,12 +43,24 @@ MyDuration::MyDuration(double value, TimeUnit_t unit)
 {
     long double factor = 1.0L;
     switch (unit) {
-    case MILLISECOND: factor = 1e-3L; break;
-    case SECOND: factor = 1.0L; break;
-    case MINUTE: factor = 60.0L; break;
-    case HOUR: factor = 3600.0L; break;
-    case DAY: factor = secondsPerDay; break;
-    default: factor = 1.0L; break;
+    case MILLISECOND:
+        factor = 1e-3L;
+        break;
+    case SECOND:
+        factor = 1.0L;
+        break;
+    case MINUTE:
+        factor = 60.0L;
+        break;
+    case HOUR:
+        factor = 3600.0L;
+        break;
+    case DAY:
+        factor = secondsPerDay;
+        break;
+    default:
+        factor = 1.0L;
+        break;
     }
     *this = fromSeconds(static_cast<long double>(value) * factor);
 }

@@ -78,6 +78,9 @@ private:
     int infinite_ = 0; //!< 0 finite, +1 or -1 infinite with that sign
 };
 
-inline MyDuration operator*(double factor, const MyDuration& d) { return d * factor; }
+inline MyDuration operator*(double factor, const MyDuration& d)
+{
+    return d * factor;
+}
 
 Q_DECLARE_METATYPE(MyDuration)

@@ -1,6 +1,10 @@
 #include "MyException.h"
 
-MyException::MyException(const QString& text) : text_(text), utf8_(text.toUtf8()) {}
+MyException::MyException(const QString& text)
+    : text_(text)
+    , utf8_(text.toUtf8())
+{
+}
 
 MyException::~MyException() = default;
 

@@ -8,13 +8,16 @@
 
 namespace {
 constexpr double secondsPerDay = 86400.0;
-constexpr qint64 unixEpochDay1950 = 7305; // 1970-01-01 counted from 1950-01-01
+constexpr qint64 unixEpochDay1950 = 7305;         // 1970-01-01 counted from 1950-01-01
 constexpr qint64 fractionUnits = 1000000000000LL; // 12 decimals of a day
 // Beyond this many days (about 2.7 billion years) an instant is refused as invalid, so that no
 // conversion to whole days can overflow.
 constexpr double maximumDays = 1e12;
 
-qint64 julianDay1950() { return QDate(1950, 1, 1).toJulianDay(); }
+qint64 julianDay1950()
+{
+    return QDate(1950, 1, 1).toJulianDay();
+}
 
 // Registered once the library is linked, so queued connections can carry instants.
 void registerTimeMetaTypes()
@@ -40,9 +43,9 @@ MyTime::MyTime(double jd1950)
 }
 
 MyTime::MyTime(const DaySec& daySec)
-    : daySec_(daySec),
-      valid_(std::isfinite(daySec.sec) && std::fabs(daySec.sec) / secondsPerDay <= maximumDays
-             && std::llabs(daySec.day) <= static_cast<qint64>(maximumDays))
+    : daySec_(daySec)
+    , valid_(std::isfinite(daySec.sec) && std::fabs(daySec.sec) / secondsPerDay <= maximumDays &&
+             std::llabs(daySec.day) <= static_cast<qint64>(maximumDays))
 {
     if (valid_)
         daySec_.normalize();
@@ -79,10 +82,10 @@ void MyTime::setTimeToNow()
 
 MyTime MyTime::fromCcsdsString(const QString& text, bool* ok)
 {
-    static const QRegularExpression calendar(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d*)?))?Z?\\s*$"));
-    static const QRegularExpression dayOfYear(QStringLiteral(
-        "^\\s*(\\d{4})-(\\d{3})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d*)?))?Z?\\s*$"));
+    static const QRegularExpression calendar(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d*)?))?Z?\\s*$"));
+    static const QRegularExpression dayOfYear(
+        QStringLiteral("^\\s*(\\d{4})-(\\d{3})(?:T(\\d{2}):(\\d{2}):(\\d{2}(?:\\.\\d*)?))?Z?\\s*$"));
     if (ok)
         *ok = false;
 
@@ -150,14 +153,12 @@ QString MyTime::toJD1950String() const
             frac = fractionUnits - frac;
         }
     }
-    return sign + QString::number(whole) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(frac, 12, 10, QLatin1Char('0'));
+    return sign + QString::number(whole) + QLatin1Char('.') + QStringLiteral("%1").arg(frac, 12, 10, QLatin1Char('0'));
 }
 
 qint64 MyTime::toMSecsSinceEpoch() const
 {
-    return (daySec_.day - unixEpochDay1950) * 86400000LL
-        + static_cast<qint64>(std::llround(daySec_.sec * 1000.0));
+    return (daySec_.day - unixEpochDay1950) * 86400000LL + static_cast<qint64>(std::llround(daySec_.sec * 1000.0));
 }
 
 QString MyTime::toString() const

@@ -10,8 +10,7 @@ bool checkURLValidity(const QString& url)
     if (!parsed.isValid())
         return false;
     const QString scheme = parsed.scheme().toLower();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !parsed.host().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
 }
 
 bool isDirWritable(const QDir& dir)

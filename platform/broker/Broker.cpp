@@ -11,7 +11,9 @@ constexpr int closingGraceMs = 3000;
 } // namespace
 
 Broker::Broker(const BrokerClock& clock, int periodMs, QTextStream& out, QObject* parent)
-    : QObject(parent), clock_(clock), out_(out)
+    : QObject(parent)
+    , clock_(clock)
+    , out_(out)
 {
     connect(&server_, &QTcpServer::newConnection, this, &Broker::slotNewConnection);
     connect(&periodTimer_, &QTimer::timeout, this, &Broker::slotPeriod);

@@ -3,7 +3,9 @@
 #include <cmath>
 
 BrokerClock::BrokerClock(double date, double ratio)
-    : anchorDate_(MyTime::fromJD1950(date)), anchorWall_(MyTime::now()), ratio_(ratio)
+    : anchorDate_(MyTime::fromJD1950(date))
+    , anchorWall_(MyTime::now())
+    , ratio_(ratio)
 {
 }
 

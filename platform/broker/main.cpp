@@ -32,22 +32,27 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in broker for the WUX viewers, on the loopback host."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(QStringLiteral("port"),
+    const QCommandLineOption portOption(
+        QStringLiteral("port"),
         QStringLiteral("TCP port on the loopback host; 0 picks a free one (default %1).")
             .arg(CommonApplicationSettings::_defaultServerPort__),
         QStringLiteral("port"), QString::number(CommonApplicationSettings::_defaultServerPort__));
-    const QCommandLineOption dateOption(QStringLiteral("date"),
-        QStringLiteral("Start time in Julian days from 1950 (default: the wall clock now)."), QStringLiteral("jd1950"));
+    const QCommandLineOption dateOption(
+        QStringLiteral("date"), QStringLiteral("Start time in Julian days from 1950 (default: the wall clock now)."),
+        QStringLiteral("jd1950"));
     const QCommandLineOption ratioOption(QStringLiteral("ratio"),
-        QStringLiteral("Start time ratio, simulated seconds per second (default 1)."), QStringLiteral("ratio"),
-        QStringLiteral("1"));
-    const QCommandLineOption periodOption(QStringLiteral("period"),
+                                         QStringLiteral("Start time ratio, simulated seconds per second (default 1)."),
+                                         QStringLiteral("ratio"), QStringLiteral("1"));
+    const QCommandLineOption periodOption(
+        QStringLiteral("period"),
         QStringLiteral("Milliseconds between regular TIME lines; 0 sends them only on changes (default 1000)."),
         QStringLiteral("ms"), QStringLiteral("1000"));
-    const QCommandLineOption scriptOption(QStringLiteral("script"),
+    const QCommandLineOption scriptOption(
+        QStringLiteral("script"),
         QStringLiteral("Script file: lines '<delay ms> <line>'; the broker stops after the last one."),
         QStringLiteral("file"));
-    const QCommandLineOption clientsOption(QStringLiteral("clients"),
+    const QCommandLineOption clientsOption(
+        QStringLiteral("clients"),
         QStringLiteral("Start the script once this many clients have connected (default 0: at once)."),
         QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({portOption, dateOption, ratioOption, periodOption, scriptOption, clientsOption});

@@ -38,10 +38,10 @@ double toFiniteNumber(const QString& token, bool* ok = nullptr)
 } // namespace
 
 TimeLoop::TimeLoop()
-    : QThread(nullptr),
-      serverPort_(CommonApplicationSettings::_defaultServerPort__),
-      simulationTime_(MyTime::_origin__),
-      wallClock_(&MyTime::now)
+    : QThread(nullptr)
+    , serverPort_(CommonApplicationSettings::_defaultServerPort__)
+    , simulationTime_(MyTime::_origin__)
+    , wallClock_(&MyTime::now)
 {
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
     connect(&socket_, &QTcpSocket::connected, this, &TimeLoop::slotConnected);
@@ -166,8 +166,8 @@ void TimeLoop::connectToBroker()
     if (isRunning())
         return;
     emit sigStatusBar(tr("Connecting..."), 0);
-    socket_.connectToHost(QStringLiteral("localhost"), static_cast<quint16>(serverPort_),
-                          QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    socket_.connectToHost(QStringLiteral("localhost"), static_cast<quint16>(serverPort_), QIODevice::ReadWrite,
+                          QAbstractSocket::AnyIPProtocol);
     start(QThread::NormalPriority);
 }
 
@@ -348,8 +348,8 @@ bool TimeLoop::passesChecks(const QString& key, const QStringList& tokens, int m
     }
     if (tokens.size() < minimum) {
         qWarning().noquote() << tr("Bad %1 message (%2) : %3 args expected, got %4.")
-                          .arg(key, tokens.join(QLatin1Char(' ')), QString::number(minimum),
-                               QString::number(tokens.size()));
+                                    .arg(key, tokens.join(QLatin1Char(' ')), QString::number(minimum),
+                                         QString::number(tokens.size()));
         return false;
     }
     return true;
@@ -401,8 +401,8 @@ void TimeLoop::handleTimeCommand(const QStringList& tokens)
             QMutexLocker lock(&timeMutex_);
             if (mode == QLatin1String("STANDALONE"))
                 regulated_ = false;
-            else if (mode == QLatin1String("REGULATED") || mode == QLatin1String("SYSTIME")
-                     || mode == QLatin1String("RECORDING"))
+            else if (mode == QLatin1String("REGULATED") || mode == QLatin1String("SYSTIME") ||
+                     mode == QLatin1String("RECORDING"))
                 regulated_ = true;
             regulated = regulated_;
         }
@@ -431,7 +431,7 @@ void TimeLoop::handleData(const QStringList& tokens)
     const MyTime dataTime = MyTime::fromJD1950(date);
     if (!ok) {
         qWarning().noquote() << tr("Warning: bad DATA message (%2) : expected a real number for the date.")
-                          .arg(tokens.join(QLatin1Char(' ')));
+                                    .arg(tokens.join(QLatin1Char(' ')));
         return;
     }
     MyTime currentTime;

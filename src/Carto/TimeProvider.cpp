@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Carto {
 
-TimeProvider::TimeProvider(QObject* parent) : QObject(parent) {}
+TimeProvider::TimeProvider(QObject* parent)
+    : QObject(parent)
+{
+}
 
 TimeProvider::~TimeProvider() = default;
 

@@ -7,11 +7,17 @@ namespace Carto {
 
 Updatable::~Updatable() = default;
 
-void Updatable::updateGeometry(const MyTime&) {}
+void Updatable::updateGeometry(const MyTime&)
+{
+}
 
-void Updatable::updateGraphics(const MyTime&) {}
+void Updatable::updateGraphics(const MyTime&)
+{
+}
 
-void Updatable::updateStreamData() {}
+void Updatable::updateStreamData()
+{
+}
 
 } // namespace Carto
 } // namespace Orbiscan

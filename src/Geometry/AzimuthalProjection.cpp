@@ -36,7 +36,8 @@ QVector3D trackballVector(const SceneCoord& p)
 
 const QString AzimuthalProjection::NAME = QStringLiteral("Azimuthal");
 
-AzimuthalProjection::AzimuthalProjection() : Projection(NAME, 1.0, 1.0)
+AzimuthalProjection::AzimuthalProjection()
+    : Projection(NAME, 1.0, 1.0)
 {
     orientation_ = QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 180.0f);
     rotation_ = SphereRotation(orientation_);

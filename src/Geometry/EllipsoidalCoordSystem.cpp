@@ -16,8 +16,10 @@ constexpr double radToDeg = 180.0 / PI;
 } // namespace
 
 EllipsoidalCoordSystem::EllipsoidalCoordSystem(double equatorialRadius, double polarRadius)
-    : a_(equatorialRadius), b_(polarRadius), e2_(1.0 - (polarRadius * polarRadius) / (equatorialRadius * equatorialRadius)),
-      f_(1.0 - std::sqrt(1.0 - e2_))
+    : a_(equatorialRadius)
+    , b_(polarRadius)
+    , e2_(1.0 - (polarRadius * polarRadius) / (equatorialRadius * equatorialRadius))
+    , f_(1.0 - std::sqrt(1.0 - e2_))
 {
 }
 
@@ -35,8 +37,8 @@ GeoPosition EllipsoidalCoordSystem::toGeographic(const QVector3D& point) const
     const double u = std::atan2((1.0 - f_ + e2_ * a_ / r) * z, p);
     const double sinU = std::sin(u);
     const double cosU = std::cos(u);
-    const double phi = std::atan2(z * (1.0 - f_) + e2_ * a_ * sinU * sinU * sinU,
-                                  (1.0 - f_) * (p - e2_ * a_ * cosU * cosU * cosU));
+    const double phi =
+        std::atan2(z * (1.0 - f_) + e2_ * a_ * sinU * sinU * sinU, (1.0 - f_) * (p - e2_ * a_ * cosU * cosU * cosU));
     const double lambda = std::atan2(y, x);
     const double sinPhi = std::sin(phi);
     const double altitude = p * std::cos(phi) + z * sinPhi - a_ * std::sqrt(1.0 - e2_ * sinPhi * sinPhi);
@@ -50,8 +52,8 @@ QVector3D EllipsoidalCoordSystem::toCartesian(const GeoPosition& position) const
     const double sinPhi = std::sin(phi);
     const double n = a_ / std::sqrt(1.0 - e2_ * sinPhi * sinPhi);
     const double h = position.altitude;
-    return QVector3D(float(std::cos(phi) * std::cos(lambda) * (n + h)), float(std::cos(phi) * std::sin(lambda) * (n + h)),
-                     float((n * (1.0 - e2_) + h) * sinPhi));
+    return QVector3D(float(std::cos(phi) * std::cos(lambda) * (n + h)),
+                     float(std::cos(phi) * std::sin(lambda) * (n + h)), float((n * (1.0 - e2_) + h) * sinPhi));
 }
 
 double EllipsoidalCoordSystem::getDistance(const GeoCoord& a, const GeoCoord& b) const

@@ -5,7 +5,8 @@ namespace Geometry {
 
 const QString EquirectangularProjection::NAME = QStringLiteral("Equirectangular");
 
-EquirectangularProjection::EquirectangularProjection() : CylindricalProjection(NAME, 2.0, 1.0)
+EquirectangularProjection::EquirectangularProjection()
+    : CylindricalProjection(NAME, 2.0, 1.0)
 {
 }
 

@@ -12,7 +12,9 @@ struct GeoPosition
 
     constexpr GeoPosition() = default;
     constexpr GeoPosition(double lat, double lon, double alt)
-        : latitude(lat), longitude(lon), altitude(alt)
+        : latitude(lat)
+        , longitude(lon)
+        , altitude(alt)
     {
     }
 };

@@ -26,10 +26,12 @@ GeometricalPath::GeometricalPath(Transform* source, Transform* target)
 
 // A moved-from path is left empty, not simplified without its simplified nodes.
 GeometricalPath::GeometricalPath(GeometricalPath&& other) noexcept
-    : upList_(std::move(other.upList_)), downList_(std::move(other.downList_)), owners_(std::move(other.owners_)),
-      simplified_(std::exchange(other.simplified_, false)),
-      simplifiedTranslation_(std::move(other.simplifiedTranslation_)),
-      simplifiedRotation_(std::move(other.simplifiedRotation_))
+    : upList_(std::move(other.upList_))
+    , downList_(std::move(other.downList_))
+    , owners_(std::move(other.owners_))
+    , simplified_(std::exchange(other.simplified_, false))
+    , simplifiedTranslation_(std::move(other.simplifiedTranslation_))
+    , simplifiedRotation_(std::move(other.simplifiedRotation_))
 {
     other.clear();
 }

@@ -10,7 +10,8 @@
 namespace Orbiscan {
 namespace Geometry {
 
-LinkZenithStrategy::LinkZenithStrategy(GeometricalPath* sightPath) : sightPath_(sightPath)
+LinkZenithStrategy::LinkZenithStrategy(GeometricalPath* sightPath)
+    : sightPath_(sightPath)
 {
 }
 

@@ -11,7 +11,8 @@ namespace Geometry {
 const QString MercatorProjection::NAME = QStringLiteral("Mercator");
 const double MercatorProjection::LATITUDE_LIMIT = std::atan(std::sinh(PI));
 
-MercatorProjection::MercatorProjection() : CylindricalProjection(NAME, 1.0, 1.0)
+MercatorProjection::MercatorProjection()
+    : CylindricalProjection(NAME, 1.0, 1.0)
 {
 }
 

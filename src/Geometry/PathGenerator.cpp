@@ -31,7 +31,8 @@ double squaredDistance(const QPointF& a, const QPointF& b)
 
 } // namespace
 
-PathGenerator::PathGenerator(PointSink sink) : sink_(std::move(sink))
+PathGenerator::PathGenerator(PointSink sink)
+    : sink_(std::move(sink))
 {
 }
 

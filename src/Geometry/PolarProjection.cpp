@@ -124,7 +124,8 @@ int ringOrientation(const QVector<GeoCoord>& ring)
 
 const QString PolarProjection::NAME = QStringLiteral("Polar");
 
-PolarProjection::PolarProjection() : Projection(NAME, 2.0, 1.0)
+PolarProjection::PolarProjection()
+    : Projection(NAME, 2.0, 1.0)
 {
 }
 

@@ -9,7 +9,10 @@ namespace Orbiscan {
 namespace Geometry {
 
 Projection::Projection(const QString& name, double width, double height)
-    : QObject(nullptr), name_(name), width_(width), height_(height)
+    : QObject(nullptr)
+    , name_(name)
+    , width_(width)
+    , height_(height)
 {
 }
 
@@ -83,7 +86,9 @@ void Projection::changeOrientation(const QQuaternion& orientation)
     emit sigParametersChanged();
 }
 
-void Projection::orientationChanged() {}
+void Projection::orientationChanged()
+{
+}
 
 bool Projection::acceptOrientation(const QQuaternion& orientation, QQuaternion* out)
 {
@@ -94,8 +99,12 @@ bool Projection::acceptOrientation(const QQuaternion& orientation, QQuaternion* 
     const double z = orientation.z();
     const double norm = std::sqrt(w * w + x * x + y * y + z * z);
     if (!std::isfinite(norm) || norm <= 0.0) {
-        qWarning().noquote() << QStringLiteral("Projection orientation (%1, %2, %3, %4) is not a rotation; kept the previous one")
-                                    .arg(w).arg(x).arg(y).arg(z);
+        qWarning().noquote() << QStringLiteral(
+                                    "Projection orientation (%1, %2, %3, %4) is not a rotation; kept the previous one")
+                                    .arg(w)
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(z);
         return false;
     }
     if (out)

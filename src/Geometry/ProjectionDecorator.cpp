@@ -4,7 +4,8 @@ namespace Orbiscan {
 namespace Geometry {
 
 ProjectionDecorator::ProjectionDecorator(Projection* wrapped)
-    : Projection(wrapped->getName(), wrapped->getWidth(), wrapped->getHeight()), wrapped_(wrapped)
+    : Projection(wrapped->getName(), wrapped->getWidth(), wrapped->getHeight())
+    , wrapped_(wrapped)
 {
     // Whoever listens to the decorator hears every change of the wrapped projection.
     connect(wrapped_, SIGNAL(sigParametersChanged()), this, SIGNAL(sigParametersChanged()));

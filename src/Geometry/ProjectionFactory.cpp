@@ -1,8 +1,8 @@
 #include "ProjectionFactory.h"
 
+#include "AzimuthalProjection.h"
 #include "EquirectangularProjection.h"
 #include "MercatorProjection.h"
-#include "AzimuthalProjection.h"
 #include "PolarProjection.h"
 #include "ReverseLongitudeProjectionDecorator.h"
 

@@ -8,11 +8,13 @@
 namespace Orbiscan {
 namespace Geometry {
 
-SphereRotation::SphereRotation() : m_{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}
+SphereRotation::SphereRotation()
+    : m_{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}
 {
 }
 
-SphereRotation::SphereRotation(const QQuaternion& rotation) : SphereRotation()
+SphereRotation::SphereRotation(const QQuaternion& rotation)
+    : SphereRotation()
 {
     const QQuaternion q = rotation.normalized();
     if (q.isNull())

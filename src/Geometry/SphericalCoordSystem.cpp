@@ -16,7 +16,9 @@ constexpr double radToDeg = 180.0 / PI;
 } // namespace
 
 SphericalCoordSystem::SphericalCoordSystem(double radius, double longitudeOffset, bool reverseLongitude)
-    : radius_(radius), longitudeOffset_(longitudeOffset), reverseLongitude_(reverseLongitude)
+    : radius_(radius)
+    , longitudeOffset_(longitudeOffset)
+    , reverseLongitude_(reverseLongitude)
 {
 }
 
@@ -67,8 +69,8 @@ bool SphericalCoordSystem::intersectRay(const QVector3D& origin, const QVector3D
                                         double altitude, bool far) const
 {
     const double s = (radius_ + altitude) * (radius_ + altitude);
-    const double od = double(origin.x()) * direction.x() + double(origin.y()) * direction.y() +
-                      double(origin.z()) * direction.z();
+    const double od =
+        double(origin.x()) * direction.x() + double(origin.y()) * direction.y() + double(origin.z()) * direction.z();
     const double dd = double(direction.x()) * direction.x() + double(direction.y()) * direction.y() +
                       double(direction.z()) * direction.z();
     const double oo =

@@ -28,8 +28,7 @@ QRectF AxesItem::AxeItem::boundingRect() const
     return QRectF(-crossHalfSize, -crossHalfSize, 2 * crossHalfSize, 2 * crossHalfSize);
 }
 
-void AxesItem::AxeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/,
-                              QWidget* /*widget*/)
+void AxesItem::AxeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/)
 {
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(color_);
@@ -37,8 +36,8 @@ void AxesItem::AxeItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     painter->drawLine(QPointF(0, -crossHalfSize), QPointF(0, crossHalfSize));
 }
 
-AxesItem::AxesItem(const QString& xLabel, const QString& yLabel, const QString& zLabel,
-                   int pointSize, int margin, QGraphicsItem* parent)
+AxesItem::AxesItem(const QString& xLabel, const QString& yLabel, const QString& zLabel, int pointSize, int margin,
+                   QGraphicsItem* parent)
     : QGraphicsItem(parent)
     , xAxe_(Qt::red, this)
     , yAxe_(Qt::green, this)
@@ -90,8 +89,7 @@ QRectF AxesItem::boundingRect() const
     return childrenBoundingRect();
 }
 
-void AxesItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/,
-                     QWidget* /*widget*/)
+void AxesItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/)
 {
 }
 

@@ -29,15 +29,14 @@ public:
         QColor getColor() const;
 
         QRectF boundingRect() const override;
-        void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-                   QWidget* widget) override;
+        void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     private:
         QColor color_;
     };
 
-    AxesItem(const QString& xLabel, const QString& yLabel, const QString& zLabel, int pointSize,
-             int margin, QGraphicsItem* parent = nullptr);
+    AxesItem(const QString& xLabel, const QString& yLabel, const QString& zLabel, int pointSize, int margin,
+             QGraphicsItem* parent = nullptr);
     ~AxesItem() override;
 
     void setLabelsVisible(bool visible);
@@ -50,8 +49,7 @@ public:
                          const Geometry::SceneCoord& zEnd);
 
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     //! The pick tolerance of a view: x and y both a quarter of the scene width of one pixel.

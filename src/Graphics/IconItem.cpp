@@ -144,15 +144,32 @@ void IconItem::setPixmapAnchor(int code)
     const qreal h = pixmap.height();
     QPointF offset(0, 0);
     switch (code) {
-    case 1: offset = QPointF(-w / 2, 0); break;
-    case 2: offset = QPointF(-w, 0); break;
-    case 3: offset = QPointF(0, -h / 2); break;
-    case 4: offset = QPointF(-w / 2, -h / 2); break;
-    case 5: offset = QPointF(-w, -h / 2); break;
-    case 6: offset = QPointF(0, -h); break;
-    case 7: offset = QPointF(-w / 2, -h); break;
-    case 8: offset = QPointF(-w, -h); break;
-    default: break; // 0 and unknown codes: top left
+    case 1:
+        offset = QPointF(-w / 2, 0);
+        break;
+    case 2:
+        offset = QPointF(-w, 0);
+        break;
+    case 3:
+        offset = QPointF(0, -h / 2);
+        break;
+    case 4:
+        offset = QPointF(-w / 2, -h / 2);
+        break;
+    case 5:
+        offset = QPointF(-w, -h / 2);
+        break;
+    case 6:
+        offset = QPointF(0, -h);
+        break;
+    case 7:
+        offset = QPointF(-w / 2, -h);
+        break;
+    case 8:
+        offset = QPointF(-w, -h);
+        break;
+    default:
+        break; // 0 and unknown codes: top left
     }
     image_.setOffset(offset);
 }
@@ -162,8 +179,7 @@ QRectF IconItem::boundingRect() const
     return childrenBoundingRect();
 }
 
-void IconItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/,
-                     QWidget* /*widget*/)
+void IconItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/)
 {
 }
 

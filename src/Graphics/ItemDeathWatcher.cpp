@@ -4,7 +4,8 @@ namespace Orbiscan {
 namespace Graphics {
 
 ItemDeathWatcher::ItemDeathWatcher(QGraphicsItem* watched, std::function<void()> onDeath)
-    : QGraphicsItem(watched), onDeath_(std::move(onDeath))
+    : QGraphicsItem(watched)
+    , onDeath_(std::move(onDeath))
 {
     setFlag(ItemHasNoContents);
     setAcceptedMouseButtons(Qt::NoButton);
@@ -25,7 +26,9 @@ QRectF ItemDeathWatcher::boundingRect() const
     return QRectF();
 }
 
-void ItemDeathWatcher::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
+void ItemDeathWatcher::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)
+{
+}
 
 } // namespace Graphics
 } // namespace Orbiscan

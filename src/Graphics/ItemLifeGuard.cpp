@@ -7,7 +7,8 @@
 namespace Orbiscan {
 namespace Graphics {
 
-ItemLifeGuard::ItemLifeGuard(QGraphicsItem* item, std::function<void()> onGone) : onGone_(std::move(onGone))
+ItemLifeGuard::ItemLifeGuard(QGraphicsItem* item, std::function<void()> onGone)
+    : onGone_(std::move(onGone))
 {
     if (QGraphicsObject* object = item->toGraphicsObject()) {
         // destroyed() comes after the item has left its scene; only the address is used then.

@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Graphics {
 
-Scene::Scene() : QGraphicsScene(nullptr) {}
+Scene::Scene()
+    : QGraphicsScene(nullptr)
+{
+}
 
 Scene::~Scene() = default;
 

@@ -14,7 +14,7 @@ namespace App {
 // The shell's map view, a QGraphicsView. Only declared here: this folder must not see the
 // shell, and the scene hands the view out without looking into it.
 class WorldView;
-}
+} // namespace App
 namespace Layers {
 class GraphicLayer;
 }

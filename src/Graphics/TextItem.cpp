@@ -14,8 +14,7 @@ TextItem::TextItem(QGraphicsItem* parent)
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
 }
 
-TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int margin,
-                   QGraphicsItem* parent)
+TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int margin, QGraphicsItem* parent)
     : QGraphicsItem(parent)
     , text_(text)
     , color_(color)

@@ -23,8 +23,7 @@ class TextItem : public QGraphicsItem
 {
 public:
     explicit TextItem(QGraphicsItem* parent = nullptr);
-    TextItem(const QString& text, const QColor& color, int pointSize, int margin,
-             QGraphicsItem* parent = nullptr);
+    TextItem(const QString& text, const QColor& color, int pointSize, int margin, QGraphicsItem* parent = nullptr);
 
     QString getText() const;
     void setText(const QString& text);
@@ -39,8 +38,7 @@ public:
     void setMargin(int margin);
 
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     // Guarded: a view that goes away is found anew at the next paint, never touched once deleted.

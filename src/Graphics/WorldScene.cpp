@@ -23,7 +23,8 @@
 namespace Orbiscan {
 namespace Graphics {
 
-WorldScene::WorldScene(Geometry::Projection* projection) : projection_(projection)
+WorldScene::WorldScene(Geometry::Projection* projection)
+    : projection_(projection)
 {
     if (!projection_) {
         throw MyException(tr("Invalid Projection in %1").arg(QStringLiteral("WorldScene")));
@@ -173,7 +174,8 @@ void WorldScene::slotChangeLayerVisibility(const QString& layerName, bool visibl
     try {
         layerStack_.getLayer(layerName)->setVisible(visible);
     } catch (const Layers::LayerNotFoundException&) {
-        qWarning().noquote() << tr("Layer visibility could not be modified (layer \"%1\" was not found)").arg(layerName);
+        qWarning().noquote()
+            << tr("Layer visibility could not be modified (layer \"%1\" was not found)").arg(layerName);
     }
 }
 
@@ -199,7 +201,8 @@ void WorldScene::helpEvent(QGraphicsSceneHelpEvent* event)
     const QPoint cursor = widget->mapFromGlobal(event->screenPos());
     const QTransform viewportTransform = view->viewportTransform();
     const QRectF probe = viewportTransform.inverted().mapRect(QRectF(cursor, QSizeF(1.0, 1.0)));
-    const QList<QGraphicsItem*> candidates = items(probe, Qt::IntersectsItemShape, Qt::DescendingOrder, viewportTransform);
+    const QList<QGraphicsItem*> candidates =
+        items(probe, Qt::IntersectsItemShape, Qt::DescendingOrder, viewportTransform);
 
     QString text;
     for (QGraphicsItem* candidate : candidates) {

@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Layers {
 
-DuplicateLayerException::DuplicateLayerException(const QString& text) : MyException(text) {}
+DuplicateLayerException::DuplicateLayerException(const QString& text)
+    : MyException(text)
+{
+}
 
 DuplicateLayerException::~DuplicateLayerException() = default;
 

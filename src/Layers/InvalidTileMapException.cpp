@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Layers {
 
-InvalidTileMapException::InvalidTileMapException(const QString& text) : MyException(text) {}
+InvalidTileMapException::InvalidTileMapException(const QString& text)
+    : MyException(text)
+{
+}
 
 InvalidTileMapException::~InvalidTileMapException() = default;
 

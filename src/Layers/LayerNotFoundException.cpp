@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Layers {
 
-LayerNotFoundException::LayerNotFoundException(const QString& text) : MyException(text) {}
+LayerNotFoundException::LayerNotFoundException(const QString& text)
+    : MyException(text)
+{
+}
 
 LayerNotFoundException::~LayerNotFoundException() = default;
 

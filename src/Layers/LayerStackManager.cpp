@@ -72,8 +72,8 @@ int LayerStackManager::layerIndex(const QString& name)
             return i;
         }
     }
-    throw LayerNotFoundException(
-        QObject::tr("Layer not found at %1").arg("int Orbiscan::Layers::LayerStackManager::layerIndex(const QString&)"));
+    throw LayerNotFoundException(QObject::tr("Layer not found at %1")
+                                     .arg("int Orbiscan::Layers::LayerStackManager::layerIndex(const QString&)"));
 }
 
 } // namespace Layers

@@ -3,7 +3,10 @@
 namespace Orbiscan {
 namespace Layers {
 
-UnknownLayerTypeException::UnknownLayerTypeException(const QString& text) : MyException(text) {}
+UnknownLayerTypeException::UnknownLayerTypeException(const QString& text)
+    : MyException(text)
+{
+}
 
 UnknownLayerTypeException::~UnknownLayerTypeException() = default;
 

@@ -77,8 +77,7 @@ void TestTimeLoopClock::scenario_data()
     QTest::newRow("paused: every pass ticks the start time")
         << QStringList{"connect", "CMD TIME PAUSE", "pass", "wait 0.1", "pass", "wait 5", "pass"}
         << QStringList{"tick 0.000", "tick 0.000", "tick 0.000"};
-    QTest::newRow("running at ratio 0: no tick")
-        << QStringList{"connect", "pass", "wait 1", "pass"} << QStringList{};
+    QTest::newRow("running at ratio 0: no tick") << QStringList{"connect", "pass", "wait 1", "pass"} << QStringList{};
     QTest::newRow("positive ratio: ticks as the time advances")
         << QStringList{"connect", "TIME 20000 2", "wait 0.5", "pass", "wait 0.5", "pass"}
         << QStringList{"reverse forward", "tick 1.000", "tick 2.000"};
@@ -86,12 +85,11 @@ void TestTimeLoopClock::scenario_data()
         << QStringList{"connect", "TIME 20000 -2", "wait 0.5", "pass", "wait 0.5", "pass"}
         << QStringList{"reverse backward", "tick -2.000"};
     QTest::newRow("positive ratio, jump back: the pass right after skips")
-        << QStringList{"connect", "TIME 20000 1", "wait 10", "pass", "TIME 20000 1", "wait 1", "pass", "wait 1",
-                       "pass"}
+        << QStringList{"connect", "TIME 20000 1", "wait 10", "pass", "TIME 20000 1", "wait 1", "pass", "wait 1", "pass"}
         << QStringList{"reverse forward", "tick 10.000", "tick 2.000"};
     QTest::newRow("negative ratio, jump ahead: the pass right after skips")
-        << QStringList{"connect", "TIME 20000 -1", "wait 10", "pass", "wait 1", "pass", "TIME 20000 -1", "wait 1",
-                       "pass", "wait 1", "pass"}
+        << QStringList{"connect",       "TIME 20000 -1", "wait 10", "pass",   "wait 1", "pass",
+                       "TIME 20000 -1", "wait 1",        "pass",    "wait 1", "pass"}
         << QStringList{"reverse backward", "tick -11.000", "tick -2.000"};
     QTest::newRow("ratio change mid-period: the clock equals the broker's time from that instant")
         << QStringList{"connect", "TIME 20000 1", "pass", "wait 0.05", "TIME 20000.5 100", "wait 0.05", "pass"}
@@ -100,22 +98,18 @@ void TestTimeLoopClock::scenario_data()
         << QStringList{"connect", "TIME 20000 1", "wait 3", "pass", "pass"}
         << QStringList{"reverse forward", "tick 3.000", "tick 3.000"};
 
-    QTest::newRow("standalone, ratio 1e-13 pauses")
-        << QStringList{"connect", "TIME 20000 1e-13", "wait 1", "pass"}
-        << QStringList{"reverse forward", "tick 0.000", "tick 0.000"};
-    QTest::newRow("standalone, ratio 1e-12 pauses")
-        << QStringList{"connect", "TIME 20000 1e-12", "wait 1", "pass"}
-        << QStringList{"reverse forward", "tick 0.000", "tick 0.000"};
-    QTest::newRow("standalone, ratio -1e-12 pauses")
-        << QStringList{"connect", "TIME 20000 -1e-12", "wait 1", "pass"}
-        << QStringList{"reverse backward", "tick 0.000", "tick 0.000"};
+    QTest::newRow("standalone, ratio 1e-13 pauses") << QStringList{"connect", "TIME 20000 1e-13", "wait 1", "pass"}
+                                                    << QStringList{"reverse forward", "tick 0.000", "tick 0.000"};
+    QTest::newRow("standalone, ratio 1e-12 pauses") << QStringList{"connect", "TIME 20000 1e-12", "wait 1", "pass"}
+                                                    << QStringList{"reverse forward", "tick 0.000", "tick 0.000"};
+    QTest::newRow("standalone, ratio -1e-12 pauses") << QStringList{"connect", "TIME 20000 -1e-12", "wait 1", "pass"}
+                                                     << QStringList{"reverse backward", "tick 0.000", "tick 0.000"};
     QTest::newRow("standalone, ratio 2e-12 runs")
         << QStringList{"connect", "TIME 20000 2e-12"} << QStringList{"reverse forward"};
     QTest::newRow("standalone is the start mode: ratio 0 pauses")
         << QStringList{"connect", "TIME 20000 0", "wait 1", "pass"} << QStringList{"tick 0.000", "tick 0.000"};
     QTest::newRow("standalone, paused: a ratio does not resume, PLAY does")
-        << QStringList{"connect", "CMD TIME PAUSE", "TIME 20000 1", "wait 1", "pass", "CMD TIME PLAY", "wait 1",
-                       "pass"}
+        << QStringList{"connect", "CMD TIME PAUSE", "TIME 20000 1", "wait 1", "pass", "CMD TIME PLAY", "wait 1", "pass"}
         << QStringList{"reverse forward", "tick 0.000", "tick 0.000", "tick 1.000"};
     QTest::newRow("regulated, running: ratio 0 does not pause")
         << QStringList{"connect", "CMD TIME TimeModeChangedTo REGULATED", "TIME 20000 0", "wait 1", "pass"}
@@ -130,8 +124,12 @@ void TestTimeLoopClock::scenario_data()
         << QStringList{"mode true", "mode false", "tick 0.000"};
 
     QTest::newRow("direction: ratios 1, 2, -1, 0, 1")
-        << QStringList{"CMD TIME TimeModeChangedTo REGULATED", "TIME 20000 1", "TIME 20000 2", "TIME 20000 -1",
-                       "TIME 20000 0", "TIME 20000 1"}
+        << QStringList{"CMD TIME TimeModeChangedTo REGULATED",
+                       "TIME 20000 1",
+                       "TIME 20000 2",
+                       "TIME 20000 -1",
+                       "TIME 20000 0",
+                       "TIME 20000 1"}
         << QStringList{"mode true", "reverse forward", "reverse backward", "reverse forward"};
 
     QTest::newRow("paused, later date: forward jump, then the tick")
@@ -149,8 +147,7 @@ void TestTimeLoopClock::scenario_data()
     QTest::newRow("pausing by a zero ratio: a later date jumps forward")
         << QStringList{"connect", "TIME 20000.5 0"} << QStringList{"reverse forward", "tick 43200.000"};
     QTest::newRow("PLAY keeps just-paused until the next TIME")
-        << QStringList{"connect", "CMD TIME PAUSE", "CMD TIME PLAY", "TIME 20000.5 0"}
-        << QStringList{"tick 43200.000"};
+        << QStringList{"connect", "CMD TIME PAUSE", "CMD TIME PLAY", "TIME 20000.5 0"} << QStringList{"tick 43200.000"};
     QTest::newRow("a paused jump is taken in one step, later passes keep it")
         << QStringList{"connect", "CMD TIME PAUSE", "TIME 20000.25 1", "wait 1", "pass"}
         << QStringList{"reverse forward", "tick 21600.000", "tick 21600.000"};
@@ -173,9 +170,8 @@ void TestTimeLoopClock::scenario()
     connect(&loop, &TimeLoop::sigReverseTime, this, [&seen](bool forward) {
         seen << (forward ? QStringLiteral("reverse forward") : QStringLiteral("reverse backward"));
     });
-    connect(&loop, &TimeLoop::sigSimulationTimeModeChanged, this, [&seen](bool regulated) {
-        seen << QStringLiteral("mode %1").arg(regulated ? "true" : "false");
-    });
+    connect(&loop, &TimeLoop::sigSimulationTimeModeChanged, this,
+            [&seen](bool regulated) { seen << QStringLiteral("mode %1").arg(regulated ? "true" : "false"); });
 
     MessageLog log;
     loop.anchorWallClock();
@@ -203,8 +199,7 @@ void TestTimeLoopClock::period_data()
     QTest::newRow("20 passes a second") << QStringList{"CMD PROP TargetFramerate 20"} << qint64(50) << QStringList{};
     QTest::newRow("3 passes a second, whole milliseconds")
         << QStringList{"CMD PROP TargetFramerate 3"} << qint64(333) << QStringList{};
-    QTest::newRow("1000 passes a second") << QStringList{"CMD PROP TargetFramerate 1000"} << qint64(1)
-                                          << QStringList{};
+    QTest::newRow("1000 passes a second") << QStringList{"CMD PROP TargetFramerate 1000"} << qint64(1) << QStringList{};
     QTest::newRow("above 1000 still sleeps 1 ms")
         << QStringList{"CMD PROP TargetFramerate 5000"} << qint64(1) << QStringList{};
     QTest::newRow("0 leaves the rate") << QStringList{"CMD PROP TargetFramerate 20", "CMD PROP TargetFramerate 0"}
@@ -275,7 +270,8 @@ void TestTimeLoopClock::destructionEndsSleepingThread()
     CountingClock clock;
     loop->setWallClock(clock.function());
     std::atomic<bool> finished{false};
-    connect(loop.get(), &QThread::finished, loop.get(), [&finished] { finished = true; }, Qt::DirectConnection);
+    connect(
+        loop.get(), &QThread::finished, loop.get(), [&finished] { finished = true; }, Qt::DirectConnection);
     loop->start();
     QVERIFY(clock.readings->tryAcquire(3, 30000));
     loop.reset();

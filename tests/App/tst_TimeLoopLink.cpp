@@ -26,7 +26,11 @@ const double startDate = 100.0;
 class RefusingProtocol : public BrokerProtocol
 {
 public:
-    explicit RefusingProtocol(const QString& refused) : BrokerProtocol(Orbiscan::Carto::SurfaceMode), refused_(refused) {}
+    explicit RefusingProtocol(const QString& refused)
+        : BrokerProtocol(Orbiscan::Carto::SurfaceMode)
+        , refused_(refused)
+    {
+    }
     bool accepts(const QString& key) const override { return key != refused_ && BrokerProtocol::accepts(key); }
 
 private:
@@ -42,7 +46,8 @@ QString jd(const MyTime& time)
 class Link
 {
 public:
-    explicit Link(const QString& refusedKey = QString()) : protocol_(refusedKey)
+    explicit Link(const QString& refusedKey = QString())
+        : protocol_(refusedKey)
     {
         loop_.setApplicationId(7);
         loop_.setBrokerProtocol(&protocol_);
@@ -192,49 +197,48 @@ void TestTimeLoopLink::parser_data()
     const QString none;
     const QStringList nothing;
 
-    QTest::newRow("TIME sets time and ratio") << QByteArray("TIME 18262.5 1\n") << none
-                                              << QStringList{"reverse forward"} << nothing << 18262.5;
-    QTest::newRow("TIME with a surplus token") << QByteArray("TIME 18262.5 1 extra\n") << none
-                                               << QStringList{"reverse forward"} << nothing << 18262.5;
-    QTest::newRow("TIME too short")
-        << QByteArray("TIME 18262.5\n") << none << nothing
-        << QStringList{"Bad TIME message (TIME 18262.5) : 3 args expected, got 2."} << startDate;
+    QTest::newRow("TIME sets time and ratio")
+        << QByteArray("TIME 18262.5 1\n") << none << QStringList{"reverse forward"} << nothing << 18262.5;
+    QTest::newRow("TIME with a surplus token")
+        << QByteArray("TIME 18262.5 1 extra\n") << none << QStringList{"reverse forward"} << nothing << 18262.5;
+    QTest::newRow("TIME too short") << QByteArray("TIME 18262.5\n") << none << nothing
+                                    << QStringList{"Bad TIME message (TIME 18262.5) : 3 args expected, got 2."}
+                                    << startDate;
     QTest::newRow("TIME with a word for the date is day 0")
         << QByteArray("TIME now 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
     QTest::newRow("TIME with nan for the date is day 0, never an invalid time")
         << QByteArray("TIME nan 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
     QTest::newRow("TIME with an infinite date is day 0")
         << QByteArray("TIME inf 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
-    QTest::newRow("blanks before, CR before LF") << QByteArray("  TIME 18262.5 1\r\n") << none
-                                                 << QStringList{"reverse forward"} << nothing << 18262.5;
+    QTest::newRow("blanks before, CR before LF")
+        << QByteArray("  TIME 18262.5 1\r\n") << none << QStringList{"reverse forward"} << nothing << 18262.5;
     QTest::newRow("a zero byte ends the text")
         << QByteArray("TIME 18262.5\0 1\n", 16) << none << nothing
         << QStringList{"Bad TIME message (TIME 18262.5) : 3 args expected, got 2."} << startDate;
-    QTest::newRow("lower-case name is ignored") << QByteArray("time 18262.5 1\n") << none << nothing << nothing
-                                                << startDate;
+    QTest::newRow("lower-case name is ignored")
+        << QByteArray("time 18262.5 1\n") << none << nothing << nothing << startDate;
     QTest::newRow("unknown name is ignored") << QByteArray("HELLO\n") << none << nothing << nothing << startDate;
     QTest::newRow("empty and blank lines are ignored")
         << QByteArray("\n \t \r\n") << none << nothing << nothing << startDate;
 
     QTest::newRow("CMD alone") << QByteArray("CMD\n") << none << nothing
                                << QStringList{"Bad CMD message (CMD) : 2 args expected, got 1."} << startDate;
-    QTest::newRow("unknown group is ignored") << QByteArray("CMD HELLO\n") << none << nothing << nothing
-                                              << startDate;
-    QTest::newRow("CMD TIME alone")
-        << QByteArray("CMD TIME\n") << none << nothing
-        << QStringList{"Bad CMD TIME message (CMD TIME) : 3 args expected, got 2."} << startDate;
-    QTest::newRow("CMD STRUCT alone")
-        << QByteArray("CMD STRUCT\n") << none << nothing
-        << QStringList{"Bad CMD STRUCT message (CMD STRUCT) : 3 args expected, got 2."} << startDate;
-    QTest::newRow("CMD PROP alone")
-        << QByteArray("CMD PROP\n") << none << nothing
-        << QStringList{"Bad CMD PROP message (CMD PROP) : 3 args expected, got 2."} << startDate;
-    QTest::newRow("CMD EVENT alone")
-        << QByteArray("CMD EVENT\n") << none << nothing
-        << QStringList{"Bad CMD EVENT message (CMD EVENT) : 3 args expected, got 2."} << startDate;
-    QTest::newRow("CMD SERVICE alone")
-        << QByteArray("CMD SERVICE\n") << none << nothing
-        << QStringList{"Bad CMD SERVICE message (CMD SERVICE) : 3 args expected, got 2."} << startDate;
+    QTest::newRow("unknown group is ignored") << QByteArray("CMD HELLO\n") << none << nothing << nothing << startDate;
+    QTest::newRow("CMD TIME alone") << QByteArray("CMD TIME\n") << none << nothing
+                                    << QStringList{"Bad CMD TIME message (CMD TIME) : 3 args expected, got 2."}
+                                    << startDate;
+    QTest::newRow("CMD STRUCT alone") << QByteArray("CMD STRUCT\n") << none << nothing
+                                      << QStringList{"Bad CMD STRUCT message (CMD STRUCT) : 3 args expected, got 2."}
+                                      << startDate;
+    QTest::newRow("CMD PROP alone") << QByteArray("CMD PROP\n") << none << nothing
+                                    << QStringList{"Bad CMD PROP message (CMD PROP) : 3 args expected, got 2."}
+                                    << startDate;
+    QTest::newRow("CMD EVENT alone") << QByteArray("CMD EVENT\n") << none << nothing
+                                     << QStringList{"Bad CMD EVENT message (CMD EVENT) : 3 args expected, got 2."}
+                                     << startDate;
+    QTest::newRow("CMD SERVICE alone") << QByteArray("CMD SERVICE\n") << none << nothing
+                                       << QStringList{"Bad CMD SERVICE message (CMD SERVICE) : 3 args expected, got 2."}
+                                       << startDate;
     QTest::newRow("unknown time command is ignored")
         << QByteArray("CMD TIME STOP\n") << none << nothing << nothing << startDate;
     QTest::newRow("time mode without value")
@@ -242,9 +246,8 @@ void TestTimeLoopLink::parser_data()
         << QStringList{"Bad CMD TIME TimeModeChangedTo message (CMD TIME TimeModeChangedTo) : 4 args expected, "
                        "got 3."}
         << startDate;
-    QTest::newRow("time mode SYSTIME is regulated")
-        << QByteArray("CMD TIME TimeModeChangedTo SYSTIME\n") << none << QStringList{"mode true"} << nothing
-        << startDate;
+    QTest::newRow("time mode SYSTIME is regulated") << QByteArray("CMD TIME TimeModeChangedTo SYSTIME\n") << none
+                                                    << QStringList{"mode true"} << nothing << startDate;
     QTest::newRow("unknown time mode keeps the flag, still signalled")
         << QByteArray("CMD TIME TimeModeChangedTo REGULATED\nCMD TIME TimeModeChangedTo standalone\n") << none
         << QStringList{"mode true", "mode true"} << nothing << startDate;
@@ -253,11 +256,11 @@ void TestTimeLoopLink::parser_data()
         << QStringList{"mode true", "mode false"} << nothing << startDate;
 
     QTest::newRow("DATA with a quoted text")
-        << QByteArray("DATA 18262.5 orbit1 \"1 2 3\"\n") << none
-        << QStringList{"data 100.000 18262.500 orbit1 1 2 3"} << nothing << startDate;
-    QTest::newRow("DATA text is Latin-1") << QByteArray("DATA 2 id caf\xe9\n") << none
-                                          << QStringList{QString::fromUtf8("data 100.000 2.000 id café")}
-                                          << nothing << startDate;
+        << QByteArray("DATA 18262.5 orbit1 \"1 2 3\"\n") << none << QStringList{"data 100.000 18262.500 orbit1 1 2 3"}
+        << nothing << startDate;
+    QTest::newRow("DATA text is Latin-1")
+        << QByteArray("DATA 2 id caf\xe9\n") << none << QStringList{QString::fromUtf8("data 100.000 2.000 id café")}
+        << nothing << startDate;
     QTest::newRow("DATA with a word for the date")
         << QByteArray("DATA soon orbit1 x\n") << none << nothing
         << QStringList{"Warning: bad DATA message (DATA soon orbit1 x) : expected a real number for the date."}
@@ -266,9 +269,9 @@ void TestTimeLoopLink::parser_data()
         << QByteArray("DATA nan orbit1 x\n") << none << nothing
         << QStringList{"Warning: bad DATA message (DATA nan orbit1 x) : expected a real number for the date."}
         << startDate;
-    QTest::newRow("DATA too short")
-        << QByteArray("DATA 1 orbit1\n") << none << nothing
-        << QStringList{"Bad DATA message (DATA 1 orbit1) : 4 args expected, got 3."} << startDate;
+    QTest::newRow("DATA too short") << QByteArray("DATA 1 orbit1\n") << none << nothing
+                                    << QStringList{"Bad DATA message (DATA 1 orbit1) : 4 args expected, got 3."}
+                                    << startDate;
     QTest::newRow("DATA carries the simulated time")
         << QByteArray("CMD TIME PAUSE\nTIME 18262.5 1\nDATA 3 id x\n") << none
         << QStringList{"reverse forward", "data 18262.500 3.000 id x"} << nothing << 18262.5;
@@ -326,8 +329,7 @@ void TestTimeLoopLink::overlongLine_data()
     auto dataLine = [](const QByteArray& start, int length) { return start + QByteArray(length - start.size(), ' '); };
 
     QTest::newRow("a line of the limit is read")
-        << QList<QByteArray>{dataLine("DATA 5 long x", limit) + "\n"} << QStringList{"data 100.000 5.000 long x"}
-        << 0;
+        << QList<QByteArray>{dataLine("DATA 5 long x", limit) + "\n"} << QStringList{"data 100.000 5.000 long x"} << 0;
     QTest::newRow("a complete line one byte over the limit is dropped")
         << QList<QByteArray>{dataLine("DATA 5 long x", limit + 1) + "\n"} << QStringList{} << 1;
     QTest::newRow("an unfinished line over the limit is dropped up to its line feed")
@@ -373,8 +375,7 @@ void TestTimeLoopLink::sendMessage_data()
     QTest::newRow("empty text sends nothing") << "" << false << QByteArray() << 0;
     QTest::newRow("a line feed would inject a line")
         << "CMD PROP SelectObject \"x\nCMD TIME PAUSE\"" << false << QByteArray() << 1;
-    QTest::newRow("a carriage return is refused too") << "CMD PROP SelectObject \"x\ry\"" << false << QByteArray()
-                                                      << 1;
+    QTest::newRow("a carriage return is refused too") << "CMD PROP SelectObject \"x\ry\"" << false << QByteArray() << 1;
 }
 
 void TestTimeLoopLink::sendMessage()

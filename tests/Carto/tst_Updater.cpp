@@ -1,8 +1,8 @@
-#include "MessageLog.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
+#include "MessageLog.h"
 
 #include <CommonGeometry.h>
 #include <CommonOrientation.h>
@@ -34,7 +34,12 @@ void logCall(const QString& entry)
 class RecordingUpdatable : public Updatable
 {
 public:
-    RecordingUpdatable(const QString& name, int trigger, int flags) : name_(name), trigger_(trigger), flags_(flags) {}
+    RecordingUpdatable(const QString& name, int trigger, int flags)
+        : name_(name)
+        , trigger_(trigger)
+        , flags_(flags)
+    {
+    }
     ~RecordingUpdatable() override
     {
         if (onDestroy) {
@@ -103,7 +108,9 @@ private:
 class RecordingValue : public CommonPosition
 {
 public:
-    RecordingValue(const QString& name, const QString& streamId) : CommonPosition(nullptr), name_(name)
+    RecordingValue(const QString& name, const QString& streamId)
+        : CommonPosition(nullptr)
+        , name_(name)
     {
         setDataKind(CommonValue::STREAM);
         setStreamId(streamId);
@@ -123,7 +130,6 @@ public:
 private:
     QString name_;
 };
-
 
 const MyTime t0(27000.5);
 
@@ -222,17 +228,16 @@ void TestUpdater::registration_data()
     QTest::addColumn<QStringList>("onProjectionChange");
     QTest::newRow("time, geometry only (a component)") << 1 << 1 << QStringList{"geometry:U"} << QStringList();
     QTest::newRow("time, graphics only (a track)") << 1 << 2 << QStringList{"graphics:U"} << QStringList();
-    QTest::newRow("time, both passes (a sensor)") << 1 << 3 << QStringList{"geometry:U", "graphics:U"}
-                                                  << QStringList();
-    QTest::newRow("time, no flags (a mask in surface mode) is never called") << 1 << 0 << QStringList()
-                                                                             << QStringList();
+    QTest::newRow("time, both passes (a sensor)") << 1 << 3 << QStringList{"geometry:U", "graphics:U"} << QStringList();
+    QTest::newRow("time, no flags (a mask in surface mode) is never called")
+        << 1 << 0 << QStringList() << QStringList();
     QTest::newRow("time, unknown flag bits ignored") << 1 << 6 << QStringList{"graphics:U"} << QStringList();
-    QTest::newRow("projection, graphics (a measuring line)") << 0 << 2 << QStringList()
-                                                             << QStringList{"flags:U:0", "graphics:U"};
-    QTest::newRow("projection, both passes") << 0 << 3 << QStringList()
-                                             << QStringList{"flags:U:0", "geometry:U", "graphics:U"};
-    QTest::newRow("projection, no flags (a mask point in surface mode) is only asked") << 0 << 0 << QStringList()
-                                                                                        << QStringList{"flags:U:0"};
+    QTest::newRow("projection, graphics (a measuring line)")
+        << 0 << 2 << QStringList() << QStringList{"flags:U:0", "graphics:U"};
+    QTest::newRow("projection, both passes")
+        << 0 << 3 << QStringList() << QStringList{"flags:U:0", "geometry:U", "graphics:U"};
+    QTest::newRow("projection, no flags (a mask point in surface mode) is only asked")
+        << 0 << 0 << QStringList() << QStringList{"flags:U:0"};
 }
 
 void TestUpdater::registration()
@@ -272,8 +277,8 @@ void TestUpdater::refusedRegistration_data()
     QTest::newRow("trigger answer throws") << 1 << true << false << "trigger refused" << QStringList{"trigger:U:0"};
     QTest::newRow("flags answer throws") << 1 << false << true << "flags refused"
                                          << QStringList{"trigger:U:0", "flags:U:0"};
-    QTest::newRow("flags throw before a bad trigger is judged") << 9 << false << true << "flags refused"
-                                                                << QStringList{"trigger:U:0", "flags:U:0"};
+    QTest::newRow("flags throw before a bad trigger is judged")
+        << 9 << false << true << "flags refused" << QStringList{"trigger:U:0", "flags:U:0"};
 }
 
 void TestUpdater::refusedRegistration()
@@ -345,12 +350,12 @@ void TestUpdater::unregister_data()
     QTest::addColumn<int>("registrations");
     QTest::addColumn<int>("unregistrations");
     QTest::addColumn<QStringList>("before");
-    QTest::newRow("registered twice runs twice per pass") << 1 << 3 << 2 << 0
+    QTest::newRow("registered twice runs twice per pass")
+        << 1 << 3 << 2 << 0
         << QStringList{"geometry:U", "geometry:U", "graphics:U", "graphics:U", "flags:V:0", "graphics:V"};
-    QTest::newRow("one unregistration removes every occurrence") << 1 << 3 << 2 << 1
-        << QStringList{"flags:V:0", "graphics:V"};
-    QTest::newRow("out of the projection-change list") << 0 << 3 << 2 << 1
-        << QStringList{"flags:V:0", "graphics:V"};
+    QTest::newRow("one unregistration removes every occurrence")
+        << 1 << 3 << 2 << 1 << QStringList{"flags:V:0", "graphics:V"};
+    QTest::newRow("out of the projection-change list") << 0 << 3 << 2 << 1 << QStringList{"flags:V:0", "graphics:V"};
     QTest::newRow("unregistering twice is harmless") << 1 << 2 << 1 << 2 << QStringList{"flags:V:0", "graphics:V"};
 }
 
@@ -393,8 +398,8 @@ void TestUpdater::changesDuringAPass_data()
     QTest::newRow("A's geometry pass unregisters B")
         << "geometry unregisters B" << QStringList{"geometry:A", "graphics:A"}
         << QStringList{"geometry:A", "graphics:A"};
-    QTest::newRow("A's geometry pass deletes B") << "geometry deletes B" << QStringList{"geometry:A", "graphics:A"}
-                                                 << QStringList{"geometry:A", "graphics:A"};
+    QTest::newRow("A's geometry pass deletes B")
+        << "geometry deletes B" << QStringList{"geometry:A", "graphics:A"} << QStringList{"geometry:A", "graphics:A"};
     QTest::newRow("A's graphics pass unregisters B")
         << "graphics unregisters B" << QStringList{"geometry:A", "geometry:B", "graphics:A"}
         << QStringList{"geometry:A", "graphics:A"};
@@ -406,12 +411,12 @@ void TestUpdater::changesDuringAPass_data()
         << QStringList{"flags:A:0", "geometry:A", "graphics:A"};
     QTest::newRow("registered in a geometry pass joins from the graphics pass on")
         << "geometry registers C"
-        << QStringList{"geometry:A", "trigger:C:0", "flags:C:0", "geometry:B", "graphics:A", "graphics:B",
-                       "graphics:C"}
-        << QStringList{"geometry:A", "trigger:C:0", "flags:C:0", "geometry:B", "graphics:A", "graphics:B",
-                       "graphics:C", "graphics:C"};
+        << QStringList{"geometry:A", "trigger:C:0", "flags:C:0", "geometry:B", "graphics:A", "graphics:B", "graphics:C"}
+        << QStringList{"geometry:A", "trigger:C:0", "flags:C:0",  "geometry:B",
+                       "graphics:A", "graphics:B",  "graphics:C", "graphics:C"};
     QTest::newRow("unregistered and registered again in a geometry pass skips it, joins the graphics pass")
-        << "geometry re-registers B" << QStringList{"geometry:A", "trigger:B:0", "flags:B:0", "graphics:A", "graphics:B"}
+        << "geometry re-registers B"
+        << QStringList{"geometry:A", "trigger:B:0", "flags:B:0", "graphics:A", "graphics:B"}
         << QStringList{"geometry:A", "trigger:B:0", "flags:B:0", "graphics:A", "graphics:B"};
 }
 
@@ -478,17 +483,20 @@ void TestUpdater::streamData_data()
     // Registered in this order: values V1, V2 and updatables U1, U2 under "SAT1"; value W and
     // updatable X under "SAT2".
     QTest::newRow("every value fed, newest first, then every updatable notified, newest first")
-        << "SAT1" << "1 2 3"
+        << "SAT1"
+        << "1 2 3"
         << QStringList{"feed:V2:27000.50:27000.25:1 2 3", "feed:V1:27000.50:27000.25:1 2 3", "notify:U2", "notify:U1"}
         << QStringList();
-    QTest::newRow("another identifier") << "SAT2" << "4 5 6"
-                                        << QStringList{"feed:W:27000.50:27000.25:4 5 6", "notify:X"} << QStringList();
-    QTest::newRow("unknown identifier does nothing and says nothing") << "SAT3" << "1 2 3" << QStringList()
-                                                                      << QStringList();
-    QTest::newRow("identifiers are exact") << "sat1" << "1 2 3" << QStringList() << QStringList();
+    QTest::newRow("another identifier") << "SAT2"
+                                        << "4 5 6" << QStringList{"feed:W:27000.50:27000.25:4 5 6", "notify:X"}
+                                        << QStringList();
+    QTest::newRow("unknown identifier does nothing and says nothing") << "SAT3"
+                                                                      << "1 2 3" << QStringList() << QStringList();
+    QTest::newRow("identifiers are exact") << "sat1"
+                                           << "1 2 3" << QStringList() << QStringList();
     QTest::newRow("a value that throws ends the datum, logged")
-        << "SAT1" << "malformed" << QStringList{"feed:V2:27000.50:27000.25:malformed"}
-        << QStringList{"Bad datum \"malformed\""};
+        << "SAT1"
+        << "malformed" << QStringList{"feed:V2:27000.50:27000.25:malformed"} << QStringList{"Bad datum \"malformed\""};
 }
 
 void TestUpdater::streamData()
@@ -540,8 +548,7 @@ void TestUpdater::malformedDatumDoesNotStopTheNext()
     QCOMPARE(log_, (QStringList{"feed:V:27000.50:27000.50:malformed", "feed:V:27000.50:27000.50:7 8 9", "notify:N",
                                 "feed:V:27000.50:27000.50:1 1 1", "notify:N", "feed:V:27000.50:27000.50:2 2 2",
                                 "notify:N", "notify:U"}));
-    QCOMPARE(capture.warnings(),
-             (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
+    QCOMPARE(capture.warnings(), (QStringList{"Bad datum \"malformed\"", "cannot follow", "cannot follow"}));
 }
 
 void TestUpdater::streamGeometry_data()
@@ -555,8 +562,8 @@ void TestUpdater::streamGeometry_data()
     QTest::newRow("Euler angles") << 2 << false << QStringList{"feed:Q1", "feed:P"} << false;
     QTest::newRow("axis and angle: both values, first then second")
         << 4 << true << QStringList{"feed:Q2", "feed:Q1", "feed:P"} << false;
-    QTest::newRow("axis and angle: a constant angle is skipped") << 4 << false << QStringList{"feed:Q1", "feed:P"}
-                                                                 << false;
+    QTest::newRow("axis and angle: a constant angle is skipped")
+        << 4 << false << QStringList{"feed:Q1", "feed:P"} << false;
     QTest::newRow("direction") << 8 << false << QStringList{"feed:Q1", "feed:P"} << false;
     QTest::newRow("altitude-azimuth") << 16 << false << QStringList{"feed:Q1", "feed:P"} << false;
     QTest::newRow("kind 0 throws, the position stays registered") << 0 << false << QStringList{"feed:P"} << true;

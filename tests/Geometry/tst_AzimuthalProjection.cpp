@@ -120,7 +120,8 @@ void TestAzimuthalProjection::setOrientationChecks_data()
     QTest::newRow("not a number is refused") << QQuaternion(nan, 0, 0, 1) << false << QQuaternion();
     QTest::newRow("infinite is refused") << QQuaternion(1, inf, 0, 0) << false << QQuaternion();
     QTest::newRow("zero norm is refused") << QQuaternion(0, 0, 0, 0) << false << QQuaternion();
-    QTest::newRow("twice a half turn about z is normalised") << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
+    QTest::newRow("twice a half turn about z is normalised")
+        << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
     QTest::newRow("a scaled quarter turn about x is normalised")
         << QQuaternion(3, 3, 0, 0) << true << QQuaternion(float(std::sqrt(0.5)), float(std::sqrt(0.5)), 0, 0);
 }
@@ -146,7 +147,6 @@ void TestAzimuthalProjection::setOrientationChecks()
     const SceneCoord s = p.project(GeoCoord(10, 20));
     QVERIFY(std::isfinite(s.x()) && std::isfinite(s.y()));
 }
-
 
 void TestAzimuthalProjection::aperture_data()
 {
@@ -212,20 +212,19 @@ void TestAzimuthalProjection::project_data()
     const double r180 = 0.5 / 0.501; // horizon at field 180: 0.998
     const double r90 = 0.5 / 0.251;  // horizon at field 90: 1.992
     QTest::newRow("zenith at the centre") << 180.0 << true << GeoCoord(90, 37) << SceneCoord(0.5, 0.5) << 0.0;
-    QTest::newRow("field 180: north horizon just inside the top") << 180.0 << true << GeoCoord(0, 0)
-                                                                  << SceneCoord(0.5, 0.5 - 0.5 * r180) << r180;
-    QTest::newRow("field 180: east horizon just inside the right") << 180.0 << true << GeoCoord(0, 90)
-                                                                   << SceneCoord(0.5 + 0.5 * r180, 0.5) << r180;
-    QTest::newRow("field 180: elevation 45 south") << 180.0 << true << GeoCoord(45, 180)
-                                                   << SceneCoord(0.5, 0.5 + 0.125 / 0.501) << 0.25 / 0.501;
-    QTest::newRow("field 90, clamped: horizon on the rim") << 90.0 << true << GeoCoord(0, 0) << SceneCoord(0.5, 0.0)
-                                                           << 1.0;
-    QTest::newRow("field 90, unclamped: horizon far outside") << 90.0 << false << GeoCoord(0, 0)
-                                                              << SceneCoord(0.5, 0.5 - 0.5 * (r90 + 10.0))
-                                                              << r90 + 10.0;
-    QTest::newRow("field 90, unclamped: elevation 60 inside") << 90.0 << false << GeoCoord(60, 270)
-                                                              << SceneCoord(0.5 - 0.5 * (30.0 / 180.0 / 0.251), 0.5)
-                                                              << 30.0 / 180.0 / 0.251;
+    QTest::newRow("field 180: north horizon just inside the top")
+        << 180.0 << true << GeoCoord(0, 0) << SceneCoord(0.5, 0.5 - 0.5 * r180) << r180;
+    QTest::newRow("field 180: east horizon just inside the right")
+        << 180.0 << true << GeoCoord(0, 90) << SceneCoord(0.5 + 0.5 * r180, 0.5) << r180;
+    QTest::newRow("field 180: elevation 45 south")
+        << 180.0 << true << GeoCoord(45, 180) << SceneCoord(0.5, 0.5 + 0.125 / 0.501) << 0.25 / 0.501;
+    QTest::newRow("field 90, clamped: horizon on the rim")
+        << 90.0 << true << GeoCoord(0, 0) << SceneCoord(0.5, 0.0) << 1.0;
+    QTest::newRow("field 90, unclamped: horizon far outside")
+        << 90.0 << false << GeoCoord(0, 0) << SceneCoord(0.5, 0.5 - 0.5 * (r90 + 10.0)) << r90 + 10.0;
+    QTest::newRow("field 90, unclamped: elevation 60 inside")
+        << 90.0 << false << GeoCoord(60, 270) << SceneCoord(0.5 - 0.5 * (30.0 / 180.0 / 0.251), 0.5)
+        << 30.0 / 180.0 / 0.251;
 }
 
 void TestAzimuthalProjection::project()
@@ -362,8 +361,8 @@ void TestAzimuthalProjection::zeroLengthDrag_data()
     QTest::newRow("zero-length drag at the centre") << SceneCoord(0.5, 0.5) << SceneCoord(0.5, 0.5) << false;
     QTest::newRow("zero-length drag off centre") << SceneCoord(0.3, 0.7) << SceneCoord(0.3, 0.7) << false;
     // A few millionths apart: the single-precision dot product rounds to just above 1.
-    QTest::newRow("tiny drag, dot product above 1") << SceneCoord(0.3002, 0.41013) << SceneCoord(0.30021, 0.410123)
-                                                    << true;
+    QTest::newRow("tiny drag, dot product above 1")
+        << SceneCoord(0.3002, 0.41013) << SceneCoord(0.30021, 0.410123) << true;
 }
 
 void TestAzimuthalProjection::zeroLengthDrag()

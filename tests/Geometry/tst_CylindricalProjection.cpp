@@ -133,16 +133,20 @@ void TestCylindricalProjection::project_data()
     const QString eq = EquirectangularProjection::NAME;
     const QString merc = MercatorProjection::NAME;
     QTest::newRow("equirectangular origin") << eq << 0.0 << QPointF(0, 0) << QPointF(1, 0.5);
-    QTest::newRow("equirectangular antimeridian east goes to the left edge") << eq << 0.0 << QPointF(0, 180) << QPointF(0, 0.5);
+    QTest::newRow("equirectangular antimeridian east goes to the left edge")
+        << eq << 0.0 << QPointF(0, 180) << QPointF(0, 0.5);
     QTest::newRow("equirectangular antimeridian west") << eq << 0.0 << QPointF(0, -180) << QPointF(0, 0.5);
     QTest::newRow("equirectangular north pole") << eq << 0.0 << QPointF(90, 0) << QPointF(1, 0);
-    QTest::newRow("lat -89.99995 clamps to the bottom edge") << eq << 0.0 << QPointF(-89.99995, 10) << QPointF(190.0 / 180.0, 1);
-    QTest::newRow("lat 89.99995 clamps to the top edge") << eq << 0.0 << QPointF(89.99995, -10) << QPointF(170.0 / 180.0, 0);
-    QTest::newRow("equirectangular centre 20, lon 170 wraps to 10") << eq << 20.0 << QPointF(0, 170) << QPointF(10.0 / 180.0, 0.5);
-    QTest::newRow("equirectangular centre 20 (cct)") << eq << 20.0 << QPointF(10, 170)
-                                                     << eqcToScene(-2.967059728390, 0.174532925199);
-    QTest::newRow("equirectangular centre 20, south-west (cct)") << eq << 20.0 << QPointF(-45, -100)
-                                                                 << eqcToScene(-1.396263401595, -0.785398163397);
+    QTest::newRow("lat -89.99995 clamps to the bottom edge")
+        << eq << 0.0 << QPointF(-89.99995, 10) << QPointF(190.0 / 180.0, 1);
+    QTest::newRow("lat 89.99995 clamps to the top edge")
+        << eq << 0.0 << QPointF(89.99995, -10) << QPointF(170.0 / 180.0, 0);
+    QTest::newRow("equirectangular centre 20, lon 170 wraps to 10")
+        << eq << 20.0 << QPointF(0, 170) << QPointF(10.0 / 180.0, 0.5);
+    QTest::newRow("equirectangular centre 20 (cct)")
+        << eq << 20.0 << QPointF(10, 170) << eqcToScene(-2.967059728390, 0.174532925199);
+    QTest::newRow("equirectangular centre 20, south-west (cct)")
+        << eq << 20.0 << QPointF(-45, -100) << eqcToScene(-1.396263401595, -0.785398163397);
     QTest::newRow("equirectangular centre -90") << eq << -90.0 << QPointF(30, -90) << QPointF(0, 60.0 / 180.0);
 
     QTest::newRow("mercator origin") << merc << 0.0 << QPointF(0, 0) << QPointF(0.5, 0.5);
@@ -150,18 +154,22 @@ void TestCylindricalProjection::project_data()
     QTest::newRow("mercator lat 60 (cct)") << merc << 0.0 << QPointF(60, 0) << mercToScene(0, 1.316957896925);
     QTest::newRow("mercator lat -30 (cct)") << merc << 0.0 << QPointF(-30, 0) << mercToScene(0, -0.549306144334);
     QTest::newRow("mercator lat 80 (cct)") << merc << 0.0 << QPointF(80, 0) << mercToScene(0, 2.436246053716);
-    QTest::newRow("mercator lat 15 lon 90 (cct)") << merc << 0.0 << QPointF(15, 90) << mercToScene(1.570796326795, 0.264842247761);
-    QTest::newRow("mercator lat -60 lon -170 (cct)") << merc << 0.0 << QPointF(-60, -170)
-                                                     << mercToScene(-2.967059728390, -1.316957896925);
-    QTest::newRow("mercator limit latitude is the top edge") << merc << 0.0 << QPointF(85.0511287798, 0) << QPointF(0.5, 0);
+    QTest::newRow("mercator lat 15 lon 90 (cct)")
+        << merc << 0.0 << QPointF(15, 90) << mercToScene(1.570796326795, 0.264842247761);
+    QTest::newRow("mercator lat -60 lon -170 (cct)")
+        << merc << 0.0 << QPointF(-60, -170) << mercToScene(-2.967059728390, -1.316957896925);
+    QTest::newRow("mercator limit latitude is the top edge")
+        << merc << 0.0 << QPointF(85.0511287798, 0) << QPointF(0.5, 0);
     QTest::newRow("mercator lat 89 clamps to the top edge") << merc << 0.0 << QPointF(89, 0) << QPointF(0.5, 0);
     QTest::newRow("mercator lat 90 clamps to the top edge") << merc << 0.0 << QPointF(90, 0) << QPointF(0.5, 0);
     QTest::newRow("mercator lat -90 clamps to the bottom edge") << merc << 0.0 << QPointF(-90, 0) << QPointF(0.5, 1);
     QTest::newRow("mercator antimeridian goes to the left edge") << merc << 0.0 << QPointF(0, 180) << QPointF(0, 0.5);
-    QTest::newRow("mercator centre 20, lon 170 wraps (cct)") << merc << 20.0 << QPointF(0, 170) << mercToScene(-2.967059728390, 0);
-    QTest::newRow("mercator centre 20, lat 10 lon -170 (cct)") << merc << 20.0 << QPointF(10, -170)
-                                                               << mercToScene(-2.617993877991, 0.175425829652);
-    QTest::newRow("mercator centre 20, origin (cct)") << merc << 20.0 << QPointF(0, 0) << mercToScene(0.349065850399, 0);
+    QTest::newRow("mercator centre 20, lon 170 wraps (cct)")
+        << merc << 20.0 << QPointF(0, 170) << mercToScene(-2.967059728390, 0);
+    QTest::newRow("mercator centre 20, lat 10 lon -170 (cct)")
+        << merc << 20.0 << QPointF(10, -170) << mercToScene(-2.617993877991, 0.175425829652);
+    QTest::newRow("mercator centre 20, origin (cct)")
+        << merc << 20.0 << QPointF(0, 0) << mercToScene(0.349065850399, 0);
 }
 
 void TestCylindricalProjection::project()
@@ -188,11 +196,11 @@ void TestCylindricalProjection::unproject_data()
     const QString merc = MercatorProjection::NAME;
     QTest::newRow("equirectangular centre") << eq << 0.0 << QPointF(1, 0.5) << QPointF(0, 0);
     QTest::newRow("equirectangular top left corner") << eq << 0.0 << QPointF(0, 0) << QPointF(90, -180);
-    QTest::newRow("equirectangular centre 20 gives -190, not wrapped") << eq << 20.0 << QPointF(10.0 / 180.0, 0.5)
-                                                                      << QPointF(0, -190);
+    QTest::newRow("equirectangular centre 20 gives -190, not wrapped")
+        << eq << 20.0 << QPointF(10.0 / 180.0, 0.5) << QPointF(0, -190);
     QTest::newRow("mercator centre") << merc << 0.0 << QPointF(0.5, 0.5) << QPointF(0, 0);
-    QTest::newRow("mercator top edge is the limit latitude (cct)") << merc << 0.0 << QPointF(0.5, 0)
-                                                                   << QPointF(85.051128779807, 0);
+    QTest::newRow("mercator top edge is the limit latitude (cct)")
+        << merc << 0.0 << QPointF(0.5, 0) << QPointF(85.051128779807, 0);
     QTest::newRow("mercator bottom edge") << merc << 0.0 << QPointF(0.5, 1) << QPointF(-85.051128779807, 0);
     QTest::newRow("mercator lat 45 (cct)") << merc << 0.0 << mercToScene(0, 0.881373587020) << QPointF(45, 0);
     QTest::newRow("mercator centre 20, left edge") << merc << 20.0 << QPointF(0, 0.5) << QPointF(0, -200);
@@ -231,7 +239,11 @@ void TestCylindricalProjection::roundTrip()
             // The same meridian may come back a whole turn away.
             const double dLon = std::remainder(back.y() - lon, 360.0);
             QVERIFY2(std::abs(back.x() - lat) < 1e-9 && std::abs(dLon) < 1e-9,
-                     qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)").arg(lat).arg(lon).arg(back.x(), 0, 'g', 15).arg(back.y(), 0, 'g', 15)));
+                     qPrintable(QStringLiteral("(%1, %2) came back as (%3, %4)")
+                                    .arg(lat)
+                                    .arg(lon)
+                                    .arg(back.x(), 0, 'g', 15)
+                                    .arg(back.y(), 0, 'g', 15)));
         }
     }
 }
@@ -249,8 +261,8 @@ void TestCylindricalProjection::sceneDirection_data()
     QTest::newRow("seam crossing west to east") << QPointF(1.9, 0.5) << QPointF(0.1, 0.5) << QVector2D(1, 0);
     QTest::newRow("seam crossing east to west") << QPointF(0.1, 0.5) << QPointF(1.9, 0.5) << QVector2D(-1, 0);
     QTest::newRow("within the map") << QPointF(1, 0.5) << QPointF(1.5, 0.5) << QVector2D(1, 0);
-    QTest::newRow("diagonal across the seam") << QPointF(0.1, 0.2) << QPointF(1.9, 0.4)
-                                              << QVector2D(-1, 1).normalized();
+    QTest::newRow("diagonal across the seam")
+        << QPointF(0.1, 0.2) << QPointF(1.9, 0.4) << QVector2D(-1, 1).normalized();
     QTest::newRow("straight down") << QPointF(0.3, 0.2) << QPointF(0.3, 0.9) << QVector2D(0, 1);
 }
 
@@ -276,18 +288,18 @@ void TestCylindricalProjection::cutSegment_data()
 
     const QString eq = EquirectangularProjection::NAME;
     const QPointF untouched(-7, -7);
-    QTest::newRow("seam crossing west to east, halfway") << eq << QPointF(1.9, 0.5) << QPointF(0.1, 0.5) << true
-                                                        << QPointF(2, 0.5) << QPointF(0, 0.5) << 0.5;
+    QTest::newRow("seam crossing west to east, halfway")
+        << eq << QPointF(1.9, 0.5) << QPointF(0.1, 0.5) << true << QPointF(2, 0.5) << QPointF(0, 0.5) << 0.5;
     // From x = 0.1 westwards to 1.7 (= -0.3): the left edge lies a quarter of the way.
     QTest::newRow("seam crossing east to west, a quarter of the way")
         << eq << QPointF(0.1, 0.2) << QPointF(1.7, 0.6) << true << QPointF(0, 0.3) << QPointF(2, 0.3) << 0.25;
-    QTest::newRow("mercator seam crossing a third of the way") << MercatorProjection::NAME << QPointF(0.9, 0.3)
-                                                               << QPointF(0.2, 0.5) << true << QPointF(1, 0.3 + 0.2 / 3)
-                                                               << QPointF(0, 0.3 + 0.2 / 3) << 1.0 / 3;
+    QTest::newRow("mercator seam crossing a third of the way")
+        << MercatorProjection::NAME << QPointF(0.9, 0.3) << QPointF(0.2, 0.5) << true << QPointF(1, 0.3 + 0.2 / 3)
+        << QPointF(0, 0.3 + 0.2 / 3) << 1.0 / 3;
     QTest::newRow("within the map") << eq << QPointF(0.5, 0.5) << QPointF(1.4, 0.2) << false << untouched << untouched
                                     << -7.0;
-    QTest::newRow("exactly half a map apart does not cross") << eq << QPointF(0.5, 0.5) << QPointF(1.5, 0.5) << false
-                                                             << untouched << untouched << -7.0;
+    QTest::newRow("exactly half a map apart does not cross")
+        << eq << QPointF(0.5, 0.5) << QPointF(1.5, 0.5) << false << untouched << untouched << -7.0;
 }
 
 void TestCylindricalProjection::cutSegment()
@@ -338,7 +350,8 @@ void TestCylindricalProjection::projectPolyline_data()
                                                                      poly({QPointF(2, 122.5 / 180), plate(-40, 165)})});
     QTest::newRow("crossing twice gives three pieces")
         << QVector<QPointF>({QPointF(0, 170), QPointF(0, -170), QPointF(0, 170)})
-        << QList<QPolygonF>({poly({plate(0, 170), QPointF(2, 0.5)}), poly({QPointF(0, 0.5), plate(0, -170), QPointF(0, 0.5)}),
+        << QList<QPolygonF>({poly({plate(0, 170), QPointF(2, 0.5)}),
+                             poly({QPointF(0, 0.5), plate(0, -170), QPointF(0, 0.5)}),
                              poly({QPointF(2, 0.5), plate(0, 170)})});
 }
 
@@ -361,9 +374,8 @@ void TestCylindricalProjection::projectPolygon_data()
     const QString eq = EquirectangularProjection::NAME;
     QTest::newRow("empty ring") << eq << QVector<QPointF>() << 0 << QList<QPolygonF>();
     QTest::newRow("ring of one point") << eq << QVector<QPointF>({QPointF(10, 10)}) << 0 << QList<QPolygonF>();
-    QTest::newRow("ring within the map")
-        << eq << QVector<QPointF>({QPointF(0, 0), QPointF(0, 10), QPointF(10, 10)}) << 0
-        << QList<QPolygonF>({poly({plate(0, 0), plate(0, 10), plate(10, 10)})});
+    QTest::newRow("ring within the map") << eq << QVector<QPointF>({QPointF(0, 0), QPointF(0, 10), QPointF(10, 10)})
+                                         << 0 << QList<QPolygonF>({poly({plate(0, 0), plate(0, 10), plate(10, 10)})});
 
     const auto capped = [](double lat, const QVector<QPointF>& cap) {
         QPolygonF polygon;
@@ -410,8 +422,8 @@ void TestCylindricalProjection::projectPolygon_data()
         }
         const double yc = 65.0 / 180.0;
         polygon << QPointF(2, yc) << QPointF(2, 0) << QPointF(0, 0) << QPointF(0, yc);
-        QTest::newRow("ring across the equator, mostly north, closes at the top") << eq << ring << 0
-                                                                                  << QList<QPolygonF>({polygon});
+        QTest::newRow("ring across the equator, mostly north, closes at the top")
+            << eq << ring << 0 << QList<QPolygonF>({polygon});
     }
     {
         QVector<QPointF> ring;
@@ -423,8 +435,8 @@ void TestCylindricalProjection::projectPolygon_data()
         }
         const double yc = 115.0 / 180.0;
         polygon << QPointF(2, yc) << QPointF(2, 1) << QPointF(0, 1) << QPointF(0, yc);
-        QTest::newRow("ring across the equator, mostly south, closes at the bottom") << eq << ring << 0
-                                                                                     << QList<QPolygonF>({polygon});
+        QTest::newRow("ring across the equator, mostly south, closes at the bottom")
+            << eq << ring << 0 << QList<QPolygonF>({polygon});
     }
 
     // A square astride the seam: the points beyond the crossing move right by one width.
@@ -445,8 +457,8 @@ void TestCylindricalProjection::projectPolygon_data()
         const QPolygonF polygon({plate(70, 360), plate(70, 450), plate(75, 530), QPointF(4, yc), QPointF(4, 0),
                                  QPointF(2, 0), QPointF(2, yc), plate(72, 190), plate(65, 175), plate(65, 200),
                                  plate(65, 270), plate(65, 350)});
-        QTest::newRow("pole cap with three crossings shifts the later crossings") << eq << ring << 0
-                                                                                 << QList<QPolygonF>({polygon});
+        QTest::newRow("pole cap with three crossings shifts the later crossings")
+            << eq << ring << 0 << QList<QPolygonF>({polygon});
     }
 }
 
@@ -471,7 +483,8 @@ void TestCylindricalProjection::projectPolygonSplit_data()
         << QList<QRectF>({QRectF(plate(10, 0), plate(0, 10))});
     QTest::newRow("seam square splits into its two sides")
         << QVector<QPointF>({QPointF(10, 170), QPointF(10, -170), QPointF(-10, -170), QPointF(-10, 170)})
-        << QList<QRectF>({QRectF(plate(10, 170), QPointF(2, 100.0 / 180)), QRectF(QPointF(0, 80.0 / 180), plate(-10, -170))});
+        << QList<QRectF>(
+               {QRectF(plate(10, 170), QPointF(2, 100.0 / 180)), QRectF(QPointF(0, 80.0 / 180), plate(-10, -170))});
     // The cap polygon spans x 355/180 .. 4: the sliver west of the seam stays, the rest comes back.
     // The sliver's top is where the edge from (72, -170) to (65, 175) meets the seam, two thirds on.
     QTest::newRow("pole cap with three crossings")
@@ -508,8 +521,8 @@ void TestCylindricalProjection::moveCentre_data()
     QTest::newRow("drag west by an eighth") << eq << QPointF(1, 0.5) << QPointF(0.75, 0.5) << -45.0;
     QTest::newRow("vertical drag does not turn") << eq << QPointF(1, 0.5) << QPointF(1, 0.2) << 0.0;
     QTest::newRow("drag by three quarters wraps to -90") << eq << QPointF(0.2, 0.5) << QPointF(1.7, 0.5) << -90.0;
-    QTest::newRow("mercator drag east by a quarter") << MercatorProjection::NAME << QPointF(0.5, 0.5) << QPointF(0.75, 0.9)
-                                                     << 90.0;
+    QTest::newRow("mercator drag east by a quarter")
+        << MercatorProjection::NAME << QPointF(0.5, 0.5) << QPointF(0.75, 0.9) << 90.0;
 }
 
 void TestCylindricalProjection::moveCentre()
@@ -523,7 +536,8 @@ void TestCylindricalProjection::moveCentre()
     QSignalSpy spy(projection.get(), &Projection::sigParametersChanged);
     projection->moveCentre(from, to);
     QCOMPARE(spy.count(), 1);
-    QVERIFY2(std::abs(projection->centreLongitude() - centre) < 1e-4, qPrintable(QString::number(projection->centreLongitude())));
+    QVERIFY2(std::abs(projection->centreLongitude() - centre) < 1e-4,
+             qPrintable(QString::number(projection->centreLongitude())));
     // The prime meridian follows the drag, modulo the map width.
     const QPointF after = projection->project(QPointF(0, 0));
     const double moved = std::remainder(after.x() - before.x() - (to.x() - from.x()), projection->getWidth());

@@ -111,18 +111,21 @@ void TestGeometricalPath::betweenNodes_data()
     QTest::addColumn<QVector3D>("expected");
     QTest::addColumn<float>("turn"); // orientation of the source in the target, about z
 
-    QTest::newRow("node to itself is empty") << "T" << "T" << 0 << 0 << QVector3D(1, 2, 3) << QVector3D(1, 2, 3)
-                                             << 0.0f;
-    QTest::newRow("to an ancestor: up list only") << "U" << "R" << 3 << 0 << QVector3D(0, 0, 0)
-                                                  << QVector3D(0, 1, 2) << 90.0f;
-    QTest::newRow("to the parent of the turning node") << "T" << "Q" << 1 << 0 << QVector3D(0, 0, 0)
-                                                       << QVector3D(1, 0, 0) << 0.0f;
-    QTest::newRow("from an ancestor: down list only") << "R" << "U" << 0 << 3 << QVector3D(0, 1, 2)
-                                                      << QVector3D(0, 0, 0) << -90.0f;
-    QTest::newRow("across branches through the top") << "S" << "U" << 1 << 3 << QVector3D(0, 0, 0)
-                                                      << QVector3D(-1, 0, 3) << -90.0f;
-    QTest::newRow("across branches back") << "U" << "S" << 3 << 1 << QVector3D(0, 0, 0) << QVector3D(0, 1, -3)
-                                          << 90.0f;
+    QTest::newRow("node to itself is empty") << "T"
+                                             << "T" << 0 << 0 << QVector3D(1, 2, 3) << QVector3D(1, 2, 3) << 0.0f;
+    QTest::newRow("to an ancestor: up list only") << "U"
+                                                  << "R" << 3 << 0 << QVector3D(0, 0, 0) << QVector3D(0, 1, 2) << 90.0f;
+    QTest::newRow("to the parent of the turning node")
+        << "T"
+        << "Q" << 1 << 0 << QVector3D(0, 0, 0) << QVector3D(1, 0, 0) << 0.0f;
+    QTest::newRow("from an ancestor: down list only")
+        << "R"
+        << "U" << 0 << 3 << QVector3D(0, 1, 2) << QVector3D(0, 0, 0) << -90.0f;
+    QTest::newRow("across branches through the top")
+        << "S"
+        << "U" << 1 << 3 << QVector3D(0, 0, 0) << QVector3D(-1, 0, 3) << -90.0f;
+    QTest::newRow("across branches back") << "U"
+                                          << "S" << 3 << 1 << QVector3D(0, 0, 0) << QVector3D(0, 1, -3) << 90.0f;
 }
 
 void TestGeometricalPath::betweenNodes()
@@ -151,13 +154,19 @@ void TestGeometricalPath::toRootFollowsTheRootWalk_data()
     QTest::addColumn<int>("upCount");
     QTest::addColumn<int>("downCount");
 
-    QTest::newRow("root at the top, from the leaf") << "R" << "U" << 3 << 0;
-    QTest::newRow("root at the leaf, from the sibling") << "U" << "S" << 1 << 3;
-    QTest::newRow("root in the middle, from below") << "Q" << "U" << 2 << 0;
-    QTest::newRow("root in the middle, from the top") << "Q" << "R" << 0 << 1;
+    QTest::newRow("root at the top, from the leaf") << "R"
+                                                    << "U" << 3 << 0;
+    QTest::newRow("root at the leaf, from the sibling") << "U"
+                                                        << "S" << 1 << 3;
+    QTest::newRow("root in the middle, from below") << "Q"
+                                                    << "U" << 2 << 0;
+    QTest::newRow("root in the middle, from the top") << "Q"
+                                                      << "R" << 0 << 1;
     // The root being the topmost node is the usual project tree: the walk must stop there.
-    QTest::newRow("from the root that is the topmost node") << "R" << "R" << 0 << 0;
-    QTest::newRow("from a root below the top") << "T" << "T" << 0 << 0;
+    QTest::newRow("from the root that is the topmost node") << "R"
+                                                            << "R" << 0 << 0;
+    QTest::newRow("from a root below the top") << "T"
+                                               << "T" << 0 << 0;
 }
 
 void TestGeometricalPath::toRootFollowsTheRootWalk()
@@ -222,9 +231,12 @@ void TestGeometricalPath::simplifiedMatchesTheChain_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("target");
-    QTest::newRow("up the branch") << "U" << "R";
-    QTest::newRow("down the branch") << "R" << "U";
-    QTest::newRow("across branches") << "S" << "U";
+    QTest::newRow("up the branch") << "U"
+                                   << "R";
+    QTest::newRow("down the branch") << "R"
+                                     << "U";
+    QTest::newRow("across branches") << "S"
+                                     << "U";
 }
 
 void TestGeometricalPath::simplifiedMatchesTheChain()

@@ -14,13 +14,19 @@ namespace {
 class PlainPart : public CommonProjectPart
 {
 public:
-    PlainPart() : CommonProjectPart(nullptr) {}
+    PlainPart()
+        : CommonProjectPart(nullptr)
+    {
+    }
 };
 
 class FramePart : public CommonProjectPart, public GeometryFakes::Frame
 {
 public:
-    FramePart() : CommonProjectPart(nullptr) {}
+    FramePart()
+        : CommonProjectPart(nullptr)
+    {
+    }
 };
 
 } // namespace
@@ -42,11 +48,16 @@ void TestHasRootFrameAncestor::ancestors_data()
     QTest::addColumn<bool>("expected");
 
     // Project tree: body <- satellite <- sensor <- mask, and body <- station <- station mask.
-    QTest::newRow("grandparent is the scene reference") << "satellite" << "mask" << true;
-    QTest::newRow("parent is the scene reference") << "sensor" << "mask" << true;
-    QTest::newRow("part of another branch") << "satellite" << "station mask" << false;
-    QTest::newRow("the part itself is not its own ancestor") << "sensor" << "sensor" << false;
-    QTest::newRow("no frame holds the root") << "none" << "mask" << false;
+    QTest::newRow("grandparent is the scene reference") << "satellite"
+                                                        << "mask" << true;
+    QTest::newRow("parent is the scene reference") << "sensor"
+                                                   << "mask" << true;
+    QTest::newRow("part of another branch") << "satellite"
+                                            << "station mask" << false;
+    QTest::newRow("the part itself is not its own ancestor") << "sensor"
+                                                             << "sensor" << false;
+    QTest::newRow("no frame holds the root") << "none"
+                                             << "mask" << false;
 }
 
 void TestHasRootFrameAncestor::ancestors()
@@ -79,7 +90,7 @@ void TestHasRootFrameAncestor::ancestors()
     } else {
         top.setAsRoot();
     }
-    const CommonProjectPart* subject = part == "mask" ? static_cast<CommonProjectPart*>(&mask)
+    const CommonProjectPart* subject = part == "mask"     ? static_cast<CommonProjectPart*>(&mask)
                                        : part == "sensor" ? static_cast<CommonProjectPart*>(&sensor)
                                                           : static_cast<CommonProjectPart*>(&stationMask);
     QCOMPARE(hasRootFrameAncestor(subject), expected);

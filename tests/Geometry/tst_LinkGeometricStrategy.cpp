@@ -74,8 +74,8 @@ void TestLinkGeometricStrategy::lineOfSight_data()
         << false << QVector3D(7000, 0, 0) << QVector3D(-7000, 0, 0) << none << false;
     QTest::newRow("body beyond the second satellite on the same line")
         << false << QVector3D(20000, 0, 0) << QVector3D(10000, 0, 0) << none << true;
-    QTest::newRow("body behind the first satellite") << false << QVector3D(10000, 0, 0)
-                                                     << QVector3D(20000, 0, 0) << none << true;
+    QTest::newRow("body behind the first satellite")
+        << false << QVector3D(10000, 0, 0) << QVector3D(20000, 0, 0) << none << true;
     QTest::newRow("line grazing 22 km above the surface")
         << false << QVector3D(-10000, 6400, 0) << QVector3D(10000, 6400, 0) << none << true;
     QTest::newRow("line cutting 78 km into the body")
@@ -86,8 +86,8 @@ void TestLinkGeometricStrategy::lineOfSight_data()
     QTest::newRow("over the flattened pole of an ellipsoid: clear")
         << true << QVector3D(-10000, 0, 6370) << QVector3D(10000, 0, 6370) << none << true;
     QTest::newRow("same line with the body's pole turned away: the bulge blocks it")
-        << true << QVector3D(-10000, 0, 6370) << QVector3D(10000, 0, 6370)
-        << QQuaternion::fromAxisAndAngle(1, 0, 0, 90) << false;
+        << true << QVector3D(-10000, 0, 6370) << QVector3D(10000, 0, 6370) << QQuaternion::fromAxisAndAngle(1, 0, 0, 90)
+        << false;
 }
 
 void TestLinkGeometricStrategy::lineOfSight()

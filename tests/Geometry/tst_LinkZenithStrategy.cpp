@@ -89,8 +89,7 @@ void TestLinkZenithStrategy::lineOfSight_data()
     QTest::newRow("on the horizontal plane is not above it")
         << QVector3D(100, 100, 0) << false << 0.0 << -45.0 << std::sqrt(20000.0);
     // 3-4-12-13: elevation atan(12 / 5), azimuth -atan(4 / 3).
-    QTest::newRow("high in the sky") << QVector3D(3, 4, 12) << true << 67.38013505195957 << -53.13010235415598
-                                     << 13.0;
+    QTest::newRow("high in the sky") << QVector3D(3, 4, 12) << true << 67.38013505195957 << -53.13010235415598 << 13.0;
     QTest::newRow("below the horizon") << QVector3D(300, -400, -100) << false << -11.309932474020215
                                        << 53.13010235415598 << std::sqrt(260000.0);
 }
@@ -130,14 +129,16 @@ void TestLinkZenithStrategy::label_data()
                                       << "67.4/-53.1/13.000";
     QTest::newRow("elevation 12.5 with four decimals")
         << QVector3D(float(100 * std::cos(12.5 * PI / 180)), 0, float(100 * std::sin(12.5 * PI / 180))) << 4 << 2
-        << "${elevation}" << "12.5000";
+        << "${elevation}"
+        << "12.5000";
     QTest::newRow("distance placeholder twice") << high << 4 << 2 << "${distance} and ${distance}"
                                                 << "13.00 and 13.00";
     QTest::newRow("placeholder in another case stays") << high << 4 << 2 << "${ELEVATION} ${elevation}"
                                                        << "${ELEVATION} 67.3801";
     QTest::newRow("markers of the template stay as written") << high << 4 << 2 << "%1 ${distance} %2 %L1"
                                                              << "%1 13.00 %2 %L1";
-    QTest::newRow("no placeholder") << high << 4 << 2 << "Kourou - SAT1" << "Kourou - SAT1";
+    QTest::newRow("no placeholder") << high << 4 << 2 << "Kourou - SAT1"
+                                    << "Kourou - SAT1";
 }
 
 void TestLinkZenithStrategy::label()

@@ -31,7 +31,10 @@ const double horizonAngle = std::acos(radius / observerDistance) * 180 / PI;
 class SurfacePoints : public PartiallyVisible
 {
 public:
-    explicit SurfacePoints(Frame* body) : body_(body) {}
+    explicit SurfacePoints(Frame* body)
+        : body_(body)
+    {
+    }
 
 protected:
     GeometricalPath* createVisibilityPath() override

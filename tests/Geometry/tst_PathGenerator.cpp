@@ -1,10 +1,10 @@
+#include "Geometry/AzimuthalProjection.h"
 #include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/PathGenerator.h"
 #include "Geometry/PolarProjection.h"
-#include "Geometry/AzimuthalProjection.h"
 #include "Geometry/SphericalCoordSystem.h"
 
 #include "MathTools.h"
@@ -135,7 +135,8 @@ void TestPathGenerator::shortArcRefinedAtOnce()
     g->generate(QPointF(0, 0), QPointF(0, 10), 2.0);
     QCOMPARE(out_.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        QVERIFY2(std::abs(out_[i].point.x() - (1.0 + 5.0 * i / 180.0)) < 1e-6, qPrintable(QString::number(out_[i].point.x())));
+        QVERIFY2(std::abs(out_[i].point.x() - (1.0 + 5.0 * i / 180.0)) < 1e-6,
+                 qPrintable(QString::number(out_[i].point.x())));
         QVERIFY(std::abs(out_[i].point.y() - 0.5) < 1e-9);
         QCOMPARE(out_[i].newPiece, i == 0);
     }
@@ -148,12 +149,12 @@ void TestPathGenerator::seamPieces_data()
     QTest::addColumn<QPointF>("a");
     QTest::addColumn<QPointF>("b");
     QTest::addColumn<double>("stepDegrees");
-    QTest::newRow("equirectangular, east to west over the antimeridian") << QStringLiteral("Equirectangular")
-                                                                         << QPointF(0, 170) << QPointF(0, -170) << 2.0;
-    QTest::newRow("equirectangular, west to east over the antimeridian") << QStringLiteral("Equirectangular")
-                                                                         << QPointF(20, -175) << QPointF(-10, 160) << 1.0;
-    QTest::newRow("polar, north to south along lon 90") << QStringLiteral("Polar") << QPointF(30, 90) << QPointF(-20, 90)
-                                                        << 5.0;
+    QTest::newRow("equirectangular, east to west over the antimeridian")
+        << QStringLiteral("Equirectangular") << QPointF(0, 170) << QPointF(0, -170) << 2.0;
+    QTest::newRow("equirectangular, west to east over the antimeridian")
+        << QStringLiteral("Equirectangular") << QPointF(20, -175) << QPointF(-10, 160) << 1.0;
+    QTest::newRow("polar, north to south along lon 90")
+        << QStringLiteral("Polar") << QPointF(30, 90) << QPointF(-20, 90) << 5.0;
 }
 
 void TestPathGenerator::seamPieces()
@@ -282,7 +283,8 @@ void TestPathGenerator::keepsStartDistance()
     QCOMPARE(out_.size(), 7);
     for (int k = 0; k < out_.size(); ++k) {
         QVERIFY(std::abs(out_[k].point.x() - 210.0 / 180.0) < 1e-5);
-        QVERIFY2(std::abs(out_[k].point.y() - (90.0 - 10.0 * k) / 180.0) < 1e-5, qPrintable(QString::number(out_[k].point.y())));
+        QVERIFY2(std::abs(out_[k].point.y() - (90.0 - 10.0 * k) / 180.0) < 1e-5,
+                 qPrintable(QString::number(out_[k].point.y())));
     }
 }
 

@@ -128,7 +128,8 @@ void TestPolarProjection::setOrientationChecks_data()
     QTest::newRow("not a number is refused") << QQuaternion(nan, 0, 0, 1) << false << QQuaternion();
     QTest::newRow("infinite is refused") << QQuaternion(1, inf, 0, 0) << false << QQuaternion();
     QTest::newRow("zero norm is refused") << QQuaternion(0, 0, 0, 0) << false << QQuaternion();
-    QTest::newRow("twice a half turn about z is normalised") << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
+    QTest::newRow("twice a half turn about z is normalised")
+        << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
     QTest::newRow("a scaled quarter turn about x is normalised")
         << QQuaternion(3, 3, 0, 0) << true << QQuaternion(float(std::sqrt(0.5)), float(std::sqrt(0.5)), 0, 0);
 }
@@ -155,7 +156,6 @@ void TestPolarProjection::setOrientationChecks()
     QVERIFY(std::isfinite(s.x()) && std::isfinite(s.y()));
 }
 
-
 void TestPolarProjection::project_data()
 {
     QTest::addColumn<QQuaternion>("orientation");
@@ -164,11 +164,11 @@ void TestPolarProjection::project_data()
     const QQuaternion identity;
     QTest::newRow("north pole at the left disc centre") << identity << GeoCoord(90, 0) << SceneCoord(0.5, 0.5);
     QTest::newRow("south pole at the right disc centre") << identity << GeoCoord(-90, 0) << SceneCoord(1.5, 0.5);
-    QTest::newRow("lat 45 on the prime meridian") << identity << GeoCoord(45, 0)
-                                                  << SceneCoord(0.5 + 0.5 * std::cos(rad(45)), 0.5);
+    QTest::newRow("lat 45 on the prime meridian")
+        << identity << GeoCoord(45, 0) << SceneCoord(0.5 + 0.5 * std::cos(rad(45)), 0.5);
     QTest::newRow("equator at lon 90 on the top of the right rim") << identity << GeoCoord(0, 90) << SceneCoord(1.5, 0);
-    QTest::newRow("lat 30 lon 90 above the north pole") << identity << GeoCoord(30, 90)
-                                                        << SceneCoord(0.5, 0.5 - 0.5 * std::cos(rad(30)));
+    QTest::newRow("lat 30 lon 90 above the north pole")
+        << identity << GeoCoord(30, 90) << SceneCoord(0.5, 0.5 - 0.5 * std::cos(rad(30)));
     QTest::newRow("lat -60 lon 180 right of the south pole") << identity << GeoCoord(-60, 180) << SceneCoord(1.75, 0.5);
     // A quarter turn about y brings the point (0, 0) onto the north pole.
     const QQuaternion tilt = QQuaternion::fromAxisAndAngle(0, 1, 0, -90);
@@ -176,8 +176,8 @@ void TestPolarProjection::project_data()
     QTest::newRow("tilted: lat 0 lon 180 at the right disc centre") << tilt << GeoCoord(0, 180) << SceneCoord(1.5, 0.5);
     // A turn about the polar axis shifts longitudes only.
     const QQuaternion spin = QQuaternion::fromAxisAndAngle(0, 0, 1, 30);
-    QTest::newRow("spun 30: lat 60 lon 60 lies at lon 90") << spin << GeoCoord(60, 60)
-                                                           << SceneCoord(0.5, 0.5 - 0.5 * std::cos(rad(60)));
+    QTest::newRow("spun 30: lat 60 lon 60 lies at lon 90")
+        << spin << GeoCoord(60, 60) << SceneCoord(0.5, 0.5 - 0.5 * std::cos(rad(60)));
 }
 
 void TestPolarProjection::project()
@@ -231,9 +231,9 @@ void TestPolarProjection::roundTrip()
             const GeoCoord g(lat, lon);
             // Close to the turned equator the orthographic radius is flat in latitude, and single
             // precision cannot bring the latitude back: leave out points within 5 degrees of it.
-            const QVector3D v = q.rotatedVector(QVector3D(float(std::cos(rad(lat)) * std::cos(rad(lon))),
-                                                          float(std::cos(rad(lat)) * std::sin(rad(lon))),
-                                                          float(std::sin(rad(lat)))));
+            const QVector3D v =
+                q.rotatedVector(QVector3D(float(std::cos(rad(lat)) * std::cos(rad(lon))),
+                                          float(std::cos(rad(lat)) * std::sin(rad(lon))), float(std::sin(rad(lat)))));
             if (std::abs(v.z()) < std::sin(rad(5)))
                 continue;
             const GeoCoord back = p.unproject(p.project(g));
@@ -251,8 +251,8 @@ void TestPolarProjection::dragFollowsPointer_data()
     QTest::addColumn<SceneCoord>("to");
     QTest::newRow("within the left disc") << QQuaternion() << SceneCoord(0.6, 0.45) << SceneCoord(0.4, 0.55);
     QTest::newRow("within the right disc") << QQuaternion() << SceneCoord(1.6, 0.4) << SceneCoord(1.45, 0.6);
-    QTest::newRow("left disc, already tilted") << QQuaternion::fromAxisAndAngle(1, 1, 0, 40) << SceneCoord(0.3, 0.3)
-                                               << SceneCoord(0.55, 0.7);
+    QTest::newRow("left disc, already tilted")
+        << QQuaternion::fromAxisAndAngle(1, 1, 0, 40) << SceneCoord(0.3, 0.3) << SceneCoord(0.55, 0.7);
 }
 
 void TestPolarProjection::dragFollowsPointer()
@@ -323,10 +323,10 @@ void TestPolarProjection::cutSegment_data()
     QTest::addColumn<SceneCoord>("edgeB");
     QTest::addColumn<double>("t");
     const SceneCoord none;
-    QTest::newRow("both in the left disc") << SceneCoord(0.3, 0.5) << SceneCoord(0.7, 0.4) << false << none << none
-                                           << 0.0;
-    QTest::newRow("both in the right disc") << SceneCoord(1.3, 0.5) << SceneCoord(1.7, 0.4) << false << none << none
-                                            << 0.0;
+    QTest::newRow("both in the left disc")
+        << SceneCoord(0.3, 0.5) << SceneCoord(0.7, 0.4) << false << none << none << 0.0;
+    QTest::newRow("both in the right disc")
+        << SceneCoord(1.3, 0.5) << SceneCoord(1.7, 0.4) << false << none << none << 0.0;
     // (10, 90) and (-10, 90): their great circle meets the equator at (0, 90), the top of both rims.
     const double d10 = 0.5 - 0.5 * std::cos(rad(10));
     QTest::newRow("north to south, symmetric about the equator")
@@ -337,12 +337,11 @@ void TestPolarProjection::cutSegment_data()
     const double tAsym = (d20 - d5) / ((d20 - d5) + (d10 - d5));
     QTest::newRow("north to south, asymmetric")
         << SceneCoord(0.5, d20) << SceneCoord(1.5, d10) << true << SceneCoord(0.5, d5) << SceneCoord(1.5, d5) << tAsym;
-    QTest::newRow("south to north, asymmetric")
-        << SceneCoord(1.5, d10) << SceneCoord(0.5, d20) << true << SceneCoord(1.5, d5) << SceneCoord(0.5, d5)
-        << 1.0 - tAsym;
+    QTest::newRow("south to north, asymmetric") << SceneCoord(1.5, d10) << SceneCoord(0.5, d20) << true
+                                                << SceneCoord(1.5, d5) << SceneCoord(0.5, d5) << 1.0 - tAsym;
     // Both ends on the line between the discs, on the cut point itself: no distance to share.
-    QTest::newRow("both ends on the cut point") << SceneCoord(1.0, 0.5) << SceneCoord(1.0, 0.5) << true
-                                                << SceneCoord(1.0, 0.5) << SceneCoord(1.0, 0.5) << 0.5;
+    QTest::newRow("both ends on the cut point")
+        << SceneCoord(1.0, 0.5) << SceneCoord(1.0, 0.5) << true << SceneCoord(1.0, 0.5) << SceneCoord(1.0, 0.5) << 0.5;
 }
 
 void TestPolarProjection::cutSegment()
@@ -378,8 +377,8 @@ void TestPolarProjection::projectPolyline_data()
     QTest::newRow("wholly in the north") << QVector<QPointF>{{40, 0}, {50, 10}, {60, 20}} << QVector<int>{3};
     QTest::newRow("crossing once, leaving a piece of one point")
         << QVector<QPointF>{{10, 90}, {-10, 90}, {-20, 90}} << QVector<int>{1, 2};
-    QTest::newRow("crossing there and back") << QVector<QPointF>{{10, 0}, {20, 0}, {-10, 0}, {-5, 10}, {30, 10}}
-                                             << QVector<int>{2, 2, 1};
+    QTest::newRow("crossing there and back")
+        << QVector<QPointF>{{10, 0}, {20, 0}, {-10, 0}, {-5, 10}, {30, 10}} << QVector<int>{2, 2, 1};
 }
 
 void TestPolarProjection::projectPolyline()
@@ -395,8 +394,9 @@ void TestPolarProjection::projectPolyline()
         for (const QPointF& s : pieces[i]) {
             const GeoCoord g = path[k++];
             const double r = 0.5 * std::cos(rad(g.x()));
-            const SceneCoord expected = g.x() > 0 ? SceneCoord(0.5 + r * std::cos(rad(g.y())), 0.5 - r * std::sin(rad(g.y())))
-                                                  : SceneCoord(1.5 - r * std::cos(rad(g.y())), 0.5 - r * std::sin(rad(g.y())));
+            const SceneCoord expected =
+                g.x() > 0 ? SceneCoord(0.5 + r * std::cos(rad(g.y())), 0.5 - r * std::sin(rad(g.y())))
+                          : SceneCoord(1.5 - r * std::cos(rad(g.y())), 0.5 - r * std::sin(rad(g.y())));
             QVERIFY2(near(s, expected, 1e-6), qPrintable(text(s)));
         }
     }
@@ -458,7 +458,8 @@ void TestPolarProjection::ringAcrossEquator()
             ++onRim;
             // The rim is closed through the inside of the ring, between its two meridians.
             const double lon = rimLongitude(s, disc);
-            QVERIFY2(std::abs(lon) <= halfWidth + 1e-6, qPrintable(text(s) + QStringLiteral(" lon ") + QString::number(lon)));
+            QVERIFY2(std::abs(lon) <= halfWidth + 1e-6,
+                     qPrintable(text(s) + QStringLiteral(" lon ") + QString::number(lon)));
         }
         QCOMPARE(onRim, arcPoints + 2);
     }
@@ -468,8 +469,10 @@ void TestPolarProjection::ringAcrossEquator()
     const SceneCoord southCorner(1.5 - r10 * std::cos(rad(halfWidth)), 0.5 - r10 * std::sin(rad(halfWidth)));
     QVERIFY(std::any_of(north.begin(), north.end(), [&](const QPointF& s) { return near(s, northCorner, 1e-6); }));
     QVERIFY(std::any_of(south.begin(), south.end(), [&](const QPointF& s) { return near(s, southCorner, 1e-6); }));
-    QVERIFY(std::any_of(north.begin(), north.end(), [&](const QPointF& s) { return near(s, northRim(halfWidth), 1e-6); }));
-    QVERIFY(std::any_of(south.begin(), south.end(), [&](const QPointF& s) { return near(s, southRim(-halfWidth), 1e-6); }));
+    QVERIFY(
+        std::any_of(north.begin(), north.end(), [&](const QPointF& s) { return near(s, northRim(halfWidth), 1e-6); }));
+    QVERIFY(
+        std::any_of(south.begin(), south.end(), [&](const QPointF& s) { return near(s, southRim(-halfWidth), 1e-6); }));
 }
 
 void TestPolarProjection::paintsTwoDiscs()

@@ -90,8 +90,7 @@ void TestProjectable::frameScenePosition_data()
     QTest::addColumn<bool>("frameIsRoot");
     QTest::addColumn<QPointF>("expected"); // the echo projection gives (latitude, longitude)
 
-    QTest::newRow("frame that is itself the root: origin at (0, 0)")
-        << QVector3D(5, 5, 5) << true << QPointF(0, 0);
+    QTest::newRow("frame that is itself the root: origin at (0, 0)") << QVector3D(5, 5, 5) << true << QPointF(0, 0);
     QTest::newRow("frame on the y axis") << QVector3D(0, 3, 0) << false << QPointF(0, 90);
     QTest::newRow("frame 45 degrees north on the far side") << QVector3D(-2, 0, 2) << false << QPointF(45, 180);
 }
@@ -134,10 +133,10 @@ void TestProjectable::centreOfGravity_data()
         << QVector3D(0, 0, 2) << 90.0f << 1 << false << QVector3D(1, 0, 2) << QVector3D(0, 1, 2);
     QTest::newRow("mode 0: the position is the centre of gravity")
         << QVector3D(1, 0, 0) << 180.0f << 0 << false << QVector3D(1, 0, 0) << QVector3D(0, 0, 0);
-    QTest::newRow("mode 0: the frame origin") << QVector3D(1, 0, 0) << 180.0f << 0 << false << QVector3D(0, 0, 0)
-                                             << QVector3D(1, 0, 0);
-    QTest::newRow("mode 0 set after the centre") << QVector3D(1, 0, 0) << 180.0f << 0 << true << QVector3D(0, 0, 0)
-                                                << QVector3D(1, 0, 0);
+    QTest::newRow("mode 0: the frame origin")
+        << QVector3D(1, 0, 0) << 180.0f << 0 << false << QVector3D(0, 0, 0) << QVector3D(1, 0, 0);
+    QTest::newRow("mode 0 set after the centre")
+        << QVector3D(1, 0, 0) << 180.0f << 0 << true << QVector3D(0, 0, 0) << QVector3D(1, 0, 0);
     QTest::newRow("mode 1 set back after the centre")
         << QVector3D(1, 0, 0) << 180.0f << 1 << true << QVector3D(0, 0, 0) << QVector3D(2, 0, 0);
     QTest::newRow("no centre of gravity: a plain rotation")

@@ -78,7 +78,8 @@ void TestProjectionFactory::newProjectionState()
     const std::unique_ptr<Projection> projection(ProjectionFactory().createProjection(name, ProjectionParameters()));
     QSignalSpy spy(projection.get(), &Projection::sigParametersChanged);
     // Concrete maps add no meta-object of their own.
-    QCOMPARE(QString::fromLatin1(projection->metaObject()->className()), QStringLiteral("Orbiscan::Geometry::Projection"));
+    QCOMPARE(QString::fromLatin1(projection->metaObject()->className()),
+             QStringLiteral("Orbiscan::Geometry::Projection"));
     QCOMPARE(projection->orientation(), QQuaternion(1, 0, 0, 0));
     QCOMPARE(projection->centreLongitude(), 0.0);
     QVERIFY(projection->isCylindrical());
@@ -93,7 +94,8 @@ void TestProjectionFactory::newProjectionState()
 
 void TestProjectionFactory::currentProjectionIsNotOwned()
 {
-    QPointer<Projection> projection(ProjectionFactory().createProjection(QStringLiteral("Mercator"), ProjectionParameters()));
+    QPointer<Projection> projection(
+        ProjectionFactory().createProjection(QStringLiteral("Mercator"), ProjectionParameters()));
     setCurrentProjection(projection);
     QCOMPARE(currentProjection, projection.data());
     setCurrentProjection(nullptr);
@@ -104,7 +106,8 @@ void TestProjectionFactory::currentProjectionIsNotOwned()
 
 void TestProjectionFactory::backgroundIsSolidBlack()
 {
-    const std::unique_ptr<Projection> projection(ProjectionFactory().createProjection(QStringLiteral("Equirectangular"), ProjectionParameters()));
+    const std::unique_ptr<Projection> projection(
+        ProjectionFactory().createProjection(QStringLiteral("Equirectangular"), ProjectionParameters()));
     QImage image(8, 8, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {

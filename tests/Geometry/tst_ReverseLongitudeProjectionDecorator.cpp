@@ -64,7 +64,8 @@ void TestReverseLongitudeProjectionDecorator::fromFactory()
     QPointer<Projection> wrapped(makeWrapped(QStringLiteral("Polar")));
     const std::unique_ptr<Projection> decorator(factory.createReverseLongitudeDecorator(wrapped));
     QVERIFY(dynamic_cast<ReverseLongitudeProjectionDecorator*>(decorator.get()));
-    QCOMPARE(QString::fromLatin1(decorator->metaObject()->className()), QStringLiteral("Orbiscan::Geometry::Projection"));
+    QCOMPARE(QString::fromLatin1(decorator->metaObject()->className()),
+             QStringLiteral("Orbiscan::Geometry::Projection"));
     QVERIFY(decorator->parent() == nullptr);
     QVERIFY(!wrapped.isNull());
 }

@@ -50,24 +50,23 @@ void TestSphericalCoordSystem::toGeographic_data()
     QTest::addColumn<double>("longitude");
     QTest::addColumn<double>("altitude");
 
-    QTest::newRow("surface point on the prime meridian") << 6378.0 << 0.0 << false << QVector3D(6378, 0, 0) << 0.0
-                                                          << 0.0 << 0.0;
-    QTest::newRow("north pole above the surface") << 6378.0 << 0.0 << false << QVector3D(0, 0, 7000) << 90.0 << 0.0
-                                                  << 622.0;
+    QTest::newRow("surface point on the prime meridian")
+        << 6378.0 << 0.0 << false << QVector3D(6378, 0, 0) << 0.0 << 0.0 << 0.0;
+    QTest::newRow("north pole above the surface")
+        << 6378.0 << 0.0 << false << QVector3D(0, 0, 7000) << 90.0 << 0.0 << 622.0;
     QTest::newRow("south pole") << 6378.0 << 0.0 << false << QVector3D(0, 0, -6378) << -90.0 << 0.0 << 0.0;
     QTest::newRow("lat 45 lon -135 at radius sqrt 2")
-        << 1.0 << 0.0 << false << QVector3D(-0.5f, -0.5f, float(std::sqrt(0.5))) << 45.0 << -135.0
-        << 0.0;
-    QTest::newRow("offset 10 shifts the prime meridian") << 6378.0 << 10.0 << false << QVector3D(1, 0, 0) << 0.0
-                                                         << 10.0 << -6377.0;
+        << 1.0 << 0.0 << false << QVector3D(-0.5f, -0.5f, float(std::sqrt(0.5))) << 45.0 << -135.0 << 0.0;
+    QTest::newRow("offset 10 shifts the prime meridian")
+        << 6378.0 << 10.0 << false << QVector3D(1, 0, 0) << 0.0 << 10.0 << -6377.0;
     QTest::newRow("reversed sky: +y is longitude 270 folded to -90")
         << 1.0 << 0.0 << true << QVector3D(0, 1, 0) << 0.0 << -90.0 << 0.0;
-    QTest::newRow("reversed sky: -y is longitude 90") << 1.0 << 0.0 << true << QVector3D(0, -1, 0) << 0.0 << 90.0
-                                                      << 0.0;
+    QTest::newRow("reversed sky: -y is longitude 90")
+        << 1.0 << 0.0 << true << QVector3D(0, -1, 0) << 0.0 << 90.0 << 0.0;
     QTest::newRow("reversed sky: +x is longitude 360 folded to 0")
         << 1.0 << 0.0 << true << QVector3D(2, 0, 0) << 0.0 << 0.0 << 1.0;
-    QTest::newRow("radius 0: the angles of a direction") << 0.0 << 0.0 << false << QVector3D(3, 3, 0) << 0.0 << 45.0
-                                                         << std::sqrt(18.0);
+    QTest::newRow("radius 0: the angles of a direction")
+        << 0.0 << 0.0 << false << QVector3D(3, 3, 0) << 0.0 << 45.0 << std::sqrt(18.0);
 }
 
 void TestSphericalCoordSystem::toGeographic()
@@ -99,14 +98,14 @@ void TestSphericalCoordSystem::toCartesian_data()
     QTest::addColumn<QVector3D>("expected");
 
     QTest::newRow("equator at lon 90") << 6378.0 << 0.0 << false << 0.0 << 90.0 << 0.0 << QVector3D(0, 6378, 0);
-    QTest::newRow("north pole with altitude") << 6378.0 << 0.0 << false << 90.0 << 0.0 << 622.0
-                                              << QVector3D(0, 0, 7000);
+    QTest::newRow("north pole with altitude")
+        << 6378.0 << 0.0 << false << 90.0 << 0.0 << 622.0 << QVector3D(0, 0, 7000);
     QTest::newRow("lat 30 lon 0 on the unit sphere")
         << 1.0 << 0.0 << false << 30.0 << 0.0 << 0.0 << QVector3D(float(std::sqrt(3.0) / 2), 0, 0.5f);
     QTest::newRow("offset 10: longitude 10 is the x axis")
         << 6378.0 << 10.0 << false << 0.0 << 10.0 << 0.0 << QVector3D(6378, 0, 0);
-    QTest::newRow("reversed sky: longitude -90 is +y") << 1.0 << 0.0 << true << 0.0 << -90.0 << 0.0
-                                                       << QVector3D(0, 1, 0);
+    QTest::newRow("reversed sky: longitude -90 is +y")
+        << 1.0 << 0.0 << true << 0.0 << -90.0 << 0.0 << QVector3D(0, 1, 0);
 }
 
 void TestSphericalCoordSystem::toCartesian()
@@ -210,8 +209,8 @@ void TestSphericalCoordSystem::intersectRay_data()
         << 1.0 << QVector3D(10, 0, 0) << QVector3D(-1, 0, 0) << 0.0 << true << true << QVector3D(-1, 0, 0);
     QTest::newRow("away from the sphere: crossings behind the origin")
         << 1.0 << QVector3D(10, 0, 0) << QVector3D(1, 0, 0) << 0.0 << false << false << none;
-    QTest::newRow("passing beside the sphere") << 1.0 << QVector3D(10, 2, 0) << QVector3D(-1, 0, 0) << 0.0 << false
-                                               << false << none;
+    QTest::newRow("passing beside the sphere")
+        << 1.0 << QVector3D(10, 2, 0) << QVector3D(-1, 0, 0) << 0.0 << false << false << none;
     QTest::newRow("direction need not be normalised")
         << 1.0 << QVector3D(10, 0, 0) << QVector3D(-4, 0, 0) << 0.0 << false << true << QVector3D(1, 0, 0);
     QTest::newRow("surface raised by the altitude")
@@ -224,8 +223,7 @@ void TestSphericalCoordSystem::intersectRay_data()
     QTest::newRow("oblique chord of a 3-4-5 triangle")
         << 5.0 << QVector3D(100, 3, 0) << QVector3D(-1, 0, 0) << 0.0 << false << true << QVector3D(4, 3, 0);
     QTest::newRow("from far away towards the earth")
-        << 6378.0 << QVector3D(400000, 0, 0) << QVector3D(-1, 0, 0) << 0.0 << false << true
-        << QVector3D(6378, 0, 0);
+        << 6378.0 << QVector3D(400000, 0, 0) << QVector3D(-1, 0, 0) << 0.0 << false << true << QVector3D(6378, 0, 0);
     QTest::newRow("null direction") << 1.0 << QVector3D(10, 0, 0) << QVector3D(0, 0, 0) << 0.0 << false << false
                                     << none;
 }

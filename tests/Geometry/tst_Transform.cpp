@@ -73,8 +73,8 @@ private Q_SLOTS:
 void TestTransform::nodeOperations_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QVector3D>("own");     // a point in the node's frame
-    QTest::addColumn<QVector3D>("parent");  // the same point in the parent frame
+    QTest::addColumn<QVector3D>("own");    // a point in the node's frame
+    QTest::addColumn<QVector3D>("parent"); // the same point in the parent frame
 
     QTest::newRow("translation adds its offset") << "translation" << QVector3D(1, 1, 1) << QVector3D(2, 3, 4);
     QTest::newRow("rotation of 90 degrees about z turns x onto y")
@@ -122,19 +122,23 @@ void TestTransform::toRoot_data()
     QTest::addColumn<QVector3D>("point");
     QTest::addColumn<QVector3D>("expected");
 
-    QTest::newRow("root node maps a point to itself") << "R" << "R" << QVector3D(3, 4, 5) << QVector3D(3, 4, 5);
-    QTest::newRow("translation then rotation up to the root")
-        << "R" << "T" << QVector3D(0, 0, 0) << QVector3D(0, 1, 0);
-    QTest::newRow("point off the origin climbs the same chain")
-        << "R" << "T" << QVector3D(0, 1, 0) << QVector3D(-1, 1, 0);
+    QTest::newRow("root node maps a point to itself") << "R"
+                                                      << "R" << QVector3D(3, 4, 5) << QVector3D(3, 4, 5);
+    QTest::newRow("translation then rotation up to the root") << "R"
+                                                              << "T" << QVector3D(0, 0, 0) << QVector3D(0, 1, 0);
+    QTest::newRow("point off the origin climbs the same chain") << "R"
+                                                                << "T" << QVector3D(0, 1, 0) << QVector3D(-1, 1, 0);
     QTest::newRow("root at the leaf: the top descends through Q and T")
-        << "T" << "R" << QVector3D(0, 0, 0) << QVector3D(-1, 0, 0);
+        << "T"
+        << "R" << QVector3D(0, 0, 0) << QVector3D(-1, 0, 0);
     QTest::newRow("root at the leaf: the sibling climbs to R then descends")
-        << "T" << "S" << QVector3D(0, 0, 0) << QVector3D(-1, 0, 5);
-    QTest::newRow("root in the middle: the leaf climbs one node")
-        << "Q" << "T" << QVector3D(0, 0, 0) << QVector3D(1, 0, 0);
+        << "T"
+        << "S" << QVector3D(0, 0, 0) << QVector3D(-1, 0, 5);
+    QTest::newRow("root in the middle: the leaf climbs one node") << "Q"
+                                                                  << "T" << QVector3D(0, 0, 0) << QVector3D(1, 0, 0);
     QTest::newRow("root in the middle: the sibling climbs, then the rotation is undone")
-        << "Q" << "S" << QVector3D(1, 0, 0) << QVector3D(0, -1, 5);
+        << "Q"
+        << "S" << QVector3D(1, 0, 0) << QVector3D(0, -1, 5);
 }
 
 void TestTransform::toRoot()

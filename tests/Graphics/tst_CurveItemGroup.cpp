@@ -85,8 +85,7 @@ struct DragFixture
     void send(QEvent::Type type, const QPoint& viewPos, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, viewPos, view.viewport()->mapToGlobal(viewPos),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                          Qt::NoModifier);
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &event);
     }
     void press(const QPoint& p) { send(QEvent::MouseButtonPress, p, Qt::LeftButton); }
@@ -146,8 +145,7 @@ void TestCurveItemGroup::pooledCurvesReused()
 {
     CurveItemGroup group;
     for (int i = 0; i < 5; ++i)
-        group.addCurve(QPolygonF(QVector<QPointF>{QPointF(i, 0), QPointF(i, 1), QPointF(i + 1, 1)}),
-                       Qt::red);
+        group.addCurve(QPolygonF(QVector<QPointF>{QPointF(i, 0), QPointF(i, 1), QPointF(i + 1, 1)}), Qt::red);
     const auto pool = curvesOf(group);
     QCOMPARE(pool.size(), 5);
     for (int i = 0; i < 5; ++i)
@@ -214,16 +212,26 @@ void TestCurveItemGroup::filter_data()
     QTest::addColumn<QString>("swallowed");
     QTest::addColumn<int>("drags");
     QTest::addColumn<bool>("heldAtEnd");
-    QTest::newRow("short click") << "p0 r50" << "yn" << 0 << false;
-    QTest::newRow("move 100 ms after the press") << "p0 m100" << "yn" << 0 << true;
-    QTest::newRow("move 200 ms after the press, then release") << "p0 m200 r220" << "yyy" << 1 << false;
-    QTest::newRow("exactly 150 ms is still a click") << "p0 m150 r160" << "ynn" << 0 << false;
-    QTest::newRow("151 ms is a drag") << "p0 m151" << "yy" << 1 << true;
-    QTest::newRow("early move, then late moves") << "p0 m100 m200 m300 r310" << "ynyyy" << 2 << false;
-    QTest::newRow("release long after the press without a move") << "p0 r500" << "yn" << 0 << false;
-    QTest::newRow("move without a press") << "m500" << "n" << 0 << false;
-    QTest::newRow("move after the release") << "p0 m200 r210 m400" << "yyyn" << 1 << false;
-    QTest::newRow("second press restarts the clock") << "p0 r10 p300 m400 m500" << "ynyny" << 1 << true;
+    QTest::newRow("short click") << "p0 r50"
+                                 << "yn" << 0 << false;
+    QTest::newRow("move 100 ms after the press") << "p0 m100"
+                                                 << "yn" << 0 << true;
+    QTest::newRow("move 200 ms after the press, then release") << "p0 m200 r220"
+                                                               << "yyy" << 1 << false;
+    QTest::newRow("exactly 150 ms is still a click") << "p0 m150 r160"
+                                                     << "ynn" << 0 << false;
+    QTest::newRow("151 ms is a drag") << "p0 m151"
+                                      << "yy" << 1 << true;
+    QTest::newRow("early move, then late moves") << "p0 m100 m200 m300 r310"
+                                                 << "ynyyy" << 2 << false;
+    QTest::newRow("release long after the press without a move") << "p0 r500"
+                                                                 << "yn" << 0 << false;
+    QTest::newRow("move without a press") << "m500"
+                                          << "n" << 0 << false;
+    QTest::newRow("move after the release") << "p0 m200 r210 m400"
+                                            << "yyyn" << 1 << false;
+    QTest::newRow("second press restarts the clock") << "p0 r10 p300 m400 m500"
+                                                     << "ynyny" << 1 << true;
 }
 
 void TestCurveItemGroup::filter()
@@ -247,7 +255,7 @@ void TestCurveItemGroup::filter()
     for (int i = 0; i < steps.size(); ++i) {
         const QChar kind = steps[i].at(0);
         testNow = start + steps[i].mid(1).toLongLong();
-        const QEvent::Type type = kind == QLatin1Char('p') ? QEvent::GraphicsSceneMousePress
+        const QEvent::Type type = kind == QLatin1Char('p')   ? QEvent::GraphicsSceneMousePress
                                   : kind == QLatin1Char('m') ? QEvent::GraphicsSceneMouseMove
                                                              : QEvent::GraphicsSceneMouseRelease;
         QGraphicsSceneMouseEvent event(type);

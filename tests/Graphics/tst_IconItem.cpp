@@ -141,8 +141,7 @@ void TestIconItem::typesAndFlags()
     QVERIFY(imageOf(icon));
     QCOMPARE(imageOf(icon)->type(), QGraphicsItem::UserType + 6);
     QVERIFY(labelOf(icon));
-    QCOMPARE(QString::fromLatin1(icon.metaObject()->className()),
-             QStringLiteral("Orbiscan::Graphics::IconItem"));
+    QCOMPARE(QString::fromLatin1(icon.metaObject()->className()), QStringLiteral("Orbiscan::Graphics::IconItem"));
     QVERIFY(qobject_cast<CentrableItem*>(&icon));
     QVERIFY(icon.flags() & QGraphicsItem::ItemIgnoresTransformations);
     QVERIFY(icon.flags() & QGraphicsItem::ItemHasNoContents);
@@ -340,8 +339,8 @@ void TestIconItem::wholeImageRectangleIsHit()
 
     // A transparent corner of the image, 2 pixels in.
     const QPointF corner = v.view.mapToScene(QPoint(102, 52));
-    const QList<QGraphicsItem*> hit = v.scene.items(corner, Qt::IntersectsItemShape,
-                                                    Qt::DescendingOrder, v.view.viewportTransform());
+    const QList<QGraphicsItem*> hit =
+        v.scene.items(corner, Qt::IntersectsItemShape, Qt::DescendingOrder, v.view.viewportTransform());
     QVERIFY(hit.contains(imageOf(*icon)));
 }
 

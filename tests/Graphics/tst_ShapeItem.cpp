@@ -72,10 +72,7 @@ struct ShapeView
         view.show();
     }
 
-    QColor pixel(int x, int y)
-    {
-        return view.grab().toImage().pixelColor(x, y);
-    }
+    QColor pixel(int x, int y) { return view.grab().toImage().pixelColor(x, y); }
 };
 
 } // namespace
@@ -129,12 +126,18 @@ void TestShapeItem::labelIsLastNamePart_data()
     QTest::addColumn<QString>("label");
     for (const char* kind : {"surface", "path"}) {
         const QString k = QLatin1String(kind);
-        QTest::addRow("%s: body and site", kind) << k << "Earth|Paris" << "Paris";
-        QTest::addRow("%s: three parts", kind) << k << "Sun|Earth|Kourou" << "Kourou";
-        QTest::addRow("%s: ends with the separator", kind) << k << "Earth|" << "";
-        QTest::addRow("%s: the separator alone", kind) << k << "|" << "";
-        QTest::addRow("%s: no separator", kind) << k << "Paris" << "Paris";
-        QTest::addRow("%s: empty name", kind) << k << "" << "";
+        QTest::addRow("%s: body and site", kind) << k << "Earth|Paris"
+                                                 << "Paris";
+        QTest::addRow("%s: three parts", kind) << k << "Sun|Earth|Kourou"
+                                               << "Kourou";
+        QTest::addRow("%s: ends with the separator", kind) << k << "Earth|"
+                                                           << "";
+        QTest::addRow("%s: the separator alone", kind) << k << "|"
+                                                       << "";
+        QTest::addRow("%s: no separator", kind) << k << "Paris"
+                                                << "Paris";
+        QTest::addRow("%s: empty name", kind) << k << ""
+                                              << "";
     }
 }
 
@@ -242,8 +245,8 @@ void TestShapeItem::boundsAndHitsFollowPolygons()
 
     // A probe that meets the shape: inside a surface, across one side of a path.
     auto hits = [&](const QRectF& square) {
-        const QRectF probe = surface ? QRectF(square.center(), QSizeF(1, 1))
-                                     : QRectF(square.left() - 1, square.center().y(), 2, 1);
+        const QRectF probe =
+            surface ? QRectF(square.center(), QSizeF(1, 1)) : QRectF(square.left() - 1, square.center().y(), 2, 1);
         return scene.items(probe, Qt::IntersectsItemShape).contains(item);
     };
 
@@ -294,8 +297,8 @@ void TestShapeItem::pathShapeEnclosesNoArea()
 void TestShapeItem::singlePointPolylineJoinsBounds()
 {
     PathItem path;
-    path.setPolygons({QPolygonF(QVector<QPointF>{QPointF(5, 5)}),
-                      QPolygonF(QVector<QPointF>{QPointF(10, 10), QPointF(20, 30)})});
+    path.setPolygons(
+        {QPolygonF(QVector<QPointF>{QPointF(5, 5)}), QPolygonF(QVector<QPointF>{QPointF(10, 10), QPointF(20, 30)})});
     const auto children = childShapes(path);
     QCOMPARE(children.size(), 2);
     QCOMPARE(static_cast<QGraphicsPathItem*>(children[0])->path().elementCount(), 1);

@@ -207,9 +207,8 @@ void TestTextItem::invalidParentWidget()
         label.paint(&painter, &option, &notAView);
         QFAIL("a widget whose parent is not a graphics view was accepted");
     } catch (const MyException& e) {
-        QCOMPARE(e.getText(),
-                 QStringLiteral("Invalid parent widget in virtual void Orbiscan::Graphics::TextItem::"
-                                "paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)"));
+        QCOMPARE(e.getText(), QStringLiteral("Invalid parent widget in virtual void Orbiscan::Graphics::TextItem::"
+                                             "paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*)"));
     }
     // The view stays unknown: the next paint looks again, and fails again.
     QVERIFY_EXCEPTION_THROWN(label.paint(&painter, &option, &notAView), MyException);

@@ -1,6 +1,6 @@
-#include "MessageLog.h"
 #include "Graphics/ItemType.h"
 #include "Graphics/WorldScene.h"
+#include "MessageLog.h"
 
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/Projection.h"
@@ -36,7 +36,10 @@ QStringList paintLog;
 class WrappingProjection : public Geometry::Projection
 {
 public:
-    WrappingProjection() : Projection("Wrapping", 2.0, 1.0) {}
+    WrappingProjection()
+        : Projection("Wrapping", 2.0, 1.0)
+    {
+    }
 
     void setCentre(double longitude, double tilt = 0.0)
     {
@@ -81,7 +84,9 @@ class RecordingLayer : public Layers::GraphicLayer
 {
 public:
     RecordingLayer(const QString& name, int renderModes, QColor colour = Qt::red)
-        : name_(name), renderModes_(renderModes), colour_(colour)
+        : name_(name)
+        , renderModes_(renderModes)
+        , colour_(colour)
     {
     }
     QString getName() const override { return name_; }
@@ -173,7 +178,6 @@ public:
     void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
 };
 
-
 // How the logger writes one text value: in double quotes, inner quotes escaped.
 // Texts are logged as they are, unquoted.
 QString logged(const QString& text)
@@ -215,7 +219,8 @@ void render(QGraphicsScene& scene, QImage* image = nullptr)
     }
 }
 
-struct ItemSetup {
+struct ItemSetup
+{
     QRectF rect;
     qreal z;
     QString toolTip;
@@ -302,7 +307,8 @@ void TestWorldScene::mapOriginOffset()
 
     render(scene);
     QCOMPARE(layer->lastSceneRect, QRectF(0.0, 0.0, 2.0, 1.0));
-    QVERIFY2(std::abs(layer->lastOffset.x() - offset.x()) < 1e-12 && std::abs(layer->lastOffset.y() - offset.y()) < 1e-12,
+    QVERIFY2(std::abs(layer->lastOffset.x() - offset.x()) < 1e-12 &&
+                 std::abs(layer->lastOffset.y() - offset.y()) < 1e-12,
              qPrintable(QStringLiteral("offset (%1, %2)").arg(layer->lastOffset.x()).arg(layer->lastOffset.y())));
     // Computed once per change, not per paint: a repaint without a change emits nothing.
     render(scene);
@@ -336,7 +342,8 @@ void TestWorldScene::equirectangularOffset()
     QCOMPARE(backgroundUpdated.count(), 1);
     render(scene);
     // The projection keeps its centre in single precision.
-    QVERIFY2(std::abs(layer->lastOffset.x() - offsetX) < 1e-5, qPrintable(QString::number(layer->lastOffset.x(), 'g', 10)));
+    QVERIFY2(std::abs(layer->lastOffset.x() - offsetX) < 1e-5,
+             qPrintable(QString::number(layer->lastOffset.x(), 'g', 10)));
     QVERIFY(std::abs(layer->lastOffset.y()) < 1e-12);
 }
 
@@ -417,8 +424,9 @@ void TestWorldScene::duplicateLayers()
     {
         MessageLog capture;
         scene.addLayer(duplicate);
-        QCOMPARE(capture.warnings(),
-                 QStringList{logged("Ignoring layer \"Earth\" (Error: \"A layer named \"Earth\" is alread present.\")")});
+        QCOMPARE(
+            capture.warnings(),
+            QStringList{logged("Ignoring layer \"Earth\" (Error: \"A layer named \"Earth\" is alread present.\")")});
     }
     // The scene took the refused layer over and deleted it: nothing leaks, nothing of it stays.
     QVERIFY(rejected.isNull());

@@ -19,7 +19,11 @@ namespace {
 class NamedLayer : public GraphicLayer
 {
 public:
-    NamedLayer(const QString& name, int renderModes) : name_(name), renderModes_(renderModes) {}
+    NamedLayer(const QString& name, int renderModes)
+        : name_(name)
+        , renderModes_(renderModes)
+    {
+    }
     QString getName() const override { return name_; }
     void setVisible(bool) override {}
     void setEnabled(bool) override {}
@@ -89,13 +93,13 @@ void TestLayerStackManager::exceptions_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<Thrower>("thrower");
     QTest::newRow("layer not found") << "LayerNotFoundException"
-        << Thrower([](const QString& t) { throw LayerNotFoundException(t); });
+                                     << Thrower([](const QString& t) { throw LayerNotFoundException(t); });
     QTest::newRow("duplicate layer") << "DuplicateLayerException"
-        << Thrower([](const QString& t) { throw DuplicateLayerException(t); });
+                                     << Thrower([](const QString& t) { throw DuplicateLayerException(t); });
     QTest::newRow("invalid tile map") << "InvalidTileMapException"
-        << Thrower([](const QString& t) { throw InvalidTileMapException(t); });
+                                      << Thrower([](const QString& t) { throw InvalidTileMapException(t); });
     QTest::newRow("unknown layer type") << "UnknownLayerTypeException"
-        << Thrower([](const QString& t) { throw UnknownLayerTypeException(t); });
+                                        << Thrower([](const QString& t) { throw UnknownLayerTypeException(t); });
 }
 
 void TestLayerStackManager::exceptions()
@@ -131,13 +135,12 @@ void TestLayerStackManager::addLayer_data()
     QTest::addColumn<bool>("refused");
     QTest::addColumn<QStringList>("after");
     QTest::newRow("into an empty stack") << QStringList() << "Earth" << false << QStringList{"Earth"};
-    QTest::newRow("appended after the others") << QStringList{"A", "B"} << "C" << false
-                                               << QStringList{"A", "B", "C"};
+    QTest::newRow("appended after the others") << QStringList{"A", "B"} << "C" << false << QStringList{"A", "B", "C"};
     QTest::newRow("same name refused") << QStringList{"A", "B"} << "A" << true << QStringList{"A", "B"};
-    QTest::newRow("name differing in case accepted") << QStringList{"Earth"} << "earth" << false
-                                                     << QStringList{"Earth", "earth"};
-    QTest::newRow("trailing blank is another name") << QStringList{"Grid"} << "Grid " << false
-                                                    << QStringList{"Grid", "Grid "};
+    QTest::newRow("name differing in case accepted")
+        << QStringList{"Earth"} << "earth" << false << QStringList{"Earth", "earth"};
+    QTest::newRow("trailing blank is another name")
+        << QStringList{"Grid"} << "Grid " << false << QStringList{"Grid", "Grid "};
 }
 
 void TestLayerStackManager::addLayer()
@@ -174,14 +177,13 @@ void TestLayerStackManager::unknownNames_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<StackOperation>("operation");
     using Op = StackOperation;
-    QTest::newRow("getLayer on an empty stack") << QStringList()
-                                                << Op([](LayerStackManager& s) { s.getLayer("Earth"); });
-    QTest::newRow("getLayer in other case") << QStringList{"Earth"}
-                                            << Op([](LayerStackManager& s) { s.getLayer("EARTH"); });
+    QTest::newRow("getLayer on an empty stack")
+        << QStringList() << Op([](LayerStackManager& s) { s.getLayer("Earth"); });
+    QTest::newRow("getLayer in other case")
+        << QStringList{"Earth"} << Op([](LayerStackManager& s) { s.getLayer("EARTH"); });
     QTest::newRow("takeLayer") << QStringList{"A"} << Op([](LayerStackManager& s) { s.takeLayer("B"); });
     QTest::newRow("moveLayerUp") << QStringList{"A", "B"} << Op([](LayerStackManager& s) { s.moveLayerUp("C"); });
-    QTest::newRow("moveLayerDown") << QStringList{"A", "B"}
-                                   << Op([](LayerStackManager& s) { s.moveLayerDown("C"); });
+    QTest::newRow("moveLayerDown") << QStringList{"A", "B"} << Op([](LayerStackManager& s) { s.moveLayerDown("C"); });
     QTest::newRow("layerIndex") << QStringList{"A"} << Op([](LayerStackManager& s) { s.layerIndex(""); });
 }
 

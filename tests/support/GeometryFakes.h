@@ -23,7 +23,10 @@ using namespace Orbiscan;
 class EchoProjection : public Geometry::Projection
 {
 public:
-    EchoProjection() : Geometry::Projection(QStringLiteral("Echo"), 2.0, 1.0) {}
+    EchoProjection()
+        : Geometry::Projection(QStringLiteral("Echo"), 2.0, 1.0)
+    {
+    }
 
     Geometry::SceneCoord project(const Geometry::GeoCoord& geo) const override { return geo; }
     Geometry::GeoCoord unproject(const Geometry::SceneCoord& scene) const override { return scene; }
@@ -73,7 +76,10 @@ public:
 class MovingEntity : public Carto::Updatable
 {
 public:
-    explicit MovingEntity(Geometry::ProjectableFrame* frame = nullptr) : frame_(frame) {}
+    explicit MovingEntity(Geometry::ProjectableFrame* frame = nullptr)
+        : frame_(frame)
+    {
+    }
 
     void init(Graphics::Scene*, Carto::Updater*) override {}
     void updateGeometry(const MyTime& time) override

@@ -34,10 +34,18 @@ private Q_SLOTS:
             for (int e = 0; e < edits; ++e) {
                 const int pos = int(rng() % (s.size() + 1));
                 switch (rng() % 4) {
-                case 0: s.insert(pos, alphabet[int(rng() % alphabet.size())]); break;
-                case 1: s.remove(pos, int(rng() % 20)); break;
-                case 2: s.truncate(pos); break;
-                default: if (pos < s.size()) s[pos] = alphabet[int(rng() % alphabet.size())];
+                case 0:
+                    s.insert(pos, alphabet[int(rng() % alphabet.size())]);
+                    break;
+                case 1:
+                    s.remove(pos, int(rng() % 20));
+                    break;
+                case 2:
+                    s.truncate(pos);
+                    break;
+                default:
+                    if (pos < s.size())
+                        s[pos] = alphabet[int(rng() % alphabet.size())];
                 }
             }
             const QString path = dir.filePath(QStringLiteral("f.txt"));
@@ -61,10 +69,16 @@ private Q_SLOTS:
                 f2->setFileInfo(QFileInfo(path));
                 q.setFile(f2);
                 q.getValueAt(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:03:00")));
-                QVector3D a, b; double fr;
-                file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:03:00")), a, b, fr);
+                QVector3D a, b;
+                double fr;
+                file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:03:00")), a, b,
+                                               fr);
                 CommonDataCcsds line;
-                for (unsigned i = 0; i < file->getNbLines(); ++i) { line.readData(file, i); line.toString(2); line.toColor(true); }
+                for (unsigned i = 0; i < file->getNbLines(); ++i) {
+                    line.readData(file, i);
+                    line.toString(2);
+                    line.toColor(true);
+                }
             } catch (const MyException&) {
                 ++thrown;
                 QCOMPARE(file->getNbLines(), 0u);

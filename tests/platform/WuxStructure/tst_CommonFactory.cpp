@@ -3,44 +3,44 @@
 #include "CommonApplication.h"
 #include "CommonAxis.h"
 #include "CommonAxisAngle.h"
+#include "CommonBody.h"
+#include "CommonCluster.h"
+#include "CommonComponent.h"
 #include "CommonDirection.h"
+#include "CommonEclipseCircle.h"
 #include "CommonEulerAngle.h"
 #include "CommonEvent.h"
 #include "CommonEventDecoration.h"
+#include "CommonEventManager.h"
 #include "CommonEventType.h"
-#include "CommonGeometry.h"
-#include "CommonLatLongAlt.h"
-#include "CommonOrientation.h"
-#include "CommonQuaternion.h"
-#include "CommonBody.h"
-#include "CommonCluster.h"
-#include "CommonEclipseCircle.h"
 #include "CommonEventTypeManager.h"
+#include "CommonFactory.h"
 #include "CommonFileCcsds.h"
 #include "CommonFrame.h"
+#include "CommonGeometry.h"
 #include "CommonGlobalEventManager.h"
+#include "CommonGroundStation.h"
 #include "CommonIcon.h"
+#include "CommonLatLongAlt.h"
+#include "CommonLineStyle.h"
 #include "CommonMaskLine.h"
 #include "CommonMaskPoint.h"
 #include "CommonMaskSurface.h"
+#include "CommonOrientation.h"
 #include "CommonPOI.h"
+#include "CommonProject.h"
 #include "CommonProjectTime.h"
 #include "CommonProp2d.h"
+#include "CommonQuaternion.h"
+#include "CommonROI.h"
+#include "CommonSatellite.h"
 #include "CommonSensorProp.h"
+#include "CommonSensorSatellite.h"
+#include "CommonSensorStation.h"
 #include "CommonSky.h"
 #include "CommonStarCatalog.h"
 #include "CommonSymbolFile.h"
 #include "CommonVisibilityCircle.h"
-#include "CommonComponent.h"
-#include "CommonEventManager.h"
-#include "CommonFactory.h"
-#include "CommonGroundStation.h"
-#include "CommonLineStyle.h"
-#include "CommonProject.h"
-#include "CommonROI.h"
-#include "CommonSatellite.h"
-#include "CommonSensorSatellite.h"
-#include "CommonSensorStation.h"
 #include "CommonXmlReader.h"
 #include "CyclicTimedTextureLayer.h"
 #include "IconProvider.h"
@@ -60,7 +60,8 @@ namespace {
 const QString kSample = QStringLiteral(ORBISCAN_TEST_DATA "/project/sample-project.xml");
 
 // The program's own kinds, as a program derives them (the library part is not the first base).
-struct Tag {
+struct Tag
+{
     virtual ~Tag() = default;
 };
 class MyProject : public Tag, public CommonProject
@@ -81,15 +82,19 @@ public:
 class MySensor : public virtual CommonSensor
 {
 public:
-    explicit MySensor(CommonProject* p) : CommonSensor(p) {}
+    explicit MySensor(CommonProject* p)
+        : CommonSensor(p)
+    {
+    }
 };
 // Mirrors the program's layout: the sensor base is virtual and constructed by the most derived.
-class MySensorSatellite : public Tag, public virtual CommonSensor, public CommonSensorSatellite,
-                          public MySensor
+class MySensorSatellite : public Tag, public virtual CommonSensor, public CommonSensorSatellite, public MySensor
 {
 public:
     explicit MySensorSatellite(CommonProject* p)
-        : CommonSensor(p), CommonSensorSatellite(p), MySensor(p)
+        : CommonSensor(p)
+        , CommonSensorSatellite(p)
+        , MySensor(p)
     {
     }
 };
@@ -97,7 +102,9 @@ class MySensorStation : public virtual CommonSensor, public CommonSensorStation,
 {
 public:
     explicit MySensorStation(CommonProject* p)
-        : CommonSensor(p), CommonSensorStation(p), MySensor(p)
+        : CommonSensor(p)
+        , CommonSensorStation(p)
+        , MySensor(p)
     {
     }
 };
@@ -156,11 +163,11 @@ public:
         return CommonFactory::newEventManager(p, entity);
     }
 
-#define RECORD(op, Type)                                                                           \
-    Type* op(CommonProject* p) override                                                           \
-    {                                                                                              \
-        note(#op, p);                                                                              \
-        return CommonFactory::op(p);                                                               \
+#define RECORD(op, Type)                                                                                               \
+    Type* op(CommonProject* p) override                                                                                \
+    {                                                                                                                  \
+        note(#op, p);                                                                                                  \
+        return CommonFactory::op(p);                                                                                   \
     }
     RECORD(newProjectTime, CommonProjectTime)
     RECORD(newSky, CommonSky)
@@ -208,8 +215,8 @@ public:
         decorationEntities << entity;
         return CommonFactory::newEventDecoration(entity, type);
     }
-    CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type,
-                          CommonFileCcsds* file, const IconProvider* entity) override
+    CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type, CommonFileCcsds* file,
+                          const IconProvider* entity) override
     {
         calls << QStringLiteral("newEvent");
         return CommonFactory::newEvent(date, name, type, file, entity);
@@ -374,8 +381,7 @@ void TestCommonFactory::programKindsInTheTree()
     // The event managers were made for the satellites, in the tree's order.
     QCOMPARE(factory_.eventEntities.size(), 5);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(factory_.eventEntities.at(i),
-                 static_cast<IconProvider*>(project_->getSatelliteList().at(i)));
+        QCOMPARE(factory_.eventEntities.at(i), static_cast<IconProvider*>(project_->getSatelliteList().at(i)));
 }
 
 void TestCommonFactory::everyCallGetsTheNewProject()
@@ -386,16 +392,17 @@ void TestCommonFactory::everyCallGetsTheNewProject()
     // The decorations: one for every satellite, one for Explorer.
     QCOMPARE(factory_.decorationEntities.size(), 2);
     QCOMPARE(factory_.decorationEntities.at(0), static_cast<const IconProvider*>(nullptr));
-    QCOMPARE(factory_.decorationEntities.at(1),
-             static_cast<const IconProvider*>(ProjectEntityHelper(project_.get()).getSatelliteByFullName("Earth|Explorer")));
+    QCOMPARE(
+        factory_.decorationEntities.at(1),
+        static_cast<const IconProvider*>(ProjectEntityHelper(project_.get()).getSatelliteByFullName("Earth|Explorer")));
 }
 
 void TestCommonFactory::creationOnlyConstructs_data()
 {
     QTest::addColumn<QString>("operation");
-    const QStringList ops{"newBody", "newSatellite", "newSensorSatellite", "newSensorStation",
-                          "newGroundStation", "newPOI", "newClosedROI", "newCluster",
-                          "newComponent", "newFrame", "newLineStyle", "newEclipseCircle",
+    const QStringList ops{"newBody",          "newSatellite", "newSensorSatellite", "newSensorStation",
+                          "newGroundStation", "newPOI",       "newClosedROI",       "newCluster",
+                          "newComponent",     "newFrame",     "newLineStyle",       "newEclipseCircle",
                           "newLink"};
     for (const QString& op : ops)
         QTest::newRow(qPrintable(op)) << op;
@@ -433,11 +440,9 @@ void TestCommonFactory::visualizerTypes()
 
     // A derived factory that leaves other types to the library gets the library's answer.
     RecordingFactory recording;
-    std::unique_ptr<Structure::Visualizers::Visualizer> viaDerived(
-        recording.newVisualizer(1, project.get()));
+    std::unique_ptr<Structure::Visualizers::Visualizer> viaDerived(recording.newVisualizer(1, project.get()));
     QCOMPARE(typeid(*viaDerived), typeid(*other));
-    std::unique_ptr<Structure::Visualizers::Visualizer> derivedLink(
-        recording.newVisualizer(0, project.get()));
+    std::unique_ptr<Structure::Visualizers::Visualizer> derivedLink(recording.newVisualizer(0, project.get()));
     QVERIFY(dynamic_cast<MyLink*>(derivedLink.get()));
 }
 

@@ -93,13 +93,27 @@ void TestCommonFileCcsds::timeSystems_data()
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("utc");
     // 2024: TAI - UTC = 37 s, TT - TAI = 32.184 s, TAI - GPS = 19 s.
-    QTest::newRow("UTC as written") << "UTC" << "2024-03-01T12:00:00" << "2024-03-01T12:00:00";
-    QTest::newRow("TAI 37 s ahead") << "TAI" << "2024-03-01T12:00:37" << "2024-03-01T12:00:00";
-    QTest::newRow("TT 69.184 s ahead") << "TT" << "2024-03-01T12:01:09.184" << "2024-03-01T12:00:00";
-    QTest::newRow("GPS 18 s ahead") << "GPS" << "2024-03-01T12:00:18" << "2024-03-01T12:00:00";
-    QTest::newRow("TAI before the 1999 leap second") << "TAI" << "1998-12-31T12:00:31" << "1998-12-31T12:00:00";
-    QTest::newRow("TAI after the 1999 leap second") << "TAI" << "1999-01-01T12:00:32" << "1999-01-01T12:00:00";
-    QTest::newRow("lower-case name, day of year") << "tt" << "2024-061T12:01:09.184" << "2024-03-01T12:00:00";
+    QTest::newRow("UTC as written") << "UTC"
+                                    << "2024-03-01T12:00:00"
+                                    << "2024-03-01T12:00:00";
+    QTest::newRow("TAI 37 s ahead") << "TAI"
+                                    << "2024-03-01T12:00:37"
+                                    << "2024-03-01T12:00:00";
+    QTest::newRow("TT 69.184 s ahead") << "TT"
+                                       << "2024-03-01T12:01:09.184"
+                                       << "2024-03-01T12:00:00";
+    QTest::newRow("GPS 18 s ahead") << "GPS"
+                                    << "2024-03-01T12:00:18"
+                                    << "2024-03-01T12:00:00";
+    QTest::newRow("TAI before the 1999 leap second") << "TAI"
+                                                     << "1998-12-31T12:00:31"
+                                                     << "1998-12-31T12:00:00";
+    QTest::newRow("TAI after the 1999 leap second") << "TAI"
+                                                    << "1999-01-01T12:00:32"
+                                                    << "1999-01-01T12:00:00";
+    QTest::newRow("lower-case name, day of year") << "tt"
+                                                  << "2024-061T12:01:09.184"
+                                                  << "2024-03-01T12:00:00";
 }
 
 void TestCommonFileCcsds::timeSystems()
@@ -126,41 +140,43 @@ void TestCommonFileCcsds::malformedFiles_data()
     const QString oem = QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n");
     const QString aem = QStringLiteral("CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\n"
                                        "ATTITUDE_TYPE = QUATERNION\nQUATERNION_TYPE = FIRST\nMETA_STOP\n");
-    QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n" << 6
-                                  << "bad time tag \"2024-13-01T00:00:00\"";
+    QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n"
+                                  << 6 << "bad time tag \"2024-13-01T00:00:00\"";
     QTest::newRow("wrong column count") << oem + "2024-01-01T00:00:00 1 2 3 4\n" << 5 << "wrong column count";
-    QTest::newRow("velocities on some lines only") << oem + "2024-01-01T00:00:00 1 2 3 4 5 6\n2024-01-01T00:01:00 1 2 3\n"
-                                                   << 6 << "expected 6, as the segment's first line";
+    QTest::newRow("velocities on some lines only")
+        << oem + "2024-01-01T00:00:00 1 2 3 4 5 6\n2024-01-01T00:01:00 1 2 3\n"
+        << 6 << "expected 6, as the segment's first line";
     QTest::newRow("not a number") << oem + "2024-01-01T00:00:00 1 2x 3\n" << 5 << "not a number in column 3: \"2x\"";
     QTest::newRow("infinity is not a number") << oem + "2024-01-01T00:00:00 1 inf 3\n" << 5 << "not a number";
-    QTest::newRow("lines out of time order")
-        << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:00:00 1 2 3\n" << 6 << "out of time order";
-    QTest::newRow("repeated time in a segment")
-        << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3\n" << 6 << "out of time order";
+    QTest::newRow("lines out of time order") << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:00:00 1 2 3\n"
+                                             << 6 << "out of time order";
+    QTest::newRow("repeated time in a segment") << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3\n"
+                                                << 6 << "out of time order";
     QTest::newRow("second segment starts before the first ended")
-        << oem + "2024-01-01T00:01:00 1 2 3\n" + oem.mid(21) + "2024-01-01T00:00:30 1 2 3\n" << 9
-        << "out of time order";
-    QTest::newRow("unknown time system")
-        << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = TCB\nMETA_STOP\n" << 4 << "unknown time system \"TCB\"";
-    QTest::newRow("no time system in an orbit file")
-        << "CCSDS_OEM_VERS = 2.0\nMETA_START\nOBJECT_NAME = X\nMETA_STOP\n" << 4 << "no TIME_SYSTEM";
+        << oem + "2024-01-01T00:01:00 1 2 3\n" + oem.mid(21) + "2024-01-01T00:00:30 1 2 3\n"
+        << 9 << "out of time order";
+    QTest::newRow("unknown time system") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = TCB\nMETA_STOP\n"
+                                         << 4 << "unknown time system \"TCB\"";
+    QTest::newRow("no time system in an orbit file") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nOBJECT_NAME = X\nMETA_STOP\n"
+                                                     << 4 << "no TIME_SYSTEM";
     QTest::newRow("zero-norm quaternion") << aem + "2024-01-01T00:00:00 0 0 0 0\n" << 7 << "quaternion of zero norm";
     QTest::newRow("unsupported attitude type")
-        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\nMETA_STOP\n" << 5
-        << "unsupported ATTITUDE_TYPE";
+        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\nMETA_STOP\n"
+        << 5 << "unsupported ATTITUDE_TYPE";
     QTest::newRow("unknown kind") << "CCSDS_XYZ_VERS = 1.0\n" << 1 << "not a data file of a known kind";
     QTest::newRow("empty file") << "\n\n" << 3 << "the file is empty";
-    QTest::newRow("unclosed metadata") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n" << 4 << "no META_STOP";
-    QTest::newRow("data before metadata in an orbit file")
-        << "CCSDS_OEM_VERS = 2.0\n2024-01-01T00:00:00 1 2 3\n" << 2 << "expected META_START";
+    QTest::newRow("unclosed metadata") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
+                                       << 4 << "no META_STOP";
+    QTest::newRow("data before metadata in an orbit file") << "CCSDS_OEM_VERS = 2.0\n2024-01-01T00:00:00 1 2 3\n"
+                                                           << 2 << "expected META_START";
     QTest::newRow("unclosed quote") << "WUX_POI_VERS = 1.0\n10 20 \"Paris\n" << 2 << "Unclosed quote";
-    QTest::newRow("colour component out of range")
-        << "WUX_COLOR_VERS = 1.0\n2024-01-01T00:00:00 255 256 0\n" << 2 << "out of 0 to 255";
+    QTest::newRow("colour component out of range") << "WUX_COLOR_VERS = 1.0\n2024-01-01T00:00:00 255 256 0\n"
+                                                   << 2 << "out of 0 to 255";
     QTest::newRow("bad interpolation") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
                                           "INTERPOLATION = SPLINE\nMETA_STOP\n"
                                        << 5 << "unknown INTERPOLATION";
-    QTest::newRow("keyword among the data") << oem + "2024-01-01T00:00:00 1 2 3\nOBJECT_NAME = Y\n" << 6
-                                            << "unexpected keyword OBJECT_NAME";
+    QTest::newRow("keyword among the data") << oem + "2024-01-01T00:00:00 1 2 3\nOBJECT_NAME = Y\n"
+                                            << 6 << "unexpected keyword OBJECT_NAME";
 }
 
 void TestCommonFileCcsds::malformedFiles()
@@ -212,13 +228,13 @@ void TestCommonFileCcsds::otherKinds_data()
         << int(CommonFileCcsds::POI) << 2 << 2 << "Paris | France" << 48.8566;
     QTest::newRow("mask, without metadata") << "WUX_MASK_VERS = 1.0\n10 20\n180 180\n-10 25\n"
                                             << int(CommonFileCcsds::MASK) << 3 << 1 << "20" << 10.0;
-    QTest::newRow("region") << "WUX_ROI_VERS = 1.0\nMETA_START\nMETA_STOP\n1.5 2.5\n" << int(CommonFileCcsds::ROI) << 1
-                            << 0 << "1.5" << 1.5;
+    QTest::newRow("region") << "WUX_ROI_VERS = 1.0\nMETA_START\nMETA_STOP\n1.5 2.5\n"
+                            << int(CommonFileCcsds::ROI) << 1 << 0 << "1.5" << 1.5;
     QTest::newRow("event with an empty name")
         << "WUX_EVENT_VERS = 1.0\nMETA_START\nOBJECT_NAME = SAT\nMETA_STOP\n2024-01-01T00:00:00 AOS \"\" \"first pass\"\n"
         << int(CommonFileCcsds::EVENT) << 1 << 2 << "first pass" << std::numeric_limits<double>::quiet_NaN();
-    QTest::newRow("stars") << "WUX_STAR_VERS = 1.0\n32349 101.2872 -16.7161 -1.44\n" << int(CommonFileCcsds::STAR) << 1
-                           << 3 << "-1.44" << 32349.0;
+    QTest::newRow("stars") << "WUX_STAR_VERS = 1.0\n32349 101.2872 -16.7161 -1.44\n"
+                           << int(CommonFileCcsds::STAR) << 1 << 3 << "-1.44" << 32349.0;
 }
 
 void TestCommonFileCcsds::otherKinds()
@@ -346,10 +362,10 @@ void TestCommonFileCcsds::genericLine()
 
 void TestCommonFileCcsds::trackColours()
 {
-    QScopedPointer<CommonFileCcsds> file(open(write(QStringLiteral("colours.txt"),
-                                                    QStringLiteral("WUX_COLOR_VERS = 1.0\n"
-                                                                   "2024-01-01T00:00:00 255 128 0\n"
-                                                                   "2024-01-01T00:00:00 0 0 255 64\n"))));
+    QScopedPointer<CommonFileCcsds> file(
+        open(write(QStringLiteral("colours.txt"), QStringLiteral("WUX_COLOR_VERS = 1.0\n"
+                                                                 "2024-01-01T00:00:00 255 128 0\n"
+                                                                 "2024-01-01T00:00:00 0 0 255 64\n"))));
     file->loadData();
     CommonDataCcsds line;
     QCOMPARE(line.readData(file.data(), 0), MyTime::fromCcsdsString(QStringLiteral("2024-01-01")));

@@ -131,8 +131,8 @@ void TestCommonGlobalEventManager::periods_data()
     QTest::addColumn<MyTime>("from");
     QTest::addColumn<MyTime>("to");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("start included, end excluded") << at("2024-01-01T01:00:00") << at("2024-01-01T03:00:00")
-                                                  << QStringList{"a", "b"};
+    QTest::newRow("start included, end excluded")
+        << at("2024-01-01T01:00:00") << at("2024-01-01T03:00:00") << QStringList{"a", "b"};
     QTest::newRow("all") << at("2024-01-01") << at("2024-01-02") << QStringList{"a", "b", "c"};
     QTest::newRow("just after an event") << at("2024-01-01T01:00:00.001") << at("2024-01-01T02:00:00.001")
                                          << QStringList{"b"};
@@ -226,9 +226,9 @@ void TestCommonGlobalEventManager::onlyRegisteredManagersGetEvents()
 
 void TestCommonGlobalEventManager::projectEventFiles()
 {
-    global_->addProjectEventFile(write(QStringLiteral("p1.txt"), QStringLiteral("2024-01-01T01:00:00 T one\n"),
-                                       QStringLiteral("Earth|OTHER")),
-                                 QString()); // the satellite from OBJECT_NAME
+    global_->addProjectEventFile(
+        write(QStringLiteral("p1.txt"), QStringLiteral("2024-01-01T01:00:00 T one\n"), QStringLiteral("Earth|OTHER")),
+        QString()); // the satellite from OBJECT_NAME
     global_->addProjectEventFile(write(QStringLiteral("p2.txt"), QStringLiteral("2024-01-01T02:00:00 T two\n")),
                                  QStringLiteral("Earth|SAT"));
     QVERIFY(other_->getEventManager()->getAllEvents(0).isEmpty()); // nothing before loadEvents

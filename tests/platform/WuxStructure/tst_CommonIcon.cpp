@@ -58,16 +58,11 @@ void TestCommonIcon::shapes_data()
     QTest::addColumn<QPoint>("outside");
 
     // 21 x 21 pixels, centre (10, 10).
-    QTest::newRow("circle leaves the corners") << int(ShapeIconLayer::eCircle) << QPoint(10, 10)
-                                               << QPoint(0, 0);
-    QTest::newRow("square fills the corners") << int(ShapeIconLayer::eSquare) << QPoint(1, 1)
-                                              << QPoint(-1, -1);
-    QTest::newRow("triangle points up") << int(ShapeIconLayer::eTriangle) << QPoint(10, 18)
-                                        << QPoint(1, 1);
-    QTest::newRow("diamond leaves the corners") << int(ShapeIconLayer::eDiamond) << QPoint(10, 3)
-                                                << QPoint(2, 2);
-    QTest::newRow("cross leaves the corners") << int(ShapeIconLayer::eCross) << QPoint(10, 1)
-                                              << QPoint(2, 2);
+    QTest::newRow("circle leaves the corners") << int(ShapeIconLayer::eCircle) << QPoint(10, 10) << QPoint(0, 0);
+    QTest::newRow("square fills the corners") << int(ShapeIconLayer::eSquare) << QPoint(1, 1) << QPoint(-1, -1);
+    QTest::newRow("triangle points up") << int(ShapeIconLayer::eTriangle) << QPoint(10, 18) << QPoint(1, 1);
+    QTest::newRow("diamond leaves the corners") << int(ShapeIconLayer::eDiamond) << QPoint(10, 3) << QPoint(2, 2);
+    QTest::newRow("cross leaves the corners") << int(ShapeIconLayer::eCross) << QPoint(10, 1) << QPoint(2, 2);
 }
 
 void TestCommonIcon::shapes()

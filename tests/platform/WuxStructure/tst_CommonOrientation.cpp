@@ -48,8 +48,9 @@ void TestCommonOrientation::kinds_data()
     QTest::addColumn<QVector3D>("input");
     QTest::addColumn<QVector3D>("expected");
     const double c30 = std::cos(M_PI / 6), s30 = 0.5;
-    QTest::newRow("quaternion, 90 deg about z") << 1 << 0 << QVariant::fromValue(QQuaternion::fromAxisAndAngle(0, 0, 1, 90))
-                                                 << QVariant() << QVector3D(1, 0, 0) << QVector3D(0, 1, 0);
+    QTest::newRow("quaternion, 90 deg about z")
+        << 1 << 0 << QVariant::fromValue(QQuaternion::fromAxisAndAngle(0, 0, 1, 90)) << QVariant() << QVector3D(1, 0, 0)
+        << QVector3D(0, 1, 0);
     QTest::newRow("Euler, 30 deg about z") << 2 << 1 << QVariant::fromValue(QVector3D(30, 0, 0)) << QVariant()
                                            << QVector3D(1, 0, 0) << QVector3D(float(c30), float(s30), 0);
     QTest::newRow("Euler, 90 about y takes x down") << 2 << 1 << QVariant::fromValue(QVector3D(0, 90, 0)) << QVariant()
@@ -60,10 +61,10 @@ void TestCommonOrientation::kinds_data()
                                                 << QVector3D(1, 0, 0) << QVector3D(0, 1, 0);
     QTest::newRow("axis and angle, one value") << 4 << 3 << QVariant::fromValue(QVector4D(1, 0, 0, 180)) << QVariant()
                                                << QVector3D(0, 1, 0) << QVector3D(0, -1, 0);
-    QTest::newRow("axis and angle as text") << 4 << 3 << QVariant(QStringLiteral("0 0 1 -90")) << QVariant()
-                                            << QVector3D(1, 0, 0) << QVector3D(0, -1, 0);
-    QTest::newRow("direction straight up") << 8 << 4 << QVariant::fromValue(QVector3D(0, 0, 5)) << QVariant()
-                                           << QVector3D(1, 0, 0) << QVector3D(0, 0, 1);
+    QTest::newRow("axis and angle as text")
+        << 4 << 3 << QVariant(QStringLiteral("0 0 1 -90")) << QVariant() << QVector3D(1, 0, 0) << QVector3D(0, -1, 0);
+    QTest::newRow("direction straight up")
+        << 8 << 4 << QVariant::fromValue(QVector3D(0, 0, 5)) << QVariant() << QVector3D(1, 0, 0) << QVector3D(0, 0, 1);
     QTest::newRow("elevation 30, azimuth 90") << 16 << 5 << QVariant::fromValue(QPointF(30, 90)) << QVariant()
                                               << QVector3D(1, 0, 0) << QVector3D(0, float(c30), float(s30));
 }
@@ -79,12 +80,24 @@ void TestCommonOrientation::kinds()
     CommonOrientation orientation(nullptr);
     CommonValue* value = nullptr;
     switch (valueType) {
-    case 0: value = new CommonQuaternion(nullptr); break;
-    case 1: value = new CommonEulerAngle(nullptr); break;
-    case 2: value = new CommonAxis(nullptr); break;
-    case 3: value = new CommonAxisAngle(nullptr); break;
-    case 4: value = new CommonDirection(nullptr); break;
-    default: value = new CommonAltAzCoordinate(nullptr); break;
+    case 0:
+        value = new CommonQuaternion(nullptr);
+        break;
+    case 1:
+        value = new CommonEulerAngle(nullptr);
+        break;
+    case 2:
+        value = new CommonAxis(nullptr);
+        break;
+    case 3:
+        value = new CommonAxisAngle(nullptr);
+        break;
+    case 4:
+        value = new CommonDirection(nullptr);
+        break;
+    default:
+        value = new CommonAltAzCoordinate(nullptr);
+        break;
     }
     orientation.setValues(constant(value, first),
                           second.isValid() ? constant(new CommonAngle(nullptr), second) : nullptr);
@@ -116,7 +129,7 @@ void TestCommonOrientation::missingValues()
     orientation.setValues(constant(new CommonDirection(nullptr), QVariant::fromValue(QVector3D())));
     orientation.setKind(CommonOrientation::DIRECTION);
     QCOMPARE(orientation.getValueAt(t0), QQuaternion()); // null direction
-    orientation.setKind(3);                               // not a kind
+    orientation.setKind(3);                              // not a kind
     QCOMPARE(orientation.getValueAt(t0), QQuaternion());
     CommonLatLongAlt geographic(nullptr);
     QCOMPARE(geographic.getCoordinateKind(), int(CommonPosition::GEOGRAPHIC));

@@ -195,11 +195,16 @@ void TestCommonPosition::badStreamData_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("too few numbers") << "1 2" << "2 numbers where 3 are expected";
-    QTest::newRow("too many numbers") << "1 2 3 4" << "4 numbers where 3 are expected";
-    QTest::newRow("empty text") << "" << "0 numbers where 3 are expected";
-    QTest::newRow("not a number") << "1 two 3" << "\"two\" is not a number";
-    QTest::newRow("not finite") << "1 nan 3" << "\"nan\" is not a number";
+    QTest::newRow("too few numbers") << "1 2"
+                                     << "2 numbers where 3 are expected";
+    QTest::newRow("too many numbers") << "1 2 3 4"
+                                      << "4 numbers where 3 are expected";
+    QTest::newRow("empty text") << ""
+                                << "0 numbers where 3 are expected";
+    QTest::newRow("not a number") << "1 two 3"
+                                  << "\"two\" is not a number";
+    QTest::newRow("not finite") << "1 nan 3"
+                                << "\"nan\" is not a number";
 }
 
 void TestCommonPosition::badStreamData()

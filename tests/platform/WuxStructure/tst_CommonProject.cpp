@@ -34,15 +34,21 @@ void TestCommonProject::resolve_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("bare name against the project's directory")
-        << "/missions/alpha/project.xml" << "shot.png" << "/missions/alpha/shot.png";
-    QTest::newRow("relative path") << "/missions/alpha/project.xml" << "data/poi.txt"
+    QTest::newRow("bare name against the project's directory") << "/missions/alpha/project.xml"
+                                                               << "shot.png"
+                                                               << "/missions/alpha/shot.png";
+    QTest::newRow("relative path") << "/missions/alpha/project.xml"
+                                   << "data/poi.txt"
                                    << "/missions/alpha/data/poi.txt";
-    QTest::newRow("parent directory") << "/missions/alpha/project.xml" << "../beta/x.txt"
+    QTest::newRow("parent directory") << "/missions/alpha/project.xml"
+                                      << "../beta/x.txt"
                                       << "/missions/beta/x.txt";
-    QTest::newRow("absolute path kept") << "/missions/alpha/project.xml" << "/tmp/x.png"
+    QTest::newRow("absolute path kept") << "/missions/alpha/project.xml"
+                                        << "/tmp/x.png"
                                         << "/tmp/x.png";
-    QTest::newRow("empty path stays empty") << "/missions/alpha/project.xml" << "" << "";
+    QTest::newRow("empty path stays empty") << "/missions/alpha/project.xml"
+                                            << ""
+                                            << "";
 }
 
 void TestCommonProject::resolve()
@@ -128,11 +134,9 @@ void TestCommonProject::variantConversionsCallersRelyOn_data()
     QTest::addColumn<double>("asDouble");
 
     QTest::newRow("a number as text converts") << QVariant("45.5") << true << 45.5;
-    QTest::newRow("a non-number text is convertible and yields 0") << QVariant("wide") << true
-                                                                   << 0.0;
+    QTest::newRow("a non-number text is convertible and yields 0") << QVariant("wide") << true << 0.0;
     QTest::newRow("a double") << QVariant(12.25) << true << 12.25;
-    QTest::newRow("a choice is not a double")
-        << QVariant::fromValue(ChoiceHandler_t(2, "Default")) << false << 0.0;
+    QTest::newRow("a choice is not a double") << QVariant::fromValue(ChoiceHandler_t(2, "Default")) << false << 0.0;
 }
 
 void TestCommonProject::variantConversionsCallersRelyOn()

@@ -17,7 +17,11 @@ namespace {
 class Probe : public CommonSatellite
 {
 public:
-    explicit Probe(CommonProject* p) : CommonSatellite(p) { ++live; }
+    explicit Probe(CommonProject* p)
+        : CommonSatellite(p)
+    {
+        ++live;
+    }
     ~Probe() override { --live; }
     void beforeParentPartChange(CommonProjectPart* next) override { before << next; }
     void afterParentPartChange(CommonProjectPart* old) override { after << old; }

@@ -36,8 +36,7 @@ void TestCommonStarCatalog::catalogueDirectoryFromTheEnvironment()
     qputenv("WUX_CATALOG_DIR", "/opt/wux/catalog");
     QCOMPARE(WuxResources::catalogDirPath(), QStringLiteral("/opt/wux/catalog"));
     qunsetenv("WUX_CATALOG_DIR");
-    QCOMPARE(WuxResources::catalogDirPath(),
-             QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../catalog"));
+    QCOMPARE(WuxResources::catalogDirPath(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../catalog"));
 }
 
 QTEST_GUILESS_MAIN(TestCommonStarCatalog)

@@ -58,7 +58,11 @@ const QString kSample = QStringLiteral(ORBISCAN_TEST_DATA "/project/sample-proje
 class CountedBody : public CommonBody
 {
 public:
-    explicit CountedBody(CommonProject* project) : CommonBody(project) { ++live; }
+    explicit CountedBody(CommonProject* project)
+        : CommonBody(project)
+    {
+        ++live;
+    }
     ~CountedBody() override { --live; }
     static int live;
 };
@@ -68,7 +72,11 @@ int CountedBody::live = 0;
 class CountedIcon : public CommonIcon
 {
 public:
-    explicit CountedIcon(CommonProject* project) : CommonIcon(project) { ++live; }
+    explicit CountedIcon(CommonProject* project)
+        : CommonIcon(project)
+    {
+        ++live;
+    }
     ~CountedIcon() override { --live; }
     static int live;
 };
@@ -86,17 +94,17 @@ class FaultyFactory : public CountingFactory
 {
 public:
     enum Fault { eThrows, eNull };
-    explicit FaultyFactory(Fault fault) : fault_(fault) {}
+    explicit FaultyFactory(Fault fault)
+        : fault_(fault)
+    {
+    }
     CommonSatellite* newSatellite(CommonProject* p) override
     {
         if (fault_ == eThrows)
             throw MyException("no satellite licence");
         return CountingFactory::newSatellite(p);
     }
-    CommonPOI* newPOI(CommonProject* p) override
-    {
-        return fault_ == eNull ? nullptr : CountingFactory::newPOI(p);
-    }
+    CommonPOI* newPOI(CommonProject* p) override { return fault_ == eNull ? nullptr : CountingFactory::newPOI(p); }
 
 private:
     Fault fault_;
@@ -192,11 +200,9 @@ void TestCommonXmlReader::treeKindsAndParents_data()
     QTest::newRow("further station sensor") << "Earth|Kourou|Radar" << 64 << "Earth|Kourou";
     QTest::newRow("closed region") << "Earth|Amazon" << 128 << "Earth";
     QTest::newRow("point of interest") << "Earth|Cities" << 256 << "Earth";
-    QTest::newRow("point of interest on a child body")
-        << "Earth|Moon|Landing sites" << 256 << "Earth|Moon";
+    QTest::newRow("point of interest on a child body") << "Earth|Moon|Landing sites" << 256 << "Earth|Moon";
     QTest::newRow("cluster") << "Earth|Debris" << 512 << "Earth";
-    QTest::newRow("mask surface") << "Earth|Explorer|Bus|Camera|Zone" << 0
-                                  << "Earth|Explorer|Bus|Camera";
+    QTest::newRow("mask surface") << "Earth|Explorer|Bus|Camera|Zone" << 0 << "Earth|Explorer|Bus|Camera";
     QTest::newRow("layer") << "Earth|Clouds" << 0 << "Earth";
     QTest::newRow("link") << "Kourou-Explorer" << 0 << "";
     QTest::newRow("frame") << "Explorer QSW" << 0 << "";
@@ -294,15 +300,13 @@ void TestCommonXmlReader::listsInFileOrder()
     QStringList satellites;
     for (const CommonSatellite* satellite : project_->getSatelliteList())
         satellites << satellite->getFullName();
-    QCOMPARE(satellites, QStringList({"Sun|Probe", "Earth|Explorer", "Earth|Relay", "Earth|Geo",
-                                      "Earth|Streamer"}));
+    QCOMPARE(satellites, QStringList({"Sun|Probe", "Earth|Explorer", "Earth|Relay", "Earth|Geo", "Earth|Streamer"}));
 
     const ProjectEntityHelper helper(project_.get());
     QCOMPARE(helper.getProjectFullNameList(32), QStringList({"Earth|Kourou", "Earth|Svalbard"}));
     QCOMPARE(helper.getProjectFullNameList(16),
              QStringList({"Earth|Explorer|Bus|Camera", "Earth|Explorer|Bus|Arm|Spectrometer"}));
-    QCOMPARE(helper.getProjectFullNameList(64),
-             QStringList({"Earth|Kourou|Antenna", "Earth|Kourou|Radar"}));
+    QCOMPARE(helper.getProjectFullNameList(64), QStringList({"Earth|Kourou|Antenna", "Earth|Kourou|Radar"}));
 
     QStringList entities;
     for (const CommonEntity* entity : helper.getBodyByFullName("Earth")->getChildEntities())
@@ -331,8 +335,7 @@ void TestCommonXmlReader::timeAndApplications()
     QCOMPARE(project_->findApplication(8)->getTitle(), QString()); // title index -1
 
     QCOMPARE(project_->getFactory(), &factory_);
-    QCOMPARE(project_->getProjectFileInfo().absoluteFilePath(),
-             QFileInfo(kSample).absoluteFilePath());
+    QCOMPARE(project_->getProjectFileInfo().absoluteFilePath(), QFileInfo(kSample).absoluteFilePath());
 }
 
 void TestCommonXmlReader::initialStateProperties_data()
@@ -342,8 +345,7 @@ void TestCommonXmlReader::initialStateProperties_data()
 
     QTest::newRow("scene reference choice")
         << "SceneReference" << QVariant::fromValue(ChoiceHandler_t(3, "Earth|Explorer"));
-    QTest::newRow("projection choice")
-        << "MapProjection" << QVariant::fromValue(ChoiceHandler_t(0, "Mercator"));
+    QTest::newRow("projection choice") << "MapProjection" << QVariant::fromValue(ChoiceHandler_t(0, "Mercator"));
     QTest::newRow("bool") << "ProjectionOnHorizon" << QVariant(true);
     QTest::newRow("number written as text") << "FieldOfView" << QVariant(QStringLiteral("45.5"));
     QTest::newRow("integer") << "MinStarCount" << QVariant(qlonglong(100));
@@ -408,8 +410,7 @@ void TestCommonXmlReader::satelliteParts()
 void TestCommonXmlReader::sensorsAndMasks()
 {
     const ProjectEntityHelper helper(project_.get());
-    auto* camera = dynamic_cast<CommonSensorSatellite*>(
-        helper.getAnySensorByFullName("Earth|Explorer|Bus|Camera"));
+    auto* camera = dynamic_cast<CommonSensorSatellite*>(helper.getAnySensorByFullName("Earth|Explorer|Bus|Camera"));
     QVERIFY(camera);
     QCOMPARE(camera->getBody(), helper.getBodyByFullName("Earth"));
     QCOMPARE(camera->getViewerRefName(), QStringLiteral("Camera_sens_ref"));
@@ -445,8 +446,7 @@ void TestCommonXmlReader::sensorsAndMasks()
 void TestCommonXmlReader::stationsAndLinks()
 {
     const ProjectEntityHelper helper(project_.get());
-    auto* kourou = dynamic_cast<CommonGroundStation*>(
-        helper.getNamedObjectByFullName("Earth|Kourou", 32));
+    auto* kourou = dynamic_cast<CommonGroundStation*>(helper.getNamedObjectByFullName("Earth|Kourou", 32));
     QVERIFY(kourou);
     QCOMPARE(kourou->getBody(), helper.getBodyByFullName("Earth"));
     QCOMPARE(kourou->getGeoPosition().value<QVector3D>(), QVector3D(5.2f, -52.8f, 12.0f));
@@ -463,8 +463,7 @@ void TestCommonXmlReader::stationsAndLinks()
     QCOMPARE(kourou->getSensors().size(), 1); // the main sensor is not a further sensor
     QCOMPARE(kourou->getSensors().first()->getShortName(), QStringLiteral("Radar"));
 
-    auto* svalbard = dynamic_cast<CommonGroundStation*>(
-        helper.getNamedObjectByFullName("Earth|Svalbard", 32));
+    auto* svalbard = dynamic_cast<CommonGroundStation*>(helper.getNamedObjectByFullName("Earth|Svalbard", 32));
     QVERIFY(svalbard);
     QVERIFY(!svalbard->getMainSensor()); // allowed: the program skips it
     QCOMPARE(svalbard->getGeoPosition().value<QVector3D>().z(), 0.0f);
@@ -484,8 +483,8 @@ void TestCommonXmlReader::stationsAndLinks()
     const QList<CommonFrame*> frames = project_->getFrameList();
     QCOMPARE(frames.size(), 2);
     QCOMPARE(frames.at(0)->getFrameType(), 3);
-    QCOMPARE(frames.at(0)->getCenter(), static_cast<CommonNamedObject*>(
-                                            helper.getSatelliteByFullName("Earth|Explorer")->getMainComponent()));
+    QCOMPARE(frames.at(0)->getCenter(),
+             static_cast<CommonNamedObject*>(helper.getSatelliteByFullName("Earth|Explorer")->getMainComponent()));
     QCOMPARE(frames.at(1)->getCenter(), static_cast<CommonNamedObject*>(helper.getBodyByFullName("Earth")));
 }
 
@@ -501,8 +500,7 @@ void TestCommonXmlReader::layers()
     QCOMPARE(codes, QList<int>({0, 1, 2, 3, 4, 5}));
     QCOMPARE(layers.at(0)->getProjectionName(), QStringLiteral("Equirectangular"));
     QCOMPARE(layers.at(1)->getProjectionName(), QString());
-    QCOMPARE(dynamic_cast<TextureLayer*>(layers.at(1))->getTexturePath(),
-             QStringLiteral("textures/clouds.png"));
+    QCOMPARE(dynamic_cast<TextureLayer*>(layers.at(1))->getTexturePath(), QStringLiteral("textures/clouds.png"));
     auto* timed = dynamic_cast<TimedTextureLayer*>(layers.at(2));
     QCOMPARE(timed->getTextureCount(), 2u);
     QCOMPARE(timed->getTexturePath(timed->getTextureIndex(MyTime::fromCcsdsString("2026-03-21T06:00:00"))),
@@ -512,8 +510,7 @@ void TestCommonXmlReader::layers()
     // Ten days later, in the afternoon: the second texture of the cycle.
     QCOMPARE(cyclic->getTextureIndex(MyTime::fromCcsdsString("2026-03-30T15:00:00")), 1u);
     QCOMPARE(cyclic->getCyclePeriod().toSeconds(), 86400.0);
-    QCOMPARE(dynamic_cast<LocalTileMapLayer*>(layers.at(4))->getTileMapPath(),
-             QStringLiteral("tiles/relief"));
+    QCOMPARE(dynamic_cast<LocalTileMapLayer*>(layers.at(4))->getTileMapPath(), QStringLiteral("tiles/relief"));
     QCOMPARE(dynamic_cast<WMSTileMapLayer*>(layers.at(5))->getTileMapUrl(),
              QStringLiteral("https://tiles.example.org/wmts"));
     QCOMPARE(helper.getLayerByFullName("Earth|Streets"), layers.at(5));
@@ -531,8 +528,7 @@ void TestCommonXmlReader::clusterObjectsByName()
     CommonCluster* debris = helper.getClusterByFullName("Earth|Debris");
     QVERIFY(debris);
     QCOMPARE(debris->getObjects().keys(), QStringList({"piece-1", "piece-2"}));
-    QCOMPARE(debris->getObjects().value("piece-1")->getFileInfo().filePath(),
-             QStringLiteral("data/piece1.txt"));
+    QCOMPARE(debris->getObjects().value("piece-1")->getFileInfo().filePath(), QStringLiteral("data/piece1.txt"));
     QCOMPARE(debris->getTrack()->getQtPenStyle(), Qt::DotLine);
 }
 
@@ -541,8 +537,7 @@ void TestCommonXmlReader::pathsResolveAgainstTheProjectFile()
     const QDir base = QFileInfo(kSample).absoluteDir();
     const ProjectEntityHelper helper(project_.get());
     const CommonPOI* cities = helper.getPOIByFullName("Earth|Cities");
-    QCOMPARE(cities->getDataFile()->getResolvedFileInfo().absoluteFilePath(),
-             base.absoluteFilePath("data/cities.txt"));
+    QCOMPARE(cities->getDataFile()->getResolvedFileInfo().absoluteFilePath(), base.absoluteFilePath("data/cities.txt"));
     const CommonROI* route = helper.getROIByFullName("Earth|Route");
     QVERIFY(!route->getIsClosed());
     QCOMPARE(route->getCoordinatesFile()->getResolvedFileInfo().absoluteFilePath(),
@@ -552,8 +547,7 @@ void TestCommonXmlReader::pathsResolveAgainstTheProjectFile()
     QCOMPARE(amazon->getContourWidth(), 2.5f);
     QCOMPARE(amazon->getFillOpacity(), 30);
 
-    QCOMPARE(project_->resolve(QFileInfo("shot.png")).absoluteFilePath(),
-             base.absoluteFilePath("shot.png"));
+    QCOMPARE(project_->resolve(QFileInfo("shot.png")).absoluteFilePath(), base.absoluteFilePath("shot.png"));
     QVERIFY(project_->resolve(QFileInfo("shot.png")).isAbsolute());
 
     // The icon image is read from the project's directory.
@@ -590,9 +584,7 @@ void TestCommonXmlReader::missingPartsAreCompleted()
         QVERIFY(body->getProp2d()->getIcon());
     }
     QVERIFY(helper.getPOIByFullName("Earth|Moon|Landing sites")->getIcon());
-    QVERIFY(helper.getAnySensorByFullName("Earth|Explorer|Bus|Arm|Spectrometer")
-                ->getSensorProp()
-                ->getLineStyle());
+    QVERIFY(helper.getAnySensorByFullName("Earth|Explorer|Bus|Arm|Spectrometer")->getSensorProp()->getLineStyle());
     QVERIFY(project_->getGlobalEventManager());
     QVERIFY(project_->getEventTypeManager());
 }
@@ -616,8 +608,8 @@ static QString wrap(const QString& content)
     // Line 1: <project>, line 2: <time>, line 3: <sky> with the sun; content starts on line 4.
     return QStringLiteral("<project>\n"
                           "<time start=\"2026-01-01\" end=\"2026-01-02\"/>\n"
-                          "<sky><sun name=\"Sun\" radius=\"1\"/></sky>\n")
-        + content + QStringLiteral("\n</project>\n");
+                          "<sky><sun name=\"Sun\" radius=\"1\"/></sky>\n") +
+           content + QStringLiteral("\n</project>\n");
 }
 
 void TestCommonXmlReader::errors_data()
@@ -626,55 +618,45 @@ void TestCommonXmlReader::errors_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("fault");
 
-    QTest::newRow("malformed: unclosed element")
-        << wrap("<body name=\"Earth\" radius=\"1\">") << 5 << "malformed XML";
-    QTest::newRow("malformed: not XML at all") << QString("this is not a project") << 1
-                                               << "malformed XML";
+    QTest::newRow("malformed: unclosed element") << wrap("<body name=\"Earth\" radius=\"1\">") << 5 << "malformed XML";
+    QTest::newRow("malformed: not XML at all") << QString("this is not a project") << 1 << "malformed XML";
     QTest::newRow("malformed: mismatched tag")
         << wrap("<body name=\"Earth\" radius=\"1\"></satellite>") << 4 << "malformed XML";
     QTest::newRow("wrong root element") << QString("<projet/>") << 1
                                         << "the root element must be <project>, not <projet>";
-    QTest::newRow("unknown element")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<satelite name=\"S\"/>\n</body>") << 5
-        << "unknown element <satelite> in <body>";
-    QTest::newRow("unknown attribute")
-        << wrap("<body name=\"Earth\" radius=\"1\" colour=\"red\"/>") << 4
-        << "unknown attribute \"colour\" in <body>";
+    QTest::newRow("unknown element") << wrap("<body name=\"Earth\" radius=\"1\">\n<satelite name=\"S\"/>\n</body>") << 5
+                                     << "unknown element <satelite> in <body>";
+    QTest::newRow("unknown attribute") << wrap("<body name=\"Earth\" radius=\"1\" colour=\"red\"/>") << 4
+                                       << "unknown attribute \"colour\" in <body>";
     QTest::newRow("missing mandatory attribute")
         << wrap("<body name=\"Earth\">\n</body>") << 4 << "missing attribute \"radius\" in <body>";
-    QTest::newRow("missing time") << QString("<project>\n<sky><sun name=\"Sun\" radius=\"1\"/></sky>\n</project>")
-                                  << 3 << "missing element <time> in <project>";
-    QTest::newRow("missing sun") << QString("<project>\n<time start=\"2026-01-01\" end=\"2026-01-02\"/>\n<sky/>\n</project>")
-                                 << 3 << "missing element <sun> in <sky>";
-    QTest::newRow("bad number")
-        << wrap("<body name=\"Earth\" radius=\"6378,137\"/>") << 4
-        << "bad number \"6378,137\" for attribute \"radius\" of <body>";
-    QTest::newRow("not a finite number")
-        << wrap("<body name=\"Earth\" radius=\"inf\"/>") << 4
-        << "bad number \"inf\" for attribute \"radius\" of <body>";
-    QTest::newRow("bad integer")
-        << wrap("<body name=\"Earth\" radius=\"1\" kind=\"two\"/>") << 4
-        << "bad number \"two\" for attribute \"kind\" of <body>";
-    QTest::newRow("code out of range")
-        << wrap("<body name=\"Earth\" radius=\"1\" kind=\"3\"/>") << 4
-        << "bad value (from 1 to 2) \"3\" for attribute \"kind\" of <body>";
-    QTest::newRow("bad boolean")
-        << wrap("<body name=\"Earth\" radius=\"1\" ellipsoid=\"yes\"/>") << 4
-        << "bad boolean \"yes\" for attribute \"ellipsoid\" of <body>";
-    QTest::newRow("bad colour")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<track color=\"#12345\"/>\n</body>") << 5
-        << "bad colour \"#12345\" for attribute \"color\" of <track>";
-    QTest::newRow("bad date")
-        << QString("<project>\n<time start=\"2026-13-01\" end=\"2026-01-02\"/>\n</project>") << 2
-        << "bad date \"2026-13-01\" for attribute \"start\" of <time>";
-    QTest::newRow("end before start")
-        << QString("<project>\n<time start=\"2026-01-02\" end=\"2026-01-01\"/>\n</project>") << 2
-        << "the end of the project (2026-01-01) is before its start (2026-01-02)";
+    QTest::newRow("missing time") << QString("<project>\n<sky><sun name=\"Sun\" radius=\"1\"/></sky>\n</project>") << 3
+                                  << "missing element <time> in <project>";
+    QTest::newRow("missing sun")
+        << QString("<project>\n<time start=\"2026-01-01\" end=\"2026-01-02\"/>\n<sky/>\n</project>") << 3
+        << "missing element <sun> in <sky>";
+    QTest::newRow("bad number") << wrap("<body name=\"Earth\" radius=\"6378,137\"/>") << 4
+                                << "bad number \"6378,137\" for attribute \"radius\" of <body>";
+    QTest::newRow("not a finite number") << wrap("<body name=\"Earth\" radius=\"inf\"/>") << 4
+                                         << "bad number \"inf\" for attribute \"radius\" of <body>";
+    QTest::newRow("bad integer") << wrap("<body name=\"Earth\" radius=\"1\" kind=\"two\"/>") << 4
+                                 << "bad number \"two\" for attribute \"kind\" of <body>";
+    QTest::newRow("code out of range") << wrap("<body name=\"Earth\" radius=\"1\" kind=\"3\"/>") << 4
+                                       << "bad value (from 1 to 2) \"3\" for attribute \"kind\" of <body>";
+    QTest::newRow("bad boolean") << wrap("<body name=\"Earth\" radius=\"1\" ellipsoid=\"yes\"/>") << 4
+                                 << "bad boolean \"yes\" for attribute \"ellipsoid\" of <body>";
+    QTest::newRow("bad colour") << wrap("<body name=\"Earth\" radius=\"1\">\n<track color=\"#12345\"/>\n</body>") << 5
+                                << "bad colour \"#12345\" for attribute \"color\" of <track>";
+    QTest::newRow("bad date") << QString("<project>\n<time start=\"2026-13-01\" end=\"2026-01-02\"/>\n</project>") << 2
+                              << "bad date \"2026-13-01\" for attribute \"start\" of <time>";
+    QTest::newRow("end before start") << QString(
+                                             "<project>\n<time start=\"2026-01-02\" end=\"2026-01-01\"/>\n</project>")
+                                      << 2 << "the end of the project (2026-01-01) is before its start (2026-01-02)";
     QTest::newRow("name with the separator")
         << wrap("<body name=\"Earth|Moon\" radius=\"1\"/>") << 4 << "bad name \"Earth|Moon\"";
     QTest::newRow("duplicate full name")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\"/>\n<satellite name=\"S\"/>\n</body>")
-        << 6 << "duplicate name \"Earth|S\" (first used on line 5)";
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\"/>\n<satellite name=\"S\"/>\n</body>") << 6
+        << "duplicate name \"Earth|S\" (first used on line 5)";
     QTest::newRow("two main components")
         << wrap("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\">\n<component name=\"A\"/>\n"
                 "<component name=\"B\"/>\n</satellite>\n</body>")
@@ -684,25 +666,28 @@ void TestCommonXmlReader::errors_data()
                 "<link name=\"L\" first=\"Earth|S\" second=\"Earth|Nowhere\"/>")
         << 7 << "no entity called \"Earth|Nowhere\" (attribute \"second\" of <link>)";
     QTest::newRow("link from a body, not a satellite")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"0\" longitude=\"0\"/>\n</body>\n"
-                "<link name=\"L\" first=\"Earth\" second=\"Earth|G\"/>")
+        << wrap(
+               "<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"0\" longitude=\"0\"/>\n</body>\n"
+               "<link name=\"L\" first=\"Earth\" second=\"Earth|G\"/>")
         << 7 << "no satellite called \"Earth\" (attribute \"first\" of <link>)";
     QTest::newRow("station sensor linked to a missing satellite")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"0\" longitude=\"0\">\n"
-                "<mainSensor name=\"A\">\n<linkedSatellite ref=\"Earth|Ghost\"/>\n</mainSensor>\n</groundStation>\n</body>")
+        << wrap(
+               "<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"0\" longitude=\"0\">\n"
+               "<mainSensor name=\"A\">\n<linkedSatellite ref=\"Earth|Ghost\"/>\n</mainSensor>\n</groundStation>\n</body>")
         << 7 << "no satellite called \"Earth|Ghost\" (attribute \"ref\" of <linkedSatellite>)";
     QTest::newRow("frame centred on a missing component")
         << wrap("<frame name=\"F\" center=\"Earth|S|Bus\" type=\"2\"/>") << 4
         << "no body or component called \"Earth|S|Bus\" (attribute \"center\" of <frame>)";
     QTest::newRow("latitude out of range")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"91\" longitude=\"0\"/>\n</body>")
+        << wrap(
+               "<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"91\" longitude=\"0\"/>\n</body>")
         << 5 << "bad latitude \"91\" for attribute \"latitude\" of <groundStation>";
     QTest::newRow("opacity out of range")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<visibilityCircle fillOpacity=\"101\"/>\n</body>")
-        << 5 << "bad value (from 0 to 100) \"101\" for attribute \"fillOpacity\" of <visibilityCircle>";
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<visibilityCircle fillOpacity=\"101\"/>\n</body>") << 5
+        << "bad value (from 0 to 100) \"101\" for attribute \"fillOpacity\" of <visibilityCircle>";
     QTest::newRow("unknown icon symbol")
-        << wrap("<body name=\"Earth\" radius=\"1\">\n<icon><shape symbol=\"star\"/></icon>\n</body>")
-        << 5 << "bad symbol";
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<icon><shape symbol=\"star\"/></icon>\n</body>") << 5
+        << "bad symbol";
     QTest::newRow("element of another parent")
         << wrap("<body name=\"Earth\" radius=\"1\">\n<mainSensor name=\"A\"/>\n</body>") << 5
         << "unknown element <mainSensor> in <body>";
@@ -710,9 +695,8 @@ void TestCommonXmlReader::errors_data()
         << QString("<project>\n<time start=\"2026-01-01\" end=\"2026-01-02\"/>\n<sky><sun name=\"Sun\" radius=\"1\">\n"
                    "<body name=\"Mercury\" radius=\"1\"/>\n</sun></sky>\n</project>")
         << 4 << "unknown element <body> in <sun>";
-    QTest::newRow("duplicate application")
-        << wrap("<application id=\"1\"/>\n<application id=\"1\"/>") << 5
-        << "duplicate application id 1 (first used on line 4)";
+    QTest::newRow("duplicate application") << wrap("<application id=\"1\"/>\n<application id=\"1\"/>") << 5
+                                           << "duplicate application id 1 (first used on line 4)";
     QTest::newRow("title index past the titles")
         << wrap("<application id=\"1\" titleIndex=\"1\">\n<title text=\"Only\"/>\n</application>") << 4
         << "title index 1 of application 1, which has 1 title(s)";
@@ -726,9 +710,8 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("geometry of a body that takes the catalogue's")
         << wrap("<body name=\"Earth\" radius=\"1\" ephemeris=\"1\">\n<geometry/>\n</body>") << 5
         << "<geometry> of body \"Earth\" needs ephemeris=\"2\" (the project's own data)";
-    QTest::newRow("two geometries")
-        << wrap(body + "<geometry/>\n<geometry/>\n</body>") << 6
-        << "element <geometry> appears twice in \"Earth\"";
+    QTest::newRow("two geometries") << wrap(body + "<geometry/>\n<geometry/>\n</body>") << 6
+                                    << "element <geometry> appears twice in \"Earth\"";
     QTest::newRow("two positions")
         << wrap(body + "<geometry>\n<position value=\"1 2 3\"/>\n<position value=\"1 2 3\"/>\n</geometry>\n</body>")
         << 7 << "element <position> appears twice in <geometry>";
@@ -760,8 +743,9 @@ void TestCommonXmlReader::errors_data()
         << wrap(body + "<geometry><orientation><quaternion value=\"0 0 0 0\"/></orientation></geometry>\n</body>") << 5
         << "bad quaternion (w x y z, not of zero norm) \"0 0 0 0\" for attribute \"value\" of <quaternion>";
     QTest::newRow("axis of zero length")
-        << wrap(body + "<geometry><orientation><axis value=\"0 0 0\"/><angle value=\"9\"/></orientation></geometry>\n</body>") << 5
-        << "bad direction (not the zero vector) \"0 0 0\" for attribute \"value\" of <axis>";
+        << wrap(body +
+                "<geometry><orientation><axis value=\"0 0 0\"/><angle value=\"9\"/></orientation></geometry>\n</body>")
+        << 5 << "bad direction (not the zero vector) \"0 0 0\" for attribute \"value\" of <axis>";
     QTest::newRow("angle without an axis")
         << wrap(body + "<geometry><orientation><angle value=\"90\"/></orientation></geometry>\n</body>") << 5
         << "an <orientation> holds one value, or an <axis> followed by an <angle>";
@@ -769,7 +753,9 @@ void TestCommonXmlReader::errors_data()
         << wrap(body + "<geometry><orientation>\n<axis value=\"0 0 1\"/>\n</orientation></geometry>\n</body>") << 7
         << "an <orientation> holds one value, or an <axis> followed by an <angle>";
     QTest::newRow("two values of one kind")
-        << wrap(body + "<geometry><orientation><direction value=\"1 0 0\"/><quaternion value=\"1 0 0 0\"/></orientation></geometry>\n</body>")
+        << wrap(
+               body +
+               "<geometry><orientation><direction value=\"1 0 0\"/><quaternion value=\"1 0 0 0\"/></orientation></geometry>\n</body>")
         << 5 << "an <orientation> holds one value, or an <axis> followed by an <angle>";
     QTest::newRow("orientation without a value")
         << wrap(body + "<geometry><orientation/></geometry>\n</body>") << 5
@@ -804,24 +790,27 @@ void TestCommonXmlReader::errors_data()
                             "</component></component>\n</satellite>\n</body>")
         << 7 << "unknown attribute \"frame\" in <geometry>";
     QTest::newRow("geographic position said to be in metres")
-        << wrap(satellite + "<component name=\"Bus\" positionInKm=\"false\">\n"
-                            "<geometry><position coordinates=\"1\" value=\"0 0 400\"/></geometry>\n</component>\n</satellite>\n</body>")
+        << wrap(
+               satellite +
+               "<component name=\"Bus\" positionInKm=\"false\">\n"
+               "<geometry><position coordinates=\"1\" value=\"0 0 400\"/></geometry>\n</component>\n</satellite>\n</body>")
         << 6 << "component \"Earth|S|Bus\" has a geographic position, which is in km: positionInKm cannot be false";
 
     // Events. The satellite "Earth|S" exists.
     const QString sat = QStringLiteral("<body name=\"Earth\" radius=\"1\"><satellite name=\"S\"/></body>\n");
-    QTest::newRow("events twice")
-        << wrap(sat + "<events/>\n<events/>") << 6 << "element <events> appears twice in <project>";
+    QTest::newRow("events twice") << wrap(sat + "<events/>\n<events/>") << 6
+                                  << "element <events> appears twice in <project>";
     QTest::newRow("unknown element in events")
         << wrap(sat + "<events>\n<type name=\"AOS\"/>\n</events>") << 6 << "unknown element <type> in <events>";
     QTest::newRow("duplicate event type in another branch")
-        << wrap(sat + "<events>\n<eventType name=\"Pass\"><eventType name=\"AOS\"/></eventType>\n<eventType name=\"AOS\"/>\n</events>")
+        << wrap(
+               sat +
+               "<events>\n<eventType name=\"Pass\"><eventType name=\"AOS\"/></eventType>\n<eventType name=\"AOS\"/>\n</events>")
         << 7 << "duplicate event type \"AOS\"";
     QTest::newRow("event type named like the root")
         << wrap(sat + "<events>\n<eventType name=\"Events\"/>\n</events>") << 6 << "duplicate event type \"Events\"";
-    QTest::newRow("event type without a name")
-        << wrap(sat + "<events>\n<eventType name=\"\"/>\n</events>") << 6
-        << "bad name \"\" for attribute \"name\" of <eventType>";
+    QTest::newRow("event type without a name") << wrap(sat + "<events>\n<eventType name=\"\"/>\n</events>") << 6
+                                               << "bad name \"\" for attribute \"name\" of <eventType>";
     QTest::newRow("decoration without an icon")
         << wrap(sat + "<events>\n<eventType name=\"AOS\">\n<decoration/>\n</eventType>\n</events>") << 7
         << "missing element <icon> in <decoration>";
@@ -845,15 +834,15 @@ void TestCommonXmlReader::errors_data()
         << wrap(sat + "<events>\n<visibleTypes satellite=\"Earth|Ghost\"/>\n</events>") << 6
         << "no satellite called \"Earth|Ghost\" (attribute \"satellite\" of <visibleTypes>)";
     QTest::newRow("visible types given twice")
-        << wrap(sat + "<events>\n<visibleTypes satellite=\"Earth|S\"/>\n<visibleTypes satellite=\"Earth|S\"/>\n</events>") << 7
-        << "two <visibleTypes> for \"Earth|S\" (first on line 6)";
+        << wrap(sat +
+                "<events>\n<visibleTypes satellite=\"Earth|S\"/>\n<visibleTypes satellite=\"Earth|S\"/>\n</events>")
+        << 7 << "two <visibleTypes> for \"Earth|S\" (first on line 6)";
     QTest::newRow("showing a type that does not exist")
         << wrap(sat + "<events>\n<eventType name=\"AOS\"/>\n<visibleTypes satellite=\"Earth|S\">\n"
                       "<show type=\"AOS\"/>\n<show type=\"LOS\"/>\n</visibleTypes>\n</events>")
         << 9 << "no event type called \"LOS\" (attribute \"type\" of <show>)";
-    QTest::newRow("event file without a path")
-        << wrap(sat + "<events>\n<eventFile satellite=\"Earth|S\"/>\n</events>") << 6
-        << "missing attribute \"file\" in <eventFile>";
+    QTest::newRow("event file without a path") << wrap(sat + "<events>\n<eventFile satellite=\"Earth|S\"/>\n</events>")
+                                               << 6 << "missing attribute \"file\" in <eventFile>";
     QTest::newRow("event file of a missing satellite")
         << wrap(sat + "<events>\n<eventFile file=\"events.txt\" satellite=\"Earth|Ghost\"/>\n</events>") << 6
         << "no satellite called \"Earth|Ghost\" (attribute \"satellite\" of <eventFile>)";
@@ -906,8 +895,8 @@ void TestCommonXmlReader::directoryIsNotAProject()
         delete reader.loadProject(tmp_.path(), &factory_);
         QFAIL("the load did not fail");
     } catch (const MyException& e) {
-        QVERIFY2(e.getText().startsWith(QFileInfo(tmp_.path()).absoluteFilePath()
-                                        + QStringLiteral(": cannot read the project file")),
+        QVERIFY2(e.getText().startsWith(QFileInfo(tmp_.path()).absoluteFilePath() +
+                                        QStringLiteral(": cannot read the project file")),
                  qPrintable(e.getText()));
     }
 }
@@ -960,10 +949,9 @@ void TestCommonXmlReader::factoryFaults_data()
 
     // In the sample, the first satellite ("Probe") is on line 36, the first point of interest
     // ("Cities") on line 150.
-    QTest::newRow("a constructor throws") << int(FaultyFactory::eThrows) << 36
-                                          << "no satellite licence";
-    QTest::newRow("the factory returns null") << int(FaultyFactory::eNull) << 150
-                                              << "The factory created nothing in newPOI";
+    QTest::newRow("a constructor throws") << int(FaultyFactory::eThrows) << 36 << "no satellite licence";
+    QTest::newRow("the factory returns null")
+        << int(FaultyFactory::eNull) << 150 << "The factory created nothing in newPOI";
 }
 
 void TestCommonXmlReader::factoryFaults()
@@ -978,10 +966,8 @@ void TestCommonXmlReader::factoryFaults()
         delete reader.loadProject(kSample, &factory);
         QFAIL("the load did not fail");
     } catch (const MyException& e) {
-        QCOMPARE(e.getText(), QStringLiteral("%1:%2: %3")
-                                  .arg(QFileInfo(kSample).absoluteFilePath())
-                                  .arg(line)
-                                  .arg(text));
+        QCOMPARE(e.getText(),
+                 QStringLiteral("%1:%2: %3").arg(QFileInfo(kSample).absoluteFilePath()).arg(line).arg(text));
     }
     QCOMPARE(CountedBody::live, 0);
 }

@@ -231,8 +231,9 @@ void TestKnownBodyCatalog::distancesFromTheSun()
     QFETCH(int, body);
     QFETCH(double, perihelion);
     QFETCH(double, aphelion);
-    std::unique_ptr<KnownBodyPosition> p(static_cast<KnownBodyPosition*>(KnownBodyCatalog::instance().newCatalogPosition(
-        nullptr, static_cast<KnownBodyCatalog::Body_t>(body), KnownBodyCatalog::eSun)));
+    std::unique_ptr<KnownBodyPosition> p(
+        static_cast<KnownBodyPosition*>(KnownBodyCatalog::instance().newCatalogPosition(
+            nullptr, static_cast<KnownBodyCatalog::Body_t>(body), KnownBodyCatalog::eSun)));
     for (const char* when : {"2024-01-04T00:00:00", "2024-07-05T00:00:00", "2010-06-01T00:00:00"}) {
         double v[3];
         p->positionAt(at(when), v);

@@ -122,8 +122,7 @@ void TestProjectBuilder::partsTheProgramReliesOn()
     QCOMPARE(cam->getBody(), earth);
     QVERIFY(earth->getVisibilityCircle() && earth->getTrack() && earth->getProp2d()->getIcon());
     QCOMPARE(earth->getRadius(), 6378.137);
-    QCOMPARE(ProjectEntityHelper(b.project()).getChildSensorList(sat),
-             QList<CommonSensorSatellite*>({cam}));
+    QCOMPARE(ProjectEntityHelper(b.project()).getChildSensorList(sat), QList<CommonSensorSatellite*>({cam}));
 
     CommonSatellite* bare = b.addSatellite("Bare", earth, QString());
     QVERIFY(!bare->getMainComponent());

@@ -160,13 +160,11 @@ void TestProjectFileData::orientations_data()
     QTest::newRow("constant quaternion: 90 deg about z") << "Earth|Moon" << t0 << 1 << degrees(0, 1, 0);
     // The attitude file turns about z at 0.1 deg/s: 9 deg after 90 s, between two lines.
     QTest::newRow("attitude file between lines")
-        << "Earth|Explorer|Bus" << at("2026-03-20T00:01:30") << 1
-        << degrees(std::cos(9 * kDeg), std::sin(9 * kDeg), 0);
+        << "Earth|Explorer|Bus" << at("2026-03-20T00:01:30") << 1 << degrees(std::cos(9 * kDeg), std::sin(9 * kDeg), 0);
     QTest::newRow("Euler angles: 90 deg about z") << "Earth|Geo|Bus" << t0 << 2 << degrees(0, 1, 0);
     QTest::newRow("axis, then angle: 90 deg about z") << "Earth|Explorer|Bus|Arm" << t0 << 4 << degrees(0, 1, 0);
     QTest::newRow("axis and angle in one value: 45 deg about y")
-        << "Earth|Explorer|Bus|Arm|Spectrometer" << t0 << 4
-        << degrees(std::cos(45 * kDeg), 0, -std::sin(45 * kDeg));
+        << "Earth|Explorer|Bus|Arm|Spectrometer" << t0 << 4 << degrees(std::cos(45 * kDeg), 0, -std::sin(45 * kDeg));
     QTest::newRow("direction: x onto -z") << "Earth|Explorer|Bus|Camera" << t0 << 8 << degrees(0, 0, -1);
     QTest::newRow("elevation 30, azimuth 90")
         << "Earth|Kourou|Radar" << t0 << 16 << degrees(0, std::cos(30 * kDeg), std::sin(30 * kDeg));
@@ -237,8 +235,7 @@ void TestProjectFileData::framesAndFilesOfPositions()
     QVERIFY(!geometry("Earth|Explorer|Bus")->getFrame());
 
     CommonPosition* orbit = geometry("Earth|Explorer|Bus")->getPosition();
-    QCOMPARE(orbit->getFile()->getResolvedFileInfo().absoluteFilePath(),
-             base.absoluteFilePath("data/explorer.oem"));
+    QCOMPARE(orbit->getFile()->getResolvedFileInfo().absoluteFilePath(), base.absoluteFilePath("data/explorer.oem"));
     QVERIFY(orbit->hasColorFile());
     QCOMPARE(orbit->getColorFile()->getResolvedFileInfo().absoluteFilePath(),
              base.absoluteFilePath("data/explorer-colors.txt"));
@@ -302,11 +299,16 @@ void TestProjectFileData::visibleTypes_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("visibility"); // 2 shown, 1 hidden
 
-    QTest::newRow("listed type") << "Earth|Explorer" << "AOS" << 2;
-    QTest::newRow("listed top-level type") << "Earth|Explorer" << "Eclipse entry" << 2;
-    QTest::newRow("type not listed") << "Earth|Explorer" << "LOS" << 1;
-    QTest::newRow("parent of a listed type, not listed") << "Earth|Explorer" << "Visibility" << 1;
-    QTest::newRow("satellite without a list shows all") << "Earth|Relay" << "LOS" << 2;
+    QTest::newRow("listed type") << "Earth|Explorer"
+                                 << "AOS" << 2;
+    QTest::newRow("listed top-level type") << "Earth|Explorer"
+                                           << "Eclipse entry" << 2;
+    QTest::newRow("type not listed") << "Earth|Explorer"
+                                     << "LOS" << 1;
+    QTest::newRow("parent of a listed type, not listed") << "Earth|Explorer"
+                                                         << "Visibility" << 1;
+    QTest::newRow("satellite without a list shows all") << "Earth|Relay"
+                                                        << "LOS" << 2;
 }
 
 void TestProjectFileData::visibleTypes()
@@ -346,8 +348,9 @@ void TestProjectFileData::eventsComeOnlyFromLoadEvents()
     QCOMPARE(events.at(2)->getType(), project->getEventTypeManager()->findType("Eclipse entry"));
     QVERIFY(events.at(2)->getName().isEmpty());
     QCOMPARE(project->getGlobalEventManager()->getFileManagers().size(), 1);
-    QCOMPARE(project->getGlobalEventManager()->findLoadedFile("data/events.txt")->getResolvedFileInfo().absoluteFilePath(),
-             QFileInfo(kSample).absoluteDir().absoluteFilePath("data/events.txt"));
+    QCOMPARE(
+        project->getGlobalEventManager()->findLoadedFile("data/events.txt")->getResolvedFileInfo().absoluteFilePath(),
+        QFileInfo(kSample).absoluteDir().absoluteFilePath("data/events.txt"));
     for (CommonSatellite* other : project->getSatelliteList())
         if (other != explorer)
             QVERIFY(other->getEventManager()->getAllEvents(0).isEmpty());

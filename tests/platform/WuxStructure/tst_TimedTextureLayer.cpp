@@ -87,7 +87,7 @@ void TestTimedTextureLayer::texturesAreKeptSorted()
     Structure::Layers::TimedTextureLayer layer(project_.get(), "Seasons");
     layer.addTexture(at("2026-01-05"), at("2026-01-06"), "late.png");
     layer.addTexture(at("2026-01-01"), at("2026-01-02"), "early.png");
-    layer.addTexture(at("2026-01-03"), at("2026-01-03"), "empty.png");   // ignored
+    layer.addTexture(at("2026-01-03"), at("2026-01-03"), "empty.png");    // ignored
     layer.addTexture(at("2026-01-04"), at("2026-01-03"), "reversed.png"); // ignored
     QCOMPARE(layer.getTextureCount(), 2u);
     QCOMPARE(layer.getTexturePath(0), QStringLiteral("early.png"));
@@ -132,7 +132,8 @@ void TestTimedTextureLayer::absoluteTileMapPath_data()
         << "../Viewer3D/bin/extras/BMNG/textures/hires/BMNG"
         << QDir::cleanPath(parent + "/../Viewer3D/bin/extras/BMNG/textures/hires/BMNG");
     QTest::newRow("plain relative") << "tiles/relief" << parent + "/tiles/relief";
-    QTest::newRow("absolute kept") << "/data/tiles" << "/data/tiles";
+    QTest::newRow("absolute kept") << "/data/tiles"
+                                   << "/data/tiles";
 }
 
 void TestTimedTextureLayer::absoluteTileMapPath()

@@ -33,8 +33,8 @@ void TestMathTools::sph2cartPoints_data()
     QTest::newRow("lat 0 lon 0") << QVector3D(0, 0, 2) << QVector3D(2, 0, 0);
     QTest::newRow("lat 0 lon 90") << QVector3D(0, 90, 1) << QVector3D(0, 1, 0);
     QTest::newRow("north pole") << QVector3D(90, 45, 3) << QVector3D(0, 0, 3);
-    QTest::newRow("lat 100 folds onto lat 80, lon 180") << QVector3D(100, 0, 1)
-                                                         << QVector3D(-std::cos(80 * PI / 180), 0, std::sin(80 * PI / 180));
+    QTest::newRow("lat 100 folds onto lat 80, lon 180")
+        << QVector3D(100, 0, 1) << QVector3D(-std::cos(80 * PI / 180), 0, std::sin(80 * PI / 180));
 }
 
 void TestMathTools::sph2cartPoints()
@@ -42,7 +42,8 @@ void TestMathTools::sph2cartPoints()
     QFETCH(QVector3D, in);
     QFETCH(QVector3D, out);
     const QVector3D got = sph2cart(in);
-    QVERIFY2((got - out).length() < 1e-5f, qPrintable(QStringLiteral("%1 %2 %3").arg(got.x()).arg(got.y()).arg(got.z())));
+    QVERIFY2((got - out).length() < 1e-5f,
+             qPrintable(QStringLiteral("%1 %2 %3").arg(got.x()).arg(got.y()).arg(got.z())));
 }
 
 void TestMathTools::direction2quatTurnsX_data()

@@ -15,7 +15,11 @@ class ProbeWindow : public CommonMainWindow
 public:
     enum class Start { Succeed, Throw, ReturnCode };
     explicit ProbeWindow(Start start, int* initCalls, bool* shown)
-        : start_(start), initCalls_(initCalls), shown_(shown) {}
+        : start_(start)
+        , initCalls_(initCalls)
+        , shown_(shown)
+    {
+    }
 
     int initialize(const QStringList&) override
     {
@@ -131,7 +135,8 @@ void TestMyApp::exceptionCrossesFutures()
 
 void TestMyApp::textIsApartFromWhat()
 {
-    struct Named : MyException {
+    struct Named : MyException
+    {
         using MyException::MyException;
         const char* what() const noexcept override { return "Named"; }
     };

@@ -6,8 +6,7 @@
 #include <type_traits>
 
 // (int, int) must not silently pick one of the two two-number constructors.
-static_assert(!std::is_constructible<MyDuration, int, int>::value,
-              "MyDuration(1, 3) must be ambiguous");
+static_assert(!std::is_constructible<MyDuration, int, int>::value, "MyDuration(1, 3) must be ambiguous");
 static_assert(std::is_constructible<MyDuration, double, int>::value, "value and unit");
 static_assert(std::is_constructible<MyDuration, int, double>::value, "days and seconds");
 

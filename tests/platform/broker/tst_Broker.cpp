@@ -33,7 +33,11 @@ public:
         }
         return QString::fromLatin1(socket_.readLine()).trimmed();
     }
-    void send(const QByteArray& line) { socket_.write(line + '\n'); socket_.flush(); }
+    void send(const QByteArray& line)
+    {
+        socket_.write(line + '\n');
+        socket_.flush();
+    }
     QTcpSocket& socket() { return socket_; }
 
 private:
@@ -237,8 +241,8 @@ void TestBroker::scriptPlaysAndStops()
     QCOMPARE(changed.at(1), -2.0);
     QCOMPARE(client.readLine(), QStringLiteral("CMD SERVICE TakeScreenshot \"/tmp/shot 1.png\""));
     // At the script's end the broker closes the connection and ends.
-    QVERIFY(client.socket().state() == QAbstractSocket::UnconnectedState
-            || client.socket().waitForDisconnected(generousMs));
+    QVERIFY(client.socket().state() == QAbstractSocket::UnconnectedState ||
+            client.socket().waitForDisconnected(generousMs));
     QVERIFY(broker.process().waitForFinished(generousMs));
     QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(broker.process().exitCode(), 0);
@@ -251,14 +255,20 @@ void TestBroker::badOptions_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("script line without delay") << QStringList{} << "0 TIME 1 1\nCMD TIME PAUSE\n"
                                                << ":2: expected a delay in milliseconds";
-    QTest::newRow("script line with only a delay") << QStringList{} << "100\n" << ":1: expected a delay";
+    QTest::newRow("script line with only a delay") << QStringList{} << "100\n"
+                                                   << ":1: expected a delay";
     QTest::newRow("missing script") << QStringList{"--script", "/nonexistent/broker script"} << ""
                                     << "Cannot read the script /nonexistent/broker script";
-    QTest::newRow("port out of range") << QStringList{"--port", "70000"} << "" << "invalid port: 70000";
-    QTest::newRow("date not a number") << QStringList{"--date", "soon"} << "" << "invalid date: soon";
-    QTest::newRow("date nan") << QStringList{"--date", "nan"} << "" << "invalid date: nan";
-    QTest::newRow("ratio infinite") << QStringList{"--ratio", "inf"} << "" << "invalid ratio: inf";
-    QTest::newRow("negative period") << QStringList{"--period", "-1"} << "" << "invalid period: -1";
+    QTest::newRow("port out of range") << QStringList{"--port", "70000"} << ""
+                                       << "invalid port: 70000";
+    QTest::newRow("date not a number") << QStringList{"--date", "soon"} << ""
+                                       << "invalid date: soon";
+    QTest::newRow("date nan") << QStringList{"--date", "nan"} << ""
+                              << "invalid date: nan";
+    QTest::newRow("ratio infinite") << QStringList{"--ratio", "inf"} << ""
+                                    << "invalid ratio: inf";
+    QTest::newRow("negative period") << QStringList{"--period", "-1"} << ""
+                                     << "invalid period: -1";
 }
 
 void TestBroker::badOptions()
