@@ -1,8 +1,8 @@
-#include "CommonFileCcsds.h"
-#include "CommonPosition.h"
-#include "KnownBodyCatalog.h"
-#include "KnownBodyPosition.h"
-#include "KnownBodyQuaternion.h"
+#include <CommonFileCcsds.h>
+#include <CommonPosition.h>
+#include <KnownBodyCatalog.h>
+#include <KnownBodyPosition.h>
+#include <KnownBodyQuaternion.h>
 
 #include <QDir>
 #include <QFile>

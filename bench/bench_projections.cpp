@@ -1,6 +1,6 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <benchmark/benchmark.h>
 

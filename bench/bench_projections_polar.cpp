@@ -6,7 +6,7 @@
 #include "Geometry/PolarProjection.h"
 #include "Geometry/ReverseLongitudeProjectionDecorator.h"
 #include "Geometry/SphericalCoordSystem.h"
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <benchmark/benchmark.h>
 

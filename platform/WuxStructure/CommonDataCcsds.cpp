@@ -1,7 +1,7 @@
 #include "CommonDataCcsds.h"
 
 #include "CommonFileCcsds.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 #include <QLocale>

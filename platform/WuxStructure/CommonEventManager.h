@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommonProjectPart.h"
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <QList>
 

@@ -50,12 +50,12 @@
 #include "CyclicTimedTextureLayer.h"
 #include "Link.h"
 #include "LocalTileMapLayer.h"
-#include "MyDuration.h"
-#include "MyTime.h"
 #include "TextureLayer.h"
 #include "TimedTextureLayer.h"
 #include "Visualizer.h"
 #include "WMSTileMapLayer.h"
+#include <MyDuration.h>
+#include <MyTime.h>
 
 CommonFactory::CommonFactory(const QString& name)
     : MessageHandler(name)

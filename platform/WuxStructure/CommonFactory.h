@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageHandler.h"
+#include <MessageHandler.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "CommonFileCcsds.h"
 
 #include "CcsdsTimeSystem.h"
-#include "MyException.h"
-#include "StringTools.h"
+#include <MyException.h>
+#include <StringTools.h>
 
 #include <QFile>
 #include <QLocale>

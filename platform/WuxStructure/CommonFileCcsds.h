@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommonDataFile.h"
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <QHash>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommonDataCcsds.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 

@@ -9,7 +9,7 @@
 #include "CommonFileCcsds.h"
 #include "CommonProject.h"
 #include "CommonSatellite.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 

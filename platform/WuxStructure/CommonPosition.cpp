@@ -5,7 +5,7 @@
 #include "CommonFileCcsds.h"
 #include "CommonGeometry.h"
 #include "CommonStreamBuffer.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <algorithm>
 

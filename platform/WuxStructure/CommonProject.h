@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommonProjectPart.h"
-#include "MyTime.h"
 #include "VisualizerNode.h"
+#include <MyTime.h>
 
 #include <QDir>
 #include <QFileInfo>

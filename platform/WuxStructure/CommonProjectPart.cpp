@@ -1,6 +1,6 @@
 #include "CommonProjectPart.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 

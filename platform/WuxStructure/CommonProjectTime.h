@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CommonProjectPart.h"
-#include "MyTime.h"
+#include <MyTime.h>
 
 /*!
  * \brief The project's time settings: the span [start, end], the real-time flag and the

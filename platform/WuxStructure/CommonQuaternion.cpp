@@ -2,7 +2,7 @@
 
 #include "CommonFileCcsds.h"
 #include "CommonStreamBuffer.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MyDuration.h"
-#include "MyTime.h"
+#include <MyDuration.h>
+#include <MyTime.h>
 
 #include <deque>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "CommonFileCcsds.h"
 #include "CommonPosition.h"
 #include "CommonStreamBuffer.h"
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QPointF>
 #include <QVector2D>

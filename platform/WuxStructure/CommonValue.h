@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CommonProjectPart.h"
-#include "MyDuration.h"
-#include "MyTime.h"
+#include <MyDuration.h>
+#include <MyTime.h>
 
 #include <QQuaternion>
 #include <QString>

@@ -50,9 +50,6 @@
 #include "LayerManager.h"
 #include "Link.h"
 #include "LocalTileMapLayer.h"
-#include "MyDuration.h"
-#include "MyException.h"
-#include "MyTime.h"
 #include "ProjectDefaults.h"
 #include "ProjectEntityHelper.h"
 #include "ShapeIconLayer.h"
@@ -63,6 +60,9 @@
 #include "TimedTextureLayer.h"
 #include "Visualizer.h"
 #include "WMSTileMapLayer.h"
+#include <MyDuration.h>
+#include <MyException.h>
+#include <MyTime.h>
 
 #include <QColor>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageHandler.h"
+#include <MessageHandler.h>
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MyDuration.h"
 #include "TimedTextureLayer.h"
+#include <MyDuration.h>
 
 namespace Structure {
 namespace Layers {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KnownBodyCatalog.h"
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <array>
 #include <unordered_map>

@@ -18,11 +18,11 @@
 #include "CommonSensorSatellite.h"
 #include "CommonSensorStation.h"
 #include "CommonSky.h"
-#include "MyException.h"
 #include "ProjectDefaults.h"
 #include "State.h"
 #include "StateInstant.h"
 #include "StateProp.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 #include <QVector3D>

@@ -26,8 +26,8 @@
 #include "CommonSky.h"
 #include "CommonStarCatalog.h"
 #include "CommonVisibilityCircle.h"
-#include "MyException.h"
 #include "ShapeIconLayer.h"
+#include <MyException.h>
 
 #include <QCoreApplication>
 #include <QQuaternion>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Layer.h"
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <QList>
 #include <QString>

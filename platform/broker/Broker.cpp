@@ -1,6 +1,6 @@
 #include "Broker.h"
 
-#include "StringTools.h"
+#include <StringTools.h>
 
 #include <QHostAddress>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <QString>
 

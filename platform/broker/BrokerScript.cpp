@@ -1,6 +1,6 @@
 #include "BrokerScript.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QFile>
 #include <QRegularExpression>

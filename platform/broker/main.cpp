@@ -4,8 +4,8 @@
 #include "Broker.h"
 #include "BrokerClock.h"
 #include "BrokerScript.h"
-#include "CommonApplicationSettings.h"
-#include "MyException.h"
+#include <CommonApplicationSettings.h>
+#include <MyException.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

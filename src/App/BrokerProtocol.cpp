@@ -1,4 +1,4 @@
-#include "BrokerProtocol.h"
+#include "App/BrokerProtocol.h"
 
 namespace Orbiscan {
 namespace App {

@@ -1,9 +1,9 @@
-#include "TimeLoop.h"
+#include "App/TimeLoop.h"
 
-#include "BrokerProtocol.h"
-#include "CommonApplicationSettings.h"
-#include "MyException.h"
-#include "StringTools.h"
+#include "App/BrokerProtocol.h"
+#include <CommonApplicationSettings.h>
+#include <MyException.h>
+#include <StringTools.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 // path reaches their geometry pass (declared in Geometry/OwnerGeometryPass.h).
 #include "Geometry/OwnerGeometryPass.h"
 
-#include "Updatable.h"
+#include "Carto/Updatable.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "TimeProvider.h"
+#include "Carto/TimeProvider.h"
 
 namespace Orbiscan {
 namespace Carto {

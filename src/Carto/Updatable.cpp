@@ -1,4 +1,4 @@
-#include "Updatable.h"
+#include "Carto/Updatable.h"
 
 #include <MyTime.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UpdatableMode.h"
-#include "UpdateTrigger.h"
+#include "Carto/UpdatableMode.h"
+#include "Carto/UpdateTrigger.h"
 
 class MyTime;
 

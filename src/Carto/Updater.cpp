@@ -1,13 +1,13 @@
-#include "Updater.h"
+#include "Carto/Updater.h"
 
-#include "CommonGeometry.h"
-#include "CommonOrientation.h"
-#include "CommonPosition.h"
-#include "CommonValue.h"
-#include "TimeProvider.h"
-#include "Updatable.h"
-#include "UpdateFlags.h"
-#include "UpdateTrigger.h"
+#include "Carto/TimeProvider.h"
+#include "Carto/Updatable.h"
+#include "Carto/UpdateFlags.h"
+#include "Carto/UpdateTrigger.h"
+#include <CommonGeometry.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
+#include <CommonValue.h>
 
 #include <MyException.h>
 

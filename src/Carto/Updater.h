@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdatableMode.h"
+#include "Carto/UpdatableMode.h"
 
 #include <MyTime.h>
 

@@ -1,6 +1,6 @@
-#include "AzimuthalProjection.h"
+#include "Geometry/AzimuthalProjection.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QPainter>
 #include <QtDebug>

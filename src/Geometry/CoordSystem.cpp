@@ -1,4 +1,4 @@
-#include "CoordSystem.h"
+#include "Geometry/CoordSystem.h"
 
 namespace Orbiscan {
 namespace Geometry {

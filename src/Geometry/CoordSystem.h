@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GeoCoord.h"
-#include "GeoPosition.h"
+#include "Geometry/GeoCoord.h"
+#include "Geometry/GeoPosition.h"
 
 #include <QVector3D>
 

@@ -1,7 +1,7 @@
-#include "CoordSystemFactory.h"
+#include "Geometry/CoordSystemFactory.h"
 
-#include "EllipsoidalCoordSystem.h"
-#include "SphericalCoordSystem.h"
+#include "Geometry/EllipsoidalCoordSystem.h"
+#include "Geometry/SphericalCoordSystem.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "CurrentCoordSystem.h"
+#include "Geometry/CurrentCoordSystem.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "CurrentProjection.h"
+#include "Geometry/CurrentProjection.h"
 
 namespace Orbiscan {
 namespace Geometry {

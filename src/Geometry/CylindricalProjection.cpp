@@ -1,4 +1,4 @@
-#include "CylindricalProjection.h"
+#include "Geometry/CylindricalProjection.h"
 
 #include <QPainterPath>
 #include <QTransform>
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,6 +1,6 @@
-#include "EllipsoidalCoordSystem.h"
+#include "Geometry/EllipsoidalCoordSystem.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CoordSystem.h"
+#include "Geometry/CoordSystem.h"
 
 namespace Orbiscan {
 namespace Geometry {

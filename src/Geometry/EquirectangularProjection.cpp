@@ -1,4 +1,4 @@
-#include "EquirectangularProjection.h"
+#include "Geometry/EquirectangularProjection.h"
 
 namespace Orbiscan {
 namespace Geometry {

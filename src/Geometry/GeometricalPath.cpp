@@ -1,10 +1,10 @@
-#include "GeometricalPath.h"
+#include "Geometry/GeometricalPath.h"
 
-#include "OwnerGeometryPass.h"
-#include "Rotation.h"
-#include "Translation.h"
+#include "Geometry/OwnerGeometryPass.h"
+#include "Geometry/Rotation.h"
+#include "Geometry/Translation.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
-#include "HasRootFrameAncestor.h"
+#include "Geometry/HasRootFrameAncestor.h"
 
-#include "ProjectableFrame.h"
+#include "Geometry/ProjectableFrame.h"
 
-#include "CommonProjectPart.h"
+#include <CommonProjectPart.h>
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,10 +1,10 @@
-#include "LinkGeometricStrategy.h"
+#include "Geometry/LinkGeometricStrategy.h"
 
-#include "CoordSystem.h"
-#include "ProcessValues.h"
-#include "ProjectableFrame.h"
+#include "Geometry/CoordSystem.h"
+#include "Geometry/ProcessValues.h"
+#include "Geometry/ProjectableFrame.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <cmath>
 

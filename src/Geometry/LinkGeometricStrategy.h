@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GeometricalPath.h"
-#include "LinkVisibilityStrategy.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/LinkVisibilityStrategy.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "LinkVisibilityStrategy.h"
+#include "Geometry/LinkVisibilityStrategy.h"
 
 namespace Orbiscan {
 namespace Geometry {

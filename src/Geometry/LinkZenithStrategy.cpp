@@ -1,9 +1,9 @@
-#include "LinkZenithStrategy.h"
+#include "Geometry/LinkZenithStrategy.h"
 
-#include "GeometricalPath.h"
-#include "ProcessValues.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/ProcessValues.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <cmath>
 

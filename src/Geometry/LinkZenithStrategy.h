@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LinkVisibilityStrategy.h"
+#include "Geometry/LinkVisibilityStrategy.h"
 
 #include <QVector3D>
 

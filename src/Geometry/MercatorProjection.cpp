@@ -1,6 +1,6 @@
-#include "MercatorProjection.h"
+#include "Geometry/MercatorProjection.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <algorithm>
 #include <cmath>

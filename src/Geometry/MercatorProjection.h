@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CylindricalProjection.h"
+#include "Geometry/CylindricalProjection.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,6 +1,6 @@
-#include "PartiallyVisible.h"
+#include "Geometry/PartiallyVisible.h"
 
-#include "GeometricalPath.h"
+#include "Geometry/GeometricalPath.h"
 
 #include <QtGlobal>
 

@@ -1,12 +1,12 @@
-#include "PathGenerator.h"
+#include "Geometry/PathGenerator.h"
 
-#include "CoordSystem.h"
-#include "CurrentCoordSystem.h"
-#include "CurrentProjection.h"
-#include "Projection.h"
+#include "Geometry/CoordSystem.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/Projection.h"
 
-#include "MathTools.h"
-#include "MyException.h"
+#include <MathTools.h>
+#include <MyException.h>
 
 #include <QQuaternion>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GeoCoord.h"
+#include "Geometry/GeoCoord.h"
 
 #include <QPointF>
 #include <QVector3D>

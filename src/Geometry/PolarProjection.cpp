@@ -1,6 +1,6 @@
-#include "PolarProjection.h"
+#include "Geometry/PolarProjection.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Projection.h"
-#include "SphereRotation.h"
+#include "Geometry/Projection.h"
+#include "Geometry/SphereRotation.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "ProcessValues.h"
+#include "Geometry/ProcessValues.h"
 
 namespace Orbiscan {
 

@@ -1,9 +1,9 @@
-#include "Projectable.h"
+#include "Geometry/Projectable.h"
 
-#include "CoordSystem.h"
-#include "CurrentCoordSystem.h"
-#include "CurrentProjection.h"
-#include "Projection.h"
+#include "Geometry/CoordSystem.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/Projection.h"
 
 namespace Orbiscan {
 namespace Geometry {

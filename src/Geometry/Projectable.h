@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SceneCoord.h"
+#include "Geometry/SceneCoord.h"
 
 #include <QVector3D>
 

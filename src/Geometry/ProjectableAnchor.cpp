@@ -1,4 +1,4 @@
-#include "ProjectableAnchor.h"
+#include "Geometry/ProjectableAnchor.h"
 
 namespace Orbiscan {
 namespace Geometry {

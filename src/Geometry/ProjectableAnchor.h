@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProjectableFrame.h"
+#include "Geometry/ProjectableFrame.h"
 
 namespace Orbiscan {
 namespace Geometry {

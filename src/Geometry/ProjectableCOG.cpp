@@ -1,4 +1,4 @@
-#include "ProjectableCOG.h"
+#include "Geometry/ProjectableCOG.h"
 
 namespace Orbiscan {
 namespace Geometry {

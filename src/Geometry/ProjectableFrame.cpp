@@ -1,4 +1,4 @@
-#include "ProjectableFrame.h"
+#include "Geometry/ProjectableFrame.h"
 
 namespace Orbiscan {
 namespace Geometry {

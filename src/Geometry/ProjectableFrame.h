@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Projectable.h"
-#include "Rotation.h"
-#include "Translation.h"
+#include "Geometry/Projectable.h"
+#include "Geometry/Rotation.h"
+#include "Geometry/Translation.h"
 
 #include <QQuaternion>
 

@@ -1,4 +1,4 @@
-#include "ProjectableLightWeight.h"
+#include "Geometry/ProjectableLightWeight.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,13 +1,13 @@
-#include "ProjectableSet.h"
+#include "Geometry/ProjectableSet.h"
 
-#include "CoordSystem.h"
-#include "CurrentCoordSystem.h"
-#include "CurrentProjection.h"
-#include "GeometricalPath.h"
-#include "Projection.h"
-#include "Transform.h"
+#include "Geometry/CoordSystem.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/Projection.h"
+#include "Geometry/Transform.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 namespace Orbiscan {
 namespace Geometry {

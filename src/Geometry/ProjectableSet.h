@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Projectable.h"
+#include "Geometry/Projectable.h"
 
 #include <QList>
 #include <QPolygonF>

@@ -1,4 +1,4 @@
-#include "Projection.h"
+#include "Geometry/Projection.h"
 
 #include <QPainter>
 #include <QtDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GeoCoord.h"
-#include "SceneCoord.h"
+#include "Geometry/GeoCoord.h"
+#include "Geometry/SceneCoord.h"
 
 #include <QList>
 #include <QObject>

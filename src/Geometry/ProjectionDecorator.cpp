@@ -1,4 +1,4 @@
-#include "ProjectionDecorator.h"
+#include "Geometry/ProjectionDecorator.h"
 
 namespace Orbiscan {
 namespace Geometry {

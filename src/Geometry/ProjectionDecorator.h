@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Projection.h"
+#include "Geometry/Projection.h"
 
 namespace Orbiscan {
 namespace Geometry {

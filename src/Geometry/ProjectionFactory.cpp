@@ -1,10 +1,10 @@
-#include "ProjectionFactory.h"
+#include "Geometry/ProjectionFactory.h"
 
-#include "AzimuthalProjection.h"
-#include "EquirectangularProjection.h"
-#include "MercatorProjection.h"
-#include "PolarProjection.h"
-#include "ReverseLongitudeProjectionDecorator.h"
+#include "Geometry/AzimuthalProjection.h"
+#include "Geometry/EquirectangularProjection.h"
+#include "Geometry/MercatorProjection.h"
+#include "Geometry/PolarProjection.h"
+#include "Geometry/ReverseLongitudeProjectionDecorator.h"
 
 namespace Orbiscan {
 namespace Geometry {

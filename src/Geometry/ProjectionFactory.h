@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProjectionParameters.h"
+#include "Geometry/ProjectionParameters.h"
 
 #include <QString>
 

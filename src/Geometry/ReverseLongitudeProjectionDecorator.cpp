@@ -1,4 +1,4 @@
-#include "ReverseLongitudeProjectionDecorator.h"
+#include "Geometry/ReverseLongitudeProjectionDecorator.h"
 
 namespace Orbiscan {
 namespace Geometry {

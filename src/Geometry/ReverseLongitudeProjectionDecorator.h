@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProjectionDecorator.h"
+#include "Geometry/ProjectionDecorator.h"
 
 namespace Orbiscan {
 namespace Geometry {

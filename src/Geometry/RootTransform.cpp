@@ -1,4 +1,4 @@
-#include "RootTransform.h"
+#include "Geometry/RootTransform.h"
 
 namespace Orbiscan {
 namespace Geometry {

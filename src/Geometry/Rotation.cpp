@@ -1,4 +1,4 @@
-#include "Rotation.h"
+#include "Geometry/Rotation.h"
 
 namespace Orbiscan {
 namespace Geometry {

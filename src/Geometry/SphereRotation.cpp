@@ -1,6 +1,6 @@
-#include "SphereRotation.h"
+#include "Geometry/SphereRotation.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GeoCoord.h"
+#include "Geometry/GeoCoord.h"
 
 #include <QQuaternion>
 #include <QVector3D>

@@ -1,6 +1,6 @@
-#include "SphericalCoordSystem.h"
+#include "Geometry/SphericalCoordSystem.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <algorithm>
 #include <cmath>

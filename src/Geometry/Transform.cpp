@@ -1,6 +1,6 @@
-#include "Transform.h"
+#include "Geometry/Transform.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,4 +1,4 @@
-#include "Translation.h"
+#include "Geometry/Translation.h"
 
 namespace Orbiscan {
 namespace Geometry {

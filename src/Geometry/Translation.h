@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Transform.h"
+#include "Geometry/Transform.h"
 
 namespace Orbiscan {
 namespace Geometry {

@@ -1,10 +1,11 @@
-#include "AxesItem.h"
+#include "Graphics/AxesItem.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 namespace {
 constexpr qreal crossHalfSize = 7;
@@ -93,4 +94,5 @@ void AxesItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*op
 {
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

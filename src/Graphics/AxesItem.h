@@ -10,7 +10,8 @@
 
 class QGraphicsView;
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * The three axes of a frame: a small cross in red, green and blue at the projected end of each
@@ -63,4 +64,5 @@ private:
     TextItem zLabel_;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,4 +1,4 @@
-#include "CentrableItem.h"
+#include "Graphics/CentrableItem.h"
 
 namespace Orbiscan {
 namespace Graphics {

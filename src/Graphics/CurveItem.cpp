@@ -1,9 +1,10 @@
-#include "CurveItem.h"
+#include "Graphics/CurveItem.h"
 
 #include <QGraphicsItemGroup>
 #include <QPainterPath>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 CurveItem::CurveItem(QGraphicsItemGroup* group)
     : QGraphicsPathItem(group)
@@ -23,4 +24,5 @@ void CurveItem::clearPolyline()
     setPath(QPainterPath());
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

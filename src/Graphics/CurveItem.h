@@ -5,7 +5,8 @@
 
 class QGraphicsItemGroup;
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 //! One pooled polyline of a curve group; its path is replaced, never the item.
 class CurveItem : public QGraphicsPathItem
@@ -20,4 +21,5 @@ public:
     void clearPolyline();
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,4 +1,4 @@
-#include "CurveItemGroup.h"
+#include "Graphics/CurveItemGroup.h"
 
 #include "Graphics/CurveItem.h"
 #include "Graphics/Scene.h"
@@ -8,7 +8,8 @@
 
 #include <chrono>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 namespace {
 
@@ -128,4 +129,5 @@ bool CurveItemGroup::sceneEventFilter(QGraphicsItem* watched, QEvent* event)
     }
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

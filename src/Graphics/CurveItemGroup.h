@@ -11,7 +11,8 @@
 
 #include <functional>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 class CurveItem;
 
@@ -66,4 +67,5 @@ private:
     int usedCount_ = 0;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

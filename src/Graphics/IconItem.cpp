@@ -1,8 +1,9 @@
-#include "IconItem.h"
+#include "Graphics/IconItem.h"
 
-#include "CommonIcon.h"
+#include <CommonIcon.h>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 namespace {
 const int fullNameKey = 0;
@@ -183,4 +184,5 @@ void IconItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*op
 {
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

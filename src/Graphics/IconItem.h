@@ -13,7 +13,8 @@
 
 class CommonIcon;
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * The icon of an entity: a fixed-size image anchored at the entity's scene position, with a name
@@ -102,4 +103,5 @@ private:
     PixmapIconItem image_;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,4 +1,4 @@
-#include "ItemDeathWatcher.h"
+#include "Graphics/ItemDeathWatcher.h"
 
 namespace Orbiscan {
 namespace Graphics {

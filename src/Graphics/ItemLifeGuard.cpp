@@ -1,6 +1,6 @@
-#include "ItemLifeGuard.h"
+#include "Graphics/ItemLifeGuard.h"
 
-#include "ItemDeathWatcher.h"
+#include "Graphics/ItemDeathWatcher.h"
 
 #include <QGraphicsObject>
 

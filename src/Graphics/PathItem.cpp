@@ -1,8 +1,9 @@
-#include "PathItem.h"
+#include "Graphics/PathItem.h"
 
 #include <QGraphicsPathItem>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 namespace {
 QPainterPath openPath(const QPolygonF& polygon)
@@ -120,4 +121,5 @@ void PathItem::rebuildShape(const QList<QPolygonF>& polygons)
     boundingRect_ = boundsOf(polygons);
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -9,7 +9,8 @@
 
 class QGraphicsPathItem;
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * Open polylines in scene coordinates (mask lines, region contours). One path child per polyline,
@@ -51,4 +52,5 @@ private:
     QRectF boundingRect_;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,4 +1,4 @@
-#include "Scene.h"
+#include "Graphics/Scene.h"
 
 namespace Orbiscan {
 namespace Graphics {

@@ -1,4 +1,4 @@
-#include "ShapeItem.h"
+#include "Graphics/ShapeItem.h"
 
 #include "Graphics/StackingOrder.h"
 
@@ -6,7 +6,8 @@
 
 #include <limits>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 namespace {
 const QChar nameSeparator = QLatin1Char('|');
@@ -166,4 +167,5 @@ QRectF ShapeItem::boundsOf(const QList<QPolygonF>& polygons)
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

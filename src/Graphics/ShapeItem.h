@@ -9,7 +9,8 @@
 #include <QPolygonF>
 #include <QString>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * Base of the map's areas and lines: a group of child shapes in scene coordinates with one name
@@ -89,4 +90,5 @@ private:
     QColor fillColor_;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

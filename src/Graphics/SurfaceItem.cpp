@@ -1,8 +1,9 @@
-#include "SurfaceItem.h"
+#include "Graphics/SurfaceItem.h"
 
 #include <QGraphicsPolygonItem>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 SurfaceItem::SurfaceItem(QGraphicsItem* parent)
     : ShapeItem(parent)
@@ -126,4 +127,5 @@ void SurfaceItem::applyBrush()
         child->setBrush(brush_);
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

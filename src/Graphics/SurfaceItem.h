@@ -10,7 +10,8 @@
 
 class QGraphicsPolygonItem;
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * Filled polygons in scene coordinates (mask surfaces, eclipse areas, terminators, sensor surfaces,
@@ -54,4 +55,5 @@ private:
     QRectF boundingRect_;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

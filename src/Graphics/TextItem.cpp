@@ -1,12 +1,13 @@
-#include "TextItem.h"
+#include "Graphics/TextItem.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QFontMetrics>
 #include <QGraphicsView>
 #include <QPainter>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 TextItem::TextItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
@@ -89,4 +90,5 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option
     painter->drawText(0, 0, text_);
 }
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <QString>
 
-namespace Orbiscan::Graphics {
+namespace Orbiscan {
+namespace Graphics {
 
 /*
  * The name label of the map: a short text beside an anchor point, at a fixed pixel size whatever
@@ -49,4 +50,5 @@ private:
     int margin_ = 0;
 };
 
-} // namespace Orbiscan::Graphics
+} // namespace Graphics
+} // namespace Orbiscan

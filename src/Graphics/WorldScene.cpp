@@ -1,7 +1,7 @@
-#include "WorldScene.h"
+#include "Graphics/WorldScene.h"
 
-#include "ItemLifeGuard.h"
-#include "ItemType.h"
+#include "Graphics/ItemLifeGuard.h"
+#include "Graphics/ItemType.h"
 
 #include "Geometry/Projection.h"
 #include "Layers/DuplicateLayerException.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Scene.h"
+#include "Graphics/Scene.h"
 
 #include "Layers/LayerStackManager.h"
 

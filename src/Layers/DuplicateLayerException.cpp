@@ -1,4 +1,4 @@
-#include "DuplicateLayerException.h"
+#include "Layers/DuplicateLayerException.h"
 
 namespace Orbiscan {
 namespace Layers {

@@ -1,4 +1,4 @@
-#include "GraphicLayer.h"
+#include "Layers/GraphicLayer.h"
 
 namespace Orbiscan {
 namespace Layers {

@@ -1,4 +1,4 @@
-#include "InvalidTileMapException.h"
+#include "Layers/InvalidTileMapException.h"
 
 namespace Orbiscan {
 namespace Layers {

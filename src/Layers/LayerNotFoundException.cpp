@@ -1,4 +1,4 @@
-#include "LayerNotFoundException.h"
+#include "Layers/LayerNotFoundException.h"
 
 namespace Orbiscan {
 namespace Layers {

@@ -1,8 +1,8 @@
-#include "LayerStackManager.h"
+#include "Layers/LayerStackManager.h"
 
-#include "DuplicateLayerException.h"
-#include "GraphicLayer.h"
-#include "LayerNotFoundException.h"
+#include "Layers/DuplicateLayerException.h"
+#include "Layers/GraphicLayer.h"
+#include "Layers/LayerNotFoundException.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "UnknownLayerTypeException.h"
+#include "Layers/UnknownLayerTypeException.h"
 
 namespace Orbiscan {
 namespace Layers {

@@ -1,7 +1,7 @@
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/ProjectionFactory.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QImage>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
 #include "Geometry/ProjectionFactory.h"
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QRegularExpression>
 #include <QSignalSpy>

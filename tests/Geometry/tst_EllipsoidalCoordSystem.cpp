@@ -1,6 +1,6 @@
 #include "Geometry/EllipsoidalCoordSystem.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QtTest>
 

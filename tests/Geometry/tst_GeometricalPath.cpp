@@ -5,7 +5,7 @@
 #include "Geometry/Rotation.h"
 #include "Geometry/Translation.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QtTest>
 

@@ -3,7 +3,7 @@
 #include "Geometry/HasRootFrameAncestor.h"
 #include "Geometry/RootTransform.h"
 
-#include "CommonProjectPart.h"
+#include <CommonProjectPart.h>
 
 #include <QtTest>
 

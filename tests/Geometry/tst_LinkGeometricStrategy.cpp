@@ -6,8 +6,8 @@
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
 
-#include "MyException.h"
-#include "MyTime.h"
+#include <MyException.h>
+#include <MyTime.h>
 
 #include <QtTest>
 

@@ -5,8 +5,8 @@
 #include "Geometry/ProcessValues.h"
 #include "Geometry/RootTransform.h"
 
-#include "MathTools.h"
-#include "MyTime.h"
+#include <MathTools.h>
+#include <MyTime.h>
 
 #include <QtTest>
 

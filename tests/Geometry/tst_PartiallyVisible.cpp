@@ -4,7 +4,7 @@
 #include "Geometry/PartiallyVisible.h"
 #include "Geometry/RootTransform.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QtTest>
 

@@ -7,8 +7,8 @@
 #include "Geometry/PolarProjection.h"
 #include "Geometry/SphericalCoordSystem.h"
 
-#include "MathTools.h"
-#include "MyException.h"
+#include <MathTools.h>
+#include <MyException.h>
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "Geometry/PolarProjection.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QImage>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QtTest>
 

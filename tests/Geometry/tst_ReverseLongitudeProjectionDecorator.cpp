@@ -4,7 +4,7 @@
 #include "Geometry/ProjectionFactory.h"
 #include "Geometry/ReverseLongitudeProjectionDecorator.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QImage>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Geometry/SphericalCoordSystem.h"
 
-#include "MathTools.h"
+#include <MathTools.h>
 
 #include <QtTest>
 

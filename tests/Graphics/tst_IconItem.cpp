@@ -4,8 +4,8 @@
 #include "Graphics/TextItem.h"
 #include "Graphics/WorldScene.h"
 
-#include "CommonIcon.h"
-#include "IconLayer.h"
+#include <CommonIcon.h>
+#include <IconLayer.h>
 
 #include <QApplication>
 #include <QGraphicsView>

@@ -1,6 +1,6 @@
 #include "Graphics/TextItem.h"
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QFontMetrics>
 #include <QGraphicsScene>

@@ -11,7 +11,7 @@
 #include "Geometry/ProjectableSet.h"
 #include "Geometry/Projection.h"
 
-#include "MyTime.h"
+#include <MyTime.h>
 
 #include <QVector2D>
 

@@ -1,8 +1,8 @@
-#include "CommonDataCcsds.h"
-#include "CommonFileCcsds.h"
-#include "CommonPosition.h"
-#include "CommonQuaternion.h"
-#include "MyException.h"
+#include <CommonDataCcsds.h>
+#include <CommonFileCcsds.h>
+#include <CommonPosition.h>
+#include <CommonQuaternion.h>
+#include <MyException.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

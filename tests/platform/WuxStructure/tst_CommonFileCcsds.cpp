@@ -1,7 +1,7 @@
-#include "CommonDataCcsds.h"
-#include "CommonFileCcsds.h"
-#include "CommonGenericDataCcsds.h"
-#include "MyException.h"
+#include <CommonDataCcsds.h>
+#include <CommonFileCcsds.h>
+#include <CommonGenericDataCcsds.h>
+#include <MyException.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,13 +1,13 @@
-#include "CommonBody.h"
-#include "CommonEvent.h"
-#include "CommonEventManager.h"
-#include "CommonEventType.h"
-#include "CommonEventTypeManager.h"
-#include "CommonFactory.h"
-#include "CommonFileCcsds.h"
-#include "CommonGlobalEventManager.h"
-#include "CommonProject.h"
-#include "CommonSatellite.h"
+#include <CommonBody.h>
+#include <CommonEvent.h>
+#include <CommonEventManager.h>
+#include <CommonEventType.h>
+#include <CommonEventTypeManager.h>
+#include <CommonFactory.h>
+#include <CommonFileCcsds.h>
+#include <CommonGlobalEventManager.h>
+#include <CommonProject.h>
+#include <CommonSatellite.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,7 +1,7 @@
-#include "CommonFactory.h"
-#include "CommonIcon.h"
-#include "CommonProject.h"
-#include "ShapeIconLayer.h"
+#include <CommonFactory.h>
+#include <CommonIcon.h>
+#include <CommonProject.h>
+#include <ShapeIconLayer.h>
 
 #include <QtTest>
 

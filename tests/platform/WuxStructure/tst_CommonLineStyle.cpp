@@ -1,6 +1,6 @@
-#include "CommonFactory.h"
-#include "CommonLineStyle.h"
-#include "CommonProject.h"
+#include <CommonFactory.h>
+#include <CommonLineStyle.h>
+#include <CommonProject.h>
 
 #include <QtTest>
 

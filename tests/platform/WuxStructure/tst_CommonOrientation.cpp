@@ -1,14 +1,14 @@
-#include "CommonAltAzCoordinate.h"
-#include "CommonAngle.h"
-#include "CommonAxis.h"
-#include "CommonAxisAngle.h"
-#include "CommonDirection.h"
-#include "CommonEulerAngle.h"
-#include "CommonLatLongAlt.h"
-#include "CommonOrientation.h"
-#include "CommonQuaternion.h"
+#include <CommonAltAzCoordinate.h>
+#include <CommonAngle.h>
+#include <CommonAxis.h>
+#include <CommonAxisAngle.h>
+#include <CommonDirection.h>
+#include <CommonEulerAngle.h>
+#include <CommonLatLongAlt.h>
+#include <CommonOrientation.h>
+#include <CommonQuaternion.h>
 
-#include "MyException.h"
+#include <MyException.h>
 
 #include <QPointF>
 #include <QVector3D>

@@ -1,10 +1,10 @@
-#include "CommonComponent.h"
-#include "CommonFileCcsds.h"
-#include "CommonGeometry.h"
-#include "CommonOrientation.h"
-#include "CommonPosition.h"
-#include "CommonQuaternion.h"
-#include "MyException.h"
+#include <CommonComponent.h>
+#include <CommonFileCcsds.h>
+#include <CommonGeometry.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
+#include <CommonQuaternion.h>
+#include <MyException.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

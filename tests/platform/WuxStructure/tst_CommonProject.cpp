@@ -1,12 +1,12 @@
-#include "ChoiceHandler_t.h"
-#include "CommonApplication.h"
-#include "CommonFactory.h"
-#include "CommonProject.h"
-#include "ProjectBuilder.h"
-#include "State.h"
-#include "StateHelper.h"
-#include "StateInstant.h"
-#include "StateProp.h"
+#include <ChoiceHandler_t.h>
+#include <CommonApplication.h>
+#include <CommonFactory.h>
+#include <CommonProject.h>
+#include <ProjectBuilder.h>
+#include <State.h>
+#include <StateHelper.h>
+#include <StateInstant.h>
+#include <StateProp.h>
 
 #include <QtTest>
 

@@ -1,12 +1,12 @@
-#include "CommonBody.h"
-#include "CommonComponent.h"
-#include "CommonFactory.h"
-#include "CommonLineStyle.h"
-#include "CommonProject.h"
-#include "CommonROI.h"
-#include "CommonSatellite.h"
-#include "MyException.h"
-#include "ProjectBuilder.h"
+#include <CommonBody.h>
+#include <CommonComponent.h>
+#include <CommonFactory.h>
+#include <CommonLineStyle.h>
+#include <CommonProject.h>
+#include <CommonROI.h>
+#include <CommonSatellite.h>
+#include <MyException.h>
+#include <ProjectBuilder.h>
 
 #include <QtTest>
 

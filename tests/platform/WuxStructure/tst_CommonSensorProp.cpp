@@ -1,6 +1,6 @@
-#include "CommonFactory.h"
-#include "CommonProject.h"
-#include "CommonSensorProp.h"
+#include <CommonFactory.h>
+#include <CommonProject.h>
+#include <CommonSensorProp.h>
 
 #include <QtTest>
 

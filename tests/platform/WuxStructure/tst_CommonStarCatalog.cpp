@@ -1,9 +1,9 @@
-#include "CommonFileCcsds.h"
-#include "CommonProject.h"
-#include "CommonSky.h"
-#include "CommonStarCatalog.h"
-#include "ProjectBuilder.h"
-#include "WuxResources.h"
+#include <CommonFileCcsds.h>
+#include <CommonProject.h>
+#include <CommonSky.h>
+#include <CommonStarCatalog.h>
+#include <ProjectBuilder.h>
+#include <WuxResources.h>
 
 #include <QtTest>
 

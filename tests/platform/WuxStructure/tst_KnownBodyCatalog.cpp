@@ -1,9 +1,9 @@
-#include "CommonBody.h"
-#include "CommonPosition.h"
-#include "CommonQuaternion.h"
-#include "KnownBodyCatalog.h"
-#include "KnownBodyPosition.h"
-#include "KnownBodyQuaternion.h"
+#include <CommonBody.h>
+#include <CommonPosition.h>
+#include <CommonQuaternion.h>
+#include <KnownBodyCatalog.h>
+#include <KnownBodyPosition.h>
+#include <KnownBodyQuaternion.h>
 
 #include <QtTest>
 

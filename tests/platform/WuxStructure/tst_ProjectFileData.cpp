@@ -1,28 +1,28 @@
 // The geometry and the events that the sample project file gives, read back through the loaded
 // project, against values computed independently of the library.
-#include "CommonBody.h"
-#include "CommonComponent.h"
-#include "CommonDataCcsds.h"
-#include "CommonEvent.h"
-#include "CommonEventDecoration.h"
-#include "CommonEventManager.h"
-#include "CommonEventType.h"
-#include "CommonEventTypeManager.h"
-#include "CommonFactory.h"
-#include "CommonFileCcsds.h"
-#include "CommonFrame.h"
-#include "CommonGeometry.h"
-#include "CommonGlobalEventManager.h"
-#include "CommonIcon.h"
-#include "CommonOrientation.h"
-#include "CommonPosition.h"
-#include "CommonProject.h"
-#include "CommonSatellite.h"
-#include "CommonSensor.h"
-#include "CommonValue.h"
-#include "CommonXmlReader.h"
-#include "MyTime.h"
-#include "ProjectEntityHelper.h"
+#include <CommonBody.h>
+#include <CommonComponent.h>
+#include <CommonDataCcsds.h>
+#include <CommonEvent.h>
+#include <CommonEventDecoration.h>
+#include <CommonEventManager.h>
+#include <CommonEventType.h>
+#include <CommonEventTypeManager.h>
+#include <CommonFactory.h>
+#include <CommonFileCcsds.h>
+#include <CommonFrame.h>
+#include <CommonGeometry.h>
+#include <CommonGlobalEventManager.h>
+#include <CommonIcon.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
+#include <CommonProject.h>
+#include <CommonSatellite.h>
+#include <CommonSensor.h>
+#include <CommonValue.h>
+#include <CommonXmlReader.h>
+#include <MyTime.h>
+#include <ProjectEntityHelper.h>
 
 #include <QtTest>
 

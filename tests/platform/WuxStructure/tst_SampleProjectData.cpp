@@ -1,17 +1,17 @@
-#include "CommonBody.h"
-#include "CommonCluster.h"
-#include "CommonDataCcsds.h"
-#include "CommonFactory.h"
-#include "CommonFileCcsds.h"
-#include "CommonPOI.h"
-#include "CommonPosition.h"
-#include "CommonProject.h"
-#include "CommonQuaternion.h"
-#include "CommonROI.h"
-#include "CommonSky.h"
-#include "CommonStarCatalog.h"
-#include "CommonXmlReader.h"
-#include "KnownBodyCatalog.h"
+#include <CommonBody.h>
+#include <CommonCluster.h>
+#include <CommonDataCcsds.h>
+#include <CommonFactory.h>
+#include <CommonFileCcsds.h>
+#include <CommonPOI.h>
+#include <CommonPosition.h>
+#include <CommonProject.h>
+#include <CommonQuaternion.h>
+#include <CommonROI.h>
+#include <CommonSky.h>
+#include <CommonStarCatalog.h>
+#include <CommonXmlReader.h>
+#include <KnownBodyCatalog.h>
 
 #include <QtTest>
 

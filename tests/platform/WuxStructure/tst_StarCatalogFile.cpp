@@ -1,6 +1,6 @@
-#include "CommonDataCcsds.h"
-#include "CommonFileCcsds.h"
-#include "CommonStarCatalog.h"
+#include <CommonDataCcsds.h>
+#include <CommonFileCcsds.h>
+#include <CommonStarCatalog.h>
 
 #include <QtTest>
 

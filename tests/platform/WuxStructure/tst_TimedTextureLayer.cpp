@@ -1,9 +1,9 @@
-#include "CommonFactory.h"
-#include "CommonProject.h"
-#include "CyclicTimedTextureLayer.h"
-#include "LocalTileMapLayer.h"
-#include "MyDuration.h"
-#include "TimedTextureLayer.h"
+#include <CommonFactory.h>
+#include <CommonProject.h>
+#include <CyclicTimedTextureLayer.h>
+#include <LocalTileMapLayer.h>
+#include <MyDuration.h>
+#include <TimedTextureLayer.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "MathTools.h"
-#include "SystemTools.h"
+#include <MathTools.h>
+#include <SystemTools.h>
 
 #include <QTemporaryDir>
 #include <QtTest>

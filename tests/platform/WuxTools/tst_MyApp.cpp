@@ -1,6 +1,6 @@
-#include "CommonMainWindow.h"
-#include "MyApp.h"
-#include "MyException.h"
+#include <CommonMainWindow.h>
+#include <MyApp.h>
+#include <MyException.h>
 
 #include <QPointer>
 #include <QTimer>

@@ -1,5 +1,5 @@
-#include "MyDuration.h"
-#include "MyTime.h"
+#include <MyDuration.h>
+#include <MyTime.h>
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
-#include "MyException.h"
-#include "StringTools.h"
+#include <MyException.h>
+#include <StringTools.h>
 
 #include <QtTest>
 

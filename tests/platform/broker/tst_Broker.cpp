@@ -2,7 +2,7 @@
 // its script and its stopping.
 
 #include "BrokerProcess.h"
-#include "StringTools.h"
+#include <StringTools.h>
 
 #include <QtTest>
 
