@@ -1,5 +1,7 @@
 #pragma once
 
+class CommonFileCcsds;
+
 /*!
  * \brief Interpolation of time-tagged vectors, as orbit files ask for it.
  *
@@ -25,4 +27,11 @@ public:
      * \param pv node \a i: x y z vx vy vz (rates per second)
      */
     static void hermite(int n, const double* t, const double* const* pv, double x, double* out);
+
+    /*!
+     * \brief Interpolates the first \a dim values of \a file's lines at \a seconds (from
+     * 1950 UTC) as its metadata ask, within the segment that holds the time (the nearer
+     * segment end in a gap); false when the file has no usable lines.
+     */
+    static bool interpolateFile(const CommonFileCcsds& file, double seconds, int dim, double* out);
 };

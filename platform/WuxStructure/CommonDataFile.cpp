@@ -1,8 +1,8 @@
 #include "CommonDataFile.h"
 
-#include "CommonProject.h"
+#include "ProjectPaths.h"
 
 QFileInfo CommonDataFile::getResolvedFileInfo() const
 {
-    return project() ? project()->resolve(fileInfo_) : QFileInfo(fileInfo_.absoluteFilePath());
+    return resolveInProject(project(), fileInfo_);
 }

@@ -9,6 +9,7 @@
 #include "CommonFileCcsds.h"
 #include "CommonProject.h"
 #include "CommonSatellite.h"
+#include "ProjectPaths.h"
 #include <MyException.h>
 
 #include <QCoreApplication>
@@ -62,7 +63,7 @@ CommonEventManager* CommonGlobalEventManager::getEventManager(const IconProvider
 QString CommonGlobalEventManager::absolutePath(const QString& eventFile) const
 {
     const QFileInfo info(eventFile);
-    return (project() ? project()->resolve(info) : QFileInfo(info.absoluteFilePath())).absoluteFilePath();
+    return resolveInProject(project(), info).absoluteFilePath();
 }
 
 CommonFileCcsds* CommonGlobalEventManager::findLoadedFile(const QString& eventFile) const

@@ -46,12 +46,6 @@ public:
 
     int getStreamDimension() const override { return 3; }
 
-    /*!
-     * \brief Interpolates the first \a dim values of \a file's lines at \a seconds (from
-     * 1950 UTC) as its metadata ask; false when the file has no lines.
-     */
-    static bool interpolateFile(const CommonFileCcsds& file, double seconds, int dim, double* out);
-
 private:
     int coordinateKind_ = CARTESIAN;
 };

@@ -1,5 +1,7 @@
 #include "CommonProject.h"
 
+#include "ProjectPaths.h"
+
 #include "CommonApplication.h"
 #include "CommonBody.h"
 #include "CommonEventTypeManager.h"
@@ -40,6 +42,11 @@ QFileInfo CommonProject::resolve(const QFileInfo& file) const
         return QFileInfo(QDir::cleanPath(file.filePath()));
     const QDir base = projectFile_.filePath().isEmpty() ? QDir::current() : projectFile_.absoluteDir();
     return QFileInfo(QDir::cleanPath(base.absoluteFilePath(file.filePath())));
+}
+
+QFileInfo resolveInProject(const CommonProject* project, const QFileInfo& file)
+{
+    return project ? project->resolve(file) : QFileInfo(file.absoluteFilePath());
 }
 
 CommonProjectTime* CommonProject::getProjectTime() const

@@ -1,6 +1,6 @@
 #include "CommonSymbolFile.h"
 
-#include "CommonProject.h"
+#include "ProjectPaths.h"
 
 CommonSymbolFile::CommonSymbolFile(CommonProject* project)
     : CommonProjectPart(project)
@@ -16,7 +16,7 @@ void CommonSymbolFile::setFileInfo(const QFileInfo& info)
 
 QFileInfo CommonSymbolFile::getResolvedFileInfo() const
 {
-    return project() ? project()->resolve(fileInfo_) : QFileInfo(fileInfo_.absoluteFilePath());
+    return resolveInProject(project(), fileInfo_);
 }
 
 QImage CommonSymbolFile::getImage() const

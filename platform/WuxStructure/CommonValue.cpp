@@ -1,7 +1,7 @@
 #include "CommonValue.h"
 
+#include "CcsdsInterpolator.h"
 #include "CommonFileCcsds.h"
-#include "CommonPosition.h"
 #include "CommonStreamBuffer.h"
 #include <MyException.h>
 
@@ -179,7 +179,7 @@ bool CommonValue::numbersAt(const MyTime& time, int dim, double* out) const
                 file->ensureLoaded();
                 const double s = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
                 ok = file->getNbLines() > 0 && file->getLineValueCount(0) >= dim &&
-                     CommonPosition::interpolateFile(*file, s, dim, out);
+                     CcsdsInterpolator::interpolateFile(*file, s, dim, out);
             } catch (const MyException&) {
                 ok = false;
             }

@@ -4,7 +4,5 @@ namespace Orbiscan {
 
 int geographicPrecision = 4;
 int cartesianPrecision = 2;
-QDir temporaryDirectory = QDir(QString());
-App::MainWindow* mainWindowInstance = nullptr;
 
 } // namespace Orbiscan
