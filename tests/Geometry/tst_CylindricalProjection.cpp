@@ -1,3 +1,5 @@
+#include "ProjectionChecks.h"
+
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
 #include "Geometry/ProjectionFactory.h"
@@ -11,6 +13,8 @@
 #include <memory>
 
 using namespace Orbiscan::Geometry;
+
+using ProjectionChecks::near;
 
 namespace {
 
@@ -37,11 +41,6 @@ std::unique_ptr<Projection> makeMap(const QString& name, double centre = 0.0)
 QPolygonF poly(std::initializer_list<QPointF> points)
 {
     return QPolygonF(QVector<QPointF>(points));
-}
-
-bool near(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
 
 QString show(const QPolygonF& polygon)
@@ -590,13 +589,7 @@ void TestCylindricalProjection::setOrientation()
 void TestCylindricalProjection::refusedOrientation_data()
 {
     QTest::addColumn<QQuaternion>("orientation");
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    QTest::newRow("zero quaternion") << QQuaternion(0, 0, 0, 0);
-    QTest::newRow("NaN scalar") << QQuaternion(nan, 0, 0, 1);
-    QTest::newRow("NaN in the vector") << QQuaternion(1, 0, nan, 0);
-    QTest::newRow("infinite component") << QQuaternion(1, 0, 0, inf);
-    QTest::newRow("negative infinity") << QQuaternion(-inf, 0, 0, 0);
+    ProjectionChecks::addRefusedOrientationRows();
 }
 
 void TestCylindricalProjection::refusedOrientation()

@@ -1,3 +1,5 @@
+#include "GeometricalTree.h"
+
 #include "GeometryFakes.h"
 
 #include "Geometry/GeometricalPath.h"
@@ -29,45 +31,6 @@ QString text(const QVector3D& v)
 {
     return QString("(%1, %2, %3)").arg(v.x()).arg(v.y()).arg(v.z());
 }
-
-// R (top) <- Q (90 degrees about z) <- T (1, 0, 0) <- U (0, 0, 2), and R <- S (0, 0, 5).
-struct Tree
-{
-    RootTransform r;
-    Rotation q;
-    Translation t;
-    Translation u;
-    Translation s;
-
-    Tree()
-    {
-        q.setQuaternion(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
-        q.setParent(&r);
-        t.setOffset(QVector3D(1, 0, 0));
-        t.setParent(&q);
-        u.setOffset(QVector3D(0, 0, 2));
-        u.setParent(&t);
-        s.setOffset(QVector3D(0, 0, 5));
-        s.setParent(&r);
-    }
-
-    Transform* node(const QString& name)
-    {
-        if (name == "R") {
-            return &r;
-        }
-        if (name == "Q") {
-            return &q;
-        }
-        if (name == "T") {
-            return &t;
-        }
-        if (name == "U") {
-            return &u;
-        }
-        return &s;
-    }
-};
 
 } // namespace
 
@@ -138,7 +101,7 @@ void TestGeometricalPath::betweenNodes()
     QFETCH(QVector3D, expected);
     QFETCH(float, turn);
 
-    Tree tree;
+    GeometricalTree tree;
     const GeometricalPath path(tree.node(source), tree.node(target));
     QCOMPARE(path.getUpList().size(), upCount);
     QCOMPARE(path.getDownList().size(), downCount);
@@ -176,7 +139,7 @@ void TestGeometricalPath::toRootFollowsTheRootWalk()
     QFETCH(int, upCount);
     QFETCH(int, downCount);
 
-    Tree tree;
+    GeometricalTree tree;
     tree.node(root)->setAsRoot();
     const GeometricalPath path(tree.node(from));
     QCOMPARE(path.getUpList().size(), upCount);
@@ -189,7 +152,7 @@ void TestGeometricalPath::toRootFollowsTheRootWalk()
 
 void TestGeometricalPath::toRootWithoutRootThrows()
 {
-    Tree tree;
+    GeometricalTree tree;
     try {
         GeometricalPath path(&tree.u);
         QFAIL("no exception");
@@ -213,7 +176,7 @@ void TestGeometricalPath::toRootWithoutRootThrows()
 void TestGeometricalPath::simplifiedPathIsASnapshot()
 {
     // A translation by (1, 0, 0) under a rotation of 90 degrees about z, to the rotation's parent.
-    Tree tree;
+    GeometricalTree tree;
     GeometricalPath path(&tree.t, &tree.r);
     path.simplify();
     QVERIFY(path.isSimplified());
@@ -244,7 +207,7 @@ void TestGeometricalPath::simplifiedMatchesTheChain()
     QFETCH(QString, source);
     QFETCH(QString, target);
 
-    Tree tree;
+    GeometricalTree tree;
     tree.s.setOffset(QVector3D(3, -2, 5));
     const GeometricalPath chain(tree.node(source), tree.node(target));
     GeometricalPath simple(tree.node(source), tree.node(target));
@@ -257,7 +220,7 @@ void TestGeometricalPath::simplifiedMatchesTheChain()
 
 void TestGeometricalPath::inverseOfSimplifiedPath()
 {
-    Tree tree;
+    GeometricalTree tree;
     GeometricalPath path(&tree.t, &tree.r);
     path.simplify();
     GeometricalPath inverse;
@@ -270,7 +233,7 @@ void TestGeometricalPath::inverseOfSimplifiedPath()
 
 void TestGeometricalPath::inverseOfUnsimplifiedPathIsRefused()
 {
-    Tree tree;
+    GeometricalTree tree;
     const GeometricalPath other(&tree.t, &tree.r);
     GeometricalPath path(&tree.s, &tree.r);
     QVERIFY(!path.setInverseOf(other));
@@ -309,7 +272,7 @@ void TestGeometricalPath::updateBringsOwnersToTheTime()
 
 void TestGeometricalPath::updateOfSimplifiedPathThrows()
 {
-    Tree tree;
+    GeometricalTree tree;
     MovingEntity owner;
     tree.t.setOwner(&owner);
     GeometricalPath path(&tree.t, &tree.r);
@@ -325,7 +288,7 @@ void TestGeometricalPath::updateOfSimplifiedPathThrows()
 
 void TestGeometricalPath::updateWithoutOwnersDoesNothing()
 {
-    Tree tree;
+    GeometricalTree tree;
     GeometricalPath path(&tree.u, &tree.s);
     QCOMPARE(path.getOwners().size(), 1); // the null owner of the unowned nodes
     path.update(MyTime(1.0));
@@ -334,7 +297,7 @@ void TestGeometricalPath::updateWithoutOwnersDoesNothing()
 
 void TestGeometricalPath::movedPathKeepsItsSnapshot()
 {
-    Tree tree;
+    GeometricalTree tree;
     GeometricalPath path(&tree.t, &tree.r);
     path.simplify();
     GeometricalPath moved(std::move(path));

@@ -1,3 +1,5 @@
+#include "ProjectionChecks.h"
+
 #include "Geometry/PolarProjection.h"
 
 #include <MathTools.h>
@@ -14,38 +16,9 @@ using Orbiscan::Geometry::GeoCoord;
 using Orbiscan::Geometry::PolarProjection;
 using Orbiscan::Geometry::SceneCoord;
 
+using namespace ProjectionChecks;
+
 namespace {
-
-double rad(double degrees)
-{
-    return degrees * PI / 180.0;
-}
-
-// Angle in degrees between two geographic points, through double-precision unit vectors, so
-// that points near a pole compare by where they are, not by their longitude.
-double separation(const GeoCoord& a, const GeoCoord& b)
-{
-    const double ax = std::cos(rad(a.x())) * std::cos(rad(a.y()));
-    const double ay = std::cos(rad(a.x())) * std::sin(rad(a.y()));
-    const double az = std::sin(rad(a.x()));
-    const double bx = std::cos(rad(b.x())) * std::cos(rad(b.y()));
-    const double by = std::cos(rad(b.x())) * std::sin(rad(b.y()));
-    const double bz = std::sin(rad(b.x()));
-    const double cx = ay * bz - az * by;
-    const double cy = az * bx - ax * bz;
-    const double cz = ax * by - ay * bx;
-    return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), ax * bx + ay * by + az * bz) * 180.0 / PI;
-}
-
-bool near(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
-}
-
-QString text(const QPointF& p)
-{
-    return QStringLiteral("(%1, %2)").arg(p.x(), 0, 'g', 12).arg(p.y(), 0, 'g', 12);
-}
 
 // Scene image of a latitude-0 point on the rim, left (north) or right (south) disc.
 SceneCoord northRim(double lon)
@@ -120,40 +93,13 @@ void TestPolarProjection::describesItself()
 
 void TestPolarProjection::setOrientationChecks_data()
 {
-    QTest::addColumn<QQuaternion>("given");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QQuaternion>("stored");
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float inf = std::numeric_limits<float>::infinity();
-    QTest::newRow("not a number is refused") << QQuaternion(nan, 0, 0, 1) << false << QQuaternion();
-    QTest::newRow("infinite is refused") << QQuaternion(1, inf, 0, 0) << false << QQuaternion();
-    QTest::newRow("zero norm is refused") << QQuaternion(0, 0, 0, 0) << false << QQuaternion();
-    QTest::newRow("twice a half turn about z is normalised")
-        << QQuaternion(0, 0, 0, 2) << true << QQuaternion(0, 0, 0, 1);
-    QTest::newRow("a scaled quarter turn about x is normalised")
-        << QQuaternion(3, 3, 0, 0) << true << QQuaternion(float(std::sqrt(0.5)), float(std::sqrt(0.5)), 0, 0);
+    ProjectionChecks::orientationData();
 }
 
 void TestPolarProjection::setOrientationChecks()
 {
-    QFETCH(QQuaternion, given);
-    QFETCH(bool, accepted);
-    QFETCH(QQuaternion, stored);
     PolarProjection p;
-    const QQuaternion before = p.orientation();
-    QSignalSpy spy(&p, &PolarProjection::sigParametersChanged);
-    if (!accepted)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a rotation")));
-    p.setOrientation(given);
-    QCOMPARE(spy.count(), accepted ? 1 : 0);
-    const QQuaternion expected = accepted ? stored : before;
-    const QQuaternion got = p.orientation();
-    QVERIFY2(std::abs(got.scalar() - expected.scalar()) < 1e-6f && std::abs(got.x() - expected.x()) < 1e-6f &&
-                 std::abs(got.y() - expected.y()) < 1e-6f && std::abs(got.z() - expected.z()) < 1e-6f,
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(got.scalar()).arg(got.x()).arg(got.y()).arg(got.z())));
-    // The map still draws: the point of (10, 20) is a finite scene point.
-    const SceneCoord s = p.project(GeoCoord(10, 20));
-    QVERIFY(std::isfinite(s.x()) && std::isfinite(s.y()));
+    ProjectionChecks::checkOrientation(p);
 }
 
 void TestPolarProjection::project_data()

@@ -1,3 +1,5 @@
+#include "GeometricalTree.h"
+
 #include "Geometry/RootTransform.h"
 #include "Geometry/Rotation.h"
 #include "Geometry/Translation.h"
@@ -16,40 +18,6 @@ bool fuzzyEqual(const QVector3D& a, const QVector3D& b, float tolerance = 1e-5f)
 {
     return (a - b).length() <= tolerance;
 }
-
-// A small tree: R (top) <- Q (90 degrees about z) <- T (1, 0, 0), and a sibling branch
-// R <- S (0, 0, 5) so that points can climb one branch and descend another.
-struct Tree
-{
-    RootTransform r;
-    Rotation q;
-    Translation t;
-    Translation s;
-
-    Tree()
-    {
-        q.setQuaternion(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
-        q.setParent(&r);
-        t.setOffset(QVector3D(1, 0, 0));
-        t.setParent(&q);
-        s.setOffset(QVector3D(0, 0, 5));
-        s.setParent(&r);
-    }
-
-    Transform* node(const QString& name)
-    {
-        if (name == "R") {
-            return &r;
-        }
-        if (name == "Q") {
-            return &q;
-        }
-        if (name == "T") {
-            return &t;
-        }
-        return &s;
-    }
-};
 
 } // namespace
 
@@ -148,7 +116,7 @@ void TestTransform::toRoot()
     QFETCH(QVector3D, point);
     QFETCH(QVector3D, expected);
 
-    Tree tree;
+    GeometricalTree tree;
     tree.node(root)->setAsRoot();
     const QVector3D result = tree.node(from)->toRoot(point);
     QVERIFY2(fuzzyEqual(result, expected),
@@ -157,7 +125,7 @@ void TestTransform::toRoot()
 
 void TestTransform::setAsRootLinksAncestorsAndReturnsTop()
 {
-    Tree tree;
+    GeometricalTree tree;
     QCOMPARE(tree.t.setAsRoot(), static_cast<Transform*>(&tree.r));
     QVERIFY(tree.t.isRoot());
     QVERIFY(!tree.q.isRoot());
@@ -170,7 +138,7 @@ void TestTransform::setAsRootLinksAncestorsAndReturnsTop()
 
 void TestTransform::setAsRootTwiceChangesNothing()
 {
-    Tree tree;
+    GeometricalTree tree;
     tree.t.setAsRoot();
     const QVector3D before = tree.s.toRoot(QVector3D(1, 2, 3));
     tree.t.setAsRoot();
@@ -183,7 +151,7 @@ void TestTransform::reRootingKeepsEarlierLinks()
 {
     // Making S the root after T overwrites R's child link only; Q keeps its link to T and T
     // its root flag, so a point from Q still descends to T.
-    Tree tree;
+    GeometricalTree tree;
     tree.t.setAsRoot();
     tree.s.setAsRoot();
     QCOMPARE(tree.r.getChild(), static_cast<Transform*>(&tree.s));
@@ -203,7 +171,7 @@ void TestTransform::unlinkedNodeThrows()
         QCOMPARE(e.getText(), QString("Unlinked transformation"));
     }
     // A tree that does not hold the root ends at its top and throws as well.
-    Tree tree;
+    GeometricalTree tree;
     try {
         tree.t.toRoot(QVector3D());
         QFAIL("no exception");
