@@ -1,0 +1,28 @@
+#pragma once
+
+#include <CommonFactory.h>
+
+namespace Orbiscan {
+namespace Carto {
+
+/*!
+ * The mission model's entity factory: the project-model library's reader builds the project
+ * through it, so that the parts the map draws or controls are the program's own classes. Every
+ * operation it does not override keeps the library's class. Like the library's factory it only
+ * constructs: the reader, or the project after loading, attaches what it returns.
+ *
+ * The controller creates it and hands it to the reader; the project keeps it for the parts it
+ * creates later (station-to-satellite links, regions made at run time). It holds no data.
+ */
+class Factory : public CommonFactory
+{
+public:
+    Factory();
+    ~Factory() override;
+
+    //! A new Carto::Project that keeps this factory, as its CommonProject part.
+    CommonProject* newProject() override;
+};
+
+} // namespace Carto
+} // namespace Orbiscan

@@ -1,0 +1,107 @@
+#include "Carto/Factory.h"
+#include "Carto/Project.h"
+
+#include <CommonApplication.h>
+#include <CommonLineStyle.h>
+#include <CommonPosition.h>
+#include <CommonProjectTime.h>
+#include <CommonSky.h>
+#include <Visualizer.h>
+#include <VisualizerType.h>
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <typeinfo>
+
+using namespace Orbiscan;
+
+namespace {
+
+// One creation operation of the factory and what it must create. An operation that the
+// program overrides checks for its own class; the others must keep the library's class.
+struct Creation
+{
+    const char* operation;
+    std::function<CommonProjectPart*(Carto::Factory&, CommonProject*)> create;
+    std::function<bool(const CommonProjectPart*)> isExpected;
+};
+
+template <typename T>
+bool isExactly(const CommonProjectPart* part)
+{
+    return part && typeid(*part) == typeid(T);
+}
+
+const QList<Creation>& creations()
+{
+    static const QList<Creation> list{
+        {"newProject", [](Carto::Factory& f, CommonProject*) { return f.newProject(); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Project>(p); }},
+        {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
+         [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
+        {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
+         [](const CommonProjectPart* p) { return isExactly<CommonSky>(p); }},
+        {"newApplication", [](Carto::Factory& f, CommonProject* p) { return f.newApplication(p); },
+         [](const CommonProjectPart* p) { return isExactly<CommonApplication>(p); }},
+        {"newLineStyle", [](Carto::Factory& f, CommonProject* p) { return f.newLineStyle(p); },
+         [](const CommonProjectPart* p) { return isExactly<CommonLineStyle>(p); }},
+        {"newPosition", [](Carto::Factory& f, CommonProject* p) { return f.newPosition(p); },
+         [](const CommonProjectPart* p) { return isExactly<CommonPosition>(p); }},
+        {"newVisualizer, type 1",
+         [](Carto::Factory& f, CommonProject* p) {
+             return f.newVisualizer(Structure::Visualizers::VisualizerType(1), p);
+         },
+         [](const CommonProjectPart* p) { return isExactly<Structure::Visualizers::Visualizer>(p); }},
+    };
+    return list;
+}
+
+} // namespace
+
+class TestFactory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void creates_data();
+    void creates();
+    void projectKeepsTheFactory();
+};
+
+void TestFactory::creates_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < creations().size(); ++i)
+        QTest::newRow(creations().at(i).operation) << i;
+}
+
+void TestFactory::creates()
+{
+    QFETCH(int, index);
+    const Creation& creation = creations().at(index);
+    Carto::Factory factory;
+    std::unique_ptr<CommonProject> project(factory.newProject());
+    std::unique_ptr<CommonProjectPart> part(creation.create(factory, project.get()));
+    QVERIFY(part);
+    QVERIFY2(creation.isExpected(part.get()), typeid(*part).name());
+    if (part.get() == project.get())
+        part.release();
+}
+
+void TestFactory::projectKeepsTheFactory()
+{
+    Carto::Factory factory;
+    QVERIFY(factory.getName().isEmpty());
+    std::unique_ptr<CommonProject> project(factory.newProject());
+    QVERIFY(project->getFactory() == &factory);
+    auto* own = dynamic_cast<Carto::Project*>(project.get());
+    QVERIFY(own);
+    QVERIFY(own->getName().isEmpty());
+    QVERIFY(own->parent() == nullptr);
+    QVERIFY(own->getProjection() == nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestFactory)
+#include "tst_Factory.moc"
