@@ -1,6 +1,12 @@
 #include "App/TimeLoop.h"
 
+#include "App/BrokerArguments.h"
+#include "App/BrokerCommandTable.h"
 #include "App/BrokerProtocol.h"
+#include "App/DisplayCommands.h"
+#include "App/EventCommands.h"
+#include "App/PropertyCommands.h"
+#include "App/ServiceCommands.h"
 #include <CommonApplicationSettings.h>
 #include <MyException.h>
 #include <StringTools.h>
@@ -28,12 +34,15 @@ constexpr qint64 skipChunk = 64 * 1024;
 // count as not a number (0, and ok false) like any other text.
 double toFiniteNumber(const QString& token, bool* ok = nullptr)
 {
-    bool parsed = false;
-    const double value = token.toDouble(&parsed);
-    const bool finite = parsed && std::isfinite(value);
-    if (ok)
-        *ok = finite;
-    return finite ? value : 0.0;
+    return BrokerArguments::toFiniteReal(token, ok);
+}
+
+// A ratio the clock can run at: one day of wall time at it stays within what an instant holds,
+// so that no pass turns the simulated time invalid.
+bool isUsableRatio(double ratio)
+{
+    return (MyTime::_origin__ + MyDuration(1.0, MyDuration::DAY) * ratio).isValid() &&
+           (MyTime::_origin__ - MyDuration(1.0, MyDuration::DAY) * ratio).isValid();
 }
 } // namespace
 
@@ -346,20 +355,24 @@ bool TimeLoop::passesChecks(const QString& key, const QStringList& tokens, int m
         qWarning().noquote() << tr("Bad message (%1) : refused by current protocol.").arg(key);
         return false;
     }
-    if (tokens.size() < minimum) {
-        qWarning().noquote() << tr("Bad %1 message (%2) : %3 args expected, got %4.")
-                                    .arg(key, tokens.join(QLatin1Char(' ')), QString::number(minimum),
-                                         QString::number(tokens.size()));
-        return false;
-    }
-    return true;
+    return BrokerArguments(key, tokens).hasAtLeast(minimum);
 }
 
 void TimeLoop::handleTime(const QStringList& tokens)
 {
-    if (!passesChecks(QStringLiteral("TIME"), tokens, 3))
+    const QString key = QStringLiteral("TIME");
+    if (!passesChecks(key, tokens, 3))
         return;
-    setTime(toFiniteNumber(tokens.at(1)), toFiniteNumber(tokens.at(2)));
+    // A token that is no number counts as 0; a number the time types cannot hold is refused,
+    // since it would leave the clock at an invalid instant.
+    bool ok = false;
+    const double date = toFiniteNumber(tokens.at(1), &ok);
+    if (ok && !MyTime::fromJD1950(date).isValid())
+        return BrokerArguments(key, tokens).warnNotA(1, BrokerArguments::Real);
+    const double ratio = toFiniteNumber(tokens.at(2), &ok);
+    if (ok && !isUsableRatio(ratio))
+        return BrokerArguments(key, tokens).warnNotA(2, BrokerArguments::Real);
+    setTime(date, ratio);
 }
 
 void TimeLoop::handleCommand(const QStringList& tokens)
@@ -370,16 +383,36 @@ void TimeLoop::handleCommand(const QStringList& tokens)
     if (group == QLatin1String("TIME")) {
         if (passesChecks(QStringLiteral("CMD TIME"), tokens, 3))
             handleTimeCommand(tokens);
-    } else if (group == QLatin1String("STRUCT")) {
-        passesChecks(QStringLiteral("CMD STRUCT"), tokens, 3);
-    } else if (group == QLatin1String("PROP")) {
-        if (passesChecks(QStringLiteral("CMD PROP"), tokens, 3))
-            handlePropertyCommand(tokens);
-    } else if (group == QLatin1String("EVENT")) {
-        passesChecks(QStringLiteral("CMD EVENT"), tokens, 3);
-    } else if (group == QLatin1String("SERVICE")) {
-        passesChecks(QStringLiteral("CMD SERVICE"), tokens, 3);
+        return;
     }
+    static const DisplayCommands displayCommands;
+    static const PropertyCommands propertyCommands;
+    static const EventCommands eventCommands;
+    static const ServiceCommands serviceCommands;
+    const BrokerCommandTable* table = nullptr;
+    if (group == QLatin1String("STRUCT"))
+        table = &displayCommands;
+    else if (group == QLatin1String("PROP"))
+        table = &propertyCommands;
+    else if (group == QLatin1String("EVENT"))
+        table = &eventCommands;
+    else if (group == QLatin1String("SERVICE"))
+        table = &serviceCommands;
+    if (table && passesChecks(table->group(), tokens, 3))
+        runCommand(*table, tokens);
+}
+
+void TimeLoop::runCommand(const BrokerCommandTable& table, const QStringList& tokens)
+{
+    // Unknown words stay silent: the broker sends every viewer's lines to all of them.
+    const BrokerCommandTable::Command* command = table.find(tokens.at(2));
+    if (!command)
+        return;
+    if (!command->key.isEmpty() && !passesChecks(command->key, tokens, command->minimum))
+        return;
+    const BrokerArguments arguments(command->key, tokens);
+    if (arguments.check(command->values))
+        command->emitter(*this, arguments);
 }
 
 void TimeLoop::handleTimeCommand(const QStringList& tokens)
@@ -410,18 +443,6 @@ void TimeLoop::handleTimeCommand(const QStringList& tokens)
     }
 }
 
-void TimeLoop::handlePropertyCommand(const QStringList& tokens)
-{
-    const QString& word = tokens.at(2);
-    if (word == QLatin1String("TargetFramerate")) {
-        if (!passesChecks(QStringLiteral("CMD PROP TargetFramerate"), tokens, 4))
-            return;
-        const int rate = tokens.at(3).toInt();
-        if (rate > 0)
-            targetFrameRate.store(rate);
-    }
-}
-
 void TimeLoop::handleData(const QStringList& tokens)
 {
     if (!passesChecks(QStringLiteral("DATA"), tokens, 4))
@@ -429,7 +450,8 @@ void TimeLoop::handleData(const QStringList& tokens)
     bool ok = false;
     const double date = toFiniteNumber(tokens.at(1), &ok);
     const MyTime dataTime = MyTime::fromJD1950(date);
-    if (!ok) {
+    // A date the time types cannot hold is as unusable as a word.
+    if (!ok || !dataTime.isValid()) {
         qWarning().noquote() << tr("Warning: bad DATA message (%2) : expected a real number for the date.")
                                     .arg(tokens.join(QLatin1Char(' ')));
         return;

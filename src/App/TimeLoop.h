@@ -20,6 +20,7 @@
 namespace Orbiscan {
 namespace App {
 
+class BrokerCommandTable;
 class BrokerProtocol;
 
 //! Clock passes per second; the parser sets it from "CMD PROP TargetFramerate". Process-wide.
@@ -212,7 +213,8 @@ private:
     void handleTime(const QStringList& tokens);
     void handleCommand(const QStringList& tokens);
     void handleTimeCommand(const QStringList& tokens);
-    void handlePropertyCommand(const QStringList& tokens);
+    //! Runs the command of token 2 from \a table once its group passed its checks.
+    void runCommand(const BrokerCommandTable& table, const QStringList& tokens);
     void handleData(const QStringList& tokens);
     void sleepUnlessStopped(qint64 milliseconds);
 

@@ -202,14 +202,25 @@ void TestTimeLoopClock::period_data()
     QTest::newRow("1000 passes a second") << QStringList{"CMD PROP TargetFramerate 1000"} << qint64(1) << QStringList{};
     QTest::newRow("above 1000 still sleeps 1 ms")
         << QStringList{"CMD PROP TargetFramerate 5000"} << qint64(1) << QStringList{};
-    QTest::newRow("0 leaves the rate") << QStringList{"CMD PROP TargetFramerate 20", "CMD PROP TargetFramerate 0"}
-                                       << qint64(50) << QStringList{};
-    QTest::newRow("negative leaves the rate")
-        << QStringList{"CMD PROP TargetFramerate -5"} << qint64(100) << QStringList{};
-    QTest::newRow("a word leaves the rate")
-        << QStringList{"CMD PROP TargetFramerate fast"} << qint64(100) << QStringList{};
+    QTest::newRow("0 leaves the rate, with a warning")
+        << QStringList{"CMD PROP TargetFramerate 20", "CMD PROP TargetFramerate 0"} << qint64(50)
+        << QStringList{
+               "Bad CMD PROP TargetFramerate message (CMD PROP TargetFramerate 0) : argument 3 (0) is outside 1 "
+               "to 2147483647."};
+    QTest::newRow("negative leaves the rate, with a warning")
+        << QStringList{"CMD PROP TargetFramerate -5"} << qint64(100)
+        << QStringList{
+               "Bad CMD PROP TargetFramerate message (CMD PROP TargetFramerate -5) : argument 3 (-5) is outside "
+               "1 to 2147483647."};
+    QTest::newRow("a word leaves the rate, with a warning")
+        << QStringList{"CMD PROP TargetFramerate fast"} << qint64(100)
+        << QStringList{
+               "Bad CMD PROP TargetFramerate message (CMD PROP TargetFramerate fast) : argument 3 (fast) is not "
+               "an integer."};
     QTest::newRow("a fraction is no integer")
-        << QStringList{"CMD PROP TargetFramerate 2.5"} << qint64(100) << QStringList{};
+        << QStringList{"CMD PROP TargetFramerate 2.5"} << qint64(100)
+        << QStringList{"Bad CMD PROP TargetFramerate message (CMD PROP TargetFramerate 2.5) : argument 3 (2.5) is not "
+                       "an integer."};
     QTest::newRow("no value")
         << QStringList{"CMD PROP TargetFramerate"} << qint64(100)
         << QStringList{"Bad CMD PROP TargetFramerate message (CMD PROP TargetFramerate) : 4 args expected, got 3."};

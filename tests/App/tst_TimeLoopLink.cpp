@@ -210,6 +210,14 @@ void TestTimeLoopLink::parser_data()
         << QByteArray("TIME nan 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
     QTest::newRow("TIME with an infinite date is day 0")
         << QByteArray("TIME inf 1\n") << none << QStringList{"reverse forward"} << nothing << 0.0;
+    QTest::newRow("TIME with a date past what an instant holds is refused")
+        << QByteArray("TIME 1e13 1\n") << none << nothing
+        << QStringList{"Bad TIME message (TIME 1e13 1) : argument 1 (1e13) is not a number."} << startDate;
+    QTest::newRow("TIME with a ratio that would overflow a pass is refused")
+        << QByteArray("TIME 18262.5 -1e300\n") << none << nothing
+        << QStringList{"Bad TIME message (TIME 18262.5 -1e300) : argument 2 (-1e300) is not a number."} << startDate;
+    QTest::newRow("TIME with a large ratio the clock can run at")
+        << QByteArray("TIME 18262.5 1e9\n") << none << QStringList{"reverse forward"} << nothing << 18262.5;
     QTest::newRow("blanks before, CR before LF")
         << QByteArray("  TIME 18262.5 1\r\n") << none << QStringList{"reverse forward"} << nothing << 18262.5;
     QTest::newRow("a zero byte ends the text")
@@ -268,6 +276,10 @@ void TestTimeLoopLink::parser_data()
     QTest::newRow("DATA with nan for the date")
         << QByteArray("DATA nan orbit1 x\n") << none << nothing
         << QStringList{"Warning: bad DATA message (DATA nan orbit1 x) : expected a real number for the date."}
+        << startDate;
+    QTest::newRow("DATA with a date past what an instant holds")
+        << QByteArray("DATA -1e13 orbit1 x\n") << none << nothing
+        << QStringList{"Warning: bad DATA message (DATA -1e13 orbit1 x) : expected a real number for the date."}
         << startDate;
     QTest::newRow("DATA too short") << QByteArray("DATA 1 orbit1\n") << none << nothing
                                     << QStringList{"Bad DATA message (DATA 1 orbit1) : 4 args expected, got 3."}
