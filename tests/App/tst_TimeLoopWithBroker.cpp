@@ -5,8 +5,11 @@
 #include "App/TimeLoop.h"
 #include "BrokerProcess.h"
 #include "MessageLog.h"
+#include "SignalRecorder.h"
 
 #include <QtTest>
+
+#include <QTemporaryDir>
 
 using Orbiscan::App::BrokerProtocol;
 using Orbiscan::App::TimeLoop;
@@ -17,6 +20,7 @@ class TestTimeLoopWithBroker : public QObject
 
 private Q_SLOTS:
     void followsTheBroker();
+    void playsAScript();
 };
 
 void TestTimeLoopWithBroker::followsTheBroker()
@@ -59,5 +63,59 @@ void TestTimeLoopWithBroker::followsTheBroker()
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestTimeLoopWithBroker)
+void TestTimeLoopWithBroker::playsAScript()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kartovian"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("commands.txt"));
+    QFile script(path);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // The save request comes last of the immediate lines: once its reply reaches the broker, the
+    // loop has handled every line before it. The late line keeps the broker up until "quit".
+    script.write("0 CMD STRUCT TrackVisible \"Earth/Sat 1\" true\n"
+                 "0 CMD PROP ViewInfos 2 2 10 20\n"
+                 "0 CMD STRUCT RoiContourWidth Zone 2.5\n"
+                 "0 CMD SERVICE CreateROI R1 Earth \"10 20  30 40\"\n"
+                 "0 CMD STRUCT Unknown X true\n"
+                 "0 CMD SERVICE SaveState\n"
+                 "600000 CMD SERVICE FlashText late\n");
+    script.close();
+
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--date", "20000.25", "--ratio", "1", "--period", "0", "--clients", "1", "--script", path}));
+
+    BrokerProtocol protocol(Orbiscan::Carto::SurfaceMode);
+    TimeLoop loop;
+    loop.setApplicationId(2);
+    loop.setServerPort(broker.port());
+    loop.setBrokerProtocol(&protocol);
+    SignalRecorder recorder(&loop);
+    connect(&loop, &TimeLoop::sigSendSaveStateCommandsRequired, this,
+            [&loop] { loop.sendMessage(QStringLiteral("CMD SERVICE StoreCommand CMD PROP ViewInfos Default")); });
+    MessageLog log;
+    loop.connectToBroker();
+    QCOMPARE(broker.waitForLine("client 1: CMD SERVICE SaveStateFinished"),
+             QStringLiteral("client 1: CMD SERVICE SaveStateFinished"));
+    QCOMPARE(broker.waitForLine("client 1: CMD SERVICE StoreCommand"),
+             QStringLiteral("client 1: CMD SERVICE StoreCommand CMD PROP ViewInfos Default"));
+
+    QStringList commands;
+    for (const QString& seen : recorder.take())
+        if (!seen.startsWith(QLatin1String("sigTick")) && !seen.startsWith(QLatin1String("sigReverseTime")) &&
+            !seen.startsWith(QLatin1String("sigStatusBar")))
+            commands << seen;
+    // Listed in the order the signals are declared.
+    QCOMPARE(commands, (QStringList{"sigEnableTrack('Earth/Sat 1', true)", "sigSetViewInfos(2, 2, 10, 20)",
+                                    "sigSendSaveStateCommandsRequired()",
+                                    "sigCreateROI('R1', 'Earth', ['10', '20', '', '30', '40'])"}));
+    QCOMPARE(log.warnings(), QStringList{MessageLog::plain(
+                                 "Bad CMD STRUCT RoiContourWidth message (CMD STRUCT RoiContourWidth Zone 2.5) : "
+                                 "argument 4 (2.5) is not an integer.")});
+
+    broker.process().write("quit\n");
+    QVERIFY(broker.process().waitForFinished(BrokerProcess::generousMs));
+}
+
+QTEST_MAIN(TestTimeLoopWithBroker)
 #include "tst_TimeLoopWithBroker.moc"

@@ -27,7 +27,8 @@ public:
     explicit SignalRecorder(QObject* object)
     {
         const QMetaObject* meta = object->metaObject();
-        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+        // The signals of the object's own class, not of its bases (a thread's started()).
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
             if (method.methodType() != QMetaMethod::Signal)
                 continue;
