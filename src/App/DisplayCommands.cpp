@@ -2,8 +2,6 @@
 
 #include "App/TimeLoop.h"
 
-#include <QDebug>
-
 namespace Orbiscan {
 namespace App {
 
@@ -23,12 +21,13 @@ void emitTrackWindow(TimeLoop& loop, const BrokerArguments& a)
 {
     // The broker gives track windows in hours; a span past what a duration holds is no number.
     const MyDuration begin(a.real(4), MyDuration::HOUR);
-    if (begin.isInfinite())
-        return a.warnNotA(4, A::Real);
     const MyDuration end(a.real(5), MyDuration::HOUR);
-    if (end.isInfinite())
-        return a.warnNotA(5, A::Real);
-    emit loop.sigSetTrackWindow(a.text(3), begin, end);
+    if (begin.isInfinite())
+        a.warnNotA(4, A::Real);
+    else if (end.isInfinite())
+        a.warnNotA(5, A::Real);
+    else
+        emit loop.sigSetTrackWindow(a.text(3), begin, end);
 }
 
 } // namespace

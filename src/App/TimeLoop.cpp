@@ -365,13 +365,19 @@ void TimeLoop::handleTime(const QStringList& tokens)
         return;
     // A token that is no number counts as 0; a number the time types cannot hold is refused,
     // since it would leave the clock at an invalid instant.
-    bool ok = false;
-    const double date = toFiniteNumber(tokens.at(1), &ok);
-    if (ok && !MyTime::fromJD1950(date).isValid())
-        return BrokerArguments(key, tokens).warnNotA(1, BrokerArguments::Real);
-    const double ratio = toFiniteNumber(tokens.at(2), &ok);
-    if (ok && !isUsableRatio(ratio))
-        return BrokerArguments(key, tokens).warnNotA(2, BrokerArguments::Real);
+    bool dateOk = false;
+    bool ratioOk = false;
+    const double date = toFiniteNumber(tokens.at(1), &dateOk);
+    const double ratio = toFiniteNumber(tokens.at(2), &ratioOk);
+    const BrokerArguments arguments(key, tokens);
+    if (dateOk && !MyTime::fromJD1950(date).isValid()) {
+        arguments.warnNotA(1, BrokerArguments::Real);
+        return;
+    }
+    if (ratioOk && !isUsableRatio(ratio)) {
+        arguments.warnNotA(2, BrokerArguments::Real);
+        return;
+    }
     setTime(date, ratio);
 }
 
