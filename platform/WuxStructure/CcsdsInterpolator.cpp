@@ -42,25 +42,8 @@ void CcsdsInterpolator::hermite(int n, const double* t, const double* const* pv,
 
 bool CcsdsInterpolator::interpolateFile(const CommonFileCcsds& file, double seconds, int dim, double* out)
 {
-    const int segments = file.getNbSegments();
-    // The segment that holds the time, or the nearer end across a gap.
-    int seg = -1;
-    for (int s = 0; s < segments; ++s) {
-        unsigned first = 0, end = 0;
-        file.getSegmentLines(s, &first, &end);
-        if (first == end)
-            continue;
-        if (seg < 0 || file.getLineSeconds(first) <= seconds) {
-            seg = s;
-            continue;
-        }
-        unsigned pf = 0, pe = 0;
-        file.getSegmentLines(seg, &pf, &pe);
-        const double prevEnd = file.getLineSeconds(pe - 1);
-        if (seconds > prevEnd && file.getLineSeconds(first) - seconds < seconds - prevEnd)
-            seg = s;
-        break;
-    }
+    double at = seconds;
+    const int seg = file.findSegment(seconds, &at);
     if (seg < 0)
         return false;
     unsigned first = 0, end = 0;
@@ -73,6 +56,7 @@ bool CcsdsInterpolator::interpolateFile(const CommonFileCcsds& file, double seco
         for (int k = 0; k < dim; ++k)
             out[k] = k < file.getLineValueCount(line) ? v[k] : 0.0;
     };
+    seconds = at; // inside the segment's usable span
     if (seconds <= t0 || count == 1) {
         copyLine(first);
         return true;

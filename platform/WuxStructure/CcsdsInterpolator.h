@@ -30,8 +30,9 @@ public:
 
     /*!
      * \brief Interpolates the first \a dim values of \a file's lines at \a seconds (from
-     * 1950 UTC) as its metadata ask, within the segment that holds the time (the nearer
-     * segment end in a gap); false when the file has no usable lines.
+     * 1950 UTC) as its metadata ask, within the segment that serves the time
+     * (CommonFileCcsds::findSegment: the later of overlapping segments, the nearer usable end
+     * outside every span); false when the file has no usable lines.
      */
     static bool interpolateFile(const CommonFileCcsds& file, double seconds, int dim, double* out);
 };

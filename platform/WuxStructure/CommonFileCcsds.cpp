@@ -4,13 +4,16 @@
 #include <MyException.h>
 #include <StringTools.h>
 
+#include <QByteArray>
 #include <QFile>
 #include <QLocale>
-#include <QTextStream>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -27,7 +30,7 @@ struct KindLayout
 
 const KindLayout kindLayouts[] = {
     {"CCSDS_OEM_VERS", CommonFileCcsds::OEM, true, true, 3, 9, 0u},
-    {"CCSDS_AEM_VERS", CommonFileCcsds::AEM, true, true, 4, 8, 0u},
+    {"CCSDS_AEM_VERS", CommonFileCcsds::AEM, true, true, 3, 8, 0u},
     {"WUX_POI_VERS", CommonFileCcsds::POI, false, false, 2, 3, 1u << 2},
     {"WUX_MASK_VERS", CommonFileCcsds::MASK, false, false, 2, 3, 1u << 2},
     {"WUX_ROI_VERS", CommonFileCcsds::ROI, false, false, 2, 2, 0u},
@@ -36,10 +39,10 @@ const KindLayout kindLayouts[] = {
     {"WUX_STAR_VERS", CommonFileCcsds::STAR, false, false, 4, 4, 0u},
 };
 
-const KindLayout* layoutForKey(const QString& key)
+const KindLayout* layoutForKey(std::string_view key)
 {
     for (const KindLayout& s : kindLayouts)
-        if (key == QLatin1String(s.versionKey))
+        if (key == s.versionKey)
             return &s;
     return nullptr;
 }
@@ -52,49 +55,237 @@ QString versionKeyList()
     return keys.join(QStringLiteral(", "));
 }
 
-// A "KEY = VALUE" line: the key is upper case letters, digits and underscores.
-bool splitKeyValue(const QString& line, QString* key, QString* value)
+// The metadata keywords of attitude messages (both versions); anything else is refused, since
+// a misspelt keyword would otherwise change the attitudes silently.
+const char* const attitudeMetadataKeys[] = {
+    "OBJECT_NAME",
+    "OBJECT_ID",
+    "CENTER_NAME",
+    "REF_FRAME_A",
+    "REF_FRAME_B",
+    "ATTITUDE_DIR",
+    "TIME_SYSTEM",
+    "START_TIME",
+    "USEABLE_START_TIME",
+    "USEABLE_STOP_TIME",
+    "STOP_TIME",
+    "ATTITUDE_TYPE",
+    "QUATERNION_TYPE",
+    "EULER_ROT_SEQ",
+    "RATE_FRAME",
+    "ANGVEL_FRAME",
+    "INTERPOLATION_METHOD",
+    "INTERPOLATION_DEGREE",
+};
+
+bool isAttitudeMetadataKey(const QString& key)
 {
-    const int eq = line.indexOf(QLatin1Char('='));
-    if (eq <= 0)
+    for (const char* k : attitudeMetadataKeys)
+        if (key == QLatin1String(k))
+            return true;
+    return false;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view v)
+{
+    size_t b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.substr(b, e - b);
+}
+
+QString toQString(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
+}
+
+// A "KEY = VALUE" line: the key is upper case letters, digits and underscores. A unit in
+// brackets after the value ("7000 [km]") is not part of it.
+bool splitKeyValue(std::string_view line, QString* key, QString* value)
+{
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0)
         return false;
-    const QString k = line.left(eq).trimmed();
-    if (k.isEmpty())
+    const std::string_view k = trimmed(line.substr(0, eq));
+    if (k.empty() || !(k[0] >= 'A' && k[0] <= 'Z'))
         return false;
-    for (const QChar c : k)
-        if (!(c.isUpper() || c.isDigit() || c == QLatin1Char('_')))
+    for (const char c : k)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
             return false;
-    if (!k.at(0).isUpper())
-        return false;
-    *key = k;
-    *value = line.mid(eq + 1).trimmed();
+    std::string_view v = trimmed(line.substr(eq + 1));
+    if (!v.empty() && v.back() == ']') {
+        const size_t open = v.rfind('[');
+        if (open != std::string_view::npos)
+            v = trimmed(v.substr(0, open));
+    }
+    *key = toQString(k);
+    *value = toQString(v);
     return true;
 }
 
-bool isComment(const QString& line)
+bool isComment(std::string_view line)
 {
-    return line == QLatin1String("COMMENT") || line.startsWith(QLatin1String("COMMENT ")) ||
-           line.startsWith(QLatin1String("COMMENT\t"));
+    return line.size() >= 7 && line.compare(0, 7, "COMMENT") == 0 &&
+           (line.size() == 7 || line[7] == ' ' || line[7] == '\t');
 }
 
-// Splits at blanks; quoted texts go through the tools' splitter, which handles quotes.
-QStringList tokenize(const QString& line)
+// A finite number written in full; from_chars takes no plus sign, so it is skipped here.
+bool toNumber(std::string_view t, double* v)
 {
-    if (line.contains(QLatin1Char('"')))
-        return smartSplit(line);
-    QStringList tokens;
-    const int n = line.size();
-    int i = 0;
-    while (i < n) {
-        while (i < n && (line.at(i) == QLatin1Char(' ') || line.at(i) == QLatin1Char('\t')))
-            ++i;
-        const int start = i;
-        while (i < n && line.at(i) != QLatin1Char(' ') && line.at(i) != QLatin1Char('\t'))
-            ++i;
-        if (i > start)
-            tokens << line.mid(start, i - start);
+    const char* b = t.data();
+    const char* e = b + t.size();
+    if (b != e && *b == '+') {
+        ++b;
+        if (b != e && (*b == '-' || *b == '+'))
+            return false;
     }
-    return tokens;
+    if (b == e)
+        return false;
+    const std::from_chars_result r = std::from_chars(b, e, *v);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(*v);
+}
+
+bool digits(std::string_view t, size_t at, size_t n, int* out)
+{
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return false;
+        v = v * 10 + (t[i] - '0');
+    }
+    *out = v;
+    return true;
+}
+
+// Days from 1970-01-01 of a proleptic Gregorian date (Hinnant's algorithm).
+constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<qint64>(doe) - 719468;
+}
+
+// The common calendar form "YYYY-MM-DDThh:mm:ss[.f][Z]" read without building texts; false
+// sends anything else to the general reader, which gives the same instants.
+bool quickTimeTag(std::string_view t, MyTime* out)
+{
+    size_t n = t.size();
+    if (n > 0 && t[n - 1] == 'Z')
+        --n;
+    if (n < 19 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':')
+        return false;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, whole = 0;
+    if (!digits(t, 0, 4, &year) || !digits(t, 5, 2, &month) || !digits(t, 8, 2, &day) || !digits(t, 11, 2, &hour) ||
+        !digits(t, 14, 2, &minute) || !digits(t, 17, 2, &whole))
+        return false;
+    if (n > 19) {
+        if (t[19] != '.')
+            return false;
+        for (size_t i = 20; i < n; ++i)
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+    }
+    static const int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return false;
+    double sec = 0.0;
+    const std::from_chars_result r = std::from_chars(t.data() + 17, t.data() + n, sec);
+    if (r.ec != std::errc() || r.ptr != t.data() + n || sec >= 61.0)
+        return false;
+    constexpr qint64 day1950 = daysFromCivil(1950, 1, 1);
+    *out = MyTime(DaySec{daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - day1950,
+                         hour * 3600.0 + minute * 60.0 + sec});
+    return true;
+}
+
+double secondsOf(const MyTime& t)
+{
+    return static_cast<double>(t.getDaySec().day) * 86400.0 + t.getDaySec().sec;
+}
+
+// The attitude types read, with the numbers after the time tag.
+enum AttitudeType_t {
+    eQuaternion,
+    eQuaternionDerivative,
+    eQuaternionRate,
+    eQuaternionAngVel,
+    eEulerAngle,
+    eEulerAngleRate,
+    eEulerAngleDerivative,
+    eEulerAngleAngVel
+};
+
+struct AttitudeTypeName
+{
+    const char* name;
+    AttitudeType_t type;
+    int columns;
+};
+
+const AttitudeTypeName attitudeTypes[] = {
+    {"QUATERNION", eQuaternion, 4},
+    {"QUATERNION/DERIVATIVE", eQuaternionDerivative, 8},
+    {"QUATERNION/RATE", eQuaternionRate, 7},
+    {"QUATERNION/ANGVEL", eQuaternionAngVel, 7},
+    {"EULER_ANGLE", eEulerAngle, 3},
+    {"EULER_ANGLE/RATE", eEulerAngleRate, 6},
+    {"EULER_ANGLE/DERIVATIVE", eEulerAngleDerivative, 6},
+    {"EULER_ANGLE/ANGVEL", eEulerAngleAngVel, 6},
+};
+
+// "321" or "ZYX": three axes (0 x, 1 y, 2 z), no axis twice in a row.
+bool rotationSequence(const QString& text, int axes[3])
+{
+    if (text.size() != 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const QChar c = text.at(i);
+        if (c >= QLatin1Char('1') && c <= QLatin1Char('3'))
+            axes[i] = c.unicode() - '1';
+        else if (c >= QLatin1Char('X') && c <= QLatin1Char('Z'))
+            axes[i] = c.unicode() - 'X';
+        else
+            return false;
+    }
+    return axes[0] != axes[1] && axes[1] != axes[2];
+}
+
+// q = a * b, scalar first.
+void multiply(const double* a, const double* b, double* q)
+{
+    q[0] = a[0] * b[0] - a[1] * b[1] - a[2] * b[2] - a[3] * b[3];
+    q[1] = a[0] * b[1] + a[1] * b[0] + a[2] * b[3] - a[3] * b[2];
+    q[2] = a[0] * b[2] - a[1] * b[3] + a[2] * b[0] + a[3] * b[1];
+    q[3] = a[0] * b[3] + a[1] * b[2] - a[2] * b[1] + a[3] * b[0];
+}
+
+// The rotation about axes[0] by the first angle, then the new axes[1] by the second, then the
+// newest axes[2] by the third (degrees), scalar first.
+void eulerToQuaternion(const int axes[3], const double* degrees, double* q)
+{
+    double r[4] = {1.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        const double half = degrees[i] * M_PI / 360.0;
+        double e[4] = {std::cos(half), 0.0, 0.0, 0.0};
+        e[1 + axes[i]] = std::sin(half);
+        double t[4];
+        multiply(r, e, t);
+        std::copy(t, t + 4, r);
+    }
+    std::copy(r, r + 4, q);
 }
 
 } // namespace
@@ -137,13 +328,14 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     const bool named = !getFileInfo().filePath().isEmpty();
     const QString path = named ? getResolvedFileInfo().filePath() : QString();
     QFile file(path);
-    if (!named || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!named || !file.open(QIODevice::ReadOnly))
         throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2")
                               .arg(path, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, file.errorString()));
     Parsed parsed;
-    parse(in, parsed);
+    parse(bytes, parsed);
 
     kind_ = parsed.kind;
     header_ = std::move(parsed.header);
@@ -157,9 +349,20 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     datesKnown_ = true;
     startDate_ = lines_.empty() ? MyTime() : lines_.front().time;
     endDate_ = lines_.empty() ? MyTime() : lines_.back().time;
+    if (kind_ == OEM || kind_ == AEM) {
+        // Segments may overlap: the first and last instants of all of them.
+        for (const Segment& seg : segments_) {
+            if (seg.firstLine == seg.endLine)
+                continue;
+            if (lines_[seg.firstLine].seconds < secondsOf(startDate_))
+                startDate_ = lines_[seg.firstLine].time;
+            if (lines_[seg.endLine - 1].seconds > secondsOf(endDate_))
+                endDate_ = lines_[seg.endLine - 1].time;
+        }
+    }
 }
 
-void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
+void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
 {
     const QString path = getResolvedFileInfo().filePath();
     int lineNo = 0;
@@ -171,15 +374,35 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
     const KindLayout* layout = nullptr;
     CcsdsTimeSystem::System_t timeSystem = CcsdsTimeSystem::UTC;
     int segmentColumns = -1; // AEM: the count its attitude type sets
+    AttitudeType_t attitudeType = eQuaternion;
+    int eulerAxes[3] = {2, 1, 0};
     bool scalarFirst = true; // AEM quaternion order
+    bool conjugate = false;  // AEM B2A
+    bool dataOpen = false;   // AEM: between DATA_START and DATA_STOP
+    bool dataClosed = false; // AEM: the segment's DATA_STOP was read
     double previousSeconds = -std::numeric_limits<double>::infinity();
     bool segmentHasLines = false;
+
+    const char* cursor = bytes.constData();
+    const char* const end = cursor + bytes.size();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        cursor += 3;
+    const size_t newlines = static_cast<size_t>(std::count(cursor, end, '\n'));
+    out.lines.reserve(newlines + 1);
 
     auto openSegment = [&]() {
         Segment s;
         s.firstLine = s.endLine = static_cast<unsigned>(out.lines.size());
         out.segments.push_back(s);
         segmentHasLines = false;
+        dataOpen = dataClosed = false;
+    };
+    auto parseTime = [&](std::string_view text, bool* ok) {
+        MyTime t;
+        *ok = quickTimeTag(text, &t);
+        if (!*ok)
+            t = MyTime::fromCcsdsString(toQString(text), ok);
+        return t;
     };
     auto closeMetadata = [&]() {
         Segment& seg = out.segments.back();
@@ -212,17 +435,16 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 seg.degree = d;
             }
         } else if (layout->kind == AEM) {
-            const QString type = seg.metadata.value(QStringLiteral("ATTITUDE_TYPE")).toUpper();
-            if (type == QLatin1String("QUATERNION"))
-                segmentColumns = 4;
-            else if (type == QLatin1String("QUATERNION/RATE"))
-                segmentColumns = 7;
-            else if (type == QLatin1String("QUATERNION/DERIVATIVE"))
-                segmentColumns = 8;
-            else
-                fail(QStringLiteral("unsupported ATTITUDE_TYPE \"%1\" (QUATERNION, QUATERNION/RATE or "
-                                    "QUATERNION/DERIVATIVE)")
-                         .arg(type));
+            const QString type = seg.metadata.value(QStringLiteral("ATTITUDE_TYPE")).trimmed().toUpper();
+            segmentColumns = -1;
+            for (const AttitudeTypeName& a : attitudeTypes)
+                if (type == QLatin1String(a.name)) {
+                    attitudeType = a.type;
+                    segmentColumns = a.columns;
+                }
+            if (segmentColumns < 0)
+                fail(QStringLiteral("attitude type %1 is not supported")
+                         .arg(type.isEmpty() ? QStringLiteral("(none)") : type));
             const QString order = seg.metadata.value(QStringLiteral("QUATERNION_TYPE")).toUpper();
             if (order.isEmpty() || order == QLatin1String("LAST"))
                 scalarFirst = false;
@@ -230,101 +452,178 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
                 scalarFirst = true;
             else
                 fail(QStringLiteral("bad QUATERNION_TYPE \"%1\" (FIRST or LAST)").arg(order));
+            if (attitudeType >= eEulerAngle) {
+                const QString sequence = seg.metadata.value(QStringLiteral("EULER_ROT_SEQ")).toUpper();
+                if (!rotationSequence(sequence, eulerAxes))
+                    fail(QStringLiteral("bad or missing EULER_ROT_SEQ \"%1\" (three axes such as 321 or ZYX)")
+                             .arg(sequence));
+            }
             const QString dir = seg.metadata.value(QStringLiteral("ATTITUDE_DIR")).toUpper();
             if (!dir.isEmpty() && dir != QLatin1String("A2B") && dir != QLatin1String("B2A"))
                 fail(QStringLiteral("bad ATTITUDE_DIR \"%1\" (A2B or B2A)").arg(dir));
+            conjugate = dir == QLatin1String("B2A");
             // Stored with the scalar first whatever the file's order.
             seg.metadata.insert(QStringLiteral("QUATERNION_TYPE"), QStringLiteral("FIRST"));
         }
         for (const char* key : {"START_TIME", "STOP_TIME", "USEABLE_START_TIME", "USEABLE_STOP_TIME"}) {
             const QString v = seg.metadata.value(QLatin1String(key));
+            if (v.isEmpty())
+                continue;
             bool ok = true;
-            if (!v.isEmpty())
-                MyTime::fromCcsdsString(v, &ok);
+            const QByteArray utf8 = v.toUtf8();
+            const MyTime t = parseTime(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), &ok);
             if (!ok)
                 fail(QStringLiteral("bad time tag \"%1\" in %2").arg(v, QLatin1String(key)));
+            const double s = secondsOf(CcsdsTimeSystem::toUtc(t, timeSystem));
+            if (std::strcmp(key, "USEABLE_START_TIME") == 0) {
+                seg.usableStart = s;
+                seg.hasUsableStart = true;
+            } else if (std::strcmp(key, "USEABLE_STOP_TIME") == 0) {
+                seg.usableStop = s;
+                seg.hasUsableStop = true;
+            }
         }
+        if (seg.hasUsableStart && seg.hasUsableStop && seg.usableStop < seg.usableStart)
+            fail(QStringLiteral("USEABLE_STOP_TIME is before USEABLE_START_TIME"));
     };
-    auto dataLine = [&](const QString& text) {
-        QStringList tokens;
-        try {
-            tokens = tokenize(text);
-        } catch (const MyException& e) {
-            fail(e.getText());
+
+    std::vector<std::string_view> tokens;
+    std::vector<QByteArray> quoted; // storage of the tokens of a line with quotes
+    auto dataLine = [&](std::string_view text) {
+        tokens.clear();
+        if (text.find('"') != std::string_view::npos) {
+            QStringList split;
+            try {
+                split = smartSplit(toQString(text));
+            } catch (const MyException& e) {
+                fail(e.getText());
+            }
+            quoted.clear();
+            for (const QString& t : split)
+                quoted.push_back(t.toUtf8());
+            for (const QByteArray& t : quoted)
+                tokens.emplace_back(t.constData(), static_cast<size_t>(t.size()));
+        } else {
+            size_t i = 0;
+            const size_t n = text.size();
+            while (i < n) {
+                while (i < n && isBlank(text[i]))
+                    ++i;
+                const size_t from = i;
+                while (i < n && !isBlank(text[i]))
+                    ++i;
+                if (i > from)
+                    tokens.push_back(text.substr(from, i - from));
+            }
         }
         MyTime time;
         int offset = 0;
         if (layout->timeTagged) {
             bool ok = false;
-            time = MyTime::fromCcsdsString(tokens.at(0), &ok);
+            time = parseTime(tokens.at(0), &ok);
             if (!ok)
-                fail(QStringLiteral("bad time tag \"%1\"").arg(tokens.at(0)));
-            time = CcsdsTimeSystem::toUtc(time, timeSystem);
+                fail(QStringLiteral("bad time tag \"%1\"").arg(toQString(tokens.at(0))));
+            if (timeSystem != CcsdsTimeSystem::UTC)
+                time = CcsdsTimeSystem::toUtc(time, timeSystem);
             offset = 1;
         }
-        const int columns = tokens.size() - offset;
+        const int columns = static_cast<int>(tokens.size()) - offset;
         bool countOk = columns >= layout->minColumns && columns <= layout->maxColumns;
-        QString expected = layout->minColumns == layout->maxColumns
-                               ? QString::number(layout->minColumns)
-                               : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
         if (layout->kind == OEM) {
             // One layout per segment: its first line sets it.
             const Segment& seg = out.segments.back();
             const int first = segmentHasLines ? out.lines[seg.firstLine].count : 0;
             countOk = first ? columns == first : (columns == 3 || columns == 6 || columns == 9);
-            expected =
-                first ? QStringLiteral("%1, as the segment's first line").arg(first) : QStringLiteral("3, 6 or 9");
+            if (!countOk)
+                fail(QStringLiteral("wrong column count: %1 values after the time tag, expected %2")
+                         .arg(columns)
+                         .arg(first ? QStringLiteral("%1, as the segment's first line").arg(first)
+                                    : QStringLiteral("3, 6 or 9")));
         } else if (layout->kind == AEM) {
-            countOk = columns == segmentColumns;
-            expected = QString::number(segmentColumns);
-        }
-        if (!countOk)
+            if (columns != segmentColumns)
+                fail(QStringLiteral("wrong column count: %1 values after the time tag, expected %2")
+                         .arg(columns)
+                         .arg(segmentColumns));
+        } else if (!countOk) {
+            const QString expected = layout->minColumns == layout->maxColumns
+                                         ? QString::number(layout->minColumns)
+                                         : QStringLiteral("%1 to %2").arg(layout->minColumns).arg(layout->maxColumns);
             fail(QStringLiteral("wrong column count: %1 values after %2, expected %3")
                      .arg(columns)
                      .arg(layout->timeTagged ? QStringLiteral("the time tag") : QStringLiteral("the line start"))
                      .arg(expected));
+        }
         const bool keepTexts = layout->textColumns != 0u;
         Line line;
         line.time = time;
         if (time.isValid())
-            line.seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
+            line.seconds = secondsOf(time);
         line.first = static_cast<quint32>(out.values.size());
-        line.count = static_cast<quint16>(columns);
         line.segment = static_cast<quint32>(out.segments.size() - 1);
         for (int c = 0; c < columns; ++c) {
-            const QString& token = tokens.at(c + offset);
+            const std::string_view token = tokens[static_cast<size_t>(c + offset)];
             if (layout->textColumns & (1u << c)) {
                 out.values.push_back(std::numeric_limits<double>::quiet_NaN());
             } else {
-                bool ok = false;
-                const double v = token.toDouble(&ok);
-                if (!ok || !std::isfinite(v))
-                    fail(QStringLiteral("not a number in column %1: \"%2\"").arg(c + offset + 1).arg(token));
+                double v = 0.0;
+                if (!toNumber(token, &v))
+                    fail(QStringLiteral("not a number in column %1: \"%2\"").arg(c + offset + 1).arg(toQString(token)));
                 if (layout->kind == COLOR && (v < 0.0 || v > 255.0))
                     fail(QStringLiteral("colour component out of 0 to 255 in column %1: \"%2\"")
                              .arg(c + offset + 1)
-                             .arg(token));
+                             .arg(toQString(token)));
                 out.values.push_back(v);
             }
             if (keepTexts)
-                out.texts << token;
+                out.texts << toQString(token);
         }
         if (layout->kind == AEM) {
-            double* q = out.values.data() + line.first;
-            if (!scalarFirst)
-                std::rotate(q, q + 3, q + 4); // x y z w -> w x y z
-            const double n2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
-            if (!(n2 > 1e-20))
-                fail(QStringLiteral("quaternion of zero norm"));
-            if (out.segments.back().metadata.value(QStringLiteral("ATTITUDE_DIR")).toUpper() == QLatin1String("B2A"))
+            if (attitudeType >= eEulerAngle) {
+                // Angles become a quaternion (scalar first); their rates follow it.
+                double angles[6];
+                std::copy(out.values.begin() + line.first, out.values.end(), angles);
+                out.values.resize(line.first + 4);
+                eulerToQuaternion(eulerAxes, angles, out.values.data() + line.first);
+                out.values.insert(out.values.end(), angles + 3, angles + columns);
+            } else {
+                double* q = out.values.data() + line.first;
+                if (!scalarFirst) {
+                    std::rotate(q, q + 3, q + 4); // x y z w -> w x y z
+                    if (attitudeType == eQuaternionDerivative)
+                        std::rotate(q + 4, q + 7, q + 8);
+                }
+                const double n2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+                if (!(n2 > 1e-20))
+                    fail(QStringLiteral("quaternion of zero norm"));
+            }
+            if (conjugate) {
+                double* q = out.values.data() + line.first;
                 for (int i = 1; i < 4; ++i)
                     q[i] = -q[i];
+                if (attitudeType == eQuaternionDerivative)
+                    for (int i = 5; i < 8; ++i)
+                        q[i] = -q[i];
+            }
         }
-        if (layout->kind == OEM || layout->kind == AEM) {
-            // Strictly increasing in a segment; a segment may start where the previous ended.
-            const bool ordered = segmentHasLines ? line.seconds > previousSeconds : line.seconds >= previousSeconds;
-            if (!ordered)
-                fail(QStringLiteral("line out of time order: %1 is not after the previous line").arg(tokens.at(0)));
+        line.count = static_cast<quint16>(out.values.size() - line.first);
+        if ((layout->kind == OEM || layout->kind == AEM) && segmentHasLines) {
+            // Strictly increasing within a segment; an epoch written twice with the same
+            // values is one line (kept once), with other values a fault.
+            if (line.seconds < previousSeconds)
+                fail(QStringLiteral("line out of time order: %1 is not after the previous line")
+                         .arg(toQString(tokens.at(0))));
+            if (line.seconds == previousSeconds) {
+                const Line& before = out.lines.back();
+                const bool same =
+                    before.count == line.count &&
+                    std::equal(out.values.begin() + before.first, out.values.begin() + before.first + before.count,
+                               out.values.begin() + line.first);
+                if (!same)
+                    fail(QStringLiteral("epoch %1 repeated with other values than the line before")
+                             .arg(toQString(tokens.at(0))));
+                out.values.resize(line.first);
+                return;
+            }
         }
         previousSeconds = line.seconds;
         segmentHasLines = true;
@@ -332,17 +631,25 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         out.segments.back().endLine = static_cast<unsigned>(out.lines.size());
     };
 
-    while (!in.atEnd()) {
-        const QString raw = in.readLine();
+    QString key, value;
+    while (cursor < end) {
+        const char* nl = static_cast<const char*>(std::memchr(cursor, '\n', static_cast<size_t>(end - cursor)));
+        const char* lineEnd = nl ? nl : end;
+        const std::string_view line = trimmed(std::string_view(cursor, static_cast<size_t>(lineEnd - cursor)));
+        cursor = nl ? nl + 1 : end;
         ++lineNo;
-        const QString line = raw.trimmed();
-        if (line.isEmpty())
+        if (line.empty())
             continue;
-        QString key, value;
+        // The bulk of a file: data lines start with their time tag or a number.
+        const char c0 = line[0];
+        if (state == Data && (layout->kind != AEM || dataOpen) && ((c0 >= '0' && c0 <= '9') || c0 == '-')) {
+            dataLine(line);
+            continue;
+        }
         if (state == Start) {
             if (isComment(line))
                 continue;
-            if (!splitKeyValue(line, &key, &value) || !(layout = layoutForKey(key)))
+            if (!splitKeyValue(line, &key, &value) || !(layout = layoutForKey(trimmed(line.substr(0, line.find('='))))))
                 fail(QStringLiteral("not a data file of a known kind: the first key must be one of %1")
                          .arg(versionKeyList()));
             out.kind = layout->kind;
@@ -351,40 +658,51 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             continue;
         }
         if (state == Covariance) {
-            if (line == QLatin1String("COVARIANCE_STOP"))
+            if (line == "COVARIANCE_STOP")
                 state = Data;
             continue;
         }
         if (isComment(line)) {
+            const QString text = toQString(trimmed(line.substr(7)));
             if (state == Meta)
-                out.segments.back().comments << line.mid(8).trimmed();
+                out.segments.back().comments << text;
+            else if (state == Data)
+                out.segments.back().dataComments << text;
             else if (state == Header)
                 out.header.insert(QStringLiteral("COMMENT"),
                                   (out.header.contains(QStringLiteral("COMMENT"))
                                        ? out.header.value(QStringLiteral("COMMENT")) + QLatin1Char('\n')
                                        : QString()) +
-                                      line.mid(8).trimmed());
+                                      text);
             continue;
         }
-        if (line == QLatin1String("META_START")) {
+        if (line == "META_START") {
             if (state == Meta)
                 fail(QStringLiteral("META_START inside a metadata block"));
+            if (layout->kind == AEM && state == Data) {
+                if (dataOpen)
+                    fail(QStringLiteral("META_START before the DATA_STOP of the previous segment"));
+                if (!dataClosed)
+                    fail(QStringLiteral("the previous segment has no DATA_START ... DATA_STOP section"));
+            }
             openSegment();
             state = Meta;
             continue;
         }
         if (state == Meta) {
-            if (line == QLatin1String("META_STOP")) {
+            if (line == "META_STOP") {
                 closeMetadata();
                 state = Data;
             } else if (splitKeyValue(line, &key, &value)) {
+                if (layout->kind == AEM && !isAttitudeMetadataKey(key))
+                    fail(QStringLiteral("unknown keyword %1 in the metadata").arg(key));
                 out.segments.back().metadata.insert(key, value);
             } else {
                 fail(QStringLiteral("expected KEY = VALUE or META_STOP in the metadata"));
             }
             continue;
         }
-        if (line == QLatin1String("META_STOP"))
+        if (line == "META_STOP")
             fail(QStringLiteral("META_STOP without META_START"));
         if (state == Header) {
             if (splitKeyValue(line, &key, &value)) {
@@ -398,14 +716,27 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
             state = Data;
         }
         // state == Data
-        if (line == QLatin1String("COVARIANCE_START")) {
+        if (line == "COVARIANCE_START") {
             state = Covariance;
             continue;
         }
-        if (line == QLatin1String("DATA_START") || line == QLatin1String("DATA_STOP"))
+        if (line == "DATA_START" || line == "DATA_STOP") {
+            if (layout->kind == AEM) {
+                const bool start = line == "DATA_START";
+                if (start && (dataOpen || dataClosed))
+                    fail(QStringLiteral("DATA_START repeated in a segment"));
+                if (!start && !dataOpen)
+                    fail(QStringLiteral("DATA_STOP without DATA_START"));
+                dataOpen = start;
+                dataClosed = !start;
+            }
             continue;
-        if (splitKeyValue(line, &key, &value) && !line.startsWith(QLatin1Char('"')))
+        }
+        if (splitKeyValue(line, &key, &value) && line[0] != '"')
             fail(QStringLiteral("unexpected keyword %1 among the data").arg(key));
+        if (layout->kind == AEM && !dataOpen)
+            fail(dataClosed ? QStringLiteral("a data line after DATA_STOP")
+                            : QStringLiteral("expected DATA_START before the attitude lines"));
         dataLine(line);
     }
     ++lineNo;
@@ -415,8 +746,20 @@ void CommonFileCcsds::parse(QTextStream& in, Parsed& out) const
         fail(QStringLiteral("the metadata block has no META_STOP"));
     if (state == Covariance)
         fail(QStringLiteral("the covariance block has no COVARIANCE_STOP"));
-    if (in.status() != QTextStream::Ok)
-        fail(QStringLiteral("read error"));
+    if (layout->kind == AEM && state == Data && dataOpen)
+        fail(QStringLiteral("the file ends before DATA_STOP"));
+    if (layout->kind == AEM && state == Data && !dataClosed)
+        fail(QStringLiteral("the file ends before the segment's DATA_START ... DATA_STOP section"));
+
+    // The span each segment serves: its lines, narrowed to the usable times.
+    for (Segment& seg : out.segments) {
+        if (seg.firstLine == seg.endLine)
+            continue;
+        const double first = out.lines[seg.firstLine].seconds;
+        const double last = out.lines[seg.endLine - 1].seconds;
+        seg.spanStart = seg.hasUsableStart ? std::min(std::max(seg.usableStart, first), last) : first;
+        seg.spanStop = seg.hasUsableStop ? std::min(std::max(seg.usableStop, seg.spanStart), last) : last;
+    }
 }
 
 void CommonFileCcsds::unloadData()
@@ -523,14 +866,13 @@ bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first
     ensureLoaded();
     if (lines_.empty() || !lines_.front().time.isValid() || !t.isValid())
         return false;
-    const double s = static_cast<double>(t.getDaySec().day) * 86400.0 + t.getDaySec().sec;
-    if (s < lines_.front().seconds || s > lines_.back().seconds)
+    const double s = secondsOf(t);
+    if (s < secondsOf(startDate_) || s > secondsOf(endDate_))
         return false;
-    auto it = std::upper_bound(lines_.begin(), lines_.end(), s, [](double v, const Line& l) { return v < l.seconds; });
-    size_t hi = static_cast<size_t>(it - lines_.begin());
-    if (hi >= lines_.size())
-        hi = lines_.size() - 1;
-    const size_t lo = hi > 0 ? hi - 1 : 0;
+    unsigned lo = 0, hi = 0;
+    double f = 0.0;
+    if (!locate(s, &lo, &hi, &f))
+        return false;
     const Line& a = lines_[lo];
     const Line& b = lines_[hi];
     if (a.count < 3 || b.count < 3)
@@ -539,8 +881,77 @@ bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first
     const double* vb = values_.data() + b.first;
     first = QVector3D(static_cast<float>(va[0]), static_cast<float>(va[1]), static_cast<float>(va[2]));
     second = QVector3D(static_cast<float>(vb[0]), static_cast<float>(vb[1]), static_cast<float>(vb[2]));
-    const double span = b.seconds - a.seconds;
-    fraction = span > 0.0 ? std::min(1.0, std::max(0.0, (s - a.seconds) / span)) : 0.0;
+    fraction = f;
+    return true;
+}
+
+QString CommonFileCcsds::getSegmentDataComment(int s) const
+{
+    return segments_[static_cast<size_t>(s)].dataComments.join(QLatin1Char('\n'));
+}
+
+bool CommonFileCcsds::getSegmentSpan(int s, double* start, double* stop) const
+{
+    const Segment& seg = segments_[static_cast<size_t>(s)];
+    if (seg.firstLine == seg.endLine || !lines_[seg.firstLine].time.isValid())
+        return false;
+    *start = seg.spanStart;
+    *stop = seg.spanStop;
+    return true;
+}
+
+int CommonFileCcsds::findSegment(double seconds, double* clamped) const
+{
+    const int n = getNbSegments();
+    double start = 0.0, stop = 0.0;
+    // A later segment supersedes the earlier ones over its span.
+    for (int s = n - 1; s >= 0; --s)
+        if (getSegmentSpan(s, &start, &stop) && seconds >= start && seconds <= stop) {
+            *clamped = seconds;
+            return s;
+        }
+    int best = -1;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (int s = 0; s < n; ++s) {
+        if (!getSegmentSpan(s, &start, &stop))
+            continue;
+        const double d = seconds < start ? start - seconds : seconds - stop;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = s;
+            *clamped = seconds < start ? start : stop;
+        }
+    }
+    return best;
+}
+
+bool CommonFileCcsds::locate(double seconds, unsigned* lo, unsigned* hi, double* fraction) const
+{
+    double at = seconds;
+    const int seg = findSegment(seconds, &at);
+    if (seg < 0)
+        return false;
+    const Segment& sg = segments_[static_cast<size_t>(seg)];
+    unsigned a = sg.firstLine, b = sg.endLine - 1;
+    *fraction = 0.0;
+    if (at <= lines_[a].seconds || a == b) {
+        *lo = *hi = a;
+        return true;
+    }
+    if (at >= lines_[b].seconds) {
+        *lo = *hi = b;
+        return true;
+    }
+    while (b - a > 1) {
+        const unsigned mid = a + (b - a) / 2;
+        if (lines_[mid].seconds <= at)
+            a = mid;
+        else
+            b = mid;
+    }
+    *lo = a;
+    *hi = b;
+    *fraction = (at - lines_[a].seconds) / (lines_[b].seconds - lines_[a].seconds);
     return true;
 }
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class QTextStream;
+class QByteArray;
 
 /*!
  * \brief A data file in the CCSDS KVN syntax: orbits (OEM), attitudes (AEM) and the
@@ -119,6 +119,26 @@ public:
     void getSegmentInterpolation(int s, Interpolation_t* method, int* degree) const;
     //! \brief Metadata value of segment \a s.
     QString getSegmentMetadata(int s, const QString& key, bool* found = nullptr) const;
+    //! \brief The comment lines among segment \a s's data lines, joined by newlines.
+    QString getSegmentDataComment(int s) const;
+    /*!
+     * \brief The span segment \a s serves, in seconds from 1950 UTC: that of its lines, narrowed
+     * to USEABLE_START_TIME and USEABLE_STOP_TIME where given. False for a segment without lines
+     * or a kind without time tags.
+     */
+    bool getSegmentSpan(int s, double* start, double* stop) const;
+    /*!
+     * \brief The segment that serves the instant \a seconds (from 1950 UTC): the last one in file
+     * order whose span holds it; outside every span, the one whose span end is nearest (the
+     * earlier one on a tie). \a clamped gets the instant brought into that span, where its
+     * value is read. -1 when no segment has lines.
+     */
+    int findSegment(double seconds, double* clamped) const;
+    /*!
+     * \brief The two lines of the serving segment around \a seconds and the fraction between
+     * them (lo == hi and 0 when the value holds at a line). False when no segment has lines.
+     */
+    bool locate(double seconds, unsigned* lo, unsigned* hi, double* fraction) const;
     //! \brief Seconds from 1950-01-01T00:00:00 UTC of line \a line's time.
     double getLineSeconds(unsigned line) const { return lines_[line].seconds; }
     MyTime getLineTime(unsigned line) const { return lines_[line].time; }
@@ -141,6 +161,13 @@ private:
     {
         QHash<QString, QString> metadata;
         QStringList comments;
+        QStringList dataComments;
+        double usableStart = 0.0; //!< seconds from 1950 UTC, when hasUsableStart
+        double usableStop = 0.0;
+        bool hasUsableStart = false;
+        bool hasUsableStop = false;
+        double spanStart = 0.0; //!< the span served, set once the lines are known
+        double spanStop = 0.0;
         unsigned firstLine = 0;
         unsigned endLine = 0;
         Interpolation_t interpolation = eDefaultInterpolation;
@@ -148,7 +175,7 @@ private:
     };
     struct Parsed;
 
-    void parse(QTextStream& in, Parsed& out) const;
+    void parse(const QByteArray& bytes, Parsed& out) const;
 
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;

@@ -65,24 +65,14 @@ QQuaternion CommonQuaternion::getValueAt(const MyTime& time) const
         } catch (const MyException&) {
             return QQuaternion();
         }
-        const unsigned n = file->getNbLines();
-        if (n == 0 || file->getLineValueCount(0) < 4)
+        if (file->getNbLines() == 0)
             return QQuaternion();
-        const double s = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
-        if (s <= file->getLineSeconds(0))
-            return slerp(file->getLineValues(0), file->getLineValues(0), 0.0);
-        if (s >= file->getLineSeconds(n - 1))
-            return slerp(file->getLineValues(n - 1), file->getLineValues(n - 1), 0.0);
-        unsigned lo = 0, hi = n - 1;
-        while (hi - lo > 1) {
-            const unsigned mid = lo + (hi - lo) / 2;
-            if (file->getLineSeconds(mid) <= s)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        const double span = file->getLineSeconds(hi) - file->getLineSeconds(lo);
-        const double f = span > 0.0 ? (s - file->getLineSeconds(lo)) / span : 0.0;
+        // Only within a segment: across a gap the nearer end holds.
+        unsigned lo = 0, hi = 0;
+        double f = 0.0;
+        if (!file->locate(static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec, &lo, &hi, &f) ||
+            file->getLineValueCount(lo) < 4 || file->getLineValueCount(hi) < 4)
+            return QQuaternion();
         return slerp(file->getLineValues(lo), file->getLineValues(hi), f);
     }
     case STREAM: {

@@ -139,7 +139,8 @@ void TestCommonFileCcsds::malformedFiles_data()
     QTest::addColumn<QString>("fault");
     const QString oem = QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nMETA_STOP\n");
     const QString aem = QStringLiteral("CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\n"
-                                       "ATTITUDE_TYPE = QUATERNION\nQUATERNION_TYPE = FIRST\nMETA_STOP\n");
+                                       "ATTITUDE_TYPE = QUATERNION\nQUATERNION_TYPE = FIRST\nMETA_STOP\n"
+                                       "DATA_START\n");
     QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n"
                                   << 6 << "bad time tag \"2024-13-01T00:00:00\"";
     QTest::newRow("wrong column count") << oem + "2024-01-01T00:00:00 1 2 3 4\n" << 5 << "wrong column count";
@@ -150,19 +151,55 @@ void TestCommonFileCcsds::malformedFiles_data()
     QTest::newRow("infinity is not a number") << oem + "2024-01-01T00:00:00 1 inf 3\n" << 5 << "not a number";
     QTest::newRow("lines out of time order") << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:00:00 1 2 3\n"
                                              << 6 << "out of time order";
-    QTest::newRow("repeated time in a segment") << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3\n"
-                                                << 6 << "out of time order";
-    QTest::newRow("second segment starts before the first ended")
-        << oem + "2024-01-01T00:01:00 1 2 3\n" + oem.mid(21) + "2024-01-01T00:00:30 1 2 3\n"
-        << 9 << "out of time order";
+    QTest::newRow("repeated time with other values") << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3.5\n"
+                                                     << 6 << "epoch 2024-01-01T00:01:00 repeated with other values";
+    QTest::newRow("out of order after a repeated time")
+        << oem + "2024-01-01T00:01:00 1 2 3\n2024-01-01T00:01:00 1 2 3\n2024-01-01T00:00:59 1 2 3\n"
+        << 7 << "out of time order";
+    QTest::newRow("usable span upside down") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
+                                                "USEABLE_START_TIME = 2024-01-02\nUSEABLE_STOP_TIME = 2024-01-01\n"
+                                                "META_STOP\n"
+                                             << 6 << "USEABLE_STOP_TIME is before USEABLE_START_TIME";
     QTest::newRow("unknown time system") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = TCB\nMETA_STOP\n"
                                          << 4 << "unknown time system \"TCB\"";
     QTest::newRow("no time system in an orbit file") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nOBJECT_NAME = X\nMETA_STOP\n"
                                                      << 4 << "no TIME_SYSTEM";
-    QTest::newRow("zero-norm quaternion") << aem + "2024-01-01T00:00:00 0 0 0 0\n" << 7 << "quaternion of zero norm";
-    QTest::newRow("unsupported attitude type")
+    const QString aemEnd = QStringLiteral("DATA_STOP\n");
+    QTest::newRow("zero-norm quaternion")
+        << aem + "2024-01-01T00:00:00 0 0 0 0\n" + aemEnd << 8 << "quaternion of zero norm";
+    for (const char* type : {"SPIN", "SPIN/NUTATION", "SPIN/NUTATION_MOM", "EULER"})
+        QTest::newRow(qPrintable(QStringLiteral("attitude type %1").arg(QLatin1String(type))))
+            << QStringLiteral("CCSDS_AEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = %1\nMETA_STOP\n")
+                   .arg(QLatin1String(type))
+            << 5 << QStringLiteral("attitude type %1 is not supported").arg(QLatin1String(type));
+    QTest::newRow("attitude file cut short before DATA_STOP") << aem + "2024-01-01T00:00:00 1 0 0 0\n"
+                                                              << 9 << "the file ends before DATA_STOP";
+    QTest::newRow("attitude file cut after its metadata")
+        << aem.left(aem.size() - 11) << 7 << "the file ends before the segment's DATA_START";
+    QTest::newRow("attitude lines before DATA_START") << aem.left(aem.size() - 11) + "2024-01-01T00:00:00 1 0 0 0\n"
+                                                      << 7 << "expected DATA_START";
+    QTest::newRow("next segment before DATA_STOP")
+        << aem + "2024-01-01T00:00:00 1 0 0 0\n" + aem.mid(21) << 9 << "before the DATA_STOP";
+    QTest::newRow("attitude lines after DATA_STOP") << aem + aemEnd + "2024-01-01T00:00:00 1 0 0 0\n"
+                                                    << 9 << "after DATA_STOP";
+    QTest::newRow("unknown metadata keyword in an attitude file")
+        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nQUATERNON_TYPE = FIRST\n"
+        << 4 << "unknown keyword QUATERNON_TYPE in the metadata";
+    QTest::newRow("Euler angles without a sequence")
         << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\nMETA_STOP\n"
-        << 5 << "unsupported ATTITUDE_TYPE";
+        << 5 << "bad or missing EULER_ROT_SEQ";
+    QTest::newRow("Euler sequence with an axis twice in a row")
+        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\n"
+           "EULER_ROT_SEQ = 331\nMETA_STOP\n"
+        << 6 << "bad or missing EULER_ROT_SEQ \"331\"";
+    QTest::newRow("Euler line with a quaternion's columns")
+        << "CCSDS_AEM_VERS = 1.0\nMETA_START\nTIME_SYSTEM = UTC\nATTITUDE_TYPE = EULER_ANGLE\n"
+           "EULER_ROT_SEQ = 321\nMETA_STOP\nDATA_START\n2024-01-01T00:00:00 0 0 0 1\nDATA_STOP\n"
+        << 8 << "wrong column count: 4 values after the time tag, expected 3";
+    for (const char* ts : {"TDB", "TCG", "UT1", "MET"})
+        QTest::newRow(qPrintable(QStringLiteral("time system %1").arg(QLatin1String(ts))))
+            << QStringLiteral("CCSDS_OEM_VERS = 3.0\nMETA_START\nTIME_SYSTEM = %1\nMETA_STOP\n").arg(QLatin1String(ts))
+            << 4 << QStringLiteral("unknown time system \"%1\"").arg(QLatin1String(ts));
     QTest::newRow("unknown kind") << "CCSDS_XYZ_VERS = 1.0\n" << 1 << "not a data file of a known kind";
     QTest::newRow("empty file") << "\n\n" << 3 << "the file is empty";
     QTest::newRow("unclosed metadata") << "CCSDS_OEM_VERS = 2.0\nMETA_START\nTIME_SYSTEM = UTC\n"
