@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 // Orbit files are read once at start-up; getValueAt and the catalogue run dozens of times per
@@ -62,6 +64,50 @@ static void BM_LoadOem100k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * oemLines); // items/s = lines per second
 }
 BENCHMARK(BM_LoadOem100k)->Unit(benchmark::kMillisecond);
+
+// The floor a loader can hope for: read the same file, split its lines and tokens, convert the
+// numbers after each time tag with std::from_chars, and nothing else.
+static void BM_SplitAndConvertOem100k(benchmark::State& state)
+{
+    const QString path = oemPath();
+    for (auto _ : state) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read the benchmark file");
+        const QByteArray bytes = f.readAll();
+        const char* p = bytes.constData();
+        const char* const end = p + bytes.size();
+        double sum = 0.0;
+        long lines = 0;
+        while (p < end) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+            const char* e = nl ? nl : end;
+            if (p < e && *p >= '0' && *p <= '9') {
+                ++lines;
+                const char* q = p;
+                bool tag = true;
+                while (q < e) {
+                    while (q < e && (*q == ' ' || *q == '\t'))
+                        ++q;
+                    const char* t = q;
+                    while (q < e && *q != ' ' && *q != '\t')
+                        ++q;
+                    if (q > t && !tag) {
+                        double v = 0.0;
+                        std::from_chars(t, q, v);
+                        sum += v;
+                    }
+                    tag = false;
+                }
+            }
+            p = nl ? nl + 1 : end;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * oemLines);
+}
+BENCHMARK(BM_SplitAndConvertOem100k)->Unit(benchmark::kMillisecond);
 
 static void BM_OemGetValueAt(benchmark::State& state)
 {

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void malformedFiles_data();
     void malformedFiles();
     void failedReloadKeepsNothing();
+    void textForms_data();
+    void textForms();
     void otherKinds_data();
     void otherKinds();
     void unloadAndReload();
@@ -111,6 +113,22 @@ void TestCommonFileCcsds::timeSystems_data()
     QTest::newRow("TAI after the 1999 leap second") << "TAI"
                                                     << "1999-01-01T12:00:32"
                                                     << "1999-01-01T12:00:00";
+    // 2017-01-01: TAI - UTC steps from 36 to 37 s at the start of the day.
+    QTest::newRow("TAI just after the 2017 leap second") << "TAI"
+                                                         << "2017-01-01T00:00:37.5"
+                                                         << "2017-01-01T00:00:00.5";
+    QTest::newRow("TAI tag of the next day, UTC still before the step") << "TAI"
+                                                                        << "2017-01-01T00:00:35"
+                                                                        << "2016-12-31T23:59:59";
+    QTest::newRow("TT just after the 2017 leap second") << "TT"
+                                                        << "2017-01-01T00:01:09.684"
+                                                        << "2017-01-01T00:00:00.5";
+    QTest::newRow("GPS just after the 2017 leap second") << "GPS"
+                                                         << "2017-01-01T00:00:18.5"
+                                                         << "2017-01-01T00:00:00.5";
+    QTest::newRow("GPS just before the 2017 leap second") << "GPS"
+                                                          << "2016-12-31T23:59:59.5"
+                                                          << "2016-12-31T23:59:42.5";
     QTest::newRow("lower-case name, day of year") << "tt"
                                                   << "2024-061T12:01:09.184"
                                                   << "2024-03-01T12:00:00";
@@ -249,6 +267,77 @@ void TestCommonFileCcsds::failedReloadKeepsNothing()
     QVERIFY_EXCEPTION_THROWN(file->loadData(), MyException);
     QVERIFY(!file->isLoaded());
     QCOMPARE(file->getNbLines(), 0u);
+}
+
+void TestCommonFileCcsds::textForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("dataComment");
+    const QByteArray meta = "META_START\nOBJECT_NAME = S\nCENTER_NAME = EARTH\nREF_FRAME = EME2000\n"
+                            "TIME_SYSTEM = UTC\nMETA_STOP\n";
+    const QByteArray lines = "2024-01-01T00:00:00 7000 0 0 0 7.5 0\n2024-01-01T00:01:00 6999.5 450 0 -0.05 7.5 0\n";
+    QTest::newRow("plain 2.0") << QByteArray("CCSDS_OEM_VERS = 2.0\n") + meta + lines << 2 << 1 << 1 << 450.0
+                               << "2024-01-01T00:01:00" << QString();
+    QTest::newRow("byte-order mark and CRLF")
+        << QByteArray("\xEF\xBB\xBF" +
+                      QByteArray(QByteArray("CCSDS_OEM_VERS = 2.0\n") + meta + lines).replace("\n", "\r\n"))
+        << 2 << 1 << 0 << 6999.5 << "2024-01-01T00:01:00" << QString();
+    QTest::newRow("tabs, blank lines, indentation")
+        << QByteArray("\n\tCCSDS_OEM_VERS\t=\t1.0\n\n") + meta +
+               "\n  2024-01-01T00:00:00\t7000\t0 0\n\n\t2024-01-01T00:01:00  6999.5\t\t450   0  \n\n"
+        << 2 << 1 << 1 << 450.0 << "2024-01-01T00:01:00" << QString();
+    QTest::newRow("lower-case values, units in brackets, 3.0")
+        << QByteArray("CCSDS_OEM_VERS = 3.0\nMESSAGE_ID = M1\nMETA_START\nOBJECT_NAME = s\nTIME_SYSTEM = utc\n"
+                      "INTERPOLATION = hermite\nINTERPOLATION_DEGREE = 5 [n/a]\nMETA_STOP\n") +
+               lines
+        << 2 << 0 << 4 << 7.5 << "2024-01-01T00:00:00" << QString();
+    QTest::newRow("accelerations, signs and exponents")
+        << QByteArray("CCSDS_OEM_VERS = 2.0\n") + meta +
+               "2024-01-01T00:00:00Z +7.0E+03 0.0 -1e-3 0 7.5 0 -8.1e-3 0 +0.0\n"
+               "2024-001T00:01:00 6.9995e3 450. 0 0 7.5 0 -8.1e-3 1.5E-6 0\n"
+        << 2 << 1 << 7 << 1.5e-6 << "2024-01-01T00:01:00" << QString();
+    QTest::newRow("covariance block and data comments")
+        << QByteArray("CCSDS_OEM_VERS = 2.0\n") + meta + "COMMENT first arc\n" + lines +
+               "COMMENT after the arc\nCOVARIANCE_START\nEPOCH = 2024-01-01T00:00:00\nCOV_REF_FRAME = RTN\n"
+               "1.0e-3\n1.0e-6 1.0e-3\nCOVARIANCE_STOP\n"
+        << 2 << 0 << 0 << 7000.0 << "2024-01-01T00:00:00"
+        << "first arc\nafter the arc";
+}
+
+void TestCommonFileCcsds::textForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, lines);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(double, value);
+    QFETCH(QString, time);
+    QFETCH(QString, dataComment);
+    QFile f(dir_.filePath(QStringLiteral("form.oem")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QScopedPointer<CommonFileCcsds> file(open(f.fileName()));
+    file->loadData();
+    QCOMPARE(file->getKind(), CommonFileCcsds::OEM);
+    QCOMPARE(int(file->getNbLines()), lines);
+    QCOMPARE(file->getLineValues(static_cast<unsigned>(line))[column], value);
+    QCOMPARE(file->getLineTime(static_cast<unsigned>(line)), MyTime::fromCcsdsString(time));
+    QCOMPARE(file->getSegmentDataComment(0), dataComment);
+    QCOMPARE(file->getMetadataKeyValue(QStringLiteral("TIME_SYSTEM")).toUpper(), QStringLiteral("UTC"));
+    if (bytes.contains("INTERPOLATION_DEGREE")) {
+        CommonFileCcsds::Interpolation_t method = CommonFileCcsds::eDefaultInterpolation;
+        int degree = 0;
+        file->getSegmentInterpolation(0, &method, &degree);
+        QCOMPARE(method, CommonFileCcsds::eHermite);
+        QCOMPARE(degree, 5);
+        QCOMPARE(file->getHeaderKeyValue(QStringLiteral("MESSAGE_ID")), QStringLiteral("M1"));
+    }
 }
 
 void TestCommonFileCcsds::otherKinds_data()

@@ -55,6 +55,8 @@ private Q_SLOTS:
     void badStreamData_data();
     void badStreamData();
     void streamedQuaternions();
+    void streamedAtAQuarter_data();
+    void streamedAtAQuarter();
     void geometryOwnsItsParts();
     void orbitFilesAreInKilometres();
 };
@@ -237,6 +239,38 @@ void TestCommonPosition::streamedQuaternions()
     const QQuaternion mid = q.getValueAt(epoch + MyDuration(0, 5.0));
     QVERIFY(std::fabs(mid.scalar() - std::cos(h / 2)) < 1e-6);
     QVERIFY(std::fabs(mid.x() - std::sin(h / 2)) < 1e-6);
+}
+
+void TestCommonPosition::streamedAtAQuarter_data()
+{
+    QTest::addColumn<double>("t");
+    // At a quarter and three quarters of the interval: the midpoint hides a reversed weight.
+    QTest::newRow("a quarter") << 2.5;
+    QTest::newRow("three quarters") << 7.5;
+}
+
+void TestCommonPosition::streamedAtAQuarter()
+{
+    QFETCH(double, t);
+    CommonPosition position(nullptr);
+    position.setDataKind(CommonValue::STREAM);
+    position.addStreamData(epoch, epoch, QStringLiteral("100 0 -10"));
+    position.addStreamData(epoch, epoch + MyDuration(0, 10.0), QStringLiteral("200 40 10"));
+    const QVector3D p = position.getValueAt(epoch + MyDuration(0, t));
+    QVERIFY(std::fabs(p.x() - (100.0 + 10.0 * t)) < 1e-4);
+    QVERIFY(std::fabs(p.y() - 4.0 * t) < 1e-4);
+    QVERIFY(std::fabs(p.z() - (-10.0 + 2.0 * t)) < 1e-4);
+
+    CommonQuaternion q(nullptr);
+    q.setDataKind(CommonValue::STREAM);
+    q.addStreamData(epoch, epoch, QStringLiteral("1 0 0 0"));
+    const double h = M_PI / 4.0; // 90 degrees about y
+    q.addStreamData(epoch, epoch + MyDuration(0, 10.0), QStringLiteral("%1 0 %2 0").arg(std::cos(h)).arg(std::sin(h)));
+    const QQuaternion r = q.getValueAt(epoch + MyDuration(0, t));
+    const double half = h * t / 10.0; // the angle grows linearly along a slerp
+    QVERIFY(std::fabs(r.scalar() - std::cos(half)) < 1e-6);
+    QVERIFY(std::fabs(r.y() - std::sin(half)) < 1e-6);
+    QVERIFY(std::fabs(r.x()) < 1e-6 && std::fabs(r.z()) < 1e-6);
 }
 
 void TestCommonPosition::geometryOwnsItsParts()
