@@ -42,6 +42,8 @@ private Q_SLOTS:
     void repeatedEpochIsOneLine();
     void quarterInterval_data();
     void quarterInterval();
+    void keptOrbitFile_data();
+    void keptOrbitFile();
 
 private:
     QTemporaryDir dir_;
@@ -139,6 +141,32 @@ void TestCcsdsInterpolator::quarterInterval()
     const double seconds = static_cast<double>(epoch.getDaySec().day) * 86400.0 + epoch.getDaySec().sec + t;
     QVERIFY(CcsdsInterpolator::interpolateFile(*file_, seconds, 3, out));
     QVERIFY(std::fabs(out[0] - x) < 1e-6);
+}
+
+void TestCcsdsInterpolator::keptOrbitFile_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("x");
+    QTest::newRow("before the usable start") << 15.0 << 30.0;
+    QTest::newRow("a quarter into the first arc") << 75.0 << 75.0;
+    QTest::newRow("the update, read in TAI") << 150.0 << 1150.0;
+    QTest::newRow("after the update") << 400.0 << 1240.0;
+}
+
+void TestCcsdsInterpolator::keptOrbitFile()
+{
+    QFETCH(double, t);
+    QFETCH(double, x);
+    CommonFileCcsds file(nullptr);
+    file.setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/overlap_usable.oem")));
+    file.loadData();
+    QCOMPARE(file.getNbLines(), 7u);
+    QCOMPARE(file.getSegmentDataComment(0), QStringLiteral("first arc"));
+    QCOMPARE(file.getLineValueCount(0), 9);
+    double out[3] = {};
+    const double seconds = static_cast<double>(epoch.getDaySec().day) * 86400.0 + epoch.getDaySec().sec + t;
+    QVERIFY(CcsdsInterpolator::interpolateFile(file, seconds, 3, out));
+    QVERIFY2(std::fabs(out[0] - x) < 1e-6, qPrintable(QString::number(out[0], 'f', 6)));
 }
 
 QTEST_GUILESS_MAIN(TestCcsdsInterpolator)

@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
-// Damaged copies of the example files (characters inserted, removed, replaced, files cut short),
-// from a fixed seed: each one loads or throws MyException, keeps nothing when it throws, and the
+// Damaged copies of the example files (characters inserted, removed, replaced, files cut short,
+// lines moved or repeated so that keywords stand out of place), from a fixed seed: each one loads
+// or throws a MyException naming the file and the line, keeps nothing when it throws, and the
 // reads that follow a load answer without crashing.
 class TestCcsdsRobustness : public QObject
 {
@@ -21,7 +24,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         std::mt19937 rng(42);
         QStringList seeds;
-        for (const char* n : {"two_segments_hermite.oem", "spin_z.aem", "circular_lagrange.oem"}) {
+        for (const char* n : {"two_segments_hermite.oem", "spin_z.aem", "circular_lagrange.oem", "overlap_usable.oem",
+                              "gap_two_segments.aem"}) {
             QFile f(QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/") + n);
             f.open(QIODevice::ReadOnly);
             seeds << QString::fromUtf8(f.readAll());
@@ -33,7 +37,7 @@ private Q_SLOTS:
             const int edits = 1 + int(rng() % 6);
             for (int e = 0; e < edits; ++e) {
                 const int pos = int(rng() % (s.size() + 1));
-                switch (rng() % 4) {
+                switch (rng() % 6) {
                 case 0:
                     s.insert(pos, alphabet[int(rng() % alphabet.size())]);
                     break;
@@ -43,6 +47,21 @@ private Q_SLOTS:
                 case 2:
                     s.truncate(pos);
                     break;
+                case 3:
+                case 4: {
+                    // A whole line moved (or copied) elsewhere: keywords out of place.
+                    QStringList lines = s.split(QLatin1Char('\n'));
+                    if (lines.size() < 2)
+                        break;
+                    const int from = int(rng() % lines.size());
+                    const int to = int(rng() % lines.size());
+                    const QString moved = lines.at(from);
+                    if (rng() % 2)
+                        lines.removeAt(from);
+                    lines.insert(std::min(to, int(lines.size())), moved);
+                    s = lines.join(QLatin1Char('\n'));
+                    break;
+                }
                 default:
                     if (pos < s.size())
                         s[pos] = alphabet[int(rng() % alphabet.size())];
@@ -79,8 +98,14 @@ private Q_SLOTS:
                     line.toString(2);
                     line.toColor(true);
                 }
-            } catch (const MyException&) {
+                for (unsigned i = 0; i < file->getNbLines(); ++i) {
+                    QVERIFY(file->getLineTime(i).isValid());
+                    for (int c = 0; c < file->getLineValueCount(i); ++c)
+                        QVERIFY(std::isfinite(file->getLineValues(i)[c]));
+                }
+            } catch (const MyException& e) {
                 ++thrown;
+                QVERIFY2(e.getText().startsWith(path + QStringLiteral(", line ")), qPrintable(e.getText()));
                 QCOMPARE(file->getNbLines(), 0u);
             }
         }

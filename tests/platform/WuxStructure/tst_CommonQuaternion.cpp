@@ -92,6 +92,8 @@ private Q_SLOTS:
     void b2aMatchesItsA2bConjugate();
     void attitudeForms_data();
     void attitudeForms();
+    void keptAttitudeFile_data();
+    void keptAttitudeFile();
 
 private:
     QQuaternion valueAt(const QString& name, const QString& text, double t);
@@ -242,6 +244,35 @@ void TestCommonQuaternion::attitudeForms()
     // Composite sequences agree with the product of the single turns.
     if (meta.contains(QLatin1String("313")))
         QVERIFY(sameRotation(q, times(axisAngle(0, 0, 1, 90), axisAngle(1, 0, 0, 90))));
+}
+
+void TestCommonQuaternion::keptAttitudeFile_data()
+{
+    QTest::addColumn<double>("t");
+    QTest::addColumn<double>("angle"); // about z, degrees
+    QTest::newRow("a quarter into the Euler segment") << 15.0 << 15.0;
+    QTest::newRow("gap, nearer the first's end") << 200.0 << 60.0;
+    QTest::newRow("gap, nearer the GPS-tagged start") << 500.0 << 600.0;
+    QTest::newRow("three quarters into the second") << 645.0 << 645.0;
+}
+
+void TestCommonQuaternion::keptAttitudeFile()
+{
+    QFETCH(double, t);
+    QFETCH(double, angle);
+    CommonQuaternion q(nullptr);
+    q.setDataKind(CommonValue::FILE);
+    auto* file = new CommonFileCcsds(nullptr);
+    file->setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/gap_two_segments.aem")));
+    q.setFile(file);
+    file->loadData();
+    QCOMPARE(file->getNbSegments(), 2);
+    QCOMPARE(file->getSegmentDataComment(0),
+             QStringLiteral("yaw, pitch, roll (deg), then the angular velocity (deg/s)"));
+    QCOMPARE(file->getLineValueCount(0), 7); // the quaternion, then the angular velocity
+    const QQuaternion value = q.getValueAt(epoch + MyDuration(0, t));
+    const Q expected = axisAngle(0, 0, 1, angle);
+    QVERIFY2(sameRotation(value, expected), qPrintable(describe(value, expected)));
 }
 
 QTEST_GUILESS_MAIN(TestCommonQuaternion)
