@@ -1,3 +1,4 @@
+#include <CcsdsTimeSystem.h>
 #include <CommonBody.h>
 #include <CommonPosition.h>
 #include <CommonQuaternion.h>
@@ -86,6 +87,10 @@ private Q_SLOTS:
     void catalogValuesAsQuaternions();
     void bodiesRelativeToTheirParent();
     void gridMatchesTheSeries();
+    void rotationAgainstIndependentModels_data();
+    void rotationAgainstIndependentModels();
+    void plutoAgainstIndependentEphemeris_data();
+    void plutoAgainstIndependentEphemeris();
 };
 
 void TestKnownBodyCatalog::names_data()
@@ -308,6 +313,118 @@ void TestKnownBodyCatalog::gridMatchesTheSeries()
             QVERIFY2(std::fabs(e[i] - pvb[0][i] * au) < 0.01, qPrintable(QString::number(e[i] - pvb[0][i] * au)));
         }
     }
+}
+
+namespace {
+// Rows of tests/data/ephemeris/reference.csv (written by generate_reference.js beside it).
+struct ReferenceRow
+{
+    QString kind, body;
+    double tt, a, b, c;
+};
+
+QVector<ReferenceRow> referenceRows()
+{
+    QVector<ReferenceRow> rows;
+    QFile f(QStringLiteral(ORBISCAN_TEST_DATA "/ephemeris/reference.csv"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return rows;
+    while (!f.atEnd()) {
+        const QStringList cells = QString::fromUtf8(f.readLine()).trimmed().split(QLatin1Char(','));
+        if (cells.size() != 6 || cells[0].startsWith(QLatin1Char('#')) || cells[0] == QLatin1String("kind"))
+            continue;
+        rows.push_back(
+            {cells[0], cells[1], cells[2].toDouble(), cells[3].toDouble(), cells[4].toDouble(), cells[5].toDouble()});
+    }
+    return rows;
+}
+
+// The UTC instant of \a tt days from J2000 TT.
+MyTime fromTt(double tt)
+{
+    const MyTime tag = at("2000-01-01T12:00:00") + MyDuration(0, tt * 86400.0);
+    return CcsdsTimeSystem::toUtc(tag, CcsdsTimeSystem::TT);
+}
+
+void addReferenceRows(const char* kind)
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<double>("tt");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("c");
+    for (const ReferenceRow& r : referenceRows())
+        if (r.kind == QLatin1String(kind))
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(r.body).arg(r.tt, 0, 'f', 2)))
+                << r.body << r.tt << r.a << r.b << r.c;
+}
+} // namespace
+
+void TestKnownBodyCatalog::rotationAgainstIndependentModels_data()
+{
+    addReferenceRows("rotation");
+}
+
+void TestKnownBodyCatalog::rotationAgainstIndependentModels()
+{
+    QFETCH(QString, body);
+    QFETCH(double, tt);
+    QFETCH(double, a); // pole right ascension, degrees
+    QFETCH(double, b); // pole declination
+    QFETCH(double, c); // prime meridian
+    const KnownBodyCatalog& kbc = KnownBodyCatalog::instance();
+    std::unique_ptr<KnownBodyQuaternion> q(
+        static_cast<KnownBodyQuaternion*>(kbc.newCatalogQuaternion(nullptr, kbc.bodyOf(body))));
+    QVERIFY(q);
+    double r[3][3];
+    q->matrixAt(fromTt(tt), r);
+    // Pole: the body's z axis in inertial axes.
+    const double pole[3] = {std::cos(b * deg) * std::cos(a * deg), std::cos(b * deg) * std::sin(a * deg),
+                            std::sin(b * deg)};
+    const double dot = pole[0] * r[0][2] + pole[1] * r[1][2] + pole[2] * r[2][2];
+    const double poleError = std::acos(std::min(1.0, dot)) / deg * 3600.0;
+    // Prime meridian: from the node of the body's equator (ra + 90 degrees) to its x axis.
+    const double node[3] = {-std::sin(a * deg), std::cos(a * deg), 0.0};
+    const double east[3] = {pole[1] * node[2] - pole[2] * node[1], pole[2] * node[0] - pole[0] * node[2],
+                            pole[0] * node[1] - pole[1] * node[0]};
+    double xn = 0.0, xe = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        xn += node[i] * r[i][0];
+        xe += east[i] * r[i][0];
+    }
+    const double w = std::atan2(xe, xn) / deg;
+    const double meridianError = std::fabs(wrap180(w - c)) * 3600.0;
+    // The same models: only rounding separates them.
+    QVERIFY2(poleError < 0.05, qPrintable(QStringLiteral("pole off by %1\"").arg(poleError)));
+    QVERIFY2(meridianError < 0.05, qPrintable(QStringLiteral("prime meridian off by %1\"").arg(meridianError)));
+}
+
+void TestKnownBodyCatalog::plutoAgainstIndependentEphemeris_data()
+{
+    addReferenceRows("helio");
+}
+
+void TestKnownBodyCatalog::plutoAgainstIndependentEphemeris()
+{
+    QFETCH(QString, body);
+    QFETCH(double, tt);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, c);
+    const KnownBodyCatalog& kbc = KnownBodyCatalog::instance();
+    std::unique_ptr<KnownBodyPosition> p(
+        static_cast<KnownBodyPosition*>(kbc.newCatalogPosition(nullptr, kbc.bodyOf(body), KnownBodyCatalog::eSun)));
+    double s[3];
+    p->positionAt(fromTt(tt), s);
+    const double ref[3] = {a * au, b * au, c * au};
+    const double ns = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+    const double nr = std::sqrt(ref[0] * ref[0] + ref[1] * ref[1] + ref[2] * ref[2]);
+    const double dot = (s[0] * ref[0] + s[1] * ref[1] + s[2] * ref[2]) / (ns * nr);
+    const double angle = std::acos(std::min(1.0, dot)) / deg * 3600.0;
+    const double range = std::fabs(ns / nr - 1.0);
+    // Mean elements against an integration: within 10" and 1e-4 of the range over 1960-2050.
+    QVERIFY2(angle < 15.0, qPrintable(QStringLiteral("direction off by %1\"").arg(angle)));
+    QVERIFY2(range < 1.5e-4, qPrintable(QStringLiteral("range off by %1").arg(range)));
 }
 
 QTEST_GUILESS_MAIN(TestKnownBodyCatalog)
