@@ -387,7 +387,10 @@ void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
     const char* const end = cursor + bytes.size();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         cursor += 3;
-    const size_t newlines = static_cast<size_t>(std::count(cursor, end, '\n'));
+    size_t newlines = 0; // to size the storage once
+    for (const char* p = cursor; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))));
+         ++p)
+        ++newlines;
     out.lines.reserve(newlines + 1);
 
     auto openSegment = [&]() {
@@ -553,6 +556,8 @@ void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
                      .arg(layout->timeTagged ? QStringLiteral("the time tag") : QStringLiteral("the line start"))
                      .arg(expected));
         }
+        if (out.values.capacity() == 0)
+            out.values.reserve((newlines + 1) * static_cast<size_t>(std::max(columns + 1, 1)));
         const bool keepTexts = layout->textColumns != 0u;
         Line line;
         line.time = time;

@@ -10,7 +10,7 @@ namespace {
 constexpr double auKm = 149597870.7;
 constexpr double degToRad = M_PI / 180.0;
 constexpr double j2000 = 2451545.0;
-constexpr double seriesStep[2] = {86400.0, 21600.0}; // seconds: the Earth, the Moon
+constexpr double seriesStep[3] = {86400.0, 21600.0, 864000.0}; // seconds: the Earth, the Moon, the Sun
 constexpr int interpolationNodes = 8;
 constexpr size_t maxCachedNodes = 512;
 
@@ -189,6 +189,11 @@ const std::array<double, 3>& KnownBodyEphemeris::node(Series_t series, long long
     if (series == eEarthSeries) {
         double pvb[2][3];
         eraEpv00(tt1, tt2, pv, pvb);
+    } else if (series == eSunBarycentricSeries) {
+        double pvh[2][3], pvb[2][3];
+        eraEpv00(tt1, tt2, pvh, pvb);
+        for (int i = 0; i < 3; ++i)
+            pv[0][i] = pvb[0][i] - pvh[0][i]; // the Earth's barycentric minus its heliocentric
     } else {
         eraMoon98(tt1, tt2, pv);
     }
@@ -235,12 +240,12 @@ void KnownBodyEphemeris::heliocentric(KnownBodyCatalog::Body_t body, const MyTim
     switch (body) {
     case KnownBodyCatalog::ePluto: {
         // The mean elements give Pluto about the solar system's barycentre: take away the Sun's
-        // barycentric position (the Earth's barycentric minus its heliocentric one).
+        // barycentric position.
         pluto(((tt1 - j2000) + tt2) / 36525.0, out);
-        double pvh[2][3], pvb[2][3];
-        eraEpv00(tt1, tt2, pvh, pvb);
+        double sun[3];
+        interpolate(eSunBarycentricSeries, utc, sun);
         for (int i = 0; i < 3; ++i)
-            out[i] -= (pvb[0][i] - pvh[0][i]) * auKm;
+            out[i] -= sun[i];
         return;
     }
     default: {

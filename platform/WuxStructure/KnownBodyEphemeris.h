@@ -18,7 +18,8 @@
  * kept for a day; the other bodies from the IAU rotation models (pole and prime meridian).
  * The Earth's and the Moon's series cost tens of microseconds; they are evaluated on a grid
  * (a day for the Earth, six hours for the Moon's geocentric position), kept, and interpolated
- * with eight-point Lagrange polynomials, which stay far below a metre from the series.
+ * with eight-point Lagrange polynomials, which stay far below a metre from the series; the
+ * Sun's barycentric position, which Pluto's elements need, likewise on a ten-day grid.
  * One object holds these caches: use one per caller, not across threads.
  */
 class KnownBodyEphemeris
@@ -32,12 +33,12 @@ public:
     void bodyToInertial(KnownBodyCatalog::Body_t body, const MyTime& utc, double r[3][3]);
 
 private:
-    enum Series_t { eEarthSeries = 0, eMoonSeries = 1 };
+    enum Series_t { eEarthSeries = 0, eMoonSeries = 1, eSunBarycentricSeries = 2 };
     //! The series value at grid node \a k (a time of k * step), km.
     const std::array<double, 3>& node(Series_t series, long long k) const;
     void interpolate(Series_t series, const MyTime& utc, double out[3]) const;
 
-    mutable std::unordered_map<long long, std::array<double, 3>> nodes_[2];
+    mutable std::unordered_map<long long, std::array<double, 3>> nodes_[3];
     double cachedDay_; //!< TT day (JD, whole) of the cached matrix
     double celestialToIntermediate_[3][3];
 };
