@@ -129,6 +129,12 @@ void TestCommonFileCcsds::timeSystems_data()
     QTest::newRow("GPS just before the 2017 leap second") << "GPS"
                                                           << "2016-12-31T23:59:59.5"
                                                           << "2016-12-31T23:59:42.5";
+    QTest::newRow("UTC, microseconds at the end of a leap day") << "UTC"
+                                                                << "2024-02-29T23:59:59.999999"
+                                                                << "2024-02-29T23:59:59.999999";
+    QTest::newRow("UTC with a trailing Z") << "UTC"
+                                           << "2024-03-01T12:00:00.25Z"
+                                           << "2024-03-01T12:00:00.25";
     QTest::newRow("lower-case name, day of year") << "tt"
                                                   << "2024-061T12:01:09.184"
                                                   << "2024-03-01T12:00:00";
@@ -161,6 +167,12 @@ void TestCommonFileCcsds::malformedFiles_data()
                                        "DATA_START\n");
     QTest::newRow("bad time tag") << oem + "2024-01-01T00:00:00 1 2 3\n2024-13-01T00:00:00 1 2 3\n"
                                   << 6 << "bad time tag \"2024-13-01T00:00:00\"";
+    QTest::newRow("February 29th of a common year") << oem + "2023-02-29T00:00:00 1 2 3\n"
+                                                    << 5 << "bad time tag \"2023-02-29T00:00:00\"";
+    QTest::newRow("hour 24") << oem + "2024-01-01T24:00:00 1 2 3\n" << 5 << "bad time tag";
+    QTest::newRow("number with two signs") << oem + "2024-01-01T00:00:00 1 +-2 3\n"
+                                           << 5 << "not a number in column 3: \"+-2\"";
+    QTest::newRow("hexadecimal number") << oem + "2024-01-01T00:00:00 1 0x10 3\n" << 5 << "not a number";
     QTest::newRow("wrong column count") << oem + "2024-01-01T00:00:00 1 2 3 4\n" << 5 << "wrong column count";
     QTest::newRow("velocities on some lines only")
         << oem + "2024-01-01T00:00:00 1 2 3 4 5 6\n2024-01-01T00:01:00 1 2 3\n"

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void b2aMatchesItsA2bConjugate();
     void attitudeForms_data();
     void attitudeForms();
+    void allTwelveSequences_data();
+    void allTwelveSequences();
     void keptAttitudeFile_data();
     void keptAttitudeFile();
 
@@ -244,6 +246,35 @@ void TestCommonQuaternion::attitudeForms()
     // Composite sequences agree with the product of the single turns.
     if (meta.contains(QLatin1String("313")))
         QVERIFY(sameRotation(q, times(axisAngle(0, 0, 1, 90), axisAngle(1, 0, 0, 90))));
+}
+
+void TestCommonQuaternion::allTwelveSequences_data()
+{
+    QTest::addColumn<QString>("sequence");
+    for (const char* s : {"121", "123", "131", "132", "212", "213", "231", "232", "312", "313", "321", "323"})
+        QTest::newRow(s) << QString::fromLatin1(s);
+}
+
+void TestCommonQuaternion::allTwelveSequences()
+{
+    QFETCH(QString, sequence);
+    // Three turns of different sizes, composed here one after the other about the moved axes.
+    const double angles[3] = {30.0, -50.0, 70.0};
+    Q expected{1.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < 3; ++i) {
+        const int axis = sequence.at(i).unicode() - '1';
+        expected = times(expected, axisAngle(axis == 0, axis == 1, axis == 2, angles[i]));
+    }
+    QString letters = sequence;
+    letters.replace(QLatin1Char('1'), QLatin1Char('X')).replace(QLatin1Char('2'), QLatin1Char('Y'));
+    letters.replace(QLatin1Char('3'), QLatin1Char('Z'));
+    for (const QString& written : {sequence, letters}) {
+        const QString text =
+            header() + metadata(QStringLiteral("ATTITUDE_TYPE = EULER_ANGLE\nEULER_ROT_SEQ = %1\n").arg(written)) +
+            QStringLiteral("DATA_START\n%1 30 -50 70\n%2 30 -50 70\nDATA_STOP\n").arg(tag(0), tag(60));
+        const QQuaternion q = valueAt(QStringLiteral("seq.aem"), text, 0.0);
+        QVERIFY2(sameRotation(q, expected), qPrintable(written + QLatin1String(": ") + describe(q, expected)));
+    }
 }
 
 void TestCommonQuaternion::keptAttitudeFile_data()
