@@ -1,0 +1,173 @@
+#include "Graphics/SensorTrace/OffscreenItem.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+struct SharedState
+{
+    QPixmap buffers[3];
+    QPainter painter;
+    bool wrap = false;
+    bool dirty = false;
+};
+
+SharedState& shared()
+{
+    // Made at first use and kept until the process ends, like the screens it is sized for.
+    static SharedState* state = new SharedState;
+    return *state;
+}
+
+QSize screensSize()
+{
+    int width = 0;
+    int height = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        width += screen->geometry().width();
+        height = qMax(height, screen->geometry().height());
+    }
+    return QSize(width, height);
+}
+
+} // namespace
+
+OffscreenItem::OffscreenItem(QGraphicsItem* parent)
+    : QGraphicsObject(parent)
+{
+    setFlag(QGraphicsItem::ItemStacksBehindParent);
+}
+
+QRectF OffscreenItem::boundingRect() const
+{
+    const QRectF r = itemRect();
+    if (!scene())
+        return r;
+    const QRectF s = sceneTransform().inverted().mapRect(scene()->sceneRect());
+    const qreal beyondRight = r.right() - s.right();
+    if (beyondRight > 0) {
+        shared().wrap = true;
+        return QRectF(-beyondRight, r.y(), s.width() + 2 * beyondRight, r.height());
+    }
+    const qreal beyondLeft = s.x() - r.x();
+    if (beyondLeft > 0) {
+        shared().wrap = true;
+        return QRectF(-beyondLeft, r.y(), s.width() + 2 * beyondLeft, r.height());
+    }
+    return r;
+}
+
+void OffscreenItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* widget)
+{
+    if (!widget)
+        return;
+    auto* view = qobject_cast<QGraphicsView*>(widget->parent());
+    if (!view)
+        return;
+    QSize needed = widget->size();
+    if (painter && painter->device())
+        needed = needed.expandedTo(QSize(painter->device()->width(), painter->device()->height()));
+    ensureBufferSize(needed);
+
+    const QTransform device = deviceTransform(view->viewportTransform());
+    drawInto(MainBuffer, device, 0);
+    if (shared().wrap && scene()) {
+        // One scene width in viewport pixels.
+        const int w = int(std::floor(view->viewportTransform().mapRect(scene()->sceneRect()).width()));
+        drawInto(RightCopyBuffer, device, w);
+        drawInto(LeftCopyBuffer, device, -w);
+    }
+}
+
+void OffscreenItem::drawInto(Buffer which, const QTransform& deviceTransform, int shift)
+{
+    QPixmap& target = shared().buffers[which];
+    QPainter& p = shared().painter;
+    p.begin(&target);
+    p.setWorldTransform(deviceTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setViewport(shift, 0, target.width(), target.height());
+    p.setWindow(0, 0, target.width(), target.height());
+    paintOffscreen(&p);
+    p.end();
+}
+
+QPixmap& OffscreenItem::buffer(Buffer which)
+{
+    return shared().buffers[which];
+}
+
+QPainter& OffscreenItem::bufferPainter()
+{
+    return shared().painter;
+}
+
+QSize OffscreenItem::bufferSize()
+{
+    return shared().buffers[MainBuffer].size();
+}
+
+void OffscreenItem::ensureBufferSize(const QSize& size)
+{
+    SharedState& s = shared();
+    const QSize old = s.buffers[MainBuffer].size();
+    QSize wanted = old.isEmpty() ? screensSize() : old;
+    wanted = wanted.expandedTo(size);
+    if (wanted == old)
+        return;
+    for (QPixmap& buffer : s.buffers) {
+        QPixmap grown(wanted);
+        grown.fill(Qt::transparent);
+        if (!buffer.isNull()) {
+            // What is drawn but not yet laid onto the view survives the growth.
+            QPainter p(&grown);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.drawPixmap(0, 0, buffer);
+        }
+        buffer = grown;
+    }
+}
+
+bool OffscreenItem::isWrapping()
+{
+    return shared().wrap;
+}
+
+bool OffscreenItem::buffersDirty()
+{
+    return shared().dirty;
+}
+
+void OffscreenItem::setBuffersDirty(bool dirty)
+{
+    shared().dirty = dirty;
+}
+
+void OffscreenItem::clearBuffers(const QRect& area)
+{
+    SharedState& s = shared();
+    const int count = s.wrap ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+        QPixmap& target = s.buffers[i];
+        const QRect r = area & target.rect();
+        if (r.isEmpty())
+            continue;
+        s.painter.begin(&target);
+        s.painter.setCompositionMode(QPainter::CompositionMode_Source);
+        s.painter.fillRect(r, Qt::transparent);
+        s.painter.end();
+    }
+}
+
+} // namespace Graphics
+} // namespace Orbiscan
