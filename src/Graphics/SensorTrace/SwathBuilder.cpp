@@ -211,7 +211,8 @@ QLineF SwathBuilder::closeAtSeam(const QLineF& e, const QVector2D& direction)
     QPointF pa;
     QPointF pb;
     // A side that runs along the seam never meets it.
-    if (a.intersects(seam, &pa) == QLineF::NoIntersection || b.intersects(seam, &pb) == QLineF::NoIntersection)
+    if (qFuzzyIsNull(a.dx()) || qFuzzyIsNull(b.dx()) || a.intersects(seam, &pa) == QLineF::NoIntersection ||
+        b.intersects(seam, &pb) == QLineF::NoIntersection)
         return e;
     addEdge(pa, pb);
     return QLineF(pa.x() - shift, pa.y(), pb.x() - shift, pb.y());
@@ -221,7 +222,11 @@ void SwathBuilder::splitAtSeam(const QLineF& e, const QVector2D& direction)
 {
     if (!continuation_) {
         setContinuation(new SwathBuilder(QLineF(), mapSize()));
-        continuation_->addCorner(e);
+        // The continuation takes the part at x = 0 when moving towards growing x, else the part
+        // at x = W: its corner is on that side, whichever edge the footprint reaches past.
+        const double toSide = direction.x() > 0 ? (std::min(e.x1(), e.x2()) < width_ / 2 ? 0.0 : -width_)
+                                                : (std::min(e.x1(), e.x2()) < width_ / 2 ? width_ : 0.0);
+        continuation_->addCorner(e.translated(toSide, 0));
     }
     SwathBuilder* p = direction.x() > 0 ? continuation_ : this;
     SwathBuilder* q = direction.x() > 0 ? this : continuation_;
