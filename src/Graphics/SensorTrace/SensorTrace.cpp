@@ -64,6 +64,7 @@ void SensorTrace::setMode(int mode)
 
 void SensorTrace::addFootprint(const QPolygonF& footprint, const MyTime& time, const QVector2D& direction)
 {
+    offscreenDelegate_->prepareFootprintGeometryChange();
     if (dropLast_) {
         delete lastItem_;
         lastItem_ = nullptr;

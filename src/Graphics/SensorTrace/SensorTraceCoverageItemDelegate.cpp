@@ -44,6 +44,8 @@ double SensorTraceCoverageItemDelegate::uncoveredFraction(const QPolygonF& a, co
 
 void SensorTraceCoverageItemDelegate::removeWithItem(Entry* entry)
 {
+    if (auto* footprints = qobject_cast<SensorTraceItemOffscreenDelegate*>(entry->item->parentObject()))
+        footprints->prepareFootprintGeometryChange();
     delete entry->item;
     delete entry;
 }

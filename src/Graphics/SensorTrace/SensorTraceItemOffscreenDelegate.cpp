@@ -45,13 +45,6 @@ void SensorTraceItemOffscreenDelegate::setConstantOpacitySupported(bool supporte
     constantOpacity_ = supported;
 }
 
-QVariant SensorTraceItemOffscreenDelegate::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    if (change == ItemChildAddedChange || change == ItemChildRemovedChange)
-        prepareGeometryChange();
-    return SensorTracePaintingDelegate::itemChange(change, value);
-}
-
 QRect SensorTraceItemOffscreenDelegate::usedArea() const
 {
     if (!view_)

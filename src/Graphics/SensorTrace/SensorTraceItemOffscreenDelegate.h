@@ -30,7 +30,7 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-    //! Called by a footprint before it changes its rectangle.
+    //! Called before a footprint changes its rectangle, joins or leaves (its rectangle is part of this one).
     void prepareFootprintGeometryChange();
 
     /*!
@@ -42,9 +42,6 @@ public:
 protected slots:
     //! Clears the buffers when a paint left them dirty.
     void slotClearBuffer();
-
-protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     QRect usedArea() const;
