@@ -153,20 +153,27 @@ void OffscreenItem::setBuffersDirty(bool dirty)
     shared().dirty = dirty;
 }
 
-void OffscreenItem::clearBuffers(const QRect& area)
+void OffscreenItem::clearBuffers(const QRect& area, int sceneWidth)
 {
     SharedState& s = shared();
-    const int count = s.wrap ? 3 : 1;
-    for (int i = 0; i < count; ++i) {
-        QPixmap& target = s.buffers[i];
-        const QRect r = area & target.rect();
+    auto clear = [&s](QPixmap& target, const QRect& where) {
+        const QRect r = where & target.rect();
         if (r.isEmpty())
-            continue;
+            return;
         s.painter.begin(&target);
         s.painter.setCompositionMode(QPainter::CompositionMode_Source);
         s.painter.fillRect(r, Qt::transparent);
         s.painter.end();
-    }
+    };
+    clear(s.buffers[MainBuffer], area);
+    if (!s.wrap)
+        return;
+    // The copies hold the same footprints one scene width away: clear there too, or they would
+    // come back where that part of the buffer is next laid down.
+    clear(s.buffers[RightCopyBuffer], area);
+    clear(s.buffers[RightCopyBuffer], area.translated(sceneWidth, 0));
+    clear(s.buffers[LeftCopyBuffer], area);
+    clear(s.buffers[LeftCopyBuffer], area.translated(-sceneWidth, 0));
 }
 
 } // namespace Graphics

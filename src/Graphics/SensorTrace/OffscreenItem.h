@@ -52,8 +52,11 @@ public:
     static bool isWrapping();
     static bool buffersDirty();
     static void setBuffersDirty(bool dirty);
-    //! Fills \a area (pixels) with transparent in the main buffer, and in the copies when wrapping.
-    static void clearBuffers(const QRect& area);
+    /*!
+     * Fills \a area (pixels) with transparent in the main buffer and, when wrapping, in the
+     * copies, there and one \a sceneWidth (pixels) away, where the copies were drawn.
+     */
+    static void clearBuffers(const QRect& area, int sceneWidth);
 
 private:
     void drawInto(Buffer which, const QTransform& deviceTransform, int shift);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <cmath>
+
 namespace Orbiscan {
 namespace Graphics {
 
@@ -51,6 +53,13 @@ QRect SensorTraceItemOffscreenDelegate::usedArea() const
         return OffscreenItem::buffer(OffscreenItem::MainBuffer).rect();
     const QTransform device = deviceTransform(view_->viewportTransform());
     return device.mapRect(boundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+int SensorTraceItemOffscreenDelegate::sceneWidthInPixels() const
+{
+    if (!view_ || !scene())
+        return 0;
+    return int(std::floor(view_->viewportTransform().mapRect(scene()->sceneRect()).width()));
 }
 
 void SensorTraceItemOffscreenDelegate::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -102,7 +111,7 @@ void SensorTraceItemOffscreenDelegate::paint(QPainter* painter, const QStyleOpti
         painter->restore();
     }
 
-    OffscreenItem::clearBuffers(usedArea());
+    OffscreenItem::clearBuffers(usedArea(), sceneWidthInPixels());
     OffscreenItem::setBuffersDirty(true);
 }
 
@@ -110,7 +119,7 @@ void SensorTraceItemOffscreenDelegate::slotClearBuffer()
 {
     if (!OffscreenItem::buffersDirty())
         return;
-    OffscreenItem::clearBuffers(usedArea());
+    OffscreenItem::clearBuffers(usedArea(), sceneWidthInPixels());
     OffscreenItem::setBuffersDirty(false);
 }
 

@@ -45,6 +45,7 @@ protected slots:
 
 private:
     QRect usedArea() const;
+    int sceneWidthInPixels() const;
 
     bool featureKnown_ = false;
     bool constantOpacity_ = false;
