@@ -26,6 +26,45 @@ int sign(double v)
     return (v > 0) - (v < 0);
 }
 
+// Adds the crossing of the edge a-b with the ray from p towards -x to the winding number, by the
+// scan-conversion rule (horizontal edges count for nothing), as QPolygonF::containsPoint does.
+inline void wind(const QPointF& a, const QPointF& b, const QPointF& p, int& winding)
+{
+    const double y = p.y();
+    // Most edges of a long ribbon lie above or below the point: decide that first.
+    if ((y < a.y() && y < b.y()) || (y >= a.y() && y >= b.y()))
+        return;
+    if (qFuzzyCompare(a.y(), b.y()))
+        return;
+    const bool up = a.y() < b.y();
+    const QPointF& lo = up ? a : b;
+    const QPointF& hi = up ? b : a;
+    const double x = lo.x() + (hi.x() - lo.x()) / (hi.y() - lo.y()) * (y - lo.y());
+    if (x <= p.x())
+        winding += up ? 1 : -1;
+}
+
+// Whether the polygon, filled by the winding rule, contains p or q: one pass over a ribbon that
+// grows to thousands of points, instead of one per point.
+bool containsEither(const QPolygonF& polygon, const QPointF& p, const QPointF& q)
+{
+    if (polygon.isEmpty())
+        return false;
+    int wp = 0;
+    int wq = 0;
+    const QPointF* v = polygon.constData();
+    const int n = polygon.size();
+    for (int i = 1; i < n; ++i) {
+        wind(v[i - 1], v[i], p, wp);
+        wind(v[i - 1], v[i], q, wq);
+    }
+    if (v[n - 1] != v[0]) {
+        wind(v[n - 1], v[0], p, wp);
+        wind(v[n - 1], v[0], q, wq);
+    }
+    return wp != 0 || wq != 0;
+}
+
 } // namespace
 
 SwathBuilder::SwathBuilder(const QLineF& edge)
@@ -153,7 +192,7 @@ void SwathBuilder::normaliseEdge(QLineF& e) const
 
 bool SwathBuilder::addEdge(QPointF p1, QPointF p2)
 {
-    if (polygon_.containsPoint(p1, Qt::WindingFill) || polygon_.containsPoint(p2, Qt::WindingFill))
+    if (containsEither(polygon_, p1, p2))
         return true;
     if (!polygon_.isEmpty()) {
         const QPointF first = polygon_.first();
