@@ -77,6 +77,7 @@ private slots:
     void crossingTheSeamBetweenFootprints();
     void gapsAndJumps_data();
     void gapsAndJumps();
+    void ribbonStartingOffTheMap();
     void zeroDirectionGivesNoArea();
     void mapSizeComesFromTheCurrentProjection();
     void buildersTakingTurnsAreDeletedOnce();
@@ -359,6 +360,21 @@ void tst_SwathBuilder::gapsAndJumps()
         QVERIFY(builder.continuation());
         QVERIFY(!builder.continuation()->polygon().isEmpty());
     }
+}
+
+// A section whose first footprint lies wholly off the map: the next one, back on it, starts a
+// continuation from its own edge, since there is no ribbon yet to close at the seam.
+void tst_SwathBuilder::ribbonStartingOffTheMap()
+{
+    SwathBuilder builder(QLineF(), QSizeF(2, 1));
+    builder.addFootprint(across({2.1, 0.55}, {2.3, 0.55}), QVector2D(0, 1));
+    QVERIFY(builder.hasGap());
+    QVERIFY(builder.polygon().isEmpty());
+    builder.addFootprint(across({1.8, 0.6}, {1.95, 0.6}), QVector2D(0, 1));
+    QVERIFY(builder.isSplit());
+    QVERIFY(builder.polygon().isEmpty());
+    QVERIFY(builder.continuation());
+    QCOMPARE(builder.continuation()->polygon(), pts({{1.8, 0.6}, {1.95, 0.6}}));
 }
 
 // Polar and azimuthal maps give no motion direction: each edge is one point and the swath
