@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Graphics/Tiles/AbstractTile.h"
+
+template <typename T>
+class QFutureWatcher;
+
+namespace Orbiscan {
+namespace Graphics {
+
+/*!
+ * A tile read from a local pyramid, "<dir>/level<l>/tx_<column>_<row>.<format>", the formats
+ * tried in the order QImageReader lists them. Background reads run in the global worker pool
+ * and read only values that never change after construction.
+ */
+class LocalTile : public AbstractTile
+{
+    Q_OBJECT
+
+public:
+    //! tileDirectory is held by reference: the manager's string outlives its tiles.
+    LocalTile(const QString& tileDirectory, uint level, uint column, uint row, uint tileSize);
+    ~LocalTile() override;
+
+    bool isAvailable() const override;
+    void load(bool synchronous) override;
+    //! Cancels a running read and waits for it.
+    void cancelLoading() override;
+
+    QString getTilePath(const QString& format) const;
+    //! The tile's image, scaled to the tile size when its width differs; null when unreadable.
+    QImage readImage() const;
+
+protected slots:
+    void slotAsyncLoadingFinished();
+
+private:
+    const QString& tileDirectory_;
+    QFutureWatcher<QImage>* watcher_ = nullptr;
+};
+
+} // namespace Graphics
+} // namespace Orbiscan

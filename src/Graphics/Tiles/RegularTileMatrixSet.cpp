@@ -1,0 +1,96 @@
+#include "Graphics/Tiles/RegularTileMatrixSet.h"
+
+#include <QGraphicsScene>
+#include <cmath>
+
+namespace Orbiscan {
+namespace Graphics {
+
+RegularTileMatrixSet::RegularTileMatrixSet(uint tileSize, uint levelCount, QObject* parent)
+    : TileMatrixSet(parent)
+    , tileSize_(tileSize)
+    , levelCount_(levelCount)
+{
+}
+
+RegularTileMatrixSet::~RegularTileMatrixSet() = default;
+
+uint RegularTileMatrixSet::getLevelCount() const
+{
+    return levelCount_;
+}
+
+uint RegularTileMatrixSet::getTileSize(uint) const
+{
+    return tileSize_;
+}
+
+QPair<uint, uint> RegularTileMatrixSet::getMatrixSize(uint level) const
+{
+    const double rows = std::ldexp(1.0, int(level));
+    const double h = sceneHeight();
+    const double columns = h > 0.0 ? std::ceil(rows * sceneWidth() / h) : rows;
+    return qMakePair(uint(columns), uint(rows));
+}
+
+QString RegularTileMatrixSet::getLevelName(uint level) const
+{
+    return QString::number(level);
+}
+
+void RegularTileMatrixSet::initialize(QGraphicsScene* scene, Geometry::Projection* projection,
+                                      QMap<float, uint>& resolutionToLevel)
+{
+    scene_ = scene;
+    projection_ = projection;
+    float key = float(sceneHeight()) / float(tileSize_);
+    resolutionToLevel[key] = 0;
+    for (uint level = 1; level < levelCount_; ++level) {
+        key *= 0.5f;
+        resolutionToLevel[key] = level;
+    }
+    emit sigInitialized();
+}
+
+double RegularTileMatrixSet::getTileSpan(uint level) const
+{
+    return sceneHeight() / std::ldexp(1.0, int(level));
+}
+
+QPointF RegularTileMatrixSet::getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const
+{
+    const double span = getTileSpan(level);
+    return QPointF(std::fmod(tile.first * span + xOffset, sceneWidth()), tile.second * span);
+}
+
+QPair<int, int> RegularTileMatrixSet::getTileIndex(const QPointF& point, uint level) const
+{
+    const double span = getTileSpan(level);
+    return qMakePair(int(std::floor(point.x() / span)), int(std::floor(point.y() / span)));
+}
+
+QPair<int, int> RegularTileMatrixSet::getTileCount(const QPointF& p1, const QPointF& p2, uint level) const
+{
+    const double span = getTileSpan(level);
+    return qMakePair(int(std::ceil((p2.x() - p1.x()) / span)), int(std::ceil((p2.y() - p1.y()) / span)));
+}
+
+QPair<QPointF, QPointF> RegularTileMatrixSet::getTileRect(const QPair<uint, uint>& tile, uint level) const
+{
+    const QPointF topLeft = getTileOrigin(tile, level, 0.0);
+    const double span = getTileSpan(level);
+    return qMakePair(topLeft, topLeft + QPointF(span, span));
+}
+
+double RegularTileMatrixSet::sceneWidth() const
+{
+    return scene_ ? scene_->sceneRect().width() : 0.0;
+}
+
+double RegularTileMatrixSet::sceneHeight() const
+{
+    return scene_ ? scene_->sceneRect().height() : 0.0;
+}
+
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Graphics/Tiles/TileMatrixSet.h"
+
+namespace Orbiscan {
+namespace Graphics {
+
+/*!
+ * A power-of-two pyramid laid over the whole scene rectangle, one tile size for every level:
+ * level l has 2^l rows and ceil(2^l x width / height) columns, a tile spans height / 2^l.
+ * Serves local tile directories and WMS services.
+ */
+class RegularTileMatrixSet : public TileMatrixSet
+{
+public:
+    RegularTileMatrixSet(uint tileSize, uint levelCount, QObject* parent = nullptr);
+    ~RegularTileMatrixSet() override;
+
+    uint getLevelCount() const override;
+    uint getTileSize(uint level) const override;
+    QPair<uint, uint> getMatrixSize(uint level) const override;
+    QString getLevelName(uint level) const override;
+    void initialize(QGraphicsScene* scene, Geometry::Projection* projection,
+                    QMap<float, uint>& resolutionToLevel) override;
+    QPointF getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const override;
+    QPair<int, int> getTileIndex(const QPointF& point, uint level) const override;
+    QPair<int, int> getTileCount(const QPointF& p1, const QPointF& p2, uint level) const override;
+    double getTileSpan(uint level) const override;
+
+    //! Top-left and bottom-right scene corners of a tile, unshifted.
+    QPair<QPointF, QPointF> getTileRect(const QPair<uint, uint>& tile, uint level) const;
+    //! The projection stored by initialize().
+    Geometry::Projection* getProjection() const { return projection_; }
+
+private:
+    double sceneWidth() const;
+    double sceneHeight() const;
+
+    uint tileSize_;
+    uint levelCount_;
+    QGraphicsScene* scene_ = nullptr;
+    Geometry::Projection* projection_ = nullptr;
+};
+
+} // namespace Graphics
+} // namespace Orbiscan

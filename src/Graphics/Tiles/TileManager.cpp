@@ -1,0 +1,345 @@
+#include "Graphics/Tiles/TileManager.h"
+
+#include "Graphics/Tiles/AbstractTile.h"
+#include "Graphics/Tiles/LocalTile.h"
+#include "Graphics/Tiles/RegularTileMatrixSet.h"
+#include "Graphics/Tiles/TileItem.h"
+#include "Graphics/Tiles/WebTile.h"
+
+#include <MyException.h>
+#include <SystemTools.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QImageReader>
+#include <algorithm>
+#include <cmath>
+
+namespace Orbiscan {
+namespace Graphics {
+
+const double TileManager::maximumMemoryCost = 250.0;
+const double TileManager::evictionTargetCost = 200.0;
+const uint TileManager::localLevelCount = 20;
+const uint TileManager::defaultTileSize = 2048;
+
+namespace {
+
+const int tileManagerMetaType = qRegisterMetaType<TileManager*>("TileManager*");
+
+int searchTileSize(const QString& directory, const QStringList& nameFilters, QSet<QString>& visited)
+{
+    const QString canonical = QFileInfo(directory).canonicalFilePath();
+    // A link back up the tree would otherwise be searched for ever.
+    if (canonical.isEmpty() || visited.contains(canonical))
+        return -1;
+    visited.insert(canonical);
+    const QDir dir(canonical);
+    const QStringList files = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
+    for (const QString& file : files) {
+        const QImage image(dir.absoluteFilePath(file));
+        if (image.width() > 0)
+            return image.width();
+    }
+    const QStringList subdirectories = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QString& subdirectory : subdirectories) {
+        const int size = searchTileSize(dir.absoluteFilePath(subdirectory), nameFilters, visited);
+        if (size > 0)
+            return size;
+    }
+    return -1;
+}
+
+} // namespace
+
+TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded)
+    : mapItem_(mapItem)
+    , sceneWidth_(sceneWidth)
+{
+    Q_UNUSED(tileManagerMetaType)
+    Q_UNUSED(threaded)
+    if (checkURLValidity(source)) {
+        // The web requester installs its tile matrix set once it has read the service.
+        tileMode_ = WEB;
+        return;
+    }
+    QString path = source;
+    if (QFileInfo(path).isRelative())
+        path = QStringLiteral("%1/../%2").arg(QCoreApplication::applicationDirPath(), source);
+    const QFileInfo info(path);
+    if (info.exists() && info.isDir()) {
+        tileDirectory_ = info.canonicalFilePath();
+        tileMode_ = LOCAL;
+        const int size = findTileSize(tileDirectory_);
+        installTileMatrixSet(new RegularTileMatrixSet(size < 1 ? defaultTileSize : uint(size), localLevelCount, this));
+    } else {
+        tileMode_ = INVALID;
+        qWarning().noquote() << QCoreApplication::translate("QObject", "Invalid texture tile URL : %1").arg(source);
+    }
+}
+
+TileManager::~TileManager()
+{
+    for (auto& table : tileTables_)
+        qDeleteAll(table);
+    tileTables_.clear();
+}
+
+int TileManager::findTileSize(const QString& directory)
+{
+    QSet<QString> visited;
+    const int png = searchTileSize(directory, QStringList(QStringLiteral("*.png")), visited);
+    if (png > 0)
+        return png;
+    // A pyramid of another format must not fall back to 2048-pixel tiles (scaled up 8x).
+    QStringList others;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        if (format != "png")
+            others << QStringLiteral("*.%1").arg(QString::fromLatin1(format));
+    }
+    visited.clear();
+    return searchTileSize(directory, others, visited);
+}
+
+uint TileManager::getTileSize(uint level) const
+{
+    if (tileMode_ == INVALID || !tileMatrixSet_)
+        throw MyException(QStringLiteral("Can't use \"%1\" with INVALID tile mode")
+                              .arg(QStringLiteral("uint Orbiscan::Graphics::TileManager::getTileSize(uint)")));
+    return tileMatrixSet_->getTileSize(level);
+}
+
+QString TileManager::getTileLevelName(uint level) const
+{
+    if (tileMode_ == INVALID || !tileMatrixSet_)
+        throw MyException(QStringLiteral("Can't use \"%1\" with INVALID tile mode")
+                              .arg(QStringLiteral("QString Orbiscan::Graphics::TileManager::getTileLevelName(uint)")));
+    return tileMatrixSet_->getLevelName(level);
+}
+
+bool TileManager::isReady() const
+{
+    return tileMode_ != INVALID && tileMatrixSet_ != nullptr;
+}
+
+QPointF TileManager::getTileOrigin(const QPair<uint, uint>& tile, uint level) const
+{
+    if (!isReady())
+        return QPointF(0.0, 0.0);
+    return tileMatrixSet_->getTileOrigin(tile, level, xOffset_);
+}
+
+void TileManager::setXOffset(double xOffset)
+{
+    xOffset_ = xOffset;
+    emit sigTilesNeedUpdate(this);
+}
+
+AbstractTile* TileManager::findTile(uint level, uint column, uint row) const
+{
+    if (level >= uint(tileTables_.size()))
+        return nullptr;
+    return tileTables_.at(int(level)).value(qMakePair(column, row), nullptr);
+}
+
+void TileManager::installTileMatrixSet(TileMatrixSet* set)
+{
+    tileMatrixSet_ = set;
+    levelCount_ = 0;
+    tileTables_.clear();
+    connect(set, SIGNAL(sigInitialized()), this, SLOT(slotTileMatrixSetInitialized()));
+    emit sigInitializationDone();
+}
+
+void TileManager::slotWebRequesterInitialized()
+{
+}
+
+void TileManager::slotTileMatrixSetInitialized()
+{
+    levelCount_ = quint16(tileMatrixSet_->getLevelCount());
+    tileTables_.clear();
+    for (uint i = 0; i < levelCount_; ++i)
+        tileTables_.append(QHash<QPair<uint, uint>, AbstractTile*>());
+}
+
+AbstractTile* TileManager::getOrCreateTile(uint level, uint column, uint row)
+{
+    if (level >= uint(tileTables_.size()))
+        return nullptr;
+    auto& table = tileTables_[int(level)];
+    const QPair<uint, uint> key(column, row);
+    auto found = table.constFind(key);
+    if (found != table.constEnd())
+        return found.value();
+    AbstractTile* tile = nullptr;
+    if (tileMode_ == LOCAL)
+        tile = new LocalTile(tileDirectory_, level, column, row, getTileSize(level));
+    else if (tileMode_ == WEB)
+        tile = new WebTile(getTileLevelName(level), level, column, row, getTileSize(level));
+    else
+        throw MyException(QStringLiteral("Can't create tile"));
+    tile->setSceneSpan(tileMatrixSet_->getTileSpan(level));
+    connect(tile, SIGNAL(sigGraphicsItemCreated()), this, SLOT(slotAddLoadedTileItemToScene()));
+    connect(tile, SIGNAL(sigGraphicsItemIsVisible()), this, SLOT(slotTileAboutToBeDisplayed()));
+    connect(tile, SIGNAL(sigParentDisplayRequested(bool)), this, SLOT(slotDisplayParentTile(bool)));
+    connect(this, SIGNAL(sigTilesNeedUpdate(Orbiscan::Graphics::TileManager*)), tile,
+            SLOT(slotUpdateItemPosition(Orbiscan::Graphics::TileManager*)));
+    table.insert(key, tile);
+    return tile;
+}
+
+void TileManager::displayTile(uint level, uint column, uint row, bool displayOnly)
+{
+    AbstractTile* tile = getOrCreateTile(level, column, row);
+    if (!tile)
+        return;
+    tile->display(displayOnly, false);
+    touch(tile);
+}
+
+void TileManager::unlink(AbstractTile* tile)
+{
+    if (tile->getNext() && tile->getPrevious()) {
+        tile->getNext()->setPrevious(tile->getPrevious());
+        tile->getPrevious()->setNext(tile->getNext());
+    }
+}
+
+void TileManager::touch(AbstractTile* tile)
+{
+    if (tile == mostRecentTile_)
+        return;
+    if (!mostRecentTile_) {
+        tile->setNext(tile);
+        tile->setPrevious(tile);
+        mostRecentTile_ = tile;
+        return;
+    }
+    unlink(tile);
+    AbstractTile* head = mostRecentTile_;
+    tile->setNext(head->getNext());
+    tile->setPrevious(head);
+    head->getNext()->setPrevious(tile);
+    head->setNext(tile);
+    mostRecentTile_ = tile;
+}
+
+void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level, bool displayOnly)
+{
+    for (TileItem* item : qAsConst(displayedItems_))
+        item->setVisible(false);
+    displayedItems_.clear();
+    if (!isReady() || level >= uint(tileTables_.size()))
+        return;
+
+    const double w = sceneWidth_;
+    const QPointF a(std::fmod(topLeft.x() - xOffset_, w), topLeft.y());
+    const QPointF b(std::fmod(bottomRight.x() - xOffset_, w), bottomRight.y());
+    const int nx = tileMatrixSet_->getTileCount(topLeft, bottomRight, level).first;
+    const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
+    const int cols = int(size.first);
+    const int rows = int(size.second);
+    const QPair<int, int> ia = tileMatrixSet_->getTileIndex(a, level);
+    const QPair<int, int> ib = tileMatrixSet_->getTileIndex(b, level);
+    const int ax = ia.first;
+    const int bx = ib.first;
+    const int last = cols - 1;
+    const int e = std::min(ax + nx - 1, last);
+    const int s = std::max(bx - nx - 1, 0);
+    const int y0 = std::max(0, std::min(ia.second, rows - 1));
+    const int y1 = std::max(0, std::min(ib.second, rows - 1));
+
+    QList<QPair<int, int>> ranges;
+    if ((ax <= s && bx <= e) || (ax >= s && bx >= e)) {
+        ranges << qMakePair(std::min(ax, s), std::max(bx, e));
+    } else if (ax > s && bx < e) {
+        ranges << qMakePair(s, ax) << qMakePair(ax + 1, e);
+    } else {
+        ranges << qMakePair(e + 1, bx) << qMakePair(ax, e);
+    }
+    for (const auto& range : qAsConst(ranges)) {
+        const int x0 = std::max(0, std::min(range.first, last));
+        const int x1 = std::max(x0, std::min(range.second, last));
+        for (int x = x0; x <= x1; ++x) {
+            for (int y = y0; y <= y1; ++y)
+                displayTile(level, uint(x), uint(y), displayOnly);
+        }
+    }
+    if (memoryCost_ >= maximumMemoryCost)
+        evict();
+}
+
+void TileManager::evict()
+{
+    if (!mostRecentTile_)
+        return;
+    AbstractTile* tile = mostRecentTile_->getNext();
+    while (memoryCost_ > evictionTargetCost && tile && tile != mostRecentTile_) {
+        AbstractTile* next = tile->getNext();
+        if (tile->getLevel() != 0 && !displayedItems_.contains(tile->getItem())) {
+            const float freed = tile->unload();
+            if (countedTiles_.remove(tile))
+                memoryCost_ -= double(freed);
+            unlink(tile);
+            tile->setNext(nullptr);
+            tile->setPrevious(nullptr);
+        }
+        tile = next;
+    }
+}
+
+AbstractTile* TileManager::senderTile(const char* slotName) const
+{
+    auto* tile = qobject_cast<AbstractTile*>(sender());
+    if (!tile)
+        throw MyException(
+            QCoreApplication::translate("QObject", "Invalid AbstractTile in %1").arg(QString::fromLatin1(slotName)));
+    return tile;
+}
+
+void TileManager::slotAddLoadedTileItemToScene()
+{
+    AbstractTile* tile = senderTile("slotAddLoadedTileItemToScene");
+    tile->slotUpdateItemPosition(this);
+    if (tile->getItem())
+        tile->getItem()->setParentItem(mapItem_);
+    if (!countedTiles_.contains(tile)) {
+        countedTiles_.insert(tile);
+        memoryCost_ += double(tile->getMemoryCost());
+    }
+}
+
+void TileManager::slotTileAboutToBeDisplayed()
+{
+    AbstractTile* tile = senderTile("slotTileAboutToBeDisplayed");
+    if (tile->getItem())
+        displayedItems_.insert(tile->getItem());
+}
+
+void TileManager::slotDisplayParentTile(bool displayOnly)
+{
+    AbstractTile* tile = senderTile("slotDisplayParentTile");
+    if (tile->getLevel() == 0)
+        return;
+    displayTile(tile->getLevel() - 1, uint(std::floor(tile->getColumn() * 0.5)), uint(std::floor(tile->getRow() * 0.5)),
+                displayOnly);
+}
+
+void TileManager::slotSetWebLoadedImage(WebTile* loadingTile, QImage image)
+{
+    if (loadingTile)
+        loadingTile->slotSetLoadedImage(image);
+}
+
+void TileManager::slotWebLoadingFailed(WebTile* loadingTile)
+{
+    if (loadingTile)
+        loadingTile->setState(AbstractTile::NEW);
+}
+
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointF>
+#include <QSet>
+#include <QString>
+
+class QGraphicsItem;
+class QImage;
+
+namespace Orbiscan {
+namespace Graphics {
+
+class AbstractTile;
+class TileItem;
+class TileMatrixSet;
+class WebTile;
+
+/*!
+ * The engine behind one tiled map: decides from the source whether tiles come from a local
+ * directory or a web service, keeps one table of tiles per level, shows on each paint the
+ * tiles that cover the view (parents standing in for missing ones), and unloads the least
+ * recently used tiles once their images pass a memory ceiling.
+ *
+ * Memory: loaded images count against maximumMemoryCost (MiB); eviction brings the count down
+ * to evictionTargetCost from the least recently used end. Level-0 tiles, the tiles shown by
+ * the latest displayTiles and the most recent tile are never evicted.
+ */
+class TileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum TileMode { INVALID = 0, LOCAL = 1, WEB = 2 };
+
+    static const double maximumMemoryCost;
+    static const double evictionTargetCost;
+    //! Levels of a local pyramid's regular matrix set.
+    static const uint localLevelCount;
+    //! Tile size of a local pyramid in which no image could be read.
+    static const uint defaultTileSize;
+
+    /*!
+     * mapItem becomes the parent item of every tile image; sceneWidth is where tiles wrap.
+     * source: a web map service URL or a local tile directory (relative: against the parent
+     * of the program's directory). Neither gives the mode INVALID and a warning.
+     */
+    TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded);
+    ~TileManager() override;
+
+    /*!
+     * Width of the first readable image of a pyramid, searched depth first, PNG files first,
+     * then the other image formats; -1 when there is none. Each directory is searched once.
+     */
+    static int findTileSize(const QString& directory);
+
+    //! \throws MyException in the mode INVALID or without a tile matrix set
+    uint getTileSize(uint level) const;
+    //! \throws MyException in the mode INVALID or without a tile matrix set
+    QString getTileLevelName(uint level) const;
+    bool isReady() const;
+    int getTileMode() const { return tileMode_; }
+    TileMatrixSet* getTileMatrixSet() const { return tileMatrixSet_; }
+    const QString& getTileDirectory() const { return tileDirectory_; }
+    //! Scene position of a tile's top-left corner with the x offset; (0, 0) when not ready.
+    QPointF getTileOrigin(const QPair<uint, uint>& tile, uint level) const;
+    double getXOffset() const { return xOffset_; }
+    void setXOffset(double xOffset);
+    double getMemoryCost() const { return memoryCost_; }
+    uint getLevelCount() const { return levelCount_; }
+    //! The tile of a level at (column, row), or null when it was never displayed.
+    AbstractTile* findTile(uint level, uint column, uint row) const;
+    const QSet<TileItem*>& getDisplayedItems() const { return displayedItems_; }
+    AbstractTile* getMostRecentTile() const { return mostRecentTile_; }
+
+    /*!
+     * Hides what the previous call showed, then displays the tiles of a level that cover the
+     * visible scene area between the two corners. displayOnly: show only loaded tiles.
+     */
+    void displayTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level, bool displayOnly);
+
+signals:
+    void sigTilesNeedUpdate(Orbiscan::Graphics::TileManager* tileManager);
+    void sigInitializationDone();
+    //! Declared for the web requester's start; never emitted.
+    void sigInitializeWebRequester();
+
+protected slots:
+    void slotAddLoadedTileItemToScene();
+    void slotSetWebLoadedImage(Orbiscan::Graphics::WebTile* loadingTile, QImage image);
+    void slotWebLoadingFailed(Orbiscan::Graphics::WebTile* loadingTile);
+    void slotTileAboutToBeDisplayed();
+    void slotDisplayParentTile(bool displayOnly);
+    void slotWebRequesterInitialized();
+    void slotTileMatrixSetInitialized();
+
+private:
+    void installTileMatrixSet(TileMatrixSet* set);
+    AbstractTile* getOrCreateTile(uint level, uint column, uint row);
+    void displayTile(uint level, uint column, uint row, bool displayOnly);
+    void touch(AbstractTile* tile);
+    void unlink(AbstractTile* tile);
+    void evict();
+    AbstractTile* senderTile(const char* slotName) const;
+
+    QGraphicsItem* mapItem_;
+    double sceneWidth_;
+    QList<QHash<QPair<uint, uint>, AbstractTile*>> tileTables_;
+    QSet<TileItem*> displayedItems_;
+    int tileMode_ = INVALID;
+    double xOffset_ = 0.0;
+    quint16 levelCount_ = 0;
+    QString tileDirectory_;
+    TileMatrixSet* tileMatrixSet_ = nullptr;
+    AbstractTile* mostRecentTile_ = nullptr;
+    double memoryCost_ = 0.0;
+    // Tiles whose item cost is in memoryCost_: only those are subtracted again.
+    QSet<AbstractTile*> countedTiles_;
+};
+
+} // namespace Graphics
+} // namespace Orbiscan
+
+Q_DECLARE_METATYPE(Orbiscan::Graphics::TileManager*)
