@@ -237,40 +237,54 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
         return;
 
     const double w = sceneWidth_;
-    const QPointF a(std::fmod(topLeft.x() - xOffset_, w), topLeft.y());
-    const QPointF b(std::fmod(bottomRight.x() - xOffset_, w), bottomRight.y());
+    // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
+    // which the ranges clamp to 0, and the wrapped column at the right end would never show.
+    auto wrap = [w](double x) {
+        const double r = std::fmod(x, w);
+        return r < 0.0 ? r + w : r;
+    };
+    const QPointF a(wrap(topLeft.x() - xOffset_), topLeft.y());
+    const QPointF b(wrap(bottomRight.x() - xOffset_), bottomRight.y());
     const int nx = tileMatrixSet_->getTileCount(topLeft, bottomRight, level).first;
     const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
-    const int cols = int(size.first);
     const int rows = int(size.second);
     const QPair<int, int> ia = tileMatrixSet_->getTileIndex(a, level);
     const QPair<int, int> ib = tileMatrixSet_->getTileIndex(b, level);
-    const int ax = ia.first;
-    const int bx = ib.first;
-    const int last = cols - 1;
-    const int e = std::min(ax + nx - 1, last);
-    const int s = std::max(bx - nx - 1, 0);
     const int y0 = std::max(0, std::min(ia.second, rows - 1));
     const int y1 = std::max(0, std::min(ib.second, rows - 1));
-
-    QList<QPair<int, int>> ranges;
-    if ((ax <= s && bx <= e) || (ax >= s && bx >= e)) {
-        ranges << qMakePair(std::min(ax, s), std::max(bx, e));
-    } else if (ax > s && bx < e) {
-        ranges << qMakePair(s, ax) << qMakePair(ax + 1, e);
-    } else {
-        ranges << qMakePair(e + 1, bx) << qMakePair(ax, e);
-    }
-    for (const auto& range : qAsConst(ranges)) {
-        const int x0 = std::max(0, std::min(range.first, last));
-        const int x1 = std::max(x0, std::min(range.second, last));
-        for (int x = x0; x <= x1; ++x) {
+    const QList<QPair<int, int>> ranges = columnRanges(ia.first, ib.first, nx, int(size.first) - 1);
+    for (const auto& range : ranges) {
+        for (int x = range.first; x <= range.second; ++x) {
             for (int y = y0; y <= y1; ++y)
                 displayTile(level, uint(x), uint(y), displayOnly);
         }
     }
-    if (memoryCost_ >= maximumMemoryCost)
+    if (memoryCost_ >= memoryCeiling_)
         evict();
+}
+
+QList<QPair<int, int>> TileManager::columnRanges(int ax, int bx, int nx, int lastColumn)
+{
+    const int e = std::min(ax + nx - 1, lastColumn);
+    const int s = std::max(bx - nx - 1, 0);
+    QList<QPair<int, int>> ranges;
+    if ((ax <= s && bx <= e) || (ax >= s && bx >= e))
+        ranges << qMakePair(std::min(ax, s), std::max(bx, e));
+    else if (ax > s && bx < e)
+        ranges << qMakePair(s, ax) << qMakePair(ax + 1, e);
+    else
+        ranges << qMakePair(e + 1, bx) << qMakePair(ax, e);
+    for (auto& range : ranges) {
+        const int x0 = std::max(0, std::min(range.first, lastColumn));
+        range = qMakePair(x0, std::max(x0, std::min(range.second, lastColumn)));
+    }
+    return ranges;
+}
+
+void TileManager::setMemoryLimits(double ceiling, double target)
+{
+    memoryCeiling_ = ceiling;
+    evictionTarget_ = target;
 }
 
 void TileManager::evict()
@@ -278,7 +292,7 @@ void TileManager::evict()
     if (!mostRecentTile_)
         return;
     AbstractTile* tile = mostRecentTile_->getNext();
-    while (memoryCost_ > evictionTargetCost && tile && tile != mostRecentTile_) {
+    while (memoryCost_ > evictionTarget_ && tile && tile != mostRecentTile_) {
         AbstractTile* next = tile->getNext();
         if (tile->getLevel() != 0 && !displayedItems_.contains(tile->getItem())) {
             const float freed = tile->unload();

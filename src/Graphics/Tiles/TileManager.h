@@ -82,6 +82,15 @@ public:
      */
     void displayTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level, bool displayOnly);
 
+    /*!
+     * The column ranges (first, last, both included and within 0 to lastColumn) displayed for a
+     * view whose left edge lies in column ax and right edge in column bx (both taken within the
+     * scene), nx columns wide.
+     */
+    static QList<QPair<int, int>> columnRanges(int ax, int bx, int nx, int lastColumn);
+    //! Ceiling and eviction target in MiB; maximumMemoryCost and evictionTargetCost unless set.
+    void setMemoryLimits(double ceiling, double target);
+
 signals:
     void sigTilesNeedUpdate(Orbiscan::Graphics::TileManager* tileManager);
     void sigInitializationDone();
@@ -117,6 +126,8 @@ private:
     TileMatrixSet* tileMatrixSet_ = nullptr;
     AbstractTile* mostRecentTile_ = nullptr;
     double memoryCost_ = 0.0;
+    double memoryCeiling_ = maximumMemoryCost;
+    double evictionTarget_ = evictionTargetCost;
     // Tiles whose item cost is in memoryCost_: only those are subtracted again.
     QSet<AbstractTile*> countedTiles_;
 };

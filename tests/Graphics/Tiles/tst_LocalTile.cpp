@@ -1,0 +1,234 @@
+#include "Graphics/Tiles/LocalTile.h"
+#include "Graphics/Tiles/TileItem.h"
+#include "Graphics/Tiles/WebTile.h"
+
+#include "TilePyramid.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Orbiscan::Graphics;
+
+class tst_LocalTile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void memoryCost_data();
+    void memoryCost();
+    void displayByState_data();
+    void displayByState();
+    void missingTileAsksTheDiskOnce();
+    void backgroundLoad();
+    void itemOfALoadedTile();
+    void secondImageReusesTheItem();
+    void unload_data();
+    void unload();
+    void readImage_data();
+    void readImage();
+    void webTileLoad();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void tst_LocalTile::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    QVERIFY(TilePyramid::writeTile(dir_.path(), 0, 0, 0, 64));
+    QVERIFY(TilePyramid::writeTile(dir_.path(), 1, 1, 0, 100)); // not the tile size: scaled
+    QVERIFY(TilePyramid::writeTile(dir_.path(), 2, 0, 0, 64));
+}
+
+void tst_LocalTile::memoryCost_data()
+{
+    QTest::addColumn<uint>("size");
+    QTest::addColumn<float>("cost");
+    QTest::newRow("256 px: 0.25 MiB") << 256u << 0.25f;
+    QTest::newRow("512 px: 1 MiB") << 512u << 1.0f;
+    QTest::newRow("2048 px: 16 MiB") << 2048u << 16.0f;
+}
+
+void tst_LocalTile::memoryCost()
+{
+    QFETCH(uint, size);
+    const QString root = dir_.path();
+    LocalTile tile(root, 0, 0, 0, size);
+    QTEST(tile.getMemoryCost(), "cost");
+}
+
+void tst_LocalTile::displayByState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<bool>("displayOnly");
+    QTest::addColumn<int>("stateAfter");
+    QTest::addColumn<QVariantList>("parentRequests"); // displayOnly argument of each request
+    QTest::addColumn<bool>("shown");
+    using T = AbstractTile;
+    QTest::newRow("new, missing: unavailable, parent may load")
+        << int(T::NEW) << false << false << int(T::UNAVAILABLE) << QVariantList{false} << false;
+    QTest::newRow("new, display-only: parent shows what it has")
+        << int(T::NEW) << true << true << int(T::NEW) << QVariantList{true} << false;
+    QTest::newRow("unavailable, display-only: parent may still load")
+        << int(T::UNAVAILABLE) << false << true << int(T::UNAVAILABLE) << QVariantList{false} << false;
+    QTest::newRow("to load, present: loaded at once (synchronous)")
+        << int(T::TO_LOAD) << true << false << int(T::LOADED) << QVariantList{} << false;
+    QTest::newRow("loading: parent stands in")
+        << int(T::LOADING) << true << false << int(T::LOADING) << QVariantList{true} << false;
+    QTest::newRow("loaded, display-only: shown")
+        << int(T::LOADED) << true << true << int(T::LOADED) << QVariantList{} << true;
+}
+
+void tst_LocalTile::displayByState()
+{
+    QFETCH(int, state);
+    QFETCH(bool, exists);
+    QFETCH(bool, displayOnly);
+    QFETCH(QVariantList, parentRequests);
+    const QString root = dir_.path();
+    LocalTile tile(root, exists ? 2 : 3, 0, 0, 64);
+    if (state == AbstractTile::LOADED)
+        tile.load(true);
+    else
+        tile.setState(state);
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    QSignalSpy visible(&tile, SIGNAL(sigGraphicsItemIsVisible()));
+    tile.display(displayOnly, true);
+    QTEST(tile.getState(), "stateAfter");
+    QVariantList requests;
+    for (const auto& call : parent)
+        requests << call.at(0);
+    QCOMPARE(requests, parentRequests);
+    QTEST(visible.count() == 1, "shown");
+    if (tile.getItem() && visible.count() == 1)
+        QVERIFY(tile.getItem()->isVisible());
+}
+
+void tst_LocalTile::missingTileAsksTheDiskOnce()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    LocalTile tile(root, 1, 0, 0, 64);
+    tile.display(false, true);
+    QCOMPARE(tile.getState(), int(AbstractTile::UNAVAILABLE));
+    // The file appearing later changes nothing: the parent keeps standing in.
+    QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 64));
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    tile.display(false, true);
+    QCOMPARE(tile.getState(), int(AbstractTile::UNAVAILABLE));
+    QCOMPARE(parent.count(), 1);
+}
+
+void tst_LocalTile::backgroundLoad()
+{
+    const QString root = dir_.path();
+    LocalTile tile(root, 2, 0, 0, 64);
+    QSignalSpy created(&tile, SIGNAL(sigGraphicsItemCreated()));
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    tile.display(false, false);
+    QCOMPARE(tile.getState(), int(AbstractTile::LOADING));
+    QCOMPARE(parent.count(), 1);
+    QCOMPARE(parent.at(0).at(0).toBool(), true);
+    QVERIFY(created.wait(10000));
+    QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
+    QVERIFY(tile.getItem());
+    QCOMPARE(tile.getItem()->pixmap().toImage().pixelColor(3, 3), TilePyramid::tileColour(2, 0, 0));
+}
+
+void tst_LocalTile::itemOfALoadedTile()
+{
+    const QString root = dir_.path();
+    LocalTile tile(root, 2, 0, 0, 64);
+    tile.load(true);
+    TileItem* item = tile.getItem();
+    QVERIFY(item);
+    QCOMPARE(item->zValue(), 3.0);
+    QCOMPARE(item->scale(), 1.0 / (4 * 64));
+    QVERIFY(!item->isVisible());
+    // A set whose span is not 1 / 2^level gives its own scale.
+    LocalTile other(root, 2, 0, 0, 64);
+    other.setSceneSpan(0.5);
+    other.load(true);
+    QCOMPARE(other.getItem()->scale(), 0.5 / 64);
+}
+
+void tst_LocalTile::secondImageReusesTheItem()
+{
+    const QString root = dir_.path();
+    LocalTile tile(root, 0, 0, 0, 64);
+    tile.load(true);
+    TileItem* first = tile.getItem();
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    tile.slotSetLoadedImage(red);
+    QCOMPARE(tile.getItem(), first);
+    QCOMPARE(first->pixmap().toImage().pixelColor(0, 0), QColor(Qt::red));
+}
+
+void tst_LocalTile::unload_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<float>("freed");
+    QTest::addColumn<int>("stateAfter");
+    using T = AbstractTile;
+    QTest::newRow("new frees nothing") << int(T::NEW) << 0.0f << int(T::NEW);
+    QTest::newRow("to load frees nothing") << int(T::TO_LOAD) << 0.0f << int(T::TO_LOAD);
+    QTest::newRow("unavailable frees nothing") << int(T::UNAVAILABLE) << 0.0f << int(T::UNAVAILABLE);
+    QTest::newRow("loaded frees its image") << int(T::LOADED) << T::memoryCostOf(64) << int(T::TO_LOAD);
+}
+
+void tst_LocalTile::unload()
+{
+    QFETCH(int, state);
+    const QString root = dir_.path();
+    LocalTile tile(root, 0, 0, 0, 64);
+    if (state == AbstractTile::LOADED)
+        tile.load(true);
+    else
+        tile.setState(state);
+    QTEST(tile.unload(), "freed");
+    QTEST(tile.getState(), "stateAfter");
+    QVERIFY(!tile.getItem());
+}
+
+void tst_LocalTile::readImage_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("right width: as is") << 0 << 0 << QSize(64, 64);
+    QTest::newRow("other width: scaled to the tile size") << 1 << 1 << QSize(64, 64);
+    QTest::newRow("no file: empty image") << 5 << 0 << QSize();
+}
+
+void tst_LocalTile::readImage()
+{
+    QFETCH(int, level);
+    QFETCH(int, column);
+    const QString root = dir_.path();
+    LocalTile tile(root, uint(level), uint(column), 0, 64);
+    const QImage image = tile.readImage();
+    QTEST(image.isNull() ? QSize() : image.size(), "size");
+}
+
+void tst_LocalTile::webTileLoad()
+{
+    WebTile tile(QStringLiteral("EPSG:4326:3"), 3, 5, 2, 256);
+    QCOMPARE(tile.getLevelName(), QStringLiteral("EPSG:4326:3"));
+    QVERIFY(tile.isAvailable());
+    QSignalSpy request(&tile, SIGNAL(sigRequestWebLoading(Orbiscan::Graphics::WebTile*, uint)));
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    tile.display(false, false);
+    QCOMPARE(tile.getState(), int(AbstractTile::LOADING));
+    QCOMPARE(request.count(), 1);
+    QCOMPARE(request.at(0).at(1).toUInt(), 256u);
+    QCOMPARE(parent.count(), 1);
+}
+
+QTEST_MAIN(tst_LocalTile)
+#include "tst_LocalTile.moc"

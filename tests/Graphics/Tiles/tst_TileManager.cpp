@@ -1,0 +1,301 @@
+#include "Graphics/Tiles/AbstractTile.h"
+#include "Graphics/Tiles/TileItem.h"
+#include "Graphics/Tiles/TileManager.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
+
+#include "MessageLog.h"
+#include "TilePyramid.h"
+
+#include <MyException.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orbiscan::Graphics;
+
+namespace {
+
+using Range = QPair<int, int>;
+
+// A manager over a pyramid in a 2 x 1 scene, its matrix set initialised as the tiled map does.
+struct Fixture
+{
+    explicit Fixture(const QString& root)
+        : scene(0, 0, 2, 1)
+        , mapItem(new QGraphicsRectItem())
+    {
+        scene.addItem(mapItem);
+        manager.reset(new TileManager(mapItem, 2.0, root, false));
+        if (manager->isReady())
+            manager->getTileMatrixSet()->initialize(&scene, nullptr, map);
+    }
+    ~Fixture() { manager.reset(); }
+
+    QSet<Range> tilesOf(uint level) const
+    {
+        QSet<Range> tiles;
+        const uint columns = 2u << level, rows = 1u << level;
+        for (uint c = 0; c < columns; ++c)
+            for (uint r = 0; r < rows; ++r)
+                if (manager->findTile(level, c, r))
+                    tiles.insert(Range(int(c), int(r)));
+        return tiles;
+    }
+    int loadedCount() const
+    {
+        int n = 0;
+        for (uint level = 0; level < manager->getLevelCount() && level < 6; ++level)
+            for (const Range& t : tilesOf(level))
+                if (manager->findTile(level, uint(t.first), uint(t.second))->getState() == AbstractTile::LOADED)
+                    ++n;
+        return n;
+    }
+    int withItemCount() const
+    {
+        int n = 0;
+        for (uint level = 0; level < 6; ++level)
+            for (const Range& t : tilesOf(level))
+                if (manager->findTile(level, uint(t.first), uint(t.second))->getItem())
+                    ++n;
+        return n;
+    }
+
+    QGraphicsScene scene;
+    QGraphicsRectItem* mapItem;
+    QMap<float, uint> map;
+    std::unique_ptr<TileManager> manager;
+};
+
+} // namespace
+
+class tst_TileManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tileSize_data();
+    void tileSize();
+    void relativeDirectory();
+    void invalidSource();
+    void columnRanges_data();
+    void columnRanges();
+    void displayedTiles_data();
+    void displayedTiles();
+    void parentFallback();
+    void missingLevelZeroShowsNothing();
+    void evictionCounting();
+};
+
+void tst_TileManager::tileSize_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("PNG at the top") << "top-png" << 64;
+    QTest::newRow("PNG found deeper") << "deep-png" << 128;
+    QTest::newRow("no image at all: none") << "empty" << -1;
+    QTest::newRow("link loop: searched once, none") << "loop" << -1;
+    QTest::newRow("JPEG only: the JPEG's width") << "jpeg" << 256;
+    QTest::newRow("PNG wins over a JPEG found first") << "png-after-jpeg" << 32;
+}
+
+void tst_TileManager::tileSize()
+{
+    QFETCH(QString, layout);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    if (layout == "top-png") {
+        QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 64));
+        QImage(64, 64, QImage::Format_RGB32).save(root + "/top.png");
+    } else if (layout == "deep-png") {
+        QVERIFY(TilePyramid::writeTile(root, 3, 0, 0, 128));
+    } else if (layout == "loop") {
+        QDir().mkpath(root + "/level0");
+        QVERIFY(QFile::link(root, root + "/level0/up"));
+    } else if (layout == "jpeg") {
+        QVERIFY(TilePyramid::writeTile(root, 2, 0, 0, 256, "jpg"));
+    } else if (layout == "png-after-jpeg") {
+        QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 256, "jpg"));
+        QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 32));
+    }
+    QTEST(TileManager::findTileSize(root), "expected");
+    TileManager manager(nullptr, 2.0, root, false);
+    QCOMPARE(manager.getTileMode(), int(TileManager::LOCAL));
+    const int expected = QTest::currentDataTag() == QByteArray("no image at all: none") ||
+                                 QTest::currentDataTag() == QByteArray("link loop: searched once, none")
+                             ? 2048
+                             : TileManager::findTileSize(root);
+    QCOMPARE(manager.getTileSize(0), uint(expected));
+}
+
+void tst_TileManager::relativeDirectory()
+{
+    // Relative sources are taken against the parent of the program's directory.
+    const QString parent = QCoreApplication::applicationDirPath() + "/..";
+    QTemporaryDir dir(parent + "/tiles-XXXXXX");
+    QVERIFY(dir.isValid());
+    QVERIFY(TilePyramid::writeTile(dir.path(), 0, 0, 0, 16));
+    const QString relative = QFileInfo(dir.path()).fileName();
+    TileManager manager(nullptr, 2.0, relative, false);
+    QCOMPARE(manager.getTileMode(), int(TileManager::LOCAL));
+    QCOMPARE(manager.getTileDirectory(), QFileInfo(dir.path()).canonicalFilePath());
+    QCOMPARE(manager.getTileSize(0), 16u);
+}
+
+void tst_TileManager::invalidSource()
+{
+    MessageLog log;
+    const QString source = QStringLiteral("/no/such/tile/directory");
+    TileManager manager(nullptr, 2.0, source, false);
+    QCOMPARE(manager.getTileMode(), int(TileManager::INVALID));
+    QVERIFY(!manager.isReady());
+    QCOMPARE(log.warnings(), QStringList{"Invalid texture tile URL : /no/such/tile/directory"});
+    QCOMPARE(manager.getTileOrigin(qMakePair(1u, 1u), 1), QPointF(0, 0));
+    try {
+        manager.getTileSize(0);
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(),
+                 QStringLiteral("Can't use \"uint Orbiscan::Graphics::TileManager::getTileSize(uint)\" with INVALID "
+                                "tile mode"));
+    }
+    manager.displayTiles(QPointF(0, 0), QPointF(2, 1), 0, false); // hides, requests nothing
+}
+
+void tst_TileManager::columnRanges_data()
+{
+    QTest::addColumn<int>("ax");
+    QTest::addColumn<int>("bx");
+    QTest::addColumn<int>("nx");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QList<Range>>("ranges");
+    QTest::newRow("plain view: one range from S") << 1 << 3 << 2 << 7 << QList<Range>{{0, 3}};
+    QTest::newRow("view at the right end: one range") << 5 << 7 << 3 << 7 << QList<Range>{{3, 7}};
+    QTest::newRow("wrapped view (right edge in column 0): S to ax, then ax + 1 to E")
+        << 7 << 0 << 2 << 7 << QList<Range>{{0, 7}, {7, 7}};
+    QTest::newRow("wrapped view, wide: S to ax, then ax + 1 to E") << 5 << 2 << 5 << 15 << QList<Range>{{0, 5}, {6, 9}};
+    QTest::newRow("left edge far before the right: E + 1 to bx, then ax to E")
+        << 0 << 9 << 2 << 15 << QList<Range>{{2, 9}, {0, 1}};
+    QTest::newRow("ranges clamp to the matrix, at least one column") << 9 << 12 << 2 << 7 << QList<Range>{{7, 7}};
+}
+
+void tst_TileManager::columnRanges()
+{
+    QFETCH(int, ax);
+    QFETCH(int, bx);
+    QFETCH(int, nx);
+    QFETCH(int, last);
+    QTEST(TileManager::columnRanges(ax, bx, nx, last), "ranges");
+}
+
+void tst_TileManager::displayedTiles_data()
+{
+    QTest::addColumn<double>("xOffset");
+    QTest::addColumn<QRectF>("view");
+    QTest::addColumn<QList<int>>("columns"); // of level 2, rows 0 and 1
+    QTest::newRow("no offset") << 0.0 << QRectF(0.3, 0.1, 0.5, 0.3) << QList<int>{0, 1, 2, 3};
+    QTest::newRow("view across the seam of the pyramid")
+        << -0.25 << QRectF(1.6, 0.1, 0.3, 0.3) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("view left of the shifted origin shows the wrapped column")
+        << 0.5 << QRectF(0.3, 0.1, 0.5, 0.3) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+void tst_TileManager::displayedTiles()
+{
+    QFETCH(double, xOffset);
+    QFETCH(QRectF, view);
+    QFETCH(QList<int>, columns);
+    QTemporaryDir dir; // no tiles: every displayed tile is created, none loads
+    Fixture f(dir.path());
+    f.manager->setXOffset(xOffset);
+    f.manager->displayTiles(view.topLeft(), view.bottomRight(), 2, true);
+    QSet<Range> expected;
+    for (int c : columns)
+        for (int r = 0; r <= 1; ++r)
+            expected.insert(Range(c, r));
+    QCOMPARE(f.tilesOf(2), expected);
+    // Each displayed column's tile lies where its origin says, wrapped into the scene.
+    const double origin = f.manager->getTileOrigin(qMakePair(7u, 0u), 2).x();
+    QVERIFY(origin >= -0.25 && origin < 2.0);
+}
+
+void tst_TileManager::parentFallback()
+{
+    QTemporaryDir dir;
+    QVERIFY(TilePyramid::writePyramid(dir.path(), 1, 32)); // levels 0 and 1 only
+    Fixture f(dir.path());
+    // Level 2 is missing: its tiles become unavailable and their level-1 parents load.
+    f.manager->displayTiles(QPointF(0.05, 0.05), QPointF(0.45, 0.2), 2, false);
+    QCOMPARE(f.manager->findTile(2, 0, 0)->getState(), int(AbstractTile::UNAVAILABLE));
+    AbstractTile* parent = f.manager->findTile(1, 0, 0);
+    QVERIFY(parent);
+    QTRY_COMPARE(parent->getState(), int(AbstractTile::LOADED));
+    // While zooming (display-only) the loaded parent is what shows.
+    f.manager->displayTiles(QPointF(0.05, 0.05), QPointF(0.45, 0.2), 2, true);
+    QVERIFY(f.manager->getDisplayedItems().contains(parent->getItem()));
+    QVERIFY(parent->getItem()->isVisible());
+    QCOMPARE(parent->getItem()->parentItem(), static_cast<QGraphicsItem*>(f.mapItem));
+    QCOMPARE(parent->getItem()->pos(), QPointF(0, 0));
+    // The next paint hides what the last one showed before showing anew.
+    f.manager->displayTiles(QPointF(1.55, 0.55), QPointF(1.95, 0.7), 1, true);
+    QVERIFY(!parent->getItem()->isVisible());
+}
+
+void tst_TileManager::missingLevelZeroShowsNothing()
+{
+    QTemporaryDir dir;
+    Fixture f(dir.path());
+    f.manager->displayTiles(QPointF(0.1, 0.1), QPointF(0.4, 0.4), 0, false);
+    QCOMPARE(f.manager->findTile(0, 0, 0)->getState(), int(AbstractTile::UNAVAILABLE));
+    QVERIFY(f.manager->getDisplayedItems().isEmpty());
+}
+
+void tst_TileManager::evictionCounting()
+{
+    QTemporaryDir dir;
+    QVERIFY(TilePyramid::writePyramid(dir.path(), 3, 64));
+    Fixture f(dir.path());
+    const double cost = double(AbstractTile::memoryCostOf(64));
+    f.manager->setMemoryLimits(2000.0, 1000.0); // no eviction while filling
+    // The whole of level 3 (16 x 8 tiles) loads.
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(1.99, 0.99), 3, false);
+    QTRY_COMPARE(f.loadedCount(), 128);
+    QCOMPARE(f.manager->getMemoryCost(), 128 * cost);
+
+    // Half of level 2 starts loading; eviction runs while those are still in flight.
+    f.manager->setMemoryLimits(100 * cost, 40 * cost);
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
+    // Only costs that were added are taken off again: the count matches the items.
+    QTRY_COMPARE(f.manager->getMemoryCost(), f.withItemCount() * cost);
+    auto inViewLoaded = [&f] {
+        int n = 0;
+        for (uint c = 0; c < 4; ++c)
+            for (uint r = 0; r < 4; ++r)
+                n += f.manager->findTile(2, c, r)->getState() == AbstractTile::LOADED ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE(inViewLoaded(), 16);
+    // Shown tiles stay loaded.
+    const QSet<TileItem*> shown = f.manager->getDisplayedItems();
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
+    QTRY_COMPARE(f.manager->getDisplayedItems().size(), 16);
+    const QSet<TileItem*> nowShown = f.manager->getDisplayedItems();
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
+    QCOMPARE(f.manager->getDisplayedItems(), nowShown);
+    for (TileItem* item : nowShown)
+        QVERIFY(item->isVisible());
+    QVERIFY(f.manager->getMemoryCost() <= 100 * cost);
+    QCOMPARE(f.manager->getMemoryCost(), f.withItemCount() * cost);
+    // The least recently used tiles went first: the first tiles of level 3 are unloaded.
+    QCOMPARE(f.manager->findTile(3, 0, 0)->getState(), int(AbstractTile::TO_LOAD));
+    QVERIFY(!f.manager->findTile(3, 0, 0)->getNext());
+    Q_UNUSED(shown)
+}
+
+QTEST_MAIN(tst_TileManager)
+#include "tst_TileManager.moc"
