@@ -89,7 +89,7 @@ void tst_TileItem::wrappedPaint()
     scene.addItem(item);
     const QImage image = RenderCheck::renderScene(scene, scene.sceneRect(), QSize(2048, 1024), Qt::black);
     const QColor pixel = image.pixelColor(imageX, 384);
-    QVERIFY2(qAbs(pixel.red() - tileColumn) <= 2 && pixel.blue() > 150,
+    QVERIFY2(qAbs(pixel.red() - tileColumn) <= 1 && pixel.blue() > 150,
              qPrintable(QStringLiteral("red %1 blue %2").arg(pixel.red()).arg(pixel.blue())));
     // Nothing is drawn outside the tile's rows.
     QCOMPARE(image.pixelColor(imageX, 100), QColor(Qt::black));
