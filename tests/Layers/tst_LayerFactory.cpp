@@ -87,6 +87,8 @@ private slots:
     void createGraphicLayer();
     void invalidTileMap();
     void textureLayersFollowTheBody();
+    void builtinTextures_data();
+    void builtinTextures();
 
 private:
     std::unique_ptr<CommonProject> project_;
@@ -230,6 +232,28 @@ void tst_LayerFactory::textureLayersFollowTheBody()
     QCOMPARE(strategy->times, QList<MyTime>{MyTime(12.25)});
     emit clock.sigUpdateTexture(MyTime(13.0));
     QCOMPARE(strategy->times, (QList<MyTime>{MyTime(12.25), MyTime(13.0)}));
+}
+
+void tst_LayerFactory::builtinTextures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("cornerTransparent");
+    QTest::newRow("equirectangular") << ":/textures/earthEquirectangular.png" << QSize(2000, 1000) << false;
+    QTest::newRow("Mercator") << ":/textures/earthMercator.png" << QSize(1024, 1024) << false;
+    QTest::newRow("polar: two discs") << ":/textures/earthPolar.png" << QSize(2048, 1024) << true;
+}
+
+void tst_LayerFactory::builtinTextures()
+{
+    QFETCH(QString, path);
+    if (!QFileInfo::exists(path))
+        QSKIP("built without Natural Earth II: no built-in textures");
+    const QImage image(path);
+    QTEST(image.size(), "size");
+    QVERIFY(image.hasAlphaChannel());
+    QTEST(qAlpha(image.pixel(0, 0)) == 0, "cornerTransparent");
+    QCOMPARE(qAlpha(image.pixel(image.width() / 4, image.height() / 2)), 255);
 }
 
 QTEST_MAIN(tst_LayerFactory)
