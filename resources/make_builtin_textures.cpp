@@ -103,11 +103,11 @@ int main(int argc, char** argv)
         const double cx = p.x() < 1.0 ? 0.5 : 1.5;
         return std::hypot(p.x() - cx, p.y() - 0.5) <= 0.5;
     };
-    const bool ok = make(source, EquirectangularProjection(), QSize(2000, 1000),
-                         out.filePath("earthEquirectangular.png"), everywhere) &&
-                    make(source, MercatorProjection(), QSize(1024, 1024), out.filePath("earthMercator.png"),
-                         everywhere) &&
-                    make(source, PolarProjection(), QSize(2048, 1024), out.filePath("earthPolar.png"), inDiscs);
+    const bool ok =
+        make(source, EquirectangularProjection(), QSize(2000, 1000), out.filePath("earthEquirectangular.png"),
+             everywhere) &&
+        make(source, MercatorProjection(), QSize(1024, 1024), out.filePath("earthMercator.png"), everywhere) &&
+        make(source, PolarProjection(), QSize(2048, 1024), out.filePath("earthPolar.png"), inDiscs);
     if (!ok) {
         err << "make_builtin_textures: could not write into " << args.at(2) << "\n";
         return 1;

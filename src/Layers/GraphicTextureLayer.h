@@ -4,7 +4,10 @@
 
 #include <MyTime.h>
 
+#include <QImage>
 #include <QPixmap>
+#include <QQuaternion>
+#include <QTransform>
 
 class QGraphicsPixmapItem;
 
@@ -47,6 +50,19 @@ public:
     bool isVisible() const { return visible_; }
     bool isEnabled() const { return enabled_; }
     double getOpacity() const { return opacity_; }
+    //! How many times the turned-sphere background was reprojected (it is cached in between).
+    int getReprojectionCount() const { return reprojectionCount_; }
+
+    /*!
+     * The texture as seen through a turned polar or azimuthal map: every pixel of an image of
+     * deviceSize is unprojected with the current orientation (sceneToDevice maps scene to
+     * image), projected again at the starting orientation and sampled from the texture.
+     * Outside the map: transparent. Row bands run on the global worker pool unless
+     * singleThreaded. Each call works on private copies of the projection.
+     */
+    static QImage reproject(const QImage& texture, const QString& projectionName, const QQuaternion& orientation,
+                            const QRectF& sceneRect, const QTransform& sceneToDevice, const QSize& deviceSize,
+                            bool singleThreaded = false);
 
 protected slots:
     void slotUpdateTexture(MyTime updateTime);
@@ -60,6 +76,15 @@ private:
     QGraphicsPixmapItem* pixmapItem_ = nullptr;
     Carto::TextureStrategy* strategy_;
     bool enabled_ = true;
+
+    // The texture for sampling off the GUI thread, and the last reprojection with what it was
+    // made for: redone only when the orientation, the view transform or the viewport changes.
+    QImage textureImage_;
+    QImage reprojected_;
+    QQuaternion reprojectedOrientation_;
+    QTransform reprojectedTransform_;
+    QSize reprojectedSize_;
+    int reprojectionCount_ = 0;
 
     friend class LayerFactory;
 };
