@@ -64,22 +64,77 @@ QImage GraphicTextureLayer::reproject(const QImage& texture, const QString& proj
     const double tolerance = 1e-6 * sceneRect.width();
     const Geometry::Projection* turnedMap = turned.get();
     const Geometry::Projection* startMap = start.get();
+    // Where a device pixel centre lies on the texture at the starting orientation (in texture
+    // pixels); false outside the map.
+    auto exact = [&](double i, double j, QPointF* at) {
+        const QPointF scene = toScene.map(QPointF(i + 0.5, j + 0.5));
+        if (!sceneRect.contains(scene))
+            return false;
+        const Geometry::GeoCoord geo = turnedMap->unproject(scene);
+        const QPointF back = turnedMap->project(geo);
+        if (!(std::abs(back.x() - scene.x()) <= tolerance && std::abs(back.y() - scene.y()) <= tolerance))
+            return false;
+        const QPointF p = startMap->project(geo) - sceneRect.topLeft();
+        *at = QPointF(p.x() * tx, p.y() * ty);
+        return true;
+    };
+    const QRgb* texels = reinterpret_cast<const QRgb*>(source.constBits());
+    const int texelsPerLine = source.bytesPerLine() / int(sizeof(QRgb));
+    const int sw = source.width(), sh = source.height();
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    auto put = [&](QRgb* line, int i, double ax, double ay) {
+        const int x = int(ax), y = int(ay);
+        if (x >= 0 && y >= 0 && x < sw && y < sh)
+            line[i] = texels[y * texelsPerLine + x];
+    };
+    // The mapping is smooth inside the map: it is computed exactly on a grid of cells and
+    // interpolated inside a cell whose four corners are on the map and land in the same half
+    // of the texture (one disc); cells at a rim or a seam are computed pixel by pixel.
+    const int cell = 8;
+    const double half = source.width() / 2.0;
     auto band = [&](int first) {
         const int last = std::min(first + 16, deviceSize.height());
-        for (int j = first; j < last; ++j) {
-            QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(j));
-            for (int i = 0; i < deviceSize.width(); ++i) {
-                const QPointF scene = toScene.map(QPointF(i + 0.5, j + 0.5));
-                if (!sceneRect.contains(scene))
-                    continue;
-                const Geometry::GeoCoord geo = turnedMap->unproject(scene);
-                const QPointF back = turnedMap->project(geo);
-                if (!(std::abs(back.x() - scene.x()) <= tolerance && std::abs(back.y() - scene.y()) <= tolerance))
-                    continue;
-                const QPointF at = startMap->project(geo) - sceneRect.topLeft();
-                const int x = int(at.x() * tx), y = int(at.y() * ty);
-                if (x >= 0 && y >= 0 && x < source.width() && y < source.height())
-                    line[i] = reinterpret_cast<const QRgb*>(source.constScanLine(y))[x];
+        const int columns = (deviceSize.width() + cell - 1) / cell + 1;
+        const size_t n = size_t(columns);
+        std::vector<QPointF> top(n), bottom(n);
+        std::vector<char> topOk(n), bottomOk(n);
+        for (int c = 0; c < columns; ++c)
+            bottomOk[size_t(c)] = exact(c * cell, first, &bottom[size_t(c)]);
+        for (int j0 = first; j0 < last; j0 += cell) {
+            top.swap(bottom);
+            topOk.swap(bottomOk);
+            for (int c = 0; c < columns; ++c)
+                bottomOk[size_t(c)] = exact(c * cell, j0 + cell, &bottom[size_t(c)]);
+            const int j1 = std::min(j0 + cell, last);
+            for (int c = 0; c + 1 < columns; ++c) {
+                const int i0 = c * cell, i1 = std::min(i0 + cell, deviceSize.width());
+                const QPointF& a = top[size_t(c)];
+                const QPointF& b = top[size_t(c + 1)];
+                const QPointF& d = bottom[size_t(c)];
+                const QPointF& e = bottom[size_t(c + 1)];
+                const bool onMap =
+                    topOk[size_t(c)] && topOk[size_t(c + 1)] && bottomOk[size_t(c)] && bottomOk[size_t(c + 1)];
+                const bool oneHalf = onMap && ((a.x() < half) == (b.x() < half)) &&
+                                     ((a.x() < half) == (d.x() < half)) && ((a.x() < half) == (e.x() < half));
+                for (int j = j0; j < j1; ++j) {
+                    QRgb* line = reinterpret_cast<QRgb*>(outBits + j * outStride);
+                    if (oneHalf) {
+                        // Along the row the interpolation is linear: step it.
+                        const double v = double(j - j0) / cell;
+                        const QPointF left = a * (1 - v) + d * v;
+                        const QPointF step = (b * (1 - v) + e * v - left) / cell;
+                        double x = left.x(), y = left.y();
+                        for (int i = i0; i < i1; ++i, x += step.x(), y += step.y())
+                            put(line, i, x, y);
+                        continue;
+                    }
+                    for (int i = i0; i < i1; ++i) {
+                        QPointF at;
+                        if (exact(i, j, &at))
+                            put(line, i, at.x(), at.y());
+                    }
+                }
             }
         }
     };

@@ -1,0 +1,165 @@
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/PolarProjection.h"
+#include "Graphics/Tiles/AbstractTile.h"
+#include "Graphics/Tiles/LocalTile.h"
+#include "Graphics/Tiles/TileManager.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
+#include "Layers/GraphicTextureLayer.h"
+#include "Layers/TextureStrategy.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QQuaternion>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <memory>
+
+using namespace Orbiscan;
+
+// Background and tile costs per frame of a 1920 x 1080 view: the turned polar map's
+// reprojection (one core, then the worker pool), a paint from its cache, the tile manager's
+// work for a view full of loaded tiles, and decoding the Natural Earth II tiles.
+
+namespace {
+
+const QSize frame(1920, 1080);
+
+class HandStrategy : public Carto::TextureStrategy
+{
+public:
+    QString getTexturePath(uint) const override { return QString(); }
+    void setLoadedTexture(uint, const QPixmap& texture) override { emit sigTextureLoaded(texture); }
+    void deliver(const QPixmap& texture) { setLoadedTexture(0, texture); }
+
+protected:
+    void slotUpdateTexture(MyTime) override {}
+};
+
+QImage polarTexture()
+{
+    QImage image(2048, 1024, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    return image;
+}
+
+QTransform frameTransform()
+{
+    return QTransform::fromScale(frame.width() / 2.0, frame.height() / 1.0);
+}
+
+void BM_PolarReprojection(benchmark::State& state)
+{
+    const bool oneCore = state.range(0) == 1;
+    const QImage texture = polarTexture();
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(1, 0, 0, 40);
+    for (auto _ : state) {
+        QImage image = Layers::GraphicTextureLayer::reproject(texture, Geometry::PolarProjection::NAME, turn,
+                                                              QRectF(0, 0, 2, 1), frameTransform(), frame, oneCore);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(
+        oneCore ? "one core"
+                : QStringLiteral("pool of %1").arg(QThreadPool::globalInstance()->maxThreadCount()).toStdString());
+}
+BENCHMARK(BM_PolarReprojection)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_PaintFromCache(benchmark::State& state)
+{
+    Geometry::PolarProjection projection;
+    Geometry::setCurrentProjection(&projection);
+    projection.setOrientation(QQuaternion::fromAxisAndAngle(1, 0, 0, 40));
+    auto* strategy = new HandStrategy;
+    Layers::GraphicTextureLayer layer("Earth", strategy);
+    strategy->deliver(QPixmap::fromImage(polarTexture()));
+    QImage target(frame, QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        QPainter painter(&target);
+        painter.setTransform(frameTransform());
+        layer.paintBackground(&painter, QRectF(0, 0, 2, 1), QPointF());
+    };
+    paint();
+    for (auto _ : state)
+        paint();
+    state.counters["reprojections"] = layer.getReprojectionCount();
+    Geometry::setCurrentProjection(nullptr);
+}
+BENCHMARK(BM_PaintFromCache)->Unit(benchmark::kMillisecond);
+
+void BM_DisplayTiles(benchmark::State& state)
+{
+    // Level 3 of 256-pixel tiles over the whole 2 x 1 scene: 16 x 8 tiles, about what a
+    // 1920 x 1080 view shows at the level it chooses.
+    QTemporaryDir dir;
+    for (int level = 0; level <= 3; ++level) {
+        QDir().mkpath(QStringLiteral("%1/level%2").arg(dir.path()).arg(level));
+        for (int c = 0; c < (2 << level); ++c)
+            for (int r = 0; r < (1 << level); ++r) {
+                QImage tile(256, 256, QImage::Format_RGB32);
+                tile.fill(QColor(40 * level, c * 8, r * 16));
+                tile.save(QStringLiteral("%1/level%2/tx_%3_%4.png").arg(dir.path()).arg(level).arg(c).arg(r));
+            }
+    }
+    QGraphicsScene scene(0, 0, 2, 1);
+    auto* mapItem = new QGraphicsRectItem();
+    scene.addItem(mapItem);
+    Graphics::TileManager manager(mapItem, 2.0, dir.path(), false);
+    QMap<float, uint> map;
+    manager.getTileMatrixSet()->initialize(&scene, nullptr, map);
+    const QPointF topLeft(0.001, 0.001), bottomRight(1.999, 0.999);
+    manager.displayTiles(topLeft, bottomRight, 3, false);
+    QElapsedTimer guard;
+    guard.start();
+    while (manager.getDisplayedItems().size() < 128 && guard.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        manager.displayTiles(topLeft, bottomRight, 3, false);
+    }
+    if (manager.getDisplayedItems().size() < 128) {
+        state.SkipWithError("tiles did not load");
+        return;
+    }
+    for (auto _ : state)
+        manager.displayTiles(topLeft, bottomRight, 3, false);
+    state.counters["tiles"] = double(manager.getDisplayedItems().size());
+}
+BENCHMARK(BM_DisplayTiles)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeNaturalEarthTiles(benchmark::State& state)
+{
+    const QString root = QStringLiteral(ORBISCAN_NE2_DIR "/local");
+    std::vector<std::unique_ptr<Graphics::LocalTile>> tiles;
+    for (int level = 0; level <= 2; ++level)
+        for (int c = 0; c < (2 << level); ++c)
+            for (int r = 0; r < (1 << level); ++r)
+                tiles.emplace_back(new Graphics::LocalTile(root, uint(level), uint(c), uint(r), 256));
+    if (tiles.front()->readImage().isNull()) {
+        state.SkipWithError("Natural Earth II was not fetched");
+        return;
+    }
+    for (auto _ : state)
+        for (const auto& tile : tiles)
+            benchmark::DoNotOptimize(tile->readImage().constBits());
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(tiles.size()));
+}
+BENCHMARK(BM_DecodeNaturalEarthTiles)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
