@@ -30,6 +30,8 @@ private slots:
     void unload();
     void readImage_data();
     void readImage();
+    void firstFormatWins();
+    void vanishedFileGivesAnEmptyImage();
     void webTileLoad();
 
 private:
@@ -214,6 +216,33 @@ void tst_LocalTile::readImage()
     LocalTile tile(root, uint(level), uint(column), 0, 64);
     const QImage image = tile.readImage();
     QTEST(image.isNull() ? QSize() : image.size(), "size");
+}
+
+void tst_LocalTile::firstFormatWins()
+{
+    const QList<QByteArray> formats = QImageReader::supportedImageFormats();
+    QVERIFY(formats.contains("bmp") && formats.contains("png"));
+    QVERIFY(formats.indexOf("bmp") < formats.indexOf("png"));
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 1, 0, 16, "png"));
+    QVERIFY(TilePyramid::writeTile(root, 1, 1, 0, 16, "bmp")); // another colour, same place:
+    QVERIFY(QFile::rename(TilePyramid::tilePath(root, 1, 1, 0, "bmp"), TilePyramid::tilePath(root, 0, 1, 0, "bmp")));
+    LocalTile tile(root, 0, 1, 0, 16);
+    QCOMPARE(tile.readImage().pixelColor(0, 0), TilePyramid::tileColour(1, 1, 0));
+}
+
+void tst_LocalTile::vanishedFileGivesAnEmptyImage()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 16));
+    LocalTile tile(root, 0, 0, 0, 16);
+    QVERIFY(tile.isAvailable());
+    QVERIFY(QFile::remove(TilePyramid::tilePath(root, 0, 0, 0, "png")));
+    tile.load(true);
+    QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
+    QVERIFY(tile.getItem()->pixmap().isNull());
 }
 
 void tst_LocalTile::webTileLoad()

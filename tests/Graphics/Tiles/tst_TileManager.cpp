@@ -2,6 +2,7 @@
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/WebTile.h"
 
 #include "MessageLog.h"
 #include "TilePyramid.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +92,7 @@ private slots:
     void parentFallback();
     void missingLevelZeroShowsNothing();
     void evictionCounting();
+    void failedDownloadIsAskedAgain();
 };
 
 void tst_TileManager::tileSize_data()
@@ -295,6 +298,21 @@ void tst_TileManager::evictionCounting()
     QCOMPARE(f.manager->findTile(3, 0, 0)->getState(), int(AbstractTile::TO_LOAD));
     QVERIFY(!f.manager->findTile(3, 0, 0)->getNext());
     Q_UNUSED(shown)
+}
+
+void tst_TileManager::failedDownloadIsAskedAgain()
+{
+    TileManager manager(nullptr, 2.0, QStringLiteral("http://tiles.invalid/wmts?SERVICE=WMTS"), false);
+    QCOMPARE(manager.getTileMode(), int(TileManager::WEB));
+    QVERIFY(!manager.isReady()); // no tile matrix set until the requester has read the service
+    WebTile tile(QStringLiteral("3"), 3, 1, 1, 256);
+    tile.display(false, false);
+    QCOMPARE(tile.getState(), int(AbstractTile::LOADING));
+    QVERIFY(QMetaObject::invokeMethod(&manager, "slotWebLoadingFailed", Q_ARG(Orbiscan::Graphics::WebTile*, &tile)));
+    QCOMPARE(tile.getState(), int(AbstractTile::NEW));
+    QSignalSpy request(&tile, SIGNAL(sigRequestWebLoading(Orbiscan::Graphics::WebTile*, uint)));
+    tile.display(false, false);
+    QCOMPARE(request.count(), 1);
 }
 
 QTEST_MAIN(tst_TileManager)
