@@ -47,6 +47,7 @@ TiledMap::~TiledMap()
 {
     // The tiles' items are children of this item: the manager deletes them first.
     delete tileManager_;
+    tileManager_ = nullptr;
 }
 
 void TiledMap::setClock(std::function<qint64()> nowMs)
