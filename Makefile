@@ -22,7 +22,7 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bench/bench_*; do \
-	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
+	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
 demo: build
 	@if [ -x scripts/demo.sh ]; then bash scripts/demo.sh; \
