@@ -1,7 +1,11 @@
 #include "Graphics/CurveItem.h"
 
 #include <QGraphicsItemGroup>
-#include <QPainterPath>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineF>
+
+#include <cmath>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -22,6 +26,56 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
 void CurveItem::clearPolyline()
 {
     setPath(QPainterPath());
+}
+
+QRectF CurveItem::boundingRect() const
+{
+    const QPainterPath current = path();
+    if (!(rectPath_ == current)) {
+        rectPath_ = current;
+        pathRect_ = current.controlPointRect();
+    }
+    if (current.isEmpty())
+        return pathRect_;
+    const qreal margin = penMargin();
+    return pathRect_.adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath CurveItem::shape() const
+{
+    const QPainterPath current = path();
+    const QPen currentPen = pen();
+    if (!shapeValid_ || !(shapePath_ == current) || !(shapePen_ == currentPen)) {
+        shape_ = QGraphicsPathItem::shape();
+        shapePath_ = current;
+        shapePen_ = currentPen;
+        shapeValid_ = true;
+    }
+    return shape_;
+}
+
+qreal CurveItem::penMargin() const
+{
+    const QPen& p = pen();
+    if (p.style() == Qt::NoPen)
+        return 0;
+    // A zero width draws one device pixel whatever the pen says.
+    const qreal halfWidth = (p.widthF() > 0 ? p.widthF() : 1.0) / 2.0;
+    if (!p.isCosmetic() || !scene())
+        return halfWidth;
+    // The longest item length of one device pixel over the views that show the item.
+    qreal pixel = 0;
+    const QList<QGraphicsView*> views = scene()->views();
+    for (const QGraphicsView* view : views) {
+        bool invertible = false;
+        const QTransform toItem = deviceTransform(view->viewportTransform()).inverted(&invertible);
+        if (!invertible)
+            continue;
+        const QPointF o = toItem.map(QPointF(0, 0));
+        pixel = qMax(pixel, QLineF(o, toItem.map(QPointF(1, 0))).length());
+        pixel = qMax(pixel, QLineF(o, toItem.map(QPointF(0, 1))).length());
+    }
+    return pixel > 0 ? halfWidth * pixel : halfWidth;
 }
 
 } // namespace Graphics

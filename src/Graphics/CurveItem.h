@@ -1,14 +1,25 @@
 #pragma once
 
 #include <QGraphicsPathItem>
+#include <QPainterPath>
+#include <QPen>
 #include <QPolygonF>
+#include <QRectF>
 
 class QGraphicsItemGroup;
 
 namespace Orbiscan {
 namespace Graphics {
 
-//! One pooled polyline of a curve group; its path is replaced, never the item.
+/*
+ * One pooled polyline of a curve group; its path is replaced, never the item.
+ *
+ * The framework's path item strokes the whole path to find its bounding rectangle whenever the
+ * path or the pen changed, which for a track redrawn every frame is most of the frame. This item
+ * answers the bounding rectangle from the path's own rectangle grown by half the pen width (for a
+ * cosmetic pen, half its width in device pixels mapped into the scene through the views), and
+ * strokes the path only when a hit test asks for the shape, kept until the path or the pen changes.
+ */
 class CurveItem : public QGraphicsPathItem
 {
 public:
@@ -19,6 +30,22 @@ public:
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+
+private:
+    //! How far the pen reaches beyond the path, in item units.
+    qreal penMargin() const;
+
+    // Checked against the item's path and pen at every use: a copy shares the data of the path it
+    // was taken from, so the check costs nothing while the path stays the same.
+    mutable QPainterPath rectPath_;
+    mutable QRectF pathRect_;
+    mutable QPainterPath shapePath_;
+    mutable QPen shapePen_;
+    mutable QPainterPath shape_;
+    mutable bool shapeValid_ = false;
 };
 
 } // namespace Graphics

@@ -1,5 +1,7 @@
 #include "Graphics/PathItem.h"
 
+#include "Graphics/CurveItem.h"
+
 #include <QGraphicsPathItem>
 
 namespace Orbiscan {
@@ -85,12 +87,12 @@ void PathItem::setFillStyle(bool /*filled*/)
 
 void PathItem::addChildShape(const QPolygonF& polygon)
 {
-    // Set after construction: the constructor drops a path of a single point.
-    auto* child = new QGraphicsPathItem;
+    // Set after construction: the constructor drops a path of a single point. A curve item
+    // answers its bounding rectangle without stroking the path at every change.
+    auto* child = new CurveItem(this);
     child->setPath(openPath(polygon));
     child->setPen(pen_);
     children_.append(child);
-    addToGroup(child);
 }
 
 void PathItem::removeChildShape(QGraphicsItem* child)

@@ -113,6 +113,9 @@ private Q_SLOTS:
     void dragThroughTheView();
     void shortClickThroughTheView();
     void curvesPicture();
+    void paintStaysInsideTheBoundingRect_data();
+    void paintStaysInsideTheBoundingRect();
+    void hitTestFollowsTheNewPath();
 };
 
 void TestCurveItemGroup::initTestCase()
@@ -398,6 +401,90 @@ void TestCurveItemGroup::curvesPicture()
     QCOMPARE(image.pixelColor(gone), before.pixelColor(gone));
     const QPoint old = f.view.mapFromScene(QPointF(0.5, 0.25));
     QCOMPARE(image.pixelColor(old), before.pixelColor(old));
+}
+
+void TestCurveItemGroup::paintStaysInsideTheBoundingRect_data()
+{
+    // The curve's pen as the group sets it, or a pen in scene units set on the curve itself.
+    QTest::addColumn<int>("width");
+    QTest::addColumn<double>("sceneWidth");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("cosmetic width 0") << 0 << 0.0 << 200.0;
+    QTest::newRow("cosmetic width 1") << 1 << 0.0 << 200.0;
+    QTest::newRow("cosmetic width 7") << 7 << 0.0 << 200.0;
+    QTest::newRow("cosmetic width 7, zoomed out") << 7 << 0.0 << 50.0;
+    QTest::newRow("scene width 0.05") << 0 << 0.05 << 200.0;
+}
+
+void TestCurveItemGroup::paintStaysInsideTheBoundingRect()
+{
+    QFETCH(int, width);
+    QFETCH(double, sceneWidth);
+    QFETCH(double, zoom);
+
+    DragFixture f;
+    f.icon->hide();
+    f.view.resetTransform();
+    f.view.scale(zoom, zoom);
+    f.view.centerOn(1.0, 0.5);
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QImage before = f.view.grab().toImage();
+
+    f.track->setPen(width, Qt::SolidLine);
+    // A slanted zigzag, so that the pen reaches beyond the points in both directions.
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.6, 0.3), QPointF(1.0, 0.7), QPointF(1.4, 0.3)}), Qt::red);
+    CurveItem* curve = curvesOf(*f.track).first();
+    if (sceneWidth > 0) {
+        QPen pen = curve->pen();
+        pen.setCosmetic(false);
+        pen.setWidthF(sceneWidth);
+        curve->setPen(pen);
+    }
+    const QImage image = f.view.grab().toImage();
+    const QRect bounds = f.view.mapFromScene(curve->sceneBoundingRect()).boundingRect();
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == before.pixel(x, y))
+                continue;
+            ++painted;
+            QVERIFY2(bounds.adjusted(-1, -1, 1, 1).contains(x, y),
+                     qPrintable(QStringLiteral("(%1, %2) outside %3 %4 %5 %6")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(bounds.left())
+                                    .arg(bounds.top())
+                                    .arg(bounds.right())
+                                    .arg(bounds.bottom())));
+        }
+    }
+    QVERIFY(painted > 0);
+}
+
+void TestCurveItemGroup::hitTestFollowsTheNewPath()
+{
+    DragFixture f;
+    f.icon->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.1), QPointF(0.9, 0.1)}), Qt::red);
+    CurveItem* curve = curvesOf(*f.track).first();
+    f.view.grab();
+    QVERIFY(f.scene.items(QPointF(0.5, 0.1)).contains(curve));
+    QVERIFY(curve->shape().contains(QPointF(0.5, 0.1)));
+
+    // Moved after a paint: hit tests and the shape follow the new line, and leave the old one.
+    f.track->clear();
+    f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(1.1, 0.9), QPointF(1.9, 0.9)}), Qt::red);
+    f.view.grab();
+    QVERIFY(f.scene.items(QPointF(1.5, 0.9)).contains(curve));
+    QVERIFY(!f.scene.items(QPointF(0.5, 0.1)).contains(curve));
+    QVERIFY(curve->shape().contains(QPointF(1.5, 0.9)));
+    QVERIFY(!curve->shape().contains(QPointF(0.5, 0.1)));
+
+    // Emptied: nothing left to hit.
+    f.track->clear();
+    QVERIFY(!f.scene.items(QPointF(1.5, 0.9)).contains(curve));
+    QVERIFY(curve->shape().isEmpty());
 }
 
 QTEST_MAIN(TestCurveItemGroup)
