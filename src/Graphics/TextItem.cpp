@@ -33,6 +33,7 @@ QString TextItem::getText() const
 void TextItem::setText(const QString& text)
 {
     text_ = text;
+    measured_ = false;
 }
 
 QColor TextItem::getColor() const
@@ -48,11 +49,13 @@ void TextItem::setColor(const QColor& color)
 void TextItem::setFont(const QFont& font)
 {
     font_ = font;
+    measured_ = false;
 }
 
 void TextItem::setPointSize(int pointSize)
 {
     font_.setPointSize(pointSize);
+    measured_ = false;
 }
 
 void TextItem::setMargin(int margin)
@@ -77,7 +80,16 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option
     }
 
     painter->setFont(font_);
-    const QRect r = painter->fontMetrics().boundingRect(text_);
+    const QPaintDevice* device = painter->device();
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    if (!measured_ || dpiX != measuredDpiX_ || dpiY != measuredDpiY_) {
+        textRect_ = painter->fontMetrics().boundingRect(text_);
+        measuredDpiX_ = dpiX;
+        measuredDpiY_ = dpiY;
+        measured_ = true;
+    }
+    const QRect r = textRect_;
 
     // Where the text's right end would fall in the viewport if it were drawn on the right.
     const QPoint end = deviceTransform(view_->viewportTransform()).map(QPoint(r.right(), r.bottom()));

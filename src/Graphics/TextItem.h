@@ -5,6 +5,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 namespace Orbiscan {
@@ -48,6 +49,12 @@ private:
     QColor color_;
     QFont font_;
     int margin_ = 0;
+    // The text's measure in the font, kept from one paint to the next until the text, the font
+    // or the resolution of the painted device changes.
+    QRect textRect_;
+    int measuredDpiX_ = 0;
+    int measuredDpiY_ = 0;
+    bool measured_ = false;
 };
 
 } // namespace Graphics

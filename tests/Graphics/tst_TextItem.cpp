@@ -87,6 +87,8 @@ private Q_SLOTS:
     void side_data();
     void side();
     void fontSizeDecidesSide();
+    void changeAfterPaintShows_data();
+    void changeAfterPaintShows();
     void fixedPixelSizeWhateverTheZoom();
     void invalidParentWidget();
     void paintWithoutWidgetBeforeAView();
@@ -175,6 +177,57 @@ void TestTextItem::fontSizeDecidesSide()
     label->setFont(labelFont(8));
     v.view.viewport()->update();
     QVERIFY(inkOf(v.render()).left >= anchorX - 1);
+}
+
+void TestTextItem::changeAfterPaintShows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("throughSetFont");
+    // Point size 14 is the first one: the font is left alone.
+    QTest::newRow("longer text goes left") << QStringLiteral("Ouagadougou Airport") << 14 << false;
+    QTest::newRow("shorter text stays right") << QStringLiteral("Io") << 14 << false;
+    QTest::newRow("larger point size goes left") << QStringLiteral("Paris") << 24 << false;
+    QTest::newRow("smaller font") << QStringLiteral("Paris") << 8 << true;
+}
+
+void TestTextItem::changeAfterPaintShows()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+    QFETCH(bool, throughSetFont);
+
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    // Room on the right for the first text, with 5 pixels to spare.
+    const QString first = QStringLiteral("Paris");
+    const int anchorX = viewWidth - QFontMetrics(labelFont(14), v.view.viewport()).boundingRect(first).right() - 5;
+    const int anchorY = 10;
+    auto* label = new TextItem(first, Qt::black, 14, 0);
+    label->setPos(anchorX, anchorY);
+    v.scene.addItem(label);
+    QVERIFY(inkOf(v.render()).left >= anchorX - 1);
+
+    label->setText(text);
+    if (throughSetFont)
+        label->setFont(labelFont(pointSize));
+    else if (pointSize != 14)
+        label->setPointSize(pointSize);
+    v.view.viewport()->update();
+    const Ink ink = inkOf(v.render());
+    QVERIFY(ink.found());
+    // Placed for the new text in the new font: on the side it fits, hanging by its height.
+    const QRect r = QFontMetrics(labelFont(pointSize), v.view.viewport()).boundingRect(text);
+    if (anchorX + r.right() > viewWidth) {
+        QVERIFY2(ink.right <= anchorX && ink.right >= anchorX - 3, qPrintable(QString::number(ink.right)));
+    } else {
+        QVERIFY2(ink.left >= anchorX - 1 && ink.left <= anchorX + 3, qPrintable(QString::number(ink.left)));
+        QVERIFY(ink.right >= anchorX + r.right() - 3);
+    }
+    // The baseline lies at the new height below the anchor; descenders reach below it.
+    const int baseline = anchorY + r.height();
+    QVERIFY2(ink.bottom >= baseline - 3 && ink.bottom <= baseline + r.bottom() + 1,
+             qPrintable(QStringLiteral("%1 for baseline %2").arg(ink.bottom).arg(baseline)));
 }
 
 void TestTextItem::fixedPixelSizeWhateverTheZoom()
