@@ -126,6 +126,7 @@ void IconItem::setImage(const QImage& image)
     image_.setPixmap(QPixmap::fromImage(image));
     image_.setHighlighted(highlighted);
     label_.setMargin(image.width());
+    imageGeometryChanged();
 }
 
 QPixmap IconItem::getPixmap() const
@@ -173,11 +174,22 @@ void IconItem::setPixmapAnchor(int code)
         break; // 0 and unknown codes: top left
     }
     image_.setOffset(offset);
+    imageGeometryChanged();
 }
 
 QRectF IconItem::boundingRect() const
 {
-    return childrenBoundingRect();
+    if (!boundingRectValid_) {
+        boundingRect_ = childrenBoundingRect();
+        boundingRectValid_ = true;
+    }
+    return boundingRect_;
+}
+
+void IconItem::imageGeometryChanged()
+{
+    prepareGeometryChange();
+    boundingRectValid_ = false;
 }
 
 void IconItem::paint(QPainter* /*painter*/, const QStyleOptionGraphicsItem* /*option*/, QWidget* /*widget*/)

@@ -99,8 +99,14 @@ signals:
     void sigUpdateTooltipRequested();
 
 private:
+    //! The image or its anchoring changed: the bounding rectangle is computed again when asked.
+    void imageGeometryChanged();
+
     TextItem label_;
     PixmapIconItem image_;
+    // The children's rectangle, asked for many times per frame and changed only with the image.
+    mutable QRectF boundingRect_;
+    mutable bool boundingRectValid_ = false;
 };
 
 } // namespace Graphics
