@@ -83,8 +83,22 @@ void AzimuthalProjection::orientationChanged()
     rotation_ = SphereRotation(orientation_);
 }
 
-SceneCoord AzimuthalProjection::project(const GeoCoord& geo) const
+inline SceneCoord AzimuthalProjection::projectPoint(const GeoCoord& geo) const
 {
+    const double lat = geo.x();
+    if (rotation_.isAboutPolarAxis() && lat >= -90.0 && lat <= 90.0) {
+        // Turned about the zenith only: the elevation is the latitude itself, and the scene
+        // angle comes from the turned longitude alone.
+        double r = ((90.0 - lat) / 180.0) / scale_;
+        if (r > 1.0)
+            r = clampToHorizon_ ? 1.0 : r + pushBeyondRim;
+        const double lon = geo.y() * degToRad;
+        const double cl = std::cos(lon);
+        const double sl = std::sin(lon);
+        const double sinB = -(rotation_.polarSin() * cl + rotation_.polarCos() * sl);
+        const double cosB = rotation_.polarCos() * cl - rotation_.polarSin() * sl;
+        return SceneCoord(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
+    }
     // With w the turned unit vector: the elevation is atan2(z, rho), and sin and cos of the
     // scene angle b = -azimuth are -y / rho and x / rho.
     const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
@@ -99,6 +113,11 @@ SceneCoord AzimuthalProjection::project(const GeoCoord& geo) const
     const double sinB = rho > 0.0 ? -wy / rho : 0.0;
     const double cosB = rho > 0.0 ? wx / rho : 1.0;
     return SceneCoord(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
+}
+
+SceneCoord AzimuthalProjection::project(const GeoCoord& geo) const
+{
+    return projectPoint(geo);
 }
 
 double AzimuthalProjection::sceneRadius(const SceneCoord& scene)
@@ -153,7 +172,7 @@ QList<QPolygonF> AzimuthalProjection::projectPolygon(const QVector<GeoCoord>& ri
     QPolygonF polygon;
     polygon.reserve(ring.size() + 1);
     for (const GeoCoord& g : ring)
-        polygon.append(project(g));
+        polygon.append(projectPoint(g));
     polygon.append(polygon.first());
     result.append(polygon);
     return result;
@@ -167,7 +186,7 @@ QList<QPolygonF> AzimuthalProjection::projectPolyline(const QVector<GeoCoord>& p
     QPolygonF polyline;
     polyline.reserve(path.size());
     for (const GeoCoord& g : path)
-        polyline.append(project(g));
+        polyline.append(projectPoint(g));
     result.append(polyline);
     return result;
 }

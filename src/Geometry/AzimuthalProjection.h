@@ -65,6 +65,8 @@ public:
 
 private:
     void orientationChanged() override;
+    //! project without the virtual call, for the loops over paths and rings.
+    SceneCoord projectPoint(const GeoCoord& geo) const;
     //! The disc radius of a scene point, with the push beyond the rim undone.
     static double sceneRadius(const SceneCoord& scene);
 

@@ -49,6 +49,12 @@ void CylindricalProjection::moveCentre(const SceneCoord& from, const SceneCoord&
     changeOrientation(orientation_ * QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, float(turn)));
 }
 
+void CylindricalProjection::projectPoints(const GeoCoord* geo, int count, SceneCoord* scene) const
+{
+    for (int i = 0; i < count; ++i)
+        scene[i] = project(geo[i]);
+}
+
 void CylindricalProjection::orientationChanged()
 {
     centreLongitude_ = centreLongitude();
@@ -123,21 +129,30 @@ QList<QPolygonF> CylindricalProjection::projectPolyline(const QVector<GeoCoord>&
             piece.push_back(p);
     };
 
-    SceneCoord prev = project(path.at(0));
-    SceneCoord cur = prev;
+    // The points are projected a block at a time, through one call of the map's own formula,
+    // into a buffer on the stack.
+    constexpr int blockSize = 256;
+    SceneCoord block[blockSize];
+    projectPoints(path.constData(), qMin(blockSize, n), block);
+    SceneCoord prev = block[0];
     SceneCoord edgeA;
     SceneCoord edgeB;
-    for (int i = 1; i < n; ++i) {
-        cur = project(path.at(i));
-        appendDistinct(prev);
-        if (cutSegment(prev, cur, &edgeA, &edgeB, nullptr)) {
-            appendDistinct(edgeA);
-            flush();
-            piece.push_back(edgeB);
+    for (int start = 0; start < n; start += blockSize) {
+        const int count = qMin(blockSize, n - start);
+        if (start > 0)
+            projectPoints(path.constData() + start, count, block);
+        for (int k = start == 0 ? 1 : 0; k < count; ++k) {
+            const SceneCoord& cur = block[k];
+            appendDistinct(prev);
+            if (CylindricalProjection::cutSegment(prev, cur, &edgeA, &edgeB, nullptr)) {
+                appendDistinct(edgeA);
+                flush();
+                piece.push_back(edgeB);
+            }
+            prev = cur;
         }
-        prev = cur;
     }
-    appendDistinct(cur);
+    appendDistinct(prev);
     flush();
     return result;
 }
@@ -152,8 +167,8 @@ QList<QPolygonF> CylindricalProjection::projectPolygon(const QVector<GeoCoord>& 
 
     QPolygonF polygon;
     polygon.reserve(n + 4);
-    for (const GeoCoord& g : ring)
-        polygon.append(project(g));
+    polygon.resize(n);
+    projectPoints(ring.constData(), n, polygon.data());
 
     // Edges that cross the seam: position i is the edge from point i to its successor.
     QVarLengthArray<int, 16> positions;

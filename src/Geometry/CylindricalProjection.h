@@ -34,6 +34,12 @@ public:
     QList<QPolygonF> projectPolyline(const QVector<GeoCoord>& path) const override;
 
 protected:
+    /*!
+     * Projects count points into scene, as project would one by one. The maps give their own
+     * loop, so that paths and rings pay one virtual call, not one per point.
+     */
+    virtual void projectPoints(const GeoCoord* geo, int count, SceneCoord* scene) const;
+
     //! The centre longitude that the formulas read, degrees.
     double cachedCentreLongitude() const { return centreLongitude_; }
 

@@ -12,7 +12,7 @@ EquirectangularProjection::EquirectangularProjection()
 
 EquirectangularProjection::~EquirectangularProjection() = default;
 
-SceneCoord EquirectangularProjection::project(const GeoCoord& geo) const
+inline SceneCoord EquirectangularProjection::projectPoint(const GeoCoord& geo) const
 {
     const double lat = geo.x();
     const double s = shiftedLongitude(geo.y());
@@ -26,6 +26,17 @@ SceneCoord EquirectangularProjection::project(const GeoCoord& geo) const
     else
         y = (90.0 - lat) / 180.0;
     return SceneCoord(x, y);
+}
+
+SceneCoord EquirectangularProjection::project(const GeoCoord& geo) const
+{
+    return projectPoint(geo);
+}
+
+void EquirectangularProjection::projectPoints(const GeoCoord* geo, int count, SceneCoord* scene) const
+{
+    for (int i = 0; i < count; ++i)
+        scene[i] = projectPoint(geo[i]);
 }
 
 GeoCoord EquirectangularProjection::unproject(const SceneCoord& scene) const

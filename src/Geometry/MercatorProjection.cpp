@@ -18,7 +18,7 @@ MercatorProjection::MercatorProjection()
 
 MercatorProjection::~MercatorProjection() = default;
 
-SceneCoord MercatorProjection::project(const GeoCoord& geo) const
+inline SceneCoord MercatorProjection::projectPoint(const GeoCoord& geo) const
 {
     const double lat = geo.x();
     const double s = shiftedLongitude(geo.y());
@@ -35,6 +35,17 @@ SceneCoord MercatorProjection::project(const GeoCoord& geo) const
     const double sinPhi = std::sin(phi);
     const double y = (PI - 0.5 * std::log((1.0 + sinPhi) / (1.0 - sinPhi))) / (2.0 * PI);
     return SceneCoord(x, y);
+}
+
+SceneCoord MercatorProjection::project(const GeoCoord& geo) const
+{
+    return projectPoint(geo);
+}
+
+void MercatorProjection::projectPoints(const GeoCoord* geo, int count, SceneCoord* scene) const
+{
+    for (int i = 0; i < count; ++i)
+        scene[i] = projectPoint(geo[i]);
 }
 
 GeoCoord MercatorProjection::unproject(const SceneCoord& scene) const

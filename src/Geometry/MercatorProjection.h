@@ -20,6 +20,13 @@ public:
     SceneCoord project(const GeoCoord& geo) const override;
     //! The longitude is not wrapped: it may lie a whole turn away from the one projected.
     GeoCoord unproject(const SceneCoord& scene) const override;
+
+protected:
+    void projectPoints(const GeoCoord* geo, int count, SceneCoord* scene) const override;
+
+private:
+    //! project without the virtual call.
+    SceneCoord projectPoint(const GeoCoord& geo) const;
 };
 
 } // namespace Geometry

@@ -166,8 +166,22 @@ void PolarProjection::orientationChanged()
     rotation_ = SphereRotation(orientation_);
 }
 
-SceneCoord PolarProjection::project(const GeoCoord& geo) const
+inline SceneCoord PolarProjection::projectPoint(const GeoCoord& geo) const
 {
+    if (rotation_.isAboutPolarAxis()) {
+        // Turned about the pole only: the latitude stays and the longitude turns, so the turned
+        // unit vector comes straight from the two angles, already of unit length.
+        const double lat = geo.x() * PI / 180.0;
+        const double lon = geo.y() * PI / 180.0;
+        const double c = std::cos(lat);
+        const double cl = std::cos(lon);
+        const double sl = std::sin(lon);
+        const double hx = 0.5 * c * (rotation_.polarCos() * cl - rotation_.polarSin() * sl);
+        const double hy = 0.5 * c * (rotation_.polarSin() * cl + rotation_.polarCos() * sl);
+        if (std::sin(lat) > 0.0)
+            return SceneCoord(0.5 + hx, 0.5 - hy);
+        return SceneCoord(1.5 - hx, 0.5 - hy);
+    }
     // Orthographic: with w the turned unit vector, r cos(lon') and r sin(lon') are half its
     // x and y, so no angle needs reading back.
     const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
@@ -178,6 +192,11 @@ SceneCoord PolarProjection::project(const GeoCoord& geo) const
     if (w.z() > 0.0f)
         return SceneCoord(0.5 + hx, 0.5 - hy);
     return SceneCoord(1.5 - hx, 0.5 - hy);
+}
+
+SceneCoord PolarProjection::project(const GeoCoord& geo) const
+{
+    return projectPoint(geo);
 }
 
 GeoCoord PolarProjection::unproject(const SceneCoord& scene) const
@@ -212,7 +231,7 @@ GeoCoord PolarProjection::cutPoint(const GeoCoord& g1, const GeoCoord& g2)
 void PolarProjection::rimImages(const GeoCoord& g1, const GeoCoord& g2, const SceneCoord& a, SceneCoord* first,
                                 SceneCoord* second) const
 {
-    SceneCoord e1 = project(cutPoint(g1, g2));
+    SceneCoord e1 = projectPoint(cutPoint(g1, g2));
     SceneCoord e2(2.0 - e1.x(), e1.y());
     if (!sameDisc(e1, a))
         std::swap(e1, e2);
@@ -249,9 +268,9 @@ QList<QPolygonF> PolarProjection::projectPolyline(const QVector<GeoCoord>& path)
         return result;
     QPolygonF polyline;
     polyline.reserve(path.size());
-    SceneCoord prev = project(path.first());
+    SceneCoord prev = projectPoint(path.first());
     for (int i = 1; i < path.size(); ++i) {
-        const SceneCoord cur = project(path[i]);
+        const SceneCoord cur = projectPoint(path[i]);
         polyline.append(prev);
         if (!sameDisc(prev, cur)) {
             result.append(polyline);
@@ -273,13 +292,13 @@ QList<QPolygonF> PolarProjection::projectPolygon(const QVector<GeoCoord>& ring, 
     const int orientationFlag = ringOrientation(ring);
 
     QPolygonF polygons[2];
-    SceneCoord a = project(ring[0]);
+    SceneCoord a = projectPoint(ring[0]);
     int s = a.x() > 1.0 ? 1 : 0;
     polygons[s].append(a);
     bool closing = false;
     for (int i = 0; i < n; ++i) {
         const int next = (i + 1) % n;
-        const SceneCoord b = project(ring[next]);
+        const SceneCoord b = projectPoint(ring[next]);
         if (sameDisc(a, b)) {
             appendUnlessDuplicate(polygons[s], b);
         } else {

@@ -46,6 +46,8 @@ public:
 
 private:
     void orientationChanged() override;
+    //! project without the virtual call, for the loops over paths and rings.
+    SceneCoord projectPoint(const GeoCoord& geo) const;
     //! The point of the great circle half-way between two geographic points, on the sphere.
     static GeoCoord cutPoint(const GeoCoord& g1, const GeoCoord& g2);
     //! The rim images of the cut point of g1 and g2: first the one in a's disc.

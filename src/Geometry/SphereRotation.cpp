@@ -32,6 +32,15 @@ SphereRotation::SphereRotation(const QQuaternion& rotation)
     m_[2][0] = 2.0f * (x * z - w * y);
     m_[2][1] = 2.0f * (y * z + w * x);
     m_[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    // The turn's cosine and sine as the matrix holds them, brought to unit length in double.
+    aboutPolarAxis_ = m_[0][2] == 0.0f && m_[1][2] == 0.0f && m_[2][0] == 0.0f && m_[2][1] == 0.0f && m_[2][2] == 1.0f;
+    const double length = std::hypot(double(m_[0][0]), double(m_[1][0]));
+    if (aboutPolarAxis_ && length > 0.0) {
+        polarCos_ = m_[0][0] / length;
+        polarSin_ = m_[1][0] / length;
+    } else {
+        aboutPolarAxis_ = false;
+    }
 }
 
 GeoCoord SphereRotation::rotate(const GeoCoord& geo) const

@@ -44,8 +44,20 @@ public:
      */
     static bool turnBetween(const QVector3D& from, const QVector3D& to, QQuaternion* turn);
 
+    /*!
+     * Whether the rotation only turns about the polar axis (or is the identity): the latitude
+     * then stays, and the longitude turns by the angle whose cosine and sine are polarCos and
+     * polarSin. Decided once, at construction, so that the maps take their short path per point.
+     */
+    bool isAboutPolarAxis() const { return aboutPolarAxis_; }
+    double polarCos() const { return polarCos_; }
+    double polarSin() const { return polarSin_; }
+
 private:
     float m_[3][3];
+    bool aboutPolarAxis_ = true;
+    double polarCos_ = 1.0;
+    double polarSin_ = 0.0;
 };
 
 } // namespace Geometry

@@ -2,6 +2,7 @@
 
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/ProjectionFactory.h"
+#include "Geometry/SphereRotation.h"
 
 #include <MathTools.h>
 
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void fromFactory();
     void project_data();
     void project();
+    void turnAboutTheZenithAgreesWithTheTurnedVector_data();
+    void turnAboutTheZenithAgreesWithTheTurnedVector();
     void unproject_data();
     void unproject();
     void roundTrip_data();
@@ -182,6 +185,56 @@ void TestAzimuthalProjection::project()
     const SceneCoord got = p.project(geo);
     QVERIFY2(near(got, scene, 1e-5), qPrintable(text(got)));
     QVERIFY2(std::abs(discRadius(got) - radius) < 1e-5, qPrintable(QString::number(discRadius(got), 'g', 12)));
+}
+
+void TestAzimuthalProjection::turnAboutTheZenithAgreesWithTheTurnedVector_data()
+{
+    QTest::addColumn<float>("turn");
+    QTest::addColumn<double>("aperture");
+    QTest::addColumn<bool>("clamp");
+    QTest::addColumn<GeoCoord>("geo");
+    const QList<GeoCoord> points{GeoCoord(90, 0),     GeoCoord(-90, 30), GeoCoord(0, 0),   GeoCoord(30, 135),
+                                 GeoCoord(-20, -170), GeoCoord(60, 400), GeoCoord(95, 10), GeoCoord(-100, -45)};
+    for (float turn : {0.0f, 180.0f, -35.0f}) {
+        for (const GeoCoord& g : points) {
+            for (double aperture : {90.0, 60.0}) {
+                for (bool clamp : {true, false})
+                    QTest::newRow(qPrintable(QStringLiteral("turn %1, aperture %2%3, (%4, %5)")
+                                                 .arg(turn)
+                                                 .arg(aperture)
+                                                 .arg(clamp ? QString() : QStringLiteral(" unclamped"))
+                                                 .arg(g.x())
+                                                 .arg(g.y())))
+                        << turn << aperture << clamp << g;
+            }
+        }
+    }
+}
+
+void TestAzimuthalProjection::turnAboutTheZenithAgreesWithTheTurnedVector()
+{
+    QFETCH(float, turn);
+    QFETCH(double, aperture);
+    QFETCH(bool, clamp);
+    QFETCH(GeoCoord, geo);
+    const QQuaternion orientation = QQuaternion::fromAxisAndAngle(0, 0, 1, turn);
+    AzimuthalProjection p;
+    p.setOrientation(orientation);
+    p.setAperture(aperture);
+    p.setClampToHorizon(clamp);
+    // The elevation and the scene angle read off the turned unit vector, in its single precision.
+    const QVector3D w = Orbiscan::Geometry::SphereRotation(orientation)
+                            .rotateVector(Orbiscan::Geometry::SphereRotation::unitVector(geo));
+    const double rho = std::sqrt(double(w.x()) * w.x() + double(w.y()) * w.y());
+    const double elevation = std::atan2(double(w.z()), rho) * 180.0 / PI;
+    double r = ((90.0 - elevation) / 180.0) / p.getScale();
+    if (r > 1.0)
+        r = clamp ? 1.0 : r + 10.0;
+    const double sinB = rho > 0.0 ? -w.y() / rho : 0.0;
+    const double cosB = rho > 0.0 ? w.x() / rho : 1.0;
+    const SceneCoord want(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
+    const SceneCoord got = p.project(geo);
+    QVERIFY2(near(got, want, 1e-6), qPrintable(text(got) + QStringLiteral(" for ") + text(want)));
 }
 
 void TestAzimuthalProjection::unproject_data()

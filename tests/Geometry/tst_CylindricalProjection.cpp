@@ -109,6 +109,8 @@ private Q_SLOTS:
     void cutSegmentAcceptsNullOutputs();
     void projectPolyline_data();
     void projectPolyline();
+    void longPolylineAgreesPointByPoint_data();
+    void longPolylineAgreesPointByPoint();
     void projectPolygon_data();
     void projectPolygon();
     void projectPolygonSplit_data();
@@ -361,6 +363,81 @@ void TestCylindricalProjection::projectPolyline()
     const auto projection = makeMap(EquirectangularProjection::NAME);
     const QList<QPolygonF> got = projection->projectPolyline(path);
     QVERIFY2(samePieces(got, pieces, 1e-12), qPrintable(show(got)));
+}
+
+void TestCylindricalProjection::longPolylineAgreesPointByPoint_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("seamAt");
+    // Long paths are projected in blocks: seams and repeated points on and around their edges.
+    for (const QString& name : {EquirectangularProjection::NAME, MercatorProjection::NAME}) {
+        for (int count : {255, 256, 257, 1000}) {
+            for (int seamAt : {1, 255, 256, 257, 511, 512}) {
+                if (seamAt < count)
+                    QTest::newRow(
+                        qPrintable(QStringLiteral("%1, %2 points, seam after %3").arg(name).arg(count).arg(seamAt)))
+                        << name << count << seamAt;
+            }
+        }
+    }
+}
+
+void TestCylindricalProjection::longPolylineAgreesPointByPoint()
+{
+    QFETCH(QString, name);
+    QFETCH(int, count);
+    QFETCH(int, seamAt);
+    std::unique_ptr<Projection> map;
+    if (name == EquirectangularProjection::NAME)
+        map.reset(new EquirectangularProjection());
+    else
+        map.reset(new MercatorProjection());
+    map->setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 35));
+
+    // Eastwards across the map's seam (longitude 145 with the centre at 35) at seamAt, then
+    // wandering back and forth across it every 97 points, with a point repeated now and then.
+    QVector<GeoCoord> path;
+    for (int i = 0; i < count; ++i) {
+        double lon = (i < seamAt ? 140.0 : 150.0) + 0.001 * i;
+        if (i > seamAt && (i / 97) % 2 == 1)
+            lon = 140.0 - 0.001 * i;
+        path << GeoCoord(-60.0 + 120.0 * i / count, lon);
+        if (i % 128 == 127)
+            path << path.last();
+    }
+
+    // The pieces as the map's own calls build them point by point.
+    QList<QPolygonF> want;
+    QPolygonF piece;
+    const auto appendDistinct = [&piece](const QPointF& p) {
+        if (piece.isEmpty() || !(piece.last() == p))
+            piece.append(p);
+    };
+    const auto flush = [&want, &piece]() {
+        if (piece.size() > 1)
+            want.append(piece);
+        piece.clear();
+    };
+    SceneCoord prev = map->project(path.first());
+    for (int i = 1; i < path.size(); ++i) {
+        const SceneCoord cur = map->project(path[i]);
+        appendDistinct(prev);
+        SceneCoord edgeA;
+        SceneCoord edgeB;
+        if (map->cutSegment(prev, cur, &edgeA, &edgeB, nullptr)) {
+            appendDistinct(edgeA);
+            flush();
+            piece.append(edgeB);
+        }
+        prev = cur;
+    }
+    appendDistinct(prev);
+    flush();
+
+    const QList<QPolygonF> got = map->projectPolyline(path);
+    QVERIFY(want.size() > 1);
+    QVERIFY2(samePieces(got, want, 0.0), qPrintable(show(got)));
 }
 
 void TestCylindricalProjection::projectPolygon_data()

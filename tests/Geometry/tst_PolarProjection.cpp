@@ -1,6 +1,7 @@
 #include "ProjectionChecks.h"
 
 #include "Geometry/PolarProjection.h"
+#include "Geometry/SphereRotation.h"
 
 #include <MathTools.h>
 
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void setOrientationChecks();
     void project_data();
     void project();
+    void turnAboutThePoleAgreesWithTheTurnedVector_data();
+    void turnAboutThePoleAgreesWithTheTurnedVector();
     void unproject_data();
     void unproject();
     void roundTrip_data();
@@ -135,6 +138,37 @@ void TestPolarProjection::project()
     p.setOrientation(orientation);
     const SceneCoord got = p.project(geo);
     QVERIFY2(near(got, scene, 1e-6), qPrintable(text(got)));
+}
+
+void TestPolarProjection::turnAboutThePoleAgreesWithTheTurnedVector_data()
+{
+    QTest::addColumn<float>("turn");
+    QTest::addColumn<GeoCoord>("geo");
+    const QList<GeoCoord> points{GeoCoord(0, 0),      GeoCoord(0, 135),  GeoCoord(1e-9, 20), GeoCoord(-1e-9, 20),
+                                 GeoCoord(90, 0),     GeoCoord(-90, 77), GeoCoord(45, -170), GeoCoord(-33, 181),
+                                 GeoCoord(89.9, 360), GeoCoord(120, 10), GeoCoord(-100, -45)};
+    for (float turn : {0.0f, 30.0f, -135.0f, 180.0f}) {
+        for (const GeoCoord& g : points)
+            QTest::newRow(qPrintable(QStringLiteral("turn %1, (%2, %3)").arg(turn).arg(g.x()).arg(g.y()))) << turn << g;
+    }
+}
+
+void TestPolarProjection::turnAboutThePoleAgreesWithTheTurnedVector()
+{
+    QFETCH(float, turn);
+    QFETCH(GeoCoord, geo);
+    const QQuaternion orientation = QQuaternion::fromAxisAndAngle(0, 0, 1, turn);
+    PolarProjection p;
+    p.setOrientation(orientation);
+    // The orthographic point read off the turned unit vector, in the vector's single precision.
+    const QVector3D w = Orbiscan::Geometry::SphereRotation(orientation)
+                            .rotateVector(Orbiscan::Geometry::SphereRotation::unitVector(geo));
+    const double length = std::sqrt(double(w.x()) * w.x() + double(w.y()) * w.y() + double(w.z()) * w.z());
+    const double hx = 0.5 * w.x() / length;
+    const double hy = 0.5 * w.y() / length;
+    const SceneCoord want = w.z() > 0.0f ? SceneCoord(0.5 + hx, 0.5 - hy) : SceneCoord(1.5 - hx, 0.5 - hy);
+    const SceneCoord got = p.project(geo);
+    QVERIFY2(near(got, want, 1e-6), qPrintable(text(got) + QStringLiteral(" for ") + text(want)));
 }
 
 void TestPolarProjection::unproject_data()
