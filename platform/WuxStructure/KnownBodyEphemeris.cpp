@@ -258,6 +258,28 @@ void KnownBodyEphemeris::heliocentric(KnownBodyCatalog::Body_t body, const MyTim
         out[i] = pv[0][i] * auKm;
 }
 
+void KnownBodyEphemeris::relative(KnownBodyCatalog::Body_t body, KnownBodyCatalog::Body_t parent, const MyTime& utc,
+                                  double out[3]) const
+{
+    const bool moonFromEarth = body == KnownBodyCatalog::eMoon && parent == KnownBodyCatalog::eEarth;
+    const bool earthFromMoon = body == KnownBodyCatalog::eEarth && parent == KnownBodyCatalog::eMoon;
+    if ((moonFromEarth || earthFromMoon) && utc.isValid()) {
+        // The heliocentric Moon is the Earth plus this series: the Earth's would only cancel out.
+        interpolate(eMoonSeries, utc, out);
+        if (earthFromMoon)
+            for (int i = 0; i < 3; ++i)
+                out[i] = -out[i];
+        return;
+    }
+    heliocentric(body, utc, out);
+    if (parent > KnownBodyCatalog::eSun) {
+        double p[3];
+        heliocentric(parent, utc, p);
+        for (int i = 0; i < 3; ++i)
+            out[i] -= p[i];
+    }
+}
+
 void KnownBodyEphemeris::bodyToInertial(KnownBodyCatalog::Body_t body, const MyTime& utc, double r[3][3])
 {
     eraIr(r);

@@ -29,6 +29,12 @@ public:
 
     //! \brief Heliocentric position of \a body at \a utc, km.
     void heliocentric(KnownBodyCatalog::Body_t body, const MyTime& utc, double out[3]) const;
+    /*!
+     * \brief Position of \a body from \a parent at \a utc, km; heliocentric for the Sun or no
+     * parent. The Moon and the Earth from each other come from the lunar series alone.
+     */
+    void relative(KnownBodyCatalog::Body_t body, KnownBodyCatalog::Body_t parent, const MyTime& utc,
+                  double out[3]) const;
     //! \brief The matrix taking \a body's fixed coordinates into EME2000 at \a utc.
     void bodyToInertial(KnownBodyCatalog::Body_t body, const MyTime& utc, double r[3][3]);
 

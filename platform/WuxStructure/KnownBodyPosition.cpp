@@ -13,13 +13,7 @@ KnownBodyPosition::KnownBodyPosition(CommonProject* project, KnownBodyCatalog::B
 
 void KnownBodyPosition::positionAt(const MyTime& time, double out[3]) const
 {
-    ephemeris_.heliocentric(body_, time, out);
-    if (parent_ > KnownBodyCatalog::eSun) {
-        double p[3];
-        ephemeris_.heliocentric(parent_, time, p);
-        for (int i = 0; i < 3; ++i)
-            out[i] -= p[i];
-    }
+    ephemeris_.relative(body_, parent_, time, out);
 }
 
 QVector3D KnownBodyPosition::getValueAt(const MyTime& time) const

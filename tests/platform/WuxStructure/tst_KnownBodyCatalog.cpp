@@ -86,6 +86,8 @@ private Q_SLOTS:
     void distancesFromTheSun();
     void catalogValuesAsQuaternions();
     void bodiesRelativeToTheirParent();
+    void moonAndEarthFromEachOther_data();
+    void moonAndEarthFromEachOther();
     void gridMatchesTheSeries();
     void rotationAgainstIndependentModels_data();
     void rotationAgainstIndependentModels();
@@ -265,6 +267,37 @@ void TestKnownBodyCatalog::catalogValuesAsQuaternions()
             QVERIFY((turned - expected).length() < 1e-5f);
         }
     }
+}
+
+void TestKnownBodyCatalog::moonAndEarthFromEachOther_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::newRow("2024-01-01") << QStringLiteral("2024-01-01");
+    QTest::newRow("between grid nodes") << QStringLiteral("2024-03-20T03:06:00");
+    QTest::newRow("1990-06-15T17:45:00") << QStringLiteral("1990-06-15T17:45:00");
+    QTest::newRow("2049-12-31T23:59:59") << QStringLiteral("2049-12-31T23:59:59");
+}
+
+void TestKnownBodyCatalog::moonAndEarthFromEachOther()
+{
+    QFETCH(QString, date);
+    const MyTime t = at(qPrintable(date));
+    const KnownBodyPosition moonFromEarth(nullptr, KnownBodyCatalog::eMoon, KnownBodyCatalog::eEarth);
+    const KnownBodyPosition earthFromMoon(nullptr, KnownBodyCatalog::eEarth, KnownBodyCatalog::eMoon);
+    const KnownBodyPosition moonFromSun(nullptr, KnownBodyCatalog::eMoon, KnownBodyCatalog::eSun);
+    const KnownBodyPosition earthFromSun(nullptr, KnownBodyCatalog::eEarth, KnownBodyCatalog::eSun);
+    double me[3], em[3], ms[3], es[3];
+    moonFromEarth.positionAt(t, me);
+    earthFromMoon.positionAt(t, em);
+    moonFromSun.positionAt(t, ms);
+    earthFromSun.positionAt(t, es);
+    for (int i = 0; i < 3; ++i) {
+        // The difference of the two heliocentric positions, to their rounding (about 1e-8 km).
+        QVERIFY2(std::abs(me[i] - (ms[i] - es[i])) < 1e-6, qPrintable(QString::number(me[i] - (ms[i] - es[i]))));
+        QCOMPARE(em[i], -me[i]);
+    }
+    const double distance = std::sqrt(me[0] * me[0] + me[1] * me[1] + me[2] * me[2]);
+    QVERIFY(distance > 356000.0 && distance < 407000.0);
 }
 
 void TestKnownBodyCatalog::bodiesRelativeToTheirParent()
