@@ -4,7 +4,7 @@
 set -eu
 
 packages=(cmake ninja-build g++ make pkg-config qtbase5-dev qtbase5-dev-tools
-          liberfa-dev libbenchmark-dev fonts-dejavu-core python3)
+          liberfa-dev libbenchmark-dev libproj-dev fonts-dejavu-core python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,220 @@
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/IconItem.h"
+
+#include <QApplication>
+#include <QGraphicsPathItem>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace Orbiscan;
+
+// One frame of a busy mission: every icon moves, every ground track is projected again and
+// handed to its curve group, and the view paints the whole scene into an image. The same frame
+// is measured on a scene of plain Qt items set up the fast way, as the yardstick.
+
+namespace {
+
+const int viewWidth = 1600;
+const int viewHeight = 900;
+const int trackPoints = 200;
+
+QImage iconImage()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setBrush(Qt::yellow);
+    painter.setPen(Qt::black);
+    painter.drawEllipse(1, 1, 13, 13);
+    return image;
+}
+
+// A ground track of one revolution of a low orbit, in geographic degrees.
+QVector<Geometry::GeoCoord> trackOf(int index, double phase)
+{
+    const double inclination = (30.0 + index % 60) * M_PI / 180.0;
+    QVector<Geometry::GeoCoord> track;
+    track.reserve(trackPoints);
+    for (int i = 0; i < trackPoints; ++i) {
+        const double u = phase + 2.0 * M_PI * i / trackPoints + index * 0.37;
+        const double lat = std::asin(std::sin(inclination) * std::sin(u));
+        const double lon =
+            std::remainder(std::atan2(std::cos(inclination) * std::sin(u), std::cos(u)) + index * 0.11, 2.0 * M_PI);
+        track << Geometry::GeoCoord(lat * 180.0 / M_PI, lon * 180.0 / M_PI);
+    }
+    return track;
+}
+
+QPointF iconPlace(int index, int frame)
+{
+    const double t = index * 0.618 + frame * 0.01;
+    return QPointF(1.0 + 0.95 * std::sin(t * 1.3), 0.5 + 0.45 * std::cos(t * 0.7));
+}
+
+// The view both scenes are painted through: the whole map (2 x 1 scene units) fills 1600 x 900.
+struct Frame
+{
+    QGraphicsScene scene;
+    QGraphicsView view;
+    QImage image{viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied};
+    Geometry::EquirectangularProjection projection;
+    std::vector<QVector<Geometry::GeoCoord>> tracks;
+
+    Frame(int trackCount)
+    {
+        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
+        scene.setSceneRect(0, 0, 2, 1);
+        scene.setBackgroundBrush(Qt::black);
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+        view.setFixedSize(viewWidth, viewHeight);
+        view.fitInView(scene.sceneRect());
+        view.show();
+        for (int i = 0; i < trackCount; ++i)
+            tracks.push_back(trackOf(i, 0.0));
+    }
+
+    void paint()
+    {
+        QPainter painter(&image);
+        view.viewport()->render(&painter);
+    }
+};
+
+// The program's items: icons with their labels, one curve group per track.
+struct ItemScene : Frame
+{
+    std::vector<std::unique_ptr<Graphics::IconItem>> icons;
+    std::vector<std::unique_ptr<Graphics::CurveItemGroup>> groups;
+
+    ItemScene(int iconCount, int trackCount)
+        : Frame(trackCount)
+    {
+        const QImage image = iconImage();
+        for (int i = 0; i < iconCount; ++i) {
+            icons.emplace_back(new Graphics::IconItem(nullptr));
+            Graphics::IconItem* icon = icons.back().get();
+            icon->setImage(image);
+            icon->setText(QStringLiteral("SAT-%1").arg(i));
+            icon->setTextColor(Qt::white);
+            scene.addItem(icon);
+        }
+        for (int i = 0; i < trackCount; ++i) {
+            groups.emplace_back(new Graphics::CurveItemGroup);
+            scene.addItem(groups.back().get());
+        }
+    }
+
+    void frame(int n)
+    {
+        for (size_t i = 0; i < icons.size(); ++i)
+            icons[i]->setPos(iconPlace(int(i), n));
+        for (size_t i = 0; i < groups.size(); ++i) {
+            Graphics::CurveItemGroup* group = groups[i].get();
+            group->clear();
+            for (const QPolygonF& piece : projection.projectPolyline(tracks[i]))
+                group->addCurve(piece, QColor::fromHsv(int(i * 7) % 360, 255, 255));
+        }
+        paint();
+    }
+};
+
+// The same scene from plain Qt items, set up the fast way.
+struct PlainScene : Frame
+{
+    std::vector<QGraphicsPixmapItem*> icons;
+    std::vector<std::vector<QGraphicsPathItem*>> curves;
+
+    PlainScene(int iconCount, int trackCount)
+        : Frame(trackCount)
+    {
+        QPixmapCache::setCacheLimit(qMax(QPixmapCache::cacheLimit(), 64 * 1024));
+        const QPixmap pixmap = QPixmap::fromImage(iconImage());
+        for (int i = 0; i < iconCount; ++i) {
+            auto* icon = scene.addPixmap(pixmap);
+            icon->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+            icon->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+            auto* label = new QGraphicsSimpleTextItem(QStringLiteral("SAT-%1").arg(i), icon);
+            label->setBrush(Qt::white);
+            label->setPos(16, 0);
+            label->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+            icons.push_back(icon);
+        }
+        curves.resize(trackCount);
+    }
+
+    void frame(int n)
+    {
+        for (size_t i = 0; i < icons.size(); ++i)
+            icons[i]->setPos(iconPlace(int(i), n));
+        for (size_t i = 0; i < curves.size(); ++i) {
+            const QList<QPolygonF> pieces = projection.projectPolyline(tracks[i]);
+            std::vector<QGraphicsPathItem*>& pool = curves[i];
+            while (pool.size() < size_t(pieces.size())) {
+                // Width 0: one device pixel, and a bounding rectangle without stroking.
+                QPen pen(QColor::fromHsv(int(i * 7) % 360, 255, 255), 0, Qt::SolidLine, Qt::FlatCap);
+                pool.push_back(scene.addPath(QPainterPath(), pen));
+            }
+            for (size_t k = 0; k < pool.size(); ++k) {
+                QPainterPath path;
+                if (k < size_t(pieces.size()))
+                    path.addPolygon(pieces[int(k)]);
+                pool[k]->setPath(path);
+            }
+        }
+        paint();
+    }
+};
+
+template <class S>
+void runFrames(benchmark::State& state)
+{
+    S s(int(state.range(0)), int(state.range(1)));
+    int n = 0;
+    s.frame(n++); // the first paint finds the view and fills the caches
+    for (auto _ : state)
+        s.frame(n++);
+}
+
+void BM_FrameItems(benchmark::State& state)
+{
+    runFrames<ItemScene>(state);
+}
+
+void BM_FramePlain(benchmark::State& state)
+{
+    runFrames<PlainScene>(state);
+}
+
+} // namespace
+
+// Arguments: icons with labels, tracks of 200 points.
+BENCHMARK(BM_FrameItems)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePlain)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
