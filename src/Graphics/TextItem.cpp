@@ -2,9 +2,13 @@
 
 #include <MyException.h>
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -13,6 +17,7 @@ TextItem::TextItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
 {
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    staticText_.setTextFormat(Qt::PlainText);
 }
 
 TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int margin, QGraphicsItem* parent)
@@ -23,6 +28,7 @@ TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int 
 {
     font_.setPointSize(pointSize);
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    staticText_.setTextFormat(Qt::PlainText);
 }
 
 QString TextItem::getText() const
@@ -88,6 +94,22 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option
         measuredDpiX_ = dpiX;
         measuredDpiY_ = dpiY;
         measured_ = true;
+        // The text is laid out at the framework's default resolution: a font given in points is
+        // scaled so that it takes there the pixel size it has on the device.
+        const int defaultX = defaultDpi(Qt::Horizontal);
+        const int defaultY = defaultDpi(Qt::Vertical);
+        QFont layoutFont = font_;
+        staticTextUsable_ = dpiX == defaultX && dpiY == defaultY;
+        if (!staticTextUsable_ && font_.pixelSize() <= 0 && dpiX == dpiY && defaultX == defaultY && dpiY > 0) {
+            layoutFont.setPointSizeF(font_.pointSizeF() * dpiY / defaultY);
+            staticTextUsable_ = true;
+        }
+        if (staticTextUsable_) {
+            staticText_.setText(text_);
+            staticText_.prepare(QTransform(), layoutFont);
+            // Drawn from its top left corner: one ascent above the baseline.
+            staticTextAscent_ = QFontMetricsF(layoutFont).ascent();
+        }
     }
     const QRect r = textRect_;
 
@@ -99,7 +121,21 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option
 
     painter->translate(x, r.height());
     painter->setPen(color_);
-    painter->drawText(0, 0, text_);
+    if (staticTextUsable_)
+        painter->drawStaticText(QPointF(0, -staticTextAscent_), staticText_);
+    else
+        painter->drawText(0, 0, text_);
+}
+
+int TextItem::defaultDpi(Qt::Orientation orientation)
+{
+    // The resolution of the framework's own layouts: the primary screen's, or 96 when asked for.
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return 100;
+    return qRound(orientation == Qt::Horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY());
 }
 
 } // namespace Graphics

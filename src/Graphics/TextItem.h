@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QPointer>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 namespace Orbiscan {
@@ -49,12 +50,19 @@ private:
     QColor color_;
     QFont font_;
     int margin_ = 0;
-    // The text's measure in the font, kept from one paint to the next until the text, the font
-    // or the resolution of the painted device changes.
+    // The text's measure and layout in the font, kept from one paint to the next until the text,
+    // the font or the resolution of the painted device changes.
     QRect textRect_;
     int measuredDpiX_ = 0;
     int measuredDpiY_ = 0;
     bool measured_ = false;
+    // The text laid out once, drawn as it would be by drawText, while the device has the
+    // framework's default resolution.
+    QStaticText staticText_;
+    qreal staticTextAscent_ = 0;
+    bool staticTextUsable_ = false;
+
+    static int defaultDpi(Qt::Orientation orientation);
 };
 
 } // namespace Graphics

@@ -76,6 +76,35 @@ QFont labelFont(int pointSize)
     return font;
 }
 
+// A label drawn with QPainter::drawText at the place the label takes on the right.
+class DrawTextLabel : public QGraphicsItem
+{
+public:
+    DrawTextLabel(const QString& text, int pointSize, int margin)
+        : text_(text)
+        , font_(labelFont(pointSize))
+        , margin_(margin)
+    {
+        setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    }
+
+    QRectF boundingRect() const override { return QRectF(0, 0, 0, 0); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->setFont(font_);
+        const QRect r = painter->fontMetrics().boundingRect(text_);
+        painter->translate(margin_, r.height());
+        painter->setPen(Qt::black);
+        painter->drawText(0, 0, text_);
+    }
+
+private:
+    QString text_;
+    QFont font_;
+    int margin_;
+};
+
 } // namespace
 
 class TestTextItem : public QObject
@@ -88,6 +117,8 @@ private Q_SLOTS:
     void side();
     void fontSizeDecidesSide();
     void changeAfterPaintShows_data();
+    void paintsAsDrawText_data();
+    void paintsAsDrawText();
     void changeAfterPaintShows();
     void fixedPixelSizeWhateverTheZoom();
     void invalidParentWidget();
@@ -228,6 +259,44 @@ void TestTextItem::changeAfterPaintShows()
     const int baseline = anchorY + r.height();
     QVERIFY2(ink.bottom >= baseline - 3 && ink.bottom <= baseline + r.bottom() + 1,
              qPrintable(QStringLiteral("%1 for baseline %2").arg(ink.bottom).arg(baseline)));
+}
+
+void TestTextItem::paintsAsDrawText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("margin");
+    QTest::newRow("Paris 14") << QStringLiteral("Paris") << 14 << 0;
+    QTest::newRow("satellite name 8, margin 16") << QStringLiteral("ISS (ZARYA)") << 8 << 16;
+    QTest::newRow("accents 24") << QStringLiteral("\u00c9t\u00e9 \u00e0 No\u00ebl") << 24 << 3;
+    QTest::newRow("markup shown as typed") << QStringLiteral("<b>Io</b>") << 12 << 0;
+    QTest::newRow("odd size 11") << QStringLiteral("Kourou") << 11 << 5;
+}
+
+void TestTextItem::paintsAsDrawText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pointSize);
+    QFETCH(int, margin);
+
+    LabelView v;
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    const QPointF anchor(40.25, 30.5);
+    auto* label = new TextItem(text, Qt::black, pointSize, margin);
+    label->setPos(anchor);
+    v.scene.addItem(label);
+    const QImage got = v.render();
+
+    // The same text drawn straight with the painter in the same view: its baseline one text height
+    // below the anchor, at the margin on the right.
+    delete label;
+    auto* plain = new DrawTextLabel(text, pointSize, margin);
+    plain->setPos(anchor);
+    v.scene.addItem(plain);
+    v.view.viewport()->update();
+    const QImage want = v.render();
+    QVERIFY(inkOf(want).found());
+    QCOMPARE(got, want);
 }
 
 void TestTextItem::fixedPixelSizeWhateverTheZoom()
