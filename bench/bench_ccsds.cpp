@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
+#include <erfa.h>
 
 #include <charconv>
 #include <cmath>
@@ -144,6 +145,26 @@ BENCHMARK(BM_CatalogPosition)
     ->Arg(KnownBodyCatalog::eMoon)
     ->Arg(KnownBodyCatalog::eMars)
     ->Arg(KnownBodyCatalog::ePluto);
+
+// One evaluation of the series the catalogue samples on its grids: the Earth's (heliocentric)
+// and the Moon's (geocentric).
+static void BM_ErfaSeries(benchmark::State& state)
+{
+    const bool moon = state.range(0) != 0;
+    double pv[2][3];
+    double pvb[2][3];
+    double day = 0.0;
+    for (auto _ : state) {
+        if (moon)
+            eraMoon98(2460000.5, day, pv);
+        else
+            eraEpv00(2460000.5, day, pv, pvb);
+        benchmark::DoNotOptimize(pv);
+        day += 0.25;
+    }
+    state.SetLabel(moon ? "Moon (eraMoon98)" : "Earth (eraEpv00)");
+}
+BENCHMARK(BM_ErfaSeries)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 static void BM_CatalogOrientation(benchmark::State& state)
 {
