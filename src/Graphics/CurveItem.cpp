@@ -37,7 +37,7 @@ QRectF CurveItem::boundingRect() const
     }
     if (current.isEmpty())
         return pathRect_;
-    const qreal margin = penMargin();
+    const qreal margin = penReach(*this, pen());
     return pathRect_.adjusted(-margin, -margin, margin, margin);
 }
 
@@ -54,21 +54,20 @@ QPainterPath CurveItem::shape() const
     return shape_;
 }
 
-qreal CurveItem::penMargin() const
+qreal CurveItem::penReach(const QGraphicsItem& item, const QPen& p)
 {
-    const QPen& p = pen();
     if (p.style() == Qt::NoPen)
         return 0;
     // A zero width draws one device pixel whatever the pen says.
     const qreal halfWidth = (p.widthF() > 0 ? p.widthF() : 1.0) / 2.0;
-    if (!p.isCosmetic() || !scene())
+    if (!p.isCosmetic() || !item.scene())
         return halfWidth;
     // The longest item length of one device pixel over the views that show the item.
     qreal pixel = 0;
-    const QList<QGraphicsView*> views = scene()->views();
+    const QList<QGraphicsView*> views = item.scene()->views();
     for (const QGraphicsView* view : views) {
         bool invertible = false;
-        const QTransform toItem = deviceTransform(view->viewportTransform()).inverted(&invertible);
+        const QTransform toItem = item.deviceTransform(view->viewportTransform()).inverted(&invertible);
         if (!invertible)
             continue;
         const QPointF o = toItem.map(QPointF(0, 0));

@@ -34,10 +34,14 @@ public:
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
 
-private:
-    //! How far the pen reaches beyond the path, in item units.
-    qreal penMargin() const;
+    /*!
+     * How far a pen reaches beyond the line it draws, in the item's units: half its width, for a
+     * cosmetic pen half its width in device pixels (one pixel for width 0) mapped into the item
+     * through the views of its scene; 0 without a pen.
+     */
+    static qreal penReach(const QGraphicsItem& item, const QPen& pen);
 
+private:
     // Checked against the item's path and pen at every use: a copy shares the data of the path it
     // was taken from, so the check costs nothing while the path stays the same.
     mutable QPainterPath rectPath_;

@@ -1,5 +1,7 @@
 #include "Graphics/SurfaceItem.h"
 
+#include "Graphics/SurfacePolygonItem.h"
+
 #include <QGraphicsPolygonItem>
 
 namespace Orbiscan {
@@ -103,7 +105,8 @@ void SurfaceItem::setFillStyle(bool filled)
 
 void SurfaceItem::addChildShape(const QPolygonF& polygon)
 {
-    auto* child = new QGraphicsPolygonItem(polygon);
+    // A surface polygon answers its bounding rectangle without stroking the outline.
+    auto* child = new SurfacePolygonItem(polygon);
     child->setPen(pen_);
     child->setBrush(brush_);
     children_.append(child);

@@ -107,6 +107,8 @@ private Q_SLOTS:
     void highlighting();
     void surfacePicture();
     void pathPicture();
+    void childPaintStaysInsideItsBoundingRect_data();
+    void childPaintStaysInsideItsBoundingRect();
 };
 
 void TestShapeItem::itemTypes()
@@ -553,6 +555,56 @@ void TestShapeItem::pathPicture()
     QCOMPARE(v.pixel(30, 50), QColor(Qt::cyan));
     path->setOutlineVisible(false);
     QCOMPARE(v.pixel(30, 50), QColor(Qt::white));
+}
+
+void TestShapeItem::childPaintStaysInsideItsBoundingRect_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<float>("width");
+    for (const QString& kind : {QStringLiteral("surface"), QStringLiteral("path")}) {
+        for (float width : {0.0f, 1.0f, 7.0f})
+            QTest::newRow(qPrintable(QStringLiteral("%1, width %2").arg(kind).arg(width))) << kind << width;
+    }
+}
+
+void TestShapeItem::childPaintStaysInsideItsBoundingRect()
+{
+    QFETCH(QString, kind);
+    QFETCH(float, width);
+
+    ShapeView v;
+    v.view.scale(3, 3);
+    v.view.centerOn(50, 50);
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    const QImage before = v.view.grab().toImage();
+    std::unique_ptr<ShapeItem> item = makeShape(kind);
+    v.scene.addItem(item.get());
+    item->setTextVisible(false);
+    item->setColor(Qt::red);
+    item->setLineWidth(width);
+    const QPolygonF triangle(QVector<QPointF>{QPointF(40, 40), QPointF(55, 60), QPointF(60, 42)});
+    item->setPolygons({triangle});
+    v.view.grab();
+    // Moved after a paint: drawn and bounded at its new place.
+    item->setPolygons({triangle.translated(-8, -5)});
+    const QImage image = v.view.grab().toImage();
+
+    QRectF bounds;
+    for (QAbstractGraphicsShapeItem* child : childShapes(*item))
+        bounds |= child->sceneBoundingRect();
+    const QRect deviceBounds = v.view.mapFromScene(bounds).boundingRect().adjusted(-1, -1, 1, 1);
+    int painted = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == before.pixel(x, y))
+                continue;
+            ++painted;
+            QVERIFY2(deviceBounds.contains(x, y), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
+        }
+    }
+    QVERIFY(painted > 0);
+    // Nothing is left at the old place that the new one does not cover.
+    QCOMPARE(image.pixel(v.view.mapFromScene(QPointF(58, 45))), before.pixel(v.view.mapFromScene(QPointF(58, 45))));
 }
 
 QTEST_MAIN(TestShapeItem)
