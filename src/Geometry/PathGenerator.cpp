@@ -87,9 +87,7 @@ void PathGenerator::emitPoint(const QPointF& point, bool newPiece) const
 
 QPointF PathGenerator::pointAt(double s) const
 {
-    const QVector3D v = QQuaternion::fromAxisAndAngle(axis_, float(s * arcDegrees_)).rotatedVector(start_);
-    const GeoPosition g = currentCoordSystem->toGeographic(v);
-    return currentProjection->project(GeoCoord(g.latitude, g.longitude));
+    return curve_(s);
 }
 
 void PathGenerator::generate(const GeoCoord& a, const GeoCoord& b, double stepDegrees)
@@ -114,12 +112,33 @@ void PathGenerator::generate(const GeoCoord& a, const GeoCoord& b, double stepDe
     axis_ = axis;
     arcDegrees_ = std::atan2(double(normal.length()), double(QVector3D::dotProduct(na, nb))) * 180.0 / PI;
     step_ = std::min(stepDegrees / arcDegrees_, 1.0);
+    projection_ = currentProjection;
+    curve_ = [this](double s) {
+        const QVector3D v = QQuaternion::fromAxisAndAngle(axis_, float(s * arcDegrees_)).rotatedVector(start_);
+        const GeoPosition g = currentCoordSystem->toGeographic(v);
+        return currentProjection->project(GeoCoord(g.latitude, g.longitude));
+    };
+    sample();
+}
 
+void PathGenerator::generateCurve(Curve curve, const Projection* projection)
+{
+    projection_ = projection ? projection : currentProjection;
+    if (!projection_)
+        throw MyException(QStringLiteral("No projection in PathGenerator::generateCurve"));
+    if (!sink_ || !curve)
+        throw MyException(QStringLiteral("Empty point sink or curve in PathGenerator::generateCurve"));
+    curve_ = std::move(curve);
+    sample();
+}
+
+void PathGenerator::sample()
+{
     const QPointF first = pointAt(0.0);
     emitPoint(first, true);
     const QPointF last = pointAt(1.0);
 
-    if (minStepCount_ < 2 && !currentProjection->cutSegment(first, last, nullptr, nullptr, nullptr)) {
+    if (minStepCount_ < 2 && !projection_->cutSegment(first, last, nullptr, nullptr, nullptr)) {
         refine(0.0, 1.0, first, last, 0);
         return;
     }
@@ -144,7 +163,7 @@ void PathGenerator::generate(const GeoCoord& a, const GeoCoord& b, double stepDe
         QPointF e1;
         QPointF e2;
         double t = 0.0;
-        if (currentProjection->cutSegment(prev, cur, &e1, &e2, &t)) {
+        if (projection_->cutSegment(prev, cur, &e1, &e2, &t)) {
             const double sc = s0 + (s1 - s0) * t;
             refine(s0, sc, prev, e1, 0);
             emitPoint(e2, true);
@@ -161,7 +180,7 @@ void PathGenerator::refine(double s0, double s1, const QPointF& p, const QPointF
 {
     QPointF e1;
     QPointF e2;
-    const bool seam = currentProjection->cutSegment(p, q, &e1, &e2, nullptr);
+    const bool seam = projection_->cutSegment(p, q, &e1, &e2, nullptr);
     if (depth <= maxDepth_) {
         const double length = seam ? squaredDistance(p, e1) + squaredDistance(e2, q) : squaredDistance(p, q);
         if (length > tolerance_) {

@@ -10,6 +10,8 @@
 namespace Orbiscan {
 namespace Geometry {
 
+class Projection;
+
 /*!
  * Samples the great-circle arc between two geographic points of the current coordinate
  * system and hands the projected scene points, one at a time, to a sink that builds
@@ -26,6 +28,8 @@ class PathGenerator
 public:
     //! Receives every output point; newPiece true means the point starts a new polyline.
     using PointSink = std::function<void(const QPointF& scenePoint, bool newPiece)>;
+    //! A curve of the map: the scene point at parameter t of [0, 1].
+    using Curve = std::function<QPointF(double t)>;
 
     explicit PathGenerator(PointSink sink);
     virtual ~PathGenerator();
@@ -54,8 +58,18 @@ public:
      */
     void generate(const GeoCoord& a, const GeoCoord& b, double stepDegrees);
 
+    /*!
+     * Samples another curve the same way as an arc, with the present step and minimum step
+     * count (the step is kept), cutting it where \a projection (the current projection when
+     * null) reports a seam.
+     * \throws MyException when the sink or the curve is empty or there is no projection.
+     */
+    void generateCurve(Curve curve, const Projection* projection = nullptr);
+
 private:
-    //! The projected point at fraction s of the arc being sampled.
+    // Steps along curve_ from 0 to 1 and refines each step.
+    void sample();
+    //! The projected point at fraction s of the curve being sampled.
     QPointF pointAt(double s) const;
     void refine(double s0, double s1, const QPointF& p, const QPointF& q, int depth);
     void emitPoint(const QPointF& point, bool newPiece) const;
@@ -66,6 +80,10 @@ private:
     unsigned int minStepCount_ = 1;
     int maxDepth_ = 15;
 
+    // The curve being sampled (for an arc, the rotation of start_ below) and the projection
+    // whose seams cut it.
+    Curve curve_;
+    const Projection* projection_ = nullptr;
     // The arc being sampled: its start point (keeping its distance from the centre), the unit
     // normal of its plane and its angle in degrees.
     QVector3D start_;

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void keepsStartDistance();
     void skyHorizonArc();
     void refusesWithoutSinkOrProjection();
+    void otherCurveOnItsOwnProjection();
 
 private:
     void use(Projection* projection);
@@ -321,6 +322,36 @@ void TestPathGenerator::refusesWithoutSinkOrProjection()
     setCurrentProjection(nullptr);
     QVERIFY_EXCEPTION_THROWN(g->generate(QPointF(0, 0), QPointF(0, 10), 1.0), MyException);
     QCOMPARE(out_.size(), 0);
+}
+
+void TestPathGenerator::otherCurveOnItsOwnProjection()
+{
+    // The equator from longitude 170 to 190, on a map that is not the current projection.
+    EquirectangularProjection map;
+    setCurrentProjection(nullptr);
+    std::unique_ptr<PathGenerator> g(makeGenerator());
+    g->setStep(0.1);
+    g->setMinStepCount(2);
+    g->generateCurve([&map](double t) { return map.project(QPointF(0.0, 170.0 + 20.0 * t)); }, &map);
+    QCOMPARE(g->getStep(), 0.1);
+    QVERIFY(out_.size() > 3);
+    QVERIFY(out_.first().newPiece);
+    QCOMPARE(out_.first().point, map.project(QPointF(0, 170)));
+    int pieces = 0;
+    for (int i = 0; i < out_.size(); ++i) {
+        QCOMPARE(out_[i].point.y(), 0.5);
+        if (out_[i].newPiece && i > 0) {
+            ++pieces;
+            QCOMPARE(out_[i].point.x(), 0.0);
+            QCOMPARE(out_[i - 1].point.x(), 2.0);
+        }
+    }
+    QCOMPARE(pieces, 1);
+    QVERIFY(std::abs(out_.last().point.x() - 10.0 / 180.0) < 1e-9);
+
+    PathGenerator::Curve none;
+    QVERIFY_EXCEPTION_THROWN(g->generateCurve(none, &map), MyException);
+    QVERIFY_EXCEPTION_THROWN(g->generateCurve([](double) { return QPointF(); }), MyException);
 }
 
 QTEST_MAIN(TestPathGenerator)
