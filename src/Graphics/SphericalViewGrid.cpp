@@ -1,0 +1,145 @@
+#include "Graphics/SphericalViewGrid.h"
+
+#include "Geometry/PathGenerator.h"
+#include "Geometry/Projection.h"
+
+#include <QFontMetrics>
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+constexpr double circleSpacing = 10.0;
+constexpr double lastCircle = 359.999999999;
+constexpr double stepFraction = 1.0 / 90.0;
+
+bool isMajorCircle(int k)
+{
+    return k % 3 == 0;
+}
+
+QString integerDegrees(double value)
+{
+    return QString::number(std::lround(value)) + QChar(0x00B0);
+}
+
+} // namespace
+
+SphericalViewGrid::SphericalViewGrid(Geometry::Projection* projection)
+    : ViewGrid(projection)
+{
+}
+
+SphericalViewGrid::~SphericalViewGrid() = default;
+
+QVector<QPolygon> SphericalViewGrid::sampleCurve(const QGraphicsView* view, const GeoCurve& curve) const
+{
+    QVector<QPolygon> pieces;
+    QPolygon current;
+    Geometry::PathGenerator generator([&](const QPointF& point, bool newPiece) {
+        if (newPiece && !current.isEmpty()) {
+            pieces.append(current);
+            current.clear();
+        }
+        current.append(view->mapFromScene(point));
+    });
+    generator.setStep(stepFraction);
+    generator.setMinStepCount(2);
+    const Geometry::Projection* projection = projection_;
+    generator.generateCurve([&](double t) { return projection->project(curve(t)); }, projection);
+    if (!current.isEmpty())
+        pieces.append(current);
+    return pieces;
+}
+
+void SphericalViewGrid::drawGreatCircles(QPainter* painter, const QGraphicsView* view, const GeoCurve& curve,
+                                         const QPen& pen) const
+{
+    painter->setPen(pen);
+    for (const QPolygon& piece : sampleCurve(view, curve))
+        painter->drawPolyline(piece);
+}
+
+QVector<SphericalViewGrid::Curve> SphericalViewGrid::curves(const QGraphicsView* view) const
+{
+    QVector<Curve> result;
+    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
+        const double r = circleSpacing * k;
+        result.append(Curve{sampleCurve(view, [r](double t) { return Geometry::GeoCoord(180.0 * t - 90.0, r); }),
+                            isMajorCircle(k)});
+    }
+    // Elevations past 90 lie beyond the zenith: two half circles make each whole circle.
+    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
+        const double r = circleSpacing * k;
+        result.append(Curve{sampleCurve(view, [r](double t) { return Geometry::GeoCoord(r, 180.0 * t - 90.0); }),
+                            isMajorCircle(k)});
+    }
+    return result;
+}
+
+void SphericalViewGrid::labelColumnAndRow(double* azimuth, double* elevation) const
+{
+    const Geometry::GeoCoord c = projection_->unproject(projection_->getCentre());
+    *azimuth = 30.0 * std::round(c.y() / 30.0);
+    *elevation = std::clamp(30.0 * std::round(c.x() / 30.0), -30.0, 30.0);
+}
+
+QVector<SphericalViewGrid::Label> SphericalViewGrid::elevationLabels(const QGraphicsView* view,
+                                                                     const QFontMetrics& metrics) const
+{
+    double azimuth = 0.0;
+    double elevation = 0.0;
+    labelColumnAndRow(&azimuth, &elevation);
+    QVector<Label> labels;
+    for (int a = -180; a < 180; a += 10) {
+        // The projection's own normal form of the point, past the zenith included.
+        const Geometry::GeoCoord g = projection_->unproject(projection_->project(Geometry::GeoCoord(a, azimuth)));
+        const QString text = integerDegrees(g.x());
+        const QPoint p = view->mapFromScene(projection_->project(g));
+        labels.append(Label{QPoint(p.x() - metrics.boundingRect(text).width(), p.y()), text, g});
+    }
+    return labels;
+}
+
+QVector<SphericalViewGrid::Label> SphericalViewGrid::azimuthLabels(const QGraphicsView* view) const
+{
+    double azimuth = 0.0;
+    double elevation = 0.0;
+    labelColumnAndRow(&azimuth, &elevation);
+    QVector<Label> labels;
+    for (int a = -180; a < 180; a += 10) {
+        const Geometry::GeoCoord g = projection_->unproject(projection_->project(Geometry::GeoCoord(elevation, a)));
+        labels.append(Label{view->mapFromScene(projection_->project(g)), integerDegrees(g.y()), g});
+    }
+    return labels;
+}
+
+void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* widget)
+{
+    QGraphicsView* view = viewToPaintIn(widget, &view_, Q_FUNC_INFO);
+    if (!view || !projection_)
+        return;
+    const QTransform saved = painter->worldTransform();
+    painter->setWorldTransform(QTransform());
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    for (const Curve& curve : curves(view)) {
+        painter->setPen(curve.major ? mainPen_ : lightPen_);
+        for (const QPolygon& piece : curve.pieces)
+            painter->drawPolyline(piece);
+    }
+    painter->setPen(mainPen_);
+    for (const Label& label : elevationLabels(view, painter->fontMetrics()))
+        painter->drawText(label.at, label.text);
+    for (const Label& label : azimuthLabels(view))
+        painter->drawText(label.at, label.text);
+    painter->setWorldTransform(saved);
+}
+
+} // namespace Graphics
+} // namespace Orbiscan
