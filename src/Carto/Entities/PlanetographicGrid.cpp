@@ -1,0 +1,198 @@
+#include "Carto/Entities/PlanetographicGrid.h"
+
+#include "Carto/Updater.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/ProjectableFrame.h"
+#include "Geometry/Projection.h"
+#include "Graphics/Scene.h"
+
+#include <MathTools.h>
+#include <MyException.h>
+
+#include <QGraphicsView>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Orbiscan {
+namespace Carto {
+
+namespace {
+
+constexpr double lineSpacing = 10.0;
+constexpr double lastValue = 359.999999999;
+constexpr int pixelsPerInterval = 8;
+constexpr int mostIntervals = 64;
+
+bool isFinite(const QPointF& p)
+{
+    const double largest = std::numeric_limits<double>::max();
+    return !std::isnan(p.x()) && !std::isnan(p.y()) && std::abs(p.x()) <= largest && std::abs(p.y()) <= largest;
+}
+
+} // namespace
+
+PlanetographicGrid::PlanetographicGrid(double radius, Geometry::Transform* bodyRotation)
+    : radius_(radius)
+    , bodyRotation_(bodyRotation)
+{
+    curves_.setZValue(104);
+    curves_.setVisible(false);
+}
+
+// The curve group is a member: it leaves the scene as it is destroyed.
+PlanetographicGrid::~PlanetographicGrid() = default;
+
+void PlanetographicGrid::init(Graphics::Scene* scene, Updater* updater)
+{
+    if (!scene)
+        throw MyException(QStringLiteral("Invalid Scene in %1").arg(QStringLiteral("init")));
+    if (updater)
+        updater->registerUpdatable(this);
+    scene->addItem(&curves_);
+    // Throws when no view shows the scene; the first view is the world view.
+    scene->getWorldView();
+    view_ = scene->views().constFirst();
+}
+
+UpdateTrigger PlanetographicGrid::getUpdateTrigger(UpdatableMode /*mode*/) const
+{
+    return TimeTrigger;
+}
+
+int PlanetographicGrid::getUpdateFlags(UpdatableMode /*mode*/) const
+{
+    return 2;
+}
+
+void PlanetographicGrid::setParentTransform(Geometry::Transform* parent)
+{
+    parentTransform_ = parent;
+}
+
+void PlanetographicGrid::setVisible(bool visible)
+{
+    curves_.setVisible(visible);
+}
+
+Geometry::GeometricalPath* PlanetographicGrid::createVisibilityPath()
+{
+    return new Geometry::GeometricalPath(bodyRotation_, observer_->getRotation());
+}
+
+QVector3D PlanetographicGrid::toCartesian(double latitude, double longitude) const
+{
+    return sph2cart(QVector3D(float(latitude), float(longitude), float(radius_)));
+}
+
+int PlanetographicGrid::intervalCount(int pixelSize)
+{
+    int n = pixelSize / pixelsPerInterval;
+    if (n > mostIntervals - 1)
+        n = mostIntervals;
+    return n <= 1 ? 0 : n;
+}
+
+QRectF PlanetographicGrid::getSceneBounds() const
+{
+    const QPointF centre = projectPoint(QVector3D());
+    double minX = centre.x();
+    double maxX = centre.x();
+    double minY = centre.y();
+    double maxY = centre.y();
+    for (int lon = 0; lon < 360; lon += 60) {
+        for (double t : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+            const QPointF p = projectPoint(toCartesian(t * 180.0 - 90.0, lon) * 1.2f);
+            minX = std::min(minX, p.x());
+            maxX = std::max(maxX, p.x());
+            minY = std::min(minY, p.y());
+            maxY = std::max(maxY, p.y());
+        }
+    }
+    return QRectF(minX, minY, maxX - minX, maxY - minY);
+}
+
+void PlanetographicGrid::updateGraphics(const MyTime& /*time*/)
+{
+    if (!curves_.isVisible())
+        return;
+    curves_.clear();
+    lines_.clear();
+    if (!view_)
+        return;
+
+    const QRectF viewRect = QRectF(view_->mapToScene(QPoint(0, 0)),
+                                   view_->mapToScene(QPoint(view_->viewport()->width(), view_->viewport()->height())))
+                                .normalized();
+    const QRectF bounds = getSceneBounds();
+    if (!viewRect.intersects(bounds))
+        return;
+    const QPoint tl = view_->mapFromScene(bounds.topLeft());
+    const QPoint br = view_->mapFromScene(bounds.bottomRight());
+    const int pixelSize = std::abs(br.x() - tl.x()) + std::abs(br.y() - tl.y());
+
+    drawLineFamily(lineSpacing, pixelSize, [](double t, double v) { return QPointF(180.0 * t - 90.0, v); });
+    // Values past 90 lie beyond the pole: each parallel comes as two half circles.
+    drawLineFamily(lineSpacing, pixelSize, [](double t, double v) { return QPointF(v, 180.0 * t); });
+}
+
+void PlanetographicGrid::drawLineFamily(double step, int pixelSize, const Mapping& mapping)
+{
+    const int n = intervalCount(pixelSize);
+    if (n == 0)
+        return;
+    const double dt = 1.0 / n;
+    for (double v = 0.0; v < lastValue; v += step) {
+        polyline_.clear();
+        QVector3D previous;
+        bool previousVisible = isVisible(previous);
+        for (int i = 0; i <= n; ++i) {
+            const QPointF geo = mapping(i * dt, v);
+            const QVector3D sample = toCartesian(geo.x(), geo.y());
+            const QPointF scenePoint = projectPoint(sample);
+            QVector3D crossing;
+            if (getHorizonCrossing(previous, sample, &crossing)) {
+                const QPointF crossingPoint = projectPoint(crossing);
+                if (isFinite(crossingPoint))
+                    append(crossingPoint);
+                if (previousVisible)
+                    flush();
+                else if (isFinite(scenePoint))
+                    append(scenePoint);
+                previousVisible = !previousVisible;
+            } else if (previousVisible && isFinite(scenePoint)) {
+                append(scenePoint);
+            }
+            previous = sample;
+        }
+        flush();
+    }
+}
+
+void PlanetographicGrid::append(const QPointF& scenePoint)
+{
+    QPointF edgeA;
+    QPointF edgeB;
+    if (!polyline_.isEmpty() && Geometry::currentProjection &&
+        Geometry::currentProjection->cutSegment(polyline_.last(), scenePoint, &edgeA, &edgeB, nullptr)) {
+        polyline_.append(edgeA);
+        flush();
+        polyline_.append(edgeB);
+    }
+    polyline_.append(scenePoint);
+}
+
+void PlanetographicGrid::flush()
+{
+    // A single point is no line.
+    if (polyline_.size() > 1) {
+        curves_.addCurve(polyline_, Qt::green);
+        lines_.append(polyline_);
+    }
+    polyline_.clear();
+}
+
+} // namespace Carto
+} // namespace Orbiscan
