@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orbiscan {
@@ -132,8 +133,17 @@ void CylindricalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsIte
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::Antialiasing, false);
     for (const GridLine& line : lines) {
-        painter->setPen(line.major ? mainPen_ : lightPen_);
-        painter->drawLine(line.line);
+        const QPen& pen = line.major ? mainPen_ : lightPen_;
+        painter->setPen(pen);
+        const QLine& l = line.line;
+        // Lines of a cylindrical map are upright or level: filled as one-pixel rectangles they
+        // give the same pixels several times faster than the line rasteriser with a translucent pen.
+        if (l.x1() == l.x2() || l.y1() == l.y2())
+            painter->fillRect(QRect(QPoint(std::min(l.x1(), l.x2()), std::min(l.y1(), l.y2())),
+                                    QPoint(std::max(l.x1(), l.x2()), std::max(l.y1(), l.y2()))),
+                              pen.color());
+        else
+            painter->drawLine(l);
         painter->drawText(line.labelAt, line.label);
     }
     painter->setWorldTransform(saved);

@@ -40,21 +40,34 @@ SphericalViewGrid::~SphericalViewGrid() = default;
 
 QVector<QPolygon> SphericalViewGrid::sampleCurve(const QGraphicsView* view, const GeoCurve& curve) const
 {
+    // Points pinned to the rim of the disc come as one-pixel pieces, often the same pixel many
+    // times over; such repeats and repeated pixels within a piece add nothing to the drawing.
     QVector<QPolygon> pieces;
     QPolygon current;
-    Geometry::PathGenerator generator([&](const QPointF& point, bool newPiece) {
-        if (newPiece && !current.isEmpty()) {
+    const auto keepCurrent = [&]() {
+        if (current.isEmpty())
+            return;
+        if (current.size() == 1)
+            current.append(current.first());
+        const bool repeatedDot =
+            current.size() == 2 && current[0] == current[1] && !pieces.isEmpty() && pieces.last() == current;
+        if (!repeatedDot)
             pieces.append(current);
-            current.clear();
-        }
-        current.append(view->mapFromScene(point));
+        current.clear();
+    };
+    const QTransform toViewport = view->viewportTransform();
+    Geometry::PathGenerator generator([&](const QPointF& point, bool newPiece) {
+        if (newPiece)
+            keepCurrent();
+        const QPoint pixel = toViewport.map(point).toPoint();
+        if (current.isEmpty() || current.last() != pixel)
+            current.append(pixel);
     });
     generator.setStep(stepFraction);
     generator.setMinStepCount(2);
     const Geometry::Projection* projection = projection_;
     generator.generateCurve([&](double t) { return projection->project(curve(t)); }, projection);
-    if (!current.isEmpty())
-        pieces.append(current);
+    keepCurrent();
     return pieces;
 }
 
@@ -128,10 +141,19 @@ void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const QTransform saved = painter->worldTransform();
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::Antialiasing, false);
+    QPolygon dots;
     for (const Curve& curve : curves(view)) {
         painter->setPen(curve.major ? mainPen_ : lightPen_);
-        for (const QPolygon& piece : curve.pieces)
-            painter->drawPolyline(piece);
+        // The one-pixel pieces on the rim go in one call.
+        dots.clear();
+        for (const QPolygon& piece : curve.pieces) {
+            if (piece.size() == 2 && piece[0] == piece[1])
+                dots.append(piece[0]);
+            else
+                painter->drawPolyline(piece);
+        }
+        if (!dots.isEmpty())
+            painter->drawPoints(dots);
     }
     painter->setPen(mainPen_);
     for (const Label& label : elevationLabels(view, painter->fontMetrics()))

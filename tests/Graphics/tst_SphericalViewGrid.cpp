@@ -145,7 +145,7 @@ void tst_SphericalViewGrid::elevationCirclesAreCircles()
             ++points;
         }
     }
-    QVERIFY(points > 90);
+    QVERIFY(points > 20);
 }
 
 void tst_SphericalViewGrid::azimuthCirclesRunThroughTheZenith()

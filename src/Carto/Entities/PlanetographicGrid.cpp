@@ -151,19 +151,26 @@ void PlanetographicGrid::drawLineFamily(double step, int pixelSize, const Mappin
         for (int i = 0; i <= n; ++i) {
             const QPointF geo = mapping(i * dt, v);
             const QVector3D sample = toCartesian(geo.x(), geo.y());
-            const QPointF scenePoint = projectPoint(sample);
+            // The horizon is crossed exactly when the visibility changes; a hidden sample is only
+            // projected when it is needed.
+            const bool sampleVisible = isVisible(sample);
             QVector3D crossing;
-            if (getHorizonCrossing(previous, sample, &crossing)) {
+            if (sampleVisible != previousVisible && getHorizonCrossing(previous, sample, &crossing)) {
                 const QPointF crossingPoint = projectPoint(crossing);
                 if (isFinite(crossingPoint))
                     append(crossingPoint);
-                if (previousVisible)
+                if (previousVisible) {
                     flush();
-                else if (isFinite(scenePoint))
-                    append(scenePoint);
+                } else {
+                    const QPointF scenePoint = projectPoint(sample);
+                    if (isFinite(scenePoint))
+                        append(scenePoint);
+                }
                 previousVisible = !previousVisible;
-            } else if (previousVisible && isFinite(scenePoint)) {
-                append(scenePoint);
+            } else if (previousVisible) {
+                const QPointF scenePoint = projectPoint(sample);
+                if (isFinite(scenePoint))
+                    append(scenePoint);
             }
             previous = sample;
         }
