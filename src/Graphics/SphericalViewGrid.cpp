@@ -41,7 +41,8 @@ SphericalViewGrid::~SphericalViewGrid() = default;
 QVector<QPolygon> SphericalViewGrid::sampleCurve(const QGraphicsView* view, const GeoCurve& curve) const
 {
     // Points pinned to the rim of the disc come as one-pixel pieces, often the same pixel many
-    // times over; such repeats and repeated pixels within a piece add nothing to the drawing.
+    // times over; such repeats and repeated pixels within a piece add nothing to the drawing (a
+    // polyline that stays on one pixel draws nothing).
     QVector<QPolygon> pieces;
     QPolygon current;
     const auto keepCurrent = [&]() {
@@ -141,19 +142,13 @@ void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const QTransform saved = painter->worldTransform();
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::Antialiasing, false);
-    QPolygon dots;
     for (const Curve& curve : curves(view)) {
         painter->setPen(curve.major ? mainPen_ : lightPen_);
-        // The one-pixel pieces on the rim go in one call.
-        dots.clear();
+        // A piece of one pixel (the curve pinned to the rim) would draw nothing.
         for (const QPolygon& piece : curve.pieces) {
-            if (piece.size() == 2 && piece[0] == piece[1])
-                dots.append(piece[0]);
-            else
+            if (piece.size() > 2 || piece[0] != piece[1])
                 painter->drawPolyline(piece);
         }
-        if (!dots.isEmpty())
-            painter->drawPoints(dots);
     }
     painter->setPen(mainPen_);
     for (const Label& label : elevationLabels(view, painter->fontMetrics()))
