@@ -52,9 +52,13 @@ QVector<QPolygon> SphericalViewGrid::sampleCurve(const QGraphicsView* view, cons
             current.append(current.first());
         const bool repeatedDot =
             current.size() == 2 && current[0] == current[1] && !pieces.isEmpty() && pieces.last() == current;
-        if (!repeatedDot)
-            pieces.append(current);
-        current.clear();
+        if (repeatedDot) {
+            current.resize(0);
+            return;
+        }
+        // Moved, not copied: clearing a shared polygon would copy it first.
+        pieces.append(std::move(current));
+        current = QPolygon();
     };
     const QTransform toViewport = view->viewportTransform();
     Geometry::PathGenerator generator([&](const QPointF& point, bool newPiece) {
