@@ -139,7 +139,7 @@ void PathGenerator::sample()
     const QPointF last = pointAt(1.0);
 
     if (minStepCount_ < 2 && !projection_->cutSegment(first, last, nullptr, nullptr, nullptr)) {
-        refine(0.0, 1.0, first, last, 0);
+        refine(0.0, 1.0, first, last, 0, true);
         return;
     }
 
@@ -169,18 +169,18 @@ void PathGenerator::sample()
             emitPoint(e2, true);
             refine(sc, s1, e2, cur, 0);
         } else {
-            refine(s0, s1, prev, cur, 0);
+            refine(s0, s1, prev, cur, 0, true);
         }
         prev = cur;
         s0 = s1;
     }
 }
 
-void PathGenerator::refine(double s0, double s1, const QPointF& p, const QPointF& q, int depth)
+void PathGenerator::refine(double s0, double s1, const QPointF& p, const QPointF& q, int depth, bool seamFree)
 {
     QPointF e1;
     QPointF e2;
-    const bool seam = projection_->cutSegment(p, q, &e1, &e2, nullptr);
+    const bool seam = !seamFree && projection_->cutSegment(p, q, &e1, &e2, nullptr);
     if (depth <= maxDepth_) {
         const double length = seam ? squaredDistance(p, e1) + squaredDistance(e2, q) : squaredDistance(p, q);
         if (length > tolerance_) {

@@ -71,7 +71,8 @@ private:
     void sample();
     //! The projected point at fraction s of the curve being sampled.
     QPointF pointAt(double s) const;
-    void refine(double s0, double s1, const QPointF& p, const QPointF& q, int depth);
+    // seamFree: the caller has just found that the segment crosses no seam.
+    void refine(double s0, double s1, const QPointF& p, const QPointF& q, int depth, bool seamFree = false);
     void emitPoint(const QPointF& point, bool newPiece) const;
 
     PointSink sink_;
