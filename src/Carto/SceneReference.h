@@ -2,6 +2,8 @@
 
 #include "Carto/UpdatableMode.h"
 
+#include <QObject>
+
 namespace Orbiscan {
 namespace Carto {
 
@@ -24,3 +26,6 @@ public:
 
 } // namespace Carto
 } // namespace Orbiscan
+
+// Lets a cast by name reach this part of an entity that is also a QObject.
+Q_DECLARE_INTERFACE(Orbiscan::Carto::SceneReference, "SceneReference")

@@ -3,6 +3,8 @@
 #include "Carto/UpdatableMode.h"
 #include "Carto/UpdateTrigger.h"
 
+#include <QObject>
+
 class MyTime;
 
 namespace Orbiscan {
@@ -42,3 +44,6 @@ public:
 
 } // namespace Carto
 } // namespace Orbiscan
+
+// Lets a cast by name reach this part of an entity that is also a QObject.
+Q_DECLARE_INTERFACE(Orbiscan::Carto::Updatable, "Updatable")

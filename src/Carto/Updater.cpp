@@ -88,6 +88,12 @@ void Updater::runPass(const QList<Updatable*>& list, Call call)
     retiredInPass_.removeOne(&retired);
 }
 
+bool Updater::isRegistered(const Updatable* updatable) const
+{
+    auto* key = const_cast<Updatable*>(updatable);
+    return projectionChangeList_.contains(key) || geometryPassList_.contains(key) || graphicsPassList_.contains(key);
+}
+
 void Updater::update(const MyTime& time)
 {
     runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });

@@ -49,6 +49,8 @@ public:
     void registerUpdatable(Updatable* updatable);
     //! Removes every occurrence from the three lists; a pass under way no longer calls it.
     void unregisterUpdatable(Updatable* updatable);
+    //! Whether the updatable is in one of the three lists.
+    bool isRegistered(const Updatable* updatable) const;
 
     //! Geometry pass of every time-driven updatable, then their graphics pass.
     void update(const MyTime& time);

@@ -1,0 +1,319 @@
+#include "Carto/Entities/Track.h"
+
+#include "Carto/UpdateFlags.h"
+#include "Carto/Updater.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/Projectable.h"
+#include "Geometry/Projection.h"
+#include "Graphics/Scene.h"
+
+#include <CommonDataCcsds.h>
+#include <CommonFileCcsds.h>
+#include <CommonLineStyle.h>
+
+#include <limits>
+
+namespace Orbiscan {
+namespace Carto {
+
+MyDuration trackSamplingStep(100.0, MyDuration::SECOND);
+
+namespace {
+
+const int trackZValue = 109;
+
+} // namespace
+
+Track::Track(Geometry::Projectable* tracked, CommonLineStyle* lineStyle)
+    : TimeProvider(nullptr)
+    , lineStyle_(lineStyle)
+    , tracked_(tracked)
+{
+    curveGroup_.setVisible(false);
+}
+
+Track::~Track()
+{
+    // The scene deletes the items it holds; the group is a member and must leave it first.
+    if (QGraphicsScene* scene = curveGroup_.scene()) {
+        scene->removeItem(&curveGroup_);
+    }
+}
+
+void Track::init(Graphics::Scene* scene, Updater* updater)
+{
+    updater->registerUpdatable(this);
+    updater->connectTimeProvider(this);
+    if (scene) {
+        scene->addItem(&curveGroup_);
+    }
+    curveGroup_.setZValue(trackZValue);
+    curveGroup_.setAcceptedMouseButtons(Qt::LeftButton);
+    path_.initToRoot(tracked_->getTransform());
+    if (lineStyle_) {
+        curveGroup_.setPen(lineStyle_->getWidth(), lineStyle_->getQtPenStyle());
+    }
+}
+
+UpdateTrigger Track::getUpdateTrigger(UpdatableMode) const
+{
+    return TimeTrigger;
+}
+
+int Track::getUpdateFlags(UpdatableMode) const
+{
+    return GraphicsPass;
+}
+
+void Track::stop(Updater* updater)
+{
+    if (updater) {
+        updater->unregisterUpdatable(this);
+        updater->disconnectTimeProvider(this);
+    }
+    if (QGraphicsScene* scene = curveGroup_.scene()) {
+        scene->removeItem(&curveGroup_);
+    }
+    curveGroup_.clear();
+    sampledPieces_.clear();
+}
+
+void Track::setBounds(const MyTime& start, const MyTime& end)
+{
+    lowerBound_ = start;
+    upperBound_ = end;
+}
+
+void Track::setWindow(const MyDuration& before, const MyDuration& after)
+{
+    windowBefore_ = before;
+    if (!streamMode_) {
+        windowAfter_ = after;
+    }
+}
+
+void Track::setStreamMode(bool streamMode)
+{
+    streamMode_ = streamMode;
+}
+
+void Track::loadColours(CommonFileCcsds* file)
+{
+    file->loadData(CommonFileCcsds::READ_MODE, false);
+    CommonDataCcsds line;
+    const unsigned count = file->getNbLines();
+    for (unsigned i = 0; i < count; ++i) {
+        const MyTime instant = line.readData(file, i);
+        colours_[instant] = line.toColor(true);
+    }
+    file->unloadData();
+}
+
+void Track::setVisible(bool visible)
+{
+    curveGroup_.setVisible(visible);
+    updateDragRelay();
+}
+
+bool Track::isVisible() const
+{
+    return curveGroup_.isVisible();
+}
+
+void Track::setDragEnabled(bool enabled)
+{
+    dragEnabled_ = enabled;
+    updateDragRelay();
+}
+
+void Track::updateDragRelay()
+{
+    const bool wanted = dragEnabled_ && curveGroup_.isVisible();
+    if (wanted) {
+        connect(&curveGroup_, &Graphics::CurveItemGroup::sigMouseDragTo, this, &Track::slotBringCloserOf,
+                Qt::UniqueConnection);
+    } else {
+        disconnect(&curveGroup_, &Graphics::CurveItemGroup::sigMouseDragTo, this, &Track::slotBringCloserOf);
+    }
+    relayConnected_ = wanted;
+}
+
+void Track::setSamplingResolution(int seconds)
+{
+    if (seconds >= 1) {
+        trackSamplingStep = MyDuration(static_cast<double>(seconds), MyDuration::SECOND);
+    }
+}
+
+void Track::getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const
+{
+    const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
+    const MyTime earliest = now - windowBefore_;
+    const MyTime latest = now + windowAfter_;
+    MyTime first = earliest < lowerBound_ ? lowerBound_ : earliest;
+    MyTime last = latest > upperBound_ ? upperBound_ : latest;
+    if (first > last) {
+        first = now;
+        last = now;
+    }
+    *start = first;
+    *end = last;
+}
+
+QColor Track::lineColour() const
+{
+    return lineStyle_ ? lineStyle_->getColor() : QColor(Qt::white);
+}
+
+void Track::updateGraphics(const MyTime& time)
+{
+    curveGroup_.clear();
+    sampledPieces_.clear();
+    if (!curveGroup_.isVisible()) {
+        return;
+    }
+    MyTime start;
+    MyTime end;
+    getTimeWindow(time, &start, &end);
+    const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
+
+    MyTime cursor = start;
+    while (cursor < end) {
+        QColor colour;
+        MyTime segmentEnd = end;
+        if (colours_.isEmpty()) {
+            colour = lineColour();
+        } else if (colours_.size() == 1) {
+            colour = colours_.first();
+        } else {
+            auto next = colours_.upperBound(cursor);
+            if (next == colours_.begin()) {
+                // The first colour also covers the time before its instant.
+                colour = next.value();
+                segmentEnd = std::next(next).key();
+            } else if (next == colours_.end()) {
+                colour = colours_.last();
+            } else {
+                colour = std::prev(next).value();
+                segmentEnd = next.key();
+            }
+            if (segmentEnd > end) {
+                segmentEnd = end;
+            }
+        }
+        // The part around the current time stands out.
+        if (now < cursor || now > segmentEnd) {
+            colour.setAlphaF(colour.alphaF() * 0.5);
+        }
+        const QList<Piece> pieces = sample(cursor, segmentEnd);
+        for (const Piece& piece : pieces) {
+            curveGroup_.addCurve(piece.points, colour);
+        }
+        sampledPieces_.append(pieces);
+        cursor = segmentEnd;
+    }
+    // Every frame on the path holds its position at the current time again.
+    path_.update(time);
+}
+
+QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
+{
+    QList<Piece> pieces;
+    pieces.append(Piece());
+    path_.update(start);
+    Geometry::SceneCoord p = tracked_->getScenePosition();
+    pieces.last().points.append(p);
+    pieces.last().instants.append(start);
+
+    MyTime previous = start;
+    const MyDuration step = trackSamplingStep;
+    for (MyTime s = start + step; s < end; s += step) {
+        path_.update(s);
+        const Geometry::SceneCoord q = tracked_->getScenePosition();
+        addSegment(pieces, p, q, previous, s);
+        p = q;
+        previous = s;
+    }
+    path_.update(end);
+    addSegment(pieces, p, tracked_->getScenePosition(), previous, end);
+    return pieces;
+}
+
+void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
+                       const MyTime& ta, const MyTime& tb) const
+{
+    Geometry::SceneCoord edgeA;
+    Geometry::SceneCoord edgeB;
+    double fraction = 0.0;
+    if (Geometry::currentProjection && Geometry::currentProjection->cutSegment(a, b, &edgeA, &edgeB, &fraction)) {
+        const MyTime cut = ta + (tb - ta) * fraction;
+        if (edgeA != a) {
+            pieces.last().points.append(edgeA);
+            pieces.last().instants.append(cut);
+        }
+        pieces.append(Piece());
+        if (edgeB != b) {
+            pieces.last().points.append(edgeB);
+            pieces.last().instants.append(cut);
+        }
+    }
+    if (b != a) {
+        pieces.last().points.append(b);
+        pieces.last().instants.append(tb);
+    }
+}
+
+bool Track::closestInstant(const QList<Piece>& pieces, const Geometry::SceneCoord& point, MyTime* instant)
+{
+    double best = std::numeric_limits<double>::infinity();
+    bool found = false;
+    for (const Piece& piece : pieces) {
+        for (int i = 0; i + 1 < piece.points.size(); ++i) {
+            const QPointF a = piece.points.at(i);
+            const QPointF b = piece.points.at(i + 1);
+            const MyTime& ta = piece.instants.at(i);
+            const MyTime& tb = piece.instants.at(i + 1);
+            const QPointF ab = b - a;
+            const double length2 = QPointF::dotProduct(ab, ab);
+            // A zero-length segment stands for its first point.
+            const double u = length2 > 0.0 ? QPointF::dotProduct(point - a, ab) / length2 : 0.0;
+            QPointF candidate;
+            MyTime candidateTime;
+            if (u < 0.0 || length2 <= 0.0) {
+                candidate = a;
+                candidateTime = ta;
+            } else if (u <= 1.0) {
+                candidate = a + u * ab;
+                candidateTime = ta + (tb - ta) * u;
+            } else {
+                candidate = b;
+                candidateTime = tb;
+            }
+            const QPointF d = point - candidate;
+            const double distance2 = QPointF::dotProduct(d, d);
+            if (distance2 < best) {
+                best = distance2;
+                *instant = candidateTime;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void Track::slotOnStreamBoundariesUpdated(MyTime startDate, MyTime endDate)
+{
+    setBounds(startDate, endDate);
+}
+
+void Track::slotBringCloserOf(Geometry::SceneCoord lastScenePos)
+{
+    MyTime instant;
+    // Over no sampled piece there is no instant to ask for: a default time would reach the broker.
+    if (closestInstant(sampledPieces_, lastScenePos, &instant)) {
+        emit sigSetVisualizationTime(instant);
+    }
+}
+
+} // namespace Carto
+} // namespace Orbiscan

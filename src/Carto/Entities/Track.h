@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Carto/TimeProvider.h"
+#include "Carto/Updatable.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/SceneCoord.h"
+#include "Graphics/CurveItemGroup.h"
+
+#include <MyDuration.h>
+#include <MyTime.h>
+
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QPolygonF>
+#include <QVector>
+
+class CommonFileCcsds;
+class CommonLineStyle;
+
+namespace Orbiscan {
+namespace Geometry {
+class Projectable;
+}
+namespace Carto {
+
+/*!
+ * The step at which every track samples its entity's positions (100 s at start); the broker's
+ * "TrackSamplingResolution" changes it through Track::setSamplingResolution. GUI thread only.
+ */
+extern MyDuration trackSamplingStep;
+
+/*!
+ * The path an entity leaves on the map around the current time: its scene positions at every
+ * sampling step of a time window, drawn as polylines cut at the map's seams and coloured by a
+ * time table of colours. Dragging along it (or along the entity's icon, which feeds its drags
+ * to the curve group) asks for the time of the nearest sampled point.
+ *
+ * Life: built hidden by its owner (a track helper, or the star tracking); init registers it
+ * with the updater and puts its curves in the scene; from then on every graphics pass of a
+ * visible track samples the whole window again. stop takes it out of the updater and the
+ * scene; the owner deletes it.
+ *
+ * The drag relay is connected only while the track is both visible and draggable, and at
+ * most once, so that one drag gives one time request and a hidden track asks nothing.
+ */
+class Track : public TimeProvider, public Updatable
+{
+    Q_OBJECT
+
+public:
+    //! What one polyline of the last graphics pass drew: scene points and their instants.
+    struct Piece
+    {
+        QPolygonF points;
+        QVector<MyTime> instants;
+    };
+
+    //! \param lineStyle width, pen style and (without colour table) colour; not owned, may be null
+    Track(Geometry::Projectable* tracked, CommonLineStyle* lineStyle);
+    ~Track() override;
+
+    /*!
+     * Registers the track and its time requests with the updater, adds the curves to the scene
+     * and records the path from the tracked entity to the root.
+     * \throws MyException "Error in geometrical tree" when the entity is not linked to the root
+     */
+    void init(Graphics::Scene* scene, Updater* updater) override;
+    UpdateTrigger getUpdateTrigger(UpdatableMode mode) const override;
+    int getUpdateFlags(UpdatableMode mode) const override;
+    //! Samples the window around the time and draws it; nothing while hidden.
+    void updateGraphics(const MyTime& time) override;
+    //! The scene positions from start to end at the sampling step, cut at the seams.
+    virtual QList<Piece> sample(const MyTime& start, const MyTime& end);
+
+    //! Takes the track out of the updater and the scene, and empties its curves.
+    void stop(Updater* updater);
+
+    void setBounds(const MyTime& start, const MyTime& end);
+    //! In stream mode the window after keeps its value (the future is not streamed yet).
+    void setWindow(const MyDuration& before, const MyDuration& after);
+    void setStreamMode(bool streamMode);
+    bool isStreamMode() const { return streamMode_; }
+    /*!
+     * Reads the colour table from a colour file: each line's colour from its instant on; a
+     * later line of the same instant replaces the colour.
+     * \throws MyException of the file
+     */
+    void loadColours(CommonFileCcsds* file);
+
+    //! Shows or hides the curves; the drag relay follows.
+    void setVisible(bool visible);
+    bool isVisible() const;
+    //! Whether drags along the track may ask for a time (true at start).
+    void setDragEnabled(bool enabled);
+    bool isDragEnabled() const { return dragEnabled_; }
+    //! True while a drag along the track asks for a time.
+    bool isDragRelayConnected() const { return relayConnected_; }
+
+    /*!
+     * The sampling step of every track becomes that many seconds from the next graphics pass;
+     * values below 1 are ignored.
+     */
+    static void setSamplingResolution(int seconds);
+
+    /*!
+     * The drawn window around \a time (the lower bound stands for the origin instant), held
+     * within the bounds; an empty window at the time when the bounds leave none.
+     */
+    void getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const;
+    /*!
+     * The instant of the point of \a pieces nearest to \a point, interpolated along their
+     * segments; the first of equal distances wins.
+     * \return false, \a instant untouched, when the pieces hold no segment
+     */
+    static bool closestInstant(const QList<Piece>& pieces, const Geometry::SceneCoord& point, MyTime* instant);
+
+    const MyTime& getLowerBound() const { return lowerBound_; }
+    const MyTime& getUpperBound() const { return upperBound_; }
+    const MyDuration& getWindowBefore() const { return windowBefore_; }
+    const MyDuration& getWindowAfter() const { return windowAfter_; }
+    const QMap<MyTime, QColor>& getColours() const { return colours_; }
+    const QList<Piece>& getSampledPieces() const { return sampledPieces_; }
+    Graphics::CurveItemGroup* getCurveGroup() { return &curveGroup_; }
+
+public slots:
+    //! The bounds of the buffered streamed positions.
+    void slotOnStreamBoundariesUpdated(MyTime startDate, MyTime endDate);
+    //! Asks for the time of the track's point nearest to the drag position.
+    void slotBringCloserOf(Geometry::SceneCoord lastScenePos);
+
+private:
+    void updateDragRelay();
+    void addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
+                    const MyTime& ta, const MyTime& tb) const;
+    QColor lineColour() const;
+
+    CommonLineStyle* lineStyle_;
+    Geometry::Projectable* tracked_;
+    MyTime lowerBound_ = MyTime::_origin__;
+    MyTime upperBound_ = MyTime::_origin__;
+    MyDuration windowBefore_ = MyDuration::_zero__;
+    MyDuration windowAfter_ = MyDuration::_zero__;
+    QMap<MyTime, QColor> colours_;
+    Graphics::CurveItemGroup curveGroup_;
+    QList<Piece> sampledPieces_;
+    Geometry::GeometricalPath path_;
+    bool streamMode_ = false;
+    bool dragEnabled_ = true;
+    bool relayConnected_ = false;
+};
+
+} // namespace Carto
+} // namespace Orbiscan

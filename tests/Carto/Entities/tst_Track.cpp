@@ -1,0 +1,448 @@
+#include "Carto/Entities/Track.h"
+
+#include "RenderCheck.h"
+#include "TrackFixture.h"
+
+#include <CommonFileCcsds.h>
+#include <MyException.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+using namespace Orbiscan;
+using Carto::Track;
+using TrackFixtures::minutesAfterEpoch;
+using TrackFixtures::TrackMap;
+
+namespace {
+
+using Probes = QList<QPair<double, QColor>>; // minute of the track, colour drawn there
+using Instants = QList<double>;              // seconds after the epoch
+
+double secondsOf(const MyTime& t)
+{
+    return (t - TrackFixtures::epoch()).toSeconds();
+}
+
+Instants secondsOf(const QVector<MyTime>& instants)
+{
+    Instants result;
+    for (const MyTime& t : instants)
+        result << secondsOf(t);
+    return result;
+}
+
+// Writes a track colour file of the given lines into dir and answers it, not yet loaded.
+CommonFileCcsds* colourFile(const QTemporaryDir& dir, const QStringList& lines)
+{
+    const QString path = dir.filePath(QStringLiteral("colours.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return nullptr;
+    QTextStream out(&file);
+    out << "WUX_COLOR_VERS = 1.0\n";
+    for (const QString& line : lines)
+        out << line << "\n";
+    file.close();
+    auto* ccsds = new CommonFileCcsds(nullptr);
+    ccsds->setFileInfo(QFileInfo(path));
+    return ccsds;
+}
+
+bool sameColour(const QColor& actual, const QColor& expected, int tolerance = 8)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&
+           qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+// The instants agree within a millisecond (the cut instants are interpolated).
+bool sameInstants(const Instants& actual, const Instants& expected)
+{
+    if (actual.size() != expected.size())
+        return false;
+    for (int i = 0; i < actual.size(); ++i) {
+        if (qAbs(actual.at(i) - expected.at(i)) > 1e-3)
+            return false;
+    }
+    return true;
+}
+
+QString text(const Instants& instants)
+{
+    QStringList parts;
+    for (double s : instants)
+        parts << QString::number(s, 'f', 3);
+    return parts.join(QLatin1Char(' '));
+}
+
+Track::Piece piece(const QList<QPointF>& points, const Instants& seconds)
+{
+    Track::Piece p;
+    for (const QPointF& point : points)
+        p.points << point;
+    for (double s : seconds)
+        p.instants << TrackFixtures::epoch() + MyDuration(s, MyDuration::SECOND);
+    return p;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Probes)
+Q_DECLARE_METATYPE(QList<Track::Piece>)
+
+class TestTrack : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void timeWindow_data();
+    void timeWindow();
+    void sampling_data();
+    void sampling();
+    void seamCutAndDragNearTheCut();
+    void colours_data();
+    void colours();
+    void sampleColourFile();
+    void closestInstant_data();
+    void closestInstant();
+    void dragOverNothingAsksNothing();
+    void hiddenTrackDrawsNothing();
+    void samplingResolution_data();
+    void samplingResolution();
+    void streamModeKeepsTheWindowAfter();
+    void stopLeavesUpdaterAndScene();
+    void registrationAndPen();
+};
+
+void TestTrack::cleanup()
+{
+    Carto::trackSamplingStep = MyDuration(100.0, MyDuration::SECOND);
+}
+
+void TestTrack::timeWindow_data()
+{
+    // Minutes after the epoch; the origin instant is written as -1.
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("end");
+
+    QTest::newRow("inside the bounds") << 0.0 << 600.0 << 60.0 << 60.0 << 300.0 << 240.0 << 360.0;
+    QTest::newRow("start held at the lower bound") << 0.0 << 600.0 << 60.0 << 60.0 << 30.0 << 0.0 << 90.0;
+    QTest::newRow("end held at the upper bound") << 0.0 << 600.0 << 60.0 << 60.0 << 570.0 << 510.0 << 600.0;
+    QTest::newRow("origin time takes the lower bound") << 0.0 << 600.0 << 60.0 << 60.0 << -1.0 << 0.0 << 60.0;
+    QTest::newRow("crossed bounds give an empty window at the time")
+        << 120.0 << 60.0 << 60.0 << 60.0 << 90.0 << 90.0 << 90.0;
+    QTest::newRow("zero window") << 0.0 << 600.0 << 0.0 << 0.0 << 300.0 << 300.0 << 300.0;
+}
+
+void TestTrack::timeWindow()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(double, before);
+    QFETCH(double, after);
+    QFETCH(double, time);
+    QFETCH(double, start);
+    QFETCH(double, end);
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    track.setBounds(minutesAfterEpoch(lower), minutesAfterEpoch(upper));
+    track.setWindow(MyDuration(before, MyDuration::MINUTE), MyDuration(after, MyDuration::MINUTE));
+    MyTime first;
+    MyTime last;
+    track.getTimeWindow(time < 0 ? MyTime::_origin__ : minutesAfterEpoch(time), &first, &last);
+    QCOMPARE(secondsOf(first), start * 60.0);
+    QCOMPARE(secondsOf(last), end * 60.0);
+}
+
+void TestTrack::sampling_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<Instants>("instants");
+
+    QTest::newRow("window shorter than the step: its two ends") << 100 << 30.0 << Instants{0, 30};
+    QTest::newRow("whole steps") << 60 << 180.0 << Instants{0, 60, 120, 180};
+    QTest::newRow("last step shorter") << 100 << 250.0 << Instants{0, 100, 200, 250};
+}
+
+void TestTrack::sampling()
+{
+    QFETCH(int, step);
+    QFETCH(double, length);
+    QFETCH(Instants, instants);
+    TrackMap map;
+    map.runner.startLongitude = -100.0;
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    Track::setSamplingResolution(step);
+
+    const QList<Track::Piece> pieces =
+        track.sample(TrackFixtures::epoch(), TrackFixtures::epoch() + MyDuration(length, MyDuration::SECOND));
+    QCOMPARE(pieces.size(), 1);
+    QVERIFY2(sameInstants(secondsOf(pieces.first().instants), instants),
+             qPrintable(text(secondsOf(pieces.first().instants))));
+    for (int i = 0; i < instants.size(); ++i) {
+        const double longitude = -100.0 + 10.0 * instants.at(i) / 60.0;
+        QVERIFY(qAbs(pieces.first().points.at(i).x() - TrackMap::sceneX(longitude)) < 1e-6);
+        QVERIFY(qAbs(pieces.first().points.at(i).y() - 0.5) < 1e-6);
+    }
+}
+
+void TestTrack::seamCutAndDragNearTheCut()
+{
+    // 165 to 195 degrees east in three minutes: the seam is crossed at 1.5 minutes.
+    TrackMap map;
+    map.runner.startLongitude = 165.0;
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    Track::setSamplingResolution(60);
+
+    const QList<Track::Piece> pieces = track.sample(minutesAfterEpoch(0), minutesAfterEpoch(3));
+    QCOMPARE(pieces.size(), 2);
+    QVERIFY2(sameInstants(secondsOf(pieces.at(0).instants), {0, 60, 90}),
+             qPrintable(text(secondsOf(pieces.at(0).instants))));
+    QVERIFY2(sameInstants(secondsOf(pieces.at(1).instants), {90, 120, 180}),
+             qPrintable(text(secondsOf(pieces.at(1).instants))));
+    QVERIFY(qAbs(pieces.at(0).points.last().x() - 2.0) < 1e-9);
+    QVERIFY(qAbs(pieces.at(1).points.first().x()) < 1e-9);
+
+    QSignalSpy requests(&map.updater, &Carto::Updater::sigSetVisualizationTime);
+    track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(3));
+    track.setWindow(MyDuration::_zero__, MyDuration(3.0, MyDuration::MINUTE));
+    track.setVisible(true);
+    track.updateGraphics(minutesAfterEpoch(0));
+    QCOMPARE(track.getSampledPieces().size(), 2);
+
+    emit track.getCurveGroup()->sigMouseDragTo(QPointF(2.001, 0.49));
+    emit track.getCurveGroup()->sigMouseDragTo(QPointF(-0.001, 0.52));
+    QCOMPARE(requests.size(), 2);
+    for (const QList<QVariant>& request : requests)
+        QVERIFY(qAbs(secondsOf(request.at(0).value<MyTime>()) - 90.0) < 0.05);
+}
+
+void TestTrack::colours_data()
+{
+    // The runner covers longitudes -150 to 150 in the thirty minutes of the window; the map's
+    // background is black.
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<double>("time");
+    QTest::addColumn<Probes>("probes");
+
+    const QColor red(255, 0, 0);
+    const QColor halfGreen(0, 128, 0); // green at half alpha over the black background
+    QTest::newRow("red then green, time between them")
+        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:20:00 0 255 0"} << 15.0
+        << Probes{{2.0, red}, {12.0, red}, {18.0, red}, {22.0, halfGreen}, {28.0, halfGreen}};
+    QTest::newRow("one entry: the whole window at full alpha")
+        << QStringList{"2024-01-01T00:20:00 0 0 255"} << 5.0
+        << Probes{{2.0, QColor(0, 0, 255)}, {15.0, QColor(0, 0, 255)}, {28.0, QColor(0, 0, 255)}};
+    QTest::newRow("duplicate instant: the later line wins")
+        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:10:00 0 0 255"} << 5.0
+        << Probes{{2.0, QColor(0, 0, 255)}, {28.0, QColor(0, 0, 255)}};
+    QTest::newRow("no entry: the line style's colour")
+        << QStringList{} << 5.0 << Probes{{2.0, QColor(255, 0, 255)}, {28.0, QColor(255, 0, 255)}};
+}
+
+void TestTrack::colours()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(double, time);
+    QFETCH(Probes, probes);
+    TrackMap map;
+    map.style.setColor(QColor(255, 0, 255));
+    map.style.setWidth(6);
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    Track::setSamplingResolution(30);
+    if (!lines.isEmpty()) {
+        QTemporaryDir dir;
+        std::unique_ptr<CommonFileCcsds> file(colourFile(dir, lines));
+        QVERIFY(file);
+        track.loadColours(file.get());
+    }
+    track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(30));
+    track.setWindow(MyDuration(30.0, MyDuration::MINUTE), MyDuration(30.0, MyDuration::MINUTE));
+    track.setVisible(true);
+    track.updateGraphics(minutesAfterEpoch(time));
+
+    const QImage image = RenderCheck::renderScene(map.scene, QRectF(0, 0, 2, 1), QSize(400, 200));
+    for (const auto& probe : probes) {
+        const double x = TrackMap::sceneX(-150.0 + 10.0 * probe.first) * 200.0;
+        const QColor actual = image.pixelColor(int(x), 100);
+        QVERIFY2(sameColour(actual, probe.second), qPrintable(QStringLiteral("minute %1: %2 instead of %3")
+                                                                  .arg(probe.first)
+                                                                  .arg(actual.name(), probe.second.name())));
+    }
+}
+
+void TestTrack::sampleColourFile()
+{
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    CommonFileCcsds file(nullptr);
+    file.setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/project/data/explorer-colors.txt")));
+    track.loadColours(&file);
+    const QMap<MyTime, QColor>& colours = track.getColours();
+    QCOMPARE(colours.size(), 2);
+    QCOMPARE(colours.value(MyTime::fromCcsdsString(QStringLiteral("2026-03-20T00:00:00"))), QColor(255, 0, 0));
+    QCOMPARE(colours.value(MyTime::fromCcsdsString(QStringLiteral("2026-03-20T01:00:00"))), QColor(0, 255, 0, 128));
+    QVERIFY(!file.isLoaded());
+
+    CommonFileCcsds missing(nullptr);
+    missing.setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/project/data/no-such-colours.txt")));
+    QVERIFY_EXCEPTION_THROWN(track.loadColours(&missing), MyException);
+}
+
+void TestTrack::closestInstant_data()
+{
+    QTest::addColumn<QList<Track::Piece>>("pieces");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<double>("instant");
+
+    const Track::Piece line = piece({{0, 0}, {1, 0}, {1, 1}}, {0, 100, 200});
+    QTest::newRow("inside a segment") << QList<Track::Piece>{line} << QPointF(0.25, 0.1) << true << 25.0;
+    QTest::newRow("before the first point takes it") << QList<Track::Piece>{line} << QPointF(-1, 0) << true << 0.0;
+    QTest::newRow("beyond the last point takes it") << QList<Track::Piece>{line} << QPointF(1, 3) << true << 200.0;
+    QTest::newRow("second segment") << QList<Track::Piece>{line} << QPointF(1.2, 0.5) << true << 150.0;
+    QTest::newRow("zero-length segment takes its first point")
+        << QList<Track::Piece>{piece({{0.5, 0.5}, {0.5, 0.5}}, {10, 20})} << QPointF(0.7, 0.5) << true << 10.0;
+    QTest::newRow("zero-length segment then a real one")
+        << QList<Track::Piece>{piece({{0, 0}, {0, 0}, {1, 0}}, {0, 50, 150})} << QPointF(0.5, 0.2) << true << 100.0;
+    QTest::newRow("first of equal distances wins")
+        << QList<Track::Piece>{piece({{0, 0}, {1, 0}}, {0, 100}), piece({{0, 1}, {1, 1}}, {300, 400})}
+        << QPointF(0.5, 0.5) << true << 50.0;
+    QTest::newRow("second piece nearer") << QList<Track::Piece>{piece({{0, 0}, {1, 0}}, {0, 100}),
+                                                                piece({{0, 1}, {1, 1}}, {300, 400})}
+                                         << QPointF(0.5, 0.9) << true << 350.0;
+    QTest::newRow("piece of one point gives nothing")
+        << QList<Track::Piece>{piece({{0, 0}}, {0})} << QPointF(0, 0) << false << 0.0;
+    QTest::newRow("no piece gives nothing") << QList<Track::Piece>{} << QPointF(0, 0) << false << 0.0;
+}
+
+void TestTrack::closestInstant()
+{
+    QFETCH(QList<Track::Piece>, pieces);
+    QFETCH(QPointF, point);
+    QFETCH(bool, found);
+    QFETCH(double, instant);
+    MyTime result;
+    QCOMPARE(Track::closestInstant(pieces, point, &result), found);
+    if (found)
+        QVERIFY2(qAbs(secondsOf(result) - instant) < 1e-3, qPrintable(QString::number(secondsOf(result))));
+    else
+        QVERIFY(!result.isValid());
+}
+
+void TestTrack::dragOverNothingAsksNothing()
+{
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    track.setVisible(true);
+    QSignalSpy requests(&map.updater, &Carto::Updater::sigSetVisualizationTime);
+    emit track.getCurveGroup()->sigMouseDragTo(QPointF(1.0, 0.5));
+    QCOMPARE(requests.size(), 0);
+}
+
+void TestTrack::hiddenTrackDrawsNothing()
+{
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(30));
+    track.setWindow(MyDuration(30.0, MyDuration::MINUTE), MyDuration(30.0, MyDuration::MINUTE));
+    track.setVisible(true);
+    track.updateGraphics(minutesAfterEpoch(10));
+    QVERIFY(!track.getSampledPieces().isEmpty());
+    track.setVisible(false);
+    QVERIFY(!track.isDragRelayConnected());
+    track.updateGraphics(minutesAfterEpoch(10));
+    QVERIFY(track.getSampledPieces().isEmpty());
+}
+
+void TestTrack::samplingResolution_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<double>("step");
+    QTest::newRow("zero keeps the step") << 0 << 100.0;
+    QTest::newRow("negative keeps the step") << -5 << 100.0;
+    QTest::newRow("thirty seconds") << 30 << 30.0;
+    QTest::newRow("one second") << 1 << 1.0;
+}
+
+void TestTrack::samplingResolution()
+{
+    QFETCH(int, seconds);
+    QFETCH(double, step);
+    QCOMPARE(Carto::trackSamplingStep.toSeconds(), 100.0);
+    Track::setSamplingResolution(seconds);
+    QCOMPARE(Carto::trackSamplingStep.toSeconds(), step);
+}
+
+void TestTrack::streamModeKeepsTheWindowAfter()
+{
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    track.setWindow(MyDuration(1.0, MyDuration::HOUR), MyDuration::_zero__);
+    track.setStreamMode(true);
+    track.setWindow(MyDuration(2.0, MyDuration::HOUR), MyDuration(3.0, MyDuration::HOUR));
+    QCOMPARE(track.getWindowBefore(), MyDuration(2.0, MyDuration::HOUR));
+    QCOMPARE(track.getWindowAfter(), MyDuration::_zero__);
+
+    track.slotOnStreamBoundariesUpdated(minutesAfterEpoch(5), minutesAfterEpoch(9));
+    QCOMPARE(track.getLowerBound(), minutesAfterEpoch(5));
+    QCOMPARE(track.getUpperBound(), minutesAfterEpoch(9));
+}
+
+void TestTrack::stopLeavesUpdaterAndScene()
+{
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    QVERIFY(map.updater.isRegistered(&track));
+    QCOMPARE(track.getCurveGroup()->scene(), &map.scene);
+    track.stop(&map.updater);
+    QVERIFY(!map.updater.isRegistered(&track));
+    QVERIFY(!track.getCurveGroup()->scene());
+
+    // Its time requests no longer reach the updater.
+    QSignalSpy requests(&map.updater, &Carto::Updater::sigSetVisualizationTime);
+    emit track.sigSetVisualizationTime(minutesAfterEpoch(1));
+    QCOMPARE(requests.size(), 0);
+}
+
+void TestTrack::registrationAndPen()
+{
+    TrackMap map;
+    map.style.setWidth(3);
+    map.style.setStyle(CommonLineStyle::eDash);
+    Track track(&map.runner, &map.style);
+    QVERIFY(!track.isVisible());
+    QVERIFY(track.isDragEnabled());
+    QVERIFY(!track.isDragRelayConnected());
+    QCOMPARE(track.getUpdateTrigger(Carto::SurfaceMode), Carto::TimeTrigger);
+    QCOMPARE(track.getUpdateFlags(Carto::ZenithMode), 2);
+    track.init(&map.scene, &map.updater);
+    QCOMPARE(track.getCurveGroup()->zValue(), 109.0);
+    QCOMPARE(track.getCurveGroup()->acceptedMouseButtons(), Qt::MouseButtons(Qt::LeftButton));
+    QCOMPARE(QString::fromLatin1(track.metaObject()->className()), QStringLiteral("Orbiscan::Carto::Track"));
+
+    // The updater relays the track's requests.
+    QSignalSpy requests(&map.updater, &Carto::Updater::sigSetVisualizationTime);
+    emit track.sigSetVisualizationTime(minutesAfterEpoch(1));
+    QCOMPARE(requests.size(), 1);
+}
+
+QTEST_MAIN(TestTrack)
+#include "tst_Track.moc"
