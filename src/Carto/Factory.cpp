@@ -1,5 +1,6 @@
 #include "Carto/Factory.h"
 
+#include "Carto/Entities/Body.h"
 #include "Carto/Project.h"
 
 namespace Orbiscan {
@@ -12,6 +13,11 @@ Factory::~Factory() = default;
 CommonProject* Factory::newProject()
 {
     return new Project(this);
+}
+
+CommonBody* Factory::newBody(CommonProject* project)
+{
+    return new Body(project);
 }
 
 } // namespace Carto

@@ -22,6 +22,8 @@ public:
 
     //! A new Carto::Project that keeps this factory, as its CommonProject part.
     CommonProject* newProject() override;
+    //! A new Carto::Body, as its CommonBody part.
+    CommonBody* newBody(CommonProject* project) override;
 };
 
 } // namespace Carto

@@ -52,10 +52,10 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
-private:
     //! The pick tolerance of a view: x and y both a quarter of the scene width of one pixel.
     static QPointF pickToleranceOf(const QGraphicsView* view);
 
+private:
     AxeItem xAxe_;
     AxeItem yAxe_;
     AxeItem zAxe_;

@@ -1,3 +1,4 @@
+#include "Carto/Entities/Body.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 
@@ -39,6 +40,8 @@ const QList<Creation>& creations()
     static const QList<Creation> list{
         {"newProject", [](Carto::Factory& f, CommonProject*) { return f.newProject(); },
          [](const CommonProjectPart* p) { return isExactly<Carto::Project>(p); }},
+        {"newBody", [](Carto::Factory& f, CommonProject* p) { return f.newBody(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Body>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
