@@ -1,6 +1,8 @@
 #include "Carto/Factory.h"
 
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Component.h"
+#include "Carto/Entities/Frame.h"
 #include "Carto/Project.h"
 
 namespace Orbiscan {
@@ -18,6 +20,16 @@ CommonProject* Factory::newProject()
 CommonBody* Factory::newBody(CommonProject* project)
 {
     return new Body(project);
+}
+
+CommonComponent* Factory::newComponent(CommonProject* project)
+{
+    return new Component(project);
+}
+
+CommonFrame* Factory::newFrame(CommonProject* project)
+{
+    return new Frame(project);
 }
 
 } // namespace Carto

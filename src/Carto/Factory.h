@@ -24,6 +24,10 @@ public:
     CommonProject* newProject() override;
     //! A new Carto::Body, as its CommonBody part.
     CommonBody* newBody(CommonProject* project) override;
+    //! A new Carto::Component, as its CommonComponent part.
+    CommonComponent* newComponent(CommonProject* project) override;
+    //! A new Carto::Frame, as its CommonFrame part.
+    CommonFrame* newFrame(CommonProject* project) override;
 };
 
 } // namespace Carto

@@ -1,4 +1,6 @@
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Component.h"
+#include "Carto/Entities/Frame.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 
@@ -42,6 +44,10 @@ const QList<Creation>& creations()
          [](const CommonProjectPart* p) { return isExactly<Carto::Project>(p); }},
         {"newBody", [](Carto::Factory& f, CommonProject* p) { return f.newBody(p); },
          [](const CommonProjectPart* p) { return isExactly<Carto::Body>(p); }},
+        {"newComponent", [](Carto::Factory& f, CommonProject* p) { return f.newComponent(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Component>(p); }},
+        {"newFrame", [](Carto::Factory& f, CommonProject* p) { return f.newFrame(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Frame>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },

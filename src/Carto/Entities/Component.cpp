@@ -1,0 +1,148 @@
+#include "Carto/Entities/Component.h"
+
+#include "Carto/NadirQuaternion.h"
+#include "Carto/UpdateFlags.h"
+#include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/Rotation.h"
+#include "Geometry/SphericalCoordSystem.h"
+
+#include <CommonGeometry.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
+#include <CommonSensorSatellite.h>
+#include <MyDuration.h>
+
+#include <memory>
+
+namespace Orbiscan {
+namespace Carto {
+
+namespace {
+
+// The sky around the reference component: directions only. The scene keeps using the current
+// coordinate system until the process ends, whatever becomes of the component.
+Geometry::CoordSystem* skyCoordSystem()
+{
+    static const std::unique_ptr<Geometry::SphericalCoordSystem> sky(
+        new Geometry::SphericalCoordSystem(0.0, 0.0, false));
+    return sky.get();
+}
+
+} // namespace
+
+Component::Component(CommonProject* project)
+    : MessageHandler(QString())
+    , CommonComponent(project)
+{
+}
+
+Component::~Component()
+{
+    delete nadirRotation_;
+}
+
+void Component::setReferenceMode(UpdatableMode mode)
+{
+    if (mode == NadirMode) {
+        delete nadirRotation_;
+        nadirRotation_ = new Geometry::Rotation;
+        nadirRotation_->setParent(getTransform());
+        nadirRotation_->setOwner(this);
+        nadirRotation_->setAsRoot();
+    } else {
+        setAsRoot(false);
+    }
+    Geometry::setCurrentCoordSystem(skyCoordSystem());
+}
+
+bool Component::isRoot() const
+{
+    if (nadirRotation_ && nadirRotation_->isRoot()) {
+        return true;
+    }
+    return ProjectableCOG::isRoot();
+}
+
+void Component::init(Graphics::Scene* scene, Updater* updater)
+{
+    updater->registerUpdatable(this);
+    CommonGeometry* geometry = getGeometry();
+    updater->registerStreamGeometry(geometry);
+    if (geometry) {
+        if (CommonPosition* position = geometry->getPosition()) {
+            position->loadData(true);
+        }
+        if (CommonOrientation* orientation = geometry->getOrientation()) {
+            orientation->loadData(true);
+        }
+    }
+    setCentreOfGravity(getCenterOfGravity() / 1000.0f);
+
+    if (updater->getMode() >= SurfaceMode && updater->getMode() <= NadirMode) {
+        for (CommonSensorSatellite* sensor : getSensors()) {
+            if (auto* updatable = dynamic_cast<Updatable*>(sensor)) {
+                updatable->init(scene, updater);
+            }
+        }
+        for (CommonComponent* child : getSubComponents()) {
+            if (auto* updatable = dynamic_cast<Updatable*>(child)) {
+                updatable->init(scene, updater);
+            }
+        }
+    }
+}
+
+void Component::setParentTransform(Geometry::Transform* parent)
+{
+    translation_.setParent(parent);
+    setUpdatable(this);
+    for (CommonComponent* child : getSubComponents()) {
+        if (auto* projectable = dynamic_cast<Geometry::Projectable*>(child)) {
+            projectable->setParentTransform(getInnermostTranslation());
+        }
+    }
+    for (CommonSensorSatellite* sensor : getSensors()) {
+        if (auto* projectable = dynamic_cast<Geometry::Projectable*>(sensor)) {
+            projectable->setParentTransform(getInnermostTranslation());
+        }
+    }
+}
+
+UpdateTrigger Component::getUpdateTrigger(UpdatableMode) const
+{
+    return TimeTrigger;
+}
+
+int Component::getUpdateFlags(UpdatableMode) const
+{
+    return GeometryPass;
+}
+
+void Component::updateGeometry(const MyTime& time)
+{
+    CommonGeometry* geometry = getGeometry();
+    if (!geometry) {
+        return;
+    }
+    CommonPosition* position = geometry->getPosition();
+    if (position) {
+        const QVector3D p = position->getValueAt(time);
+        setPosition(isPositionInKm() ? p : p * 0.001f);
+    }
+    if (CommonOrientation* orientation = geometry->getOrientation()) {
+        setOrientation(orientation->getValueAt(time));
+    }
+    if (nadirRotation_ && position) {
+        const QVector3D p0 = position->getValueAt(time);
+        const QVector3D p1 = position->getValueAt(time + MyDuration(0, 10.0));
+        const QQuaternion q = nadirQuaternion(-p0, -p1);
+        // No defined axes (no motion, the position at the centre): the last orientation holds.
+        if (!q.isNull()) {
+            nadirRotation_->setQuaternion(q);
+        }
+    }
+}
+
+} // namespace Carto
+} // namespace Orbiscan

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Carto/SceneReference.h"
+#include "Carto/Updatable.h"
+#include "Geometry/ProjectableCOG.h"
+
+#include <CommonComponent.h>
+
+namespace Orbiscan {
+namespace Geometry {
+class Rotation;
+}
+namespace Carto {
+
+/*!
+ * A part of a satellite: a frame of the geometrical tree that follows its position and
+ * orientation data, pivoting about its centre of gravity. The main component carries the
+ * satellite's orbit and attitude; sub-components and sensors hang in its own axes. It draws
+ * nothing. As the scene reference of the sky and nadir views it installs a directional
+ * coordinate system around itself; in the nadir view it adds a rotation, under its position,
+ * that keeps the view looking at the centre of the body below.
+ *
+ * Life: created by the factory while the project file is read; setReferenceMode at most once
+ * (the reference only), init once by its satellite or parent component, then a geometry pass on
+ * every tick and whenever a path through it is brought to a time. It reaches its sensors and
+ * sub-components through their interfaces, so parts still of the library's class are skipped.
+ */
+class Component : public CommonComponent, public SceneReference, public Updatable, public Geometry::ProjectableCOG
+{
+public:
+    explicit Component(CommonProject* project);
+    ~Component() override;
+
+    /*!
+     * Registers the component, loads its data, sets its centre of gravity (metres to km) and,
+     * except in the zenith view, initialises its sensors and sub-components.
+     */
+    void init(Graphics::Scene* scene, Updater* updater) override;
+    //! Every mode is accepted; the nadir view roots the tree at a rotation of its own.
+    void setReferenceMode(UpdatableMode mode) override;
+    //! Also true when the nadir rotation is the root.
+    bool isRoot() const override;
+    //! Hangs the component under \a parent, its sub-components and sensors in its own axes.
+    void setParentTransform(Geometry::Transform* parent) override;
+    UpdateTrigger getUpdateTrigger(UpdatableMode mode) const override;
+    int getUpdateFlags(UpdatableMode mode) const override;
+    /*!
+     * Position (metres unless the data are in km) and orientation at the time; the nadir
+     * rotation keeps its last orientation when the motion gives no defined axes.
+     */
+    void updateGeometry(const MyTime& time) override;
+
+    //! The nadir view's rotation; null unless the component is its reference.
+    Geometry::Rotation* getNadirRotation() const { return nadirRotation_; }
+
+private:
+    Geometry::Rotation* nadirRotation_ = nullptr;
+};
+
+} // namespace Carto
+} // namespace Orbiscan
