@@ -39,7 +39,8 @@ extern MyDuration trackSamplingStep;
  * Life: built hidden by its owner (a track helper, or the star tracking); init registers it
  * with the updater and puts its curves in the scene; from then on every graphics pass of a
  * visible track samples the whole window again. stop takes it out of the updater and the
- * scene; the owner deletes it.
+ * scene; the owner deletes it, before the scene (the curve group is a member, which a scene
+ * would delete with its items).
  *
  * The drag relay is connected only while the track is both visible and draggable, and at
  * most once, so that one drag gives one time request and a hidden track asks nothing.
