@@ -14,6 +14,7 @@
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/AxesItem.h"
+#include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
 
@@ -32,8 +33,10 @@
 #include <MyException.h>
 #include <ProjectBuilder.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTextStream>
 #include <QtTest>
@@ -44,6 +47,8 @@ using namespace Orbiscan;
 using Carto::Body;
 
 namespace {
+
+qint64 testNow = 0;
 
 // A ground station of the program's kind, as far as the body reaches it: it records what the
 // body asks of it.
@@ -157,6 +162,8 @@ class TestBody : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void factoryAndMetaObject();
@@ -180,6 +187,16 @@ private Q_SLOTS:
     void moonSubPoint_data();
     void moonSubPoint();
 };
+
+void TestBody::initTestCase()
+{
+    Graphics::CurveItemGroup::setClock([] { return testNow; });
+}
+
+void TestBody::cleanupTestCase()
+{
+    Graphics::CurveItemGroup::setClock({});
+}
 
 void TestBody::cleanup()
 {
@@ -498,7 +515,13 @@ void TestBody::setupTrackColoursAndIconDrag()
     Body* moon = map.customBody(QStringLiteral("Moon"), 1737.4, earth, QVector3D(384000.0f, 0.0f, 0.0f));
     auto* colours = new CommonFileCcsds(map.builder.project());
     colours->setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/project/data/explorer-colors.txt")));
-    moon->getGeometry()->getPosition()->setColorFile(colours);
+    // A body that moves, so that its track has segments to drag along.
+    CommonPosition* orbit = moon->getGeometry()->getPosition();
+    auto* file = new CommonFileCcsds(map.builder.project());
+    file->setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/circular_lagrange.oem")));
+    orbit->setFile(file);
+    orbit->setDataKind(CommonValue::FILE);
+    orbit->setColorFile(colours);
     earth->setReferenceMode(Carto::SurfaceMode);
     earth->setParentTransform(nullptr);
     earth->init(&map.scene, map.updater.get());
@@ -506,6 +529,27 @@ void TestBody::setupTrackColoursAndIconDrag()
 
     Carto::TrackHelper helper(moon, &map.scene, map.updater.get(), moon, moon->getTrack());
     QCOMPARE(helper.getTrack()->getColours().size(), 2);
+
+    // Dragging the icon drags along the track: one time request.
+    helper.setVisible(true);
+    moon->setIconVisible(true);
+    map.updater->update(at("2024-01-01T01:00:00"));
+    QVERIFY(!moon->getIcon()->getPixmap().isNull());
+    map.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QSignalSpy requests(map.updater.get(), &Carto::Updater::sigSetVisualizationTime);
+    const QPoint at = map.view.mapFromScene(moon->getIcon()->sceneBoundingRect().center());
+    auto send = [&](QEvent::Type type, const QPoint& where, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, map.view.viewport()->mapToGlobal(where),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(map.view.viewport(), &event);
+    };
+    testNow = 1000;
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    testNow = 1500;
+    send(QEvent::MouseMove, at + QPoint(2, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(2, 0), Qt::NoButton);
+    QCOMPARE(requests.size(), 1);
 }
 
 void TestBody::streamWindow()
