@@ -37,10 +37,12 @@ def platform_headers(root):
     base = os.path.join(root, "platform")
     for lib in PLATFORM_ORDER:
         d = os.path.join(base, lib)
-        if os.path.isdir(d):
-            for name in os.listdir(d):
+        # A library's headers may sit in subfolders (<OWS/Requester.h>): key them by that path.
+        for dirpath, _, files in os.walk(d):
+            for name in files:
                 if name.endswith(".h"):
-                    owner[name] = lib
+                    rel = os.path.relpath(os.path.join(dirpath, name), d).replace(os.sep, "/")
+                    owner[rel] = lib
     return owner
 
 
