@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 # A machine that has them all installs nothing and asks for nothing.
+# mapproxy: the web tile tests serve WMS and WMTS from it on a loopback port.
 set -eu
 
 packages=(cmake ninja-build g++ make pkg-config qtbase5-dev qtbase5-dev-tools
-          liberfa-dev libbenchmark-dev libproj-dev fonts-dejavu-core python3)
+          liberfa-dev libbenchmark-dev libproj-dev fonts-dejavu-core python3
+          mapproxy)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,7 +4,11 @@
 #include "Graphics/Tiles/LocalTile.h"
 #include "Graphics/Tiles/RegularTileMatrixSet.h"
 #include "Graphics/Tiles/TileItem.h"
+#include "Graphics/Tiles/WMSRequester.h"
+#include "Graphics/Tiles/WMTSRequester.h"
 #include "Graphics/Tiles/WebTile.h"
+
+#include <OWS/Requester.h>
 
 #include <MyException.h>
 #include <SystemTools.h>
@@ -15,6 +19,7 @@
 #include <QGraphicsItem>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -60,10 +65,10 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
     , sceneWidth_(sceneWidth)
 {
     Q_UNUSED(tileManagerMetaType)
-    Q_UNUSED(threaded)
     if (checkURLValidity(source)) {
         // The web requester installs its tile matrix set once it has read the service.
         tileMode_ = WEB;
+        setUpWebRequester(source, threaded);
         return;
     }
     QString path = source;
@@ -83,9 +88,59 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
 
 TileManager::~TileManager()
 {
+    deleteWebRequester();
     for (auto& table : tileTables_)
         qDeleteAll(table);
     tileTables_.clear();
+}
+
+void TileManager::setUpWebRequester(const QString& url, bool threaded)
+{
+    deleteWebRequester();
+    const int type = OWS::Requester::getServiceType(url);
+    if (type == OWS::Requester::WMS)
+        webRequester_ = new WMSRequester(this, url);
+    else if (type == OWS::Requester::WMTS)
+        webRequester_ = new WMTSRequester(this, url);
+    else
+        throw MyException(QCoreApplication::translate(
+            "QObject", "The web service type could not be determined. The service nature (WMS or WMTS) must be "
+                       "specified in the URL through the 'SERVICE' query parameter."));
+    if (threaded) {
+        requesterThread_ = new QThread();
+        webRequester_->moveToThread(requesterThread_);
+        requesterThread_->start(QThread::InheritPriority);
+    }
+    connect(webRequester_, SIGNAL(sigRequesterInitialized()), this, SLOT(slotWebRequesterInitialized()));
+    connect(webRequester_, SIGNAL(sigImageCompleted(Orbiscan::Graphics::WebTile*, QImage)), this,
+            SLOT(slotSetWebLoadedImage(Orbiscan::Graphics::WebTile*, QImage)));
+    connect(webRequester_, SIGNAL(sigImageLoadingFailed(Orbiscan::Graphics::WebTile*)), this,
+            SLOT(slotWebLoadingFailed(Orbiscan::Graphics::WebTile*)));
+    connect(webRequester_, SIGNAL(sigImageUnavailable(Orbiscan::Graphics::WebTile*)), this,
+            SLOT(slotWebTileUnavailable(Orbiscan::Graphics::WebTile*)));
+    QMetaObject::invokeMethod(webRequester_, "slotInitialize");
+}
+
+void TileManager::deleteWebRequester()
+{
+    if (!webRequester_)
+        return;
+    if (requesterThread_) {
+        // The requester stops its downloads on its own thread and comes back to this one, so
+        // that it can be deleted here once its thread has ended.
+        if (requesterThread_->isRunning())
+            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::BlockingQueuedConnection);
+        requesterThread_->quit();
+        requesterThread_->wait();
+        delete requesterThread_;
+        requesterThread_ = nullptr;
+    } else {
+        webRequester_->slotShutDown();
+    }
+    if (tileMatrixSet_ && tileMatrixSet_->parent() == webRequester_)
+        tileMatrixSet_ = nullptr;
+    delete webRequester_;
+    webRequester_ = nullptr;
 }
 
 int TileManager::findTileSize(const QString& directory)
@@ -156,6 +211,14 @@ void TileManager::installTileMatrixSet(TileMatrixSet* set)
 
 void TileManager::slotWebRequesterInitialized()
 {
+    if (webRequester_ && webRequester_->getTileMatrixSet())
+        installTileMatrixSet(webRequester_->getTileMatrixSet());
+}
+
+void TileManager::slotWebTileUnavailable(WebTile* loadingTile)
+{
+    if (loadingTile)
+        loadingTile->setState(AbstractTile::UNAVAILABLE);
 }
 
 void TileManager::slotTileMatrixSetInitialized()
@@ -178,9 +241,11 @@ AbstractTile* TileManager::getOrCreateTile(uint level, uint column, uint row)
     AbstractTile* tile = nullptr;
     if (tileMode_ == LOCAL)
         tile = new LocalTile(tileDirectory_, level, column, row, getTileSize(level));
-    else if (tileMode_ == WEB)
+    else if (tileMode_ == WEB) {
         tile = new WebTile(getTileLevelName(level), level, column, row, getTileSize(level));
-    else
+        connect(tile, SIGNAL(sigRequestWebLoading(Orbiscan::Graphics::WebTile*, uint)), webRequester_,
+                SLOT(slotRetrieveTile(Orbiscan::Graphics::WebTile*, uint)));
+    } else
         throw MyException(QStringLiteral("Can't create tile"));
     tile->setSceneSpan(tileMatrixSet_->getTileSpan(level));
     connect(tile, SIGNAL(sigGraphicsItemCreated()), this, SLOT(slotAddLoadedTileItemToScene()));

@@ -10,6 +10,7 @@
 
 class QGraphicsItem;
 class QImage;
+class QThread;
 
 namespace Orbiscan {
 namespace Graphics {
@@ -17,6 +18,7 @@ namespace Graphics {
 class AbstractTile;
 class TileItem;
 class TileMatrixSet;
+class WebRequester;
 class WebTile;
 
 /*!
@@ -24,6 +26,11 @@ class WebTile;
  * directory or a web service, keeps one table of tiles per level, shows on each paint the
  * tiles that cover the view (parents standing in for missing ones), and unloads the least
  * recently used tiles once their images pass a memory ceiling.
+ *
+ * A web source runs its requester on a thread of its own (when threaded) and talks to it only
+ * through queued signals. Destruction shuts the requester down on its thread, ends the thread
+ * and waits for it, deletes the requester and only then the tiles, so that no request still
+ * queued on either side can reach a deleted tile.
  *
  * Memory: loaded images count against maximumMemoryCost (MiB); eviction brings the count down
  * to evictionTargetCost from the least recently used end. Level-0 tiles, the tiles shown by
@@ -75,6 +82,8 @@ public:
     AbstractTile* findTile(uint level, uint column, uint row) const;
     const QSet<TileItem*>& getDisplayedItems() const { return displayedItems_; }
     AbstractTile* getMostRecentTile() const { return mostRecentTile_; }
+    //! The web source's requester; null for other sources.
+    WebRequester* getWebRequester() const { return webRequester_; }
 
     /*!
      * Hides what the previous call showed, then displays the tiles of a level that cover the
@@ -105,8 +114,12 @@ protected slots:
     void slotDisplayParentTile(bool displayOnly);
     void slotWebRequesterInitialized();
     void slotTileMatrixSetInitialized();
+    //! The service will not give the tile: its parent stands in from now on.
+    void slotWebTileUnavailable(Orbiscan::Graphics::WebTile* loadingTile);
 
 private:
+    void setUpWebRequester(const QString& url, bool threaded);
+    void deleteWebRequester();
     void installTileMatrixSet(TileMatrixSet* set);
     AbstractTile* getOrCreateTile(uint level, uint column, uint row);
     void displayTile(uint level, uint column, uint row, bool displayOnly);
@@ -124,6 +137,8 @@ private:
     quint16 levelCount_ = 0;
     QString tileDirectory_;
     TileMatrixSet* tileMatrixSet_ = nullptr;
+    WebRequester* webRequester_ = nullptr;
+    QThread* requesterThread_ = nullptr;
     AbstractTile* mostRecentTile_ = nullptr;
     double memoryCost_ = 0.0;
     double memoryCeiling_ = maximumMemoryCost;

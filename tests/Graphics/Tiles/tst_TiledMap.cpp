@@ -161,8 +161,8 @@ void tst_TiledMap::emptyMap()
 
 void tst_TiledMap::nothingBeforeReady()
 {
-    // A web source without its requester never becomes ready: painting asks for no tile.
-    Fixture f(QStringLiteral("http://tiles.invalid/wmts?SERVICE=WMTS"));
+    // A web source whose service cannot be reached never becomes ready: painting asks for no tile.
+    Fixture f(QStringLiteral("http://tiles.invalid/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g"));
     QVERIFY(f.map->isValid());
     QVERIFY(!f.map->getTileManager()->isReady());
     const QImage image = f.grab();

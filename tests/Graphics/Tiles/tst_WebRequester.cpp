@@ -1,0 +1,467 @@
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/TileManager.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/WMTSRequester.h"
+#include "Graphics/Tiles/WebRequester.h"
+#include "Graphics/Tiles/WebTile.h"
+
+#include "FaultTileServer.h"
+#include "MessageLog.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QGraphicsScene>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace Orbiscan;
+using namespace Orbiscan::Graphics;
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+constexpr int generousMs = 10000;
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!condition()) {
+        if (limit.elapsed() > generousMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// An unthreaded tile manager on the fault server, its matrix set initialised on a 2 x 1 scene,
+// and web tiles made by the test (the requester only reads their place).
+struct Service
+{
+    explicit Service(const QString& extra = QString())
+        : scene(0, 0, 2, 1)
+    {
+        temporaryDirectory = QDir(cache.path());
+        manager.reset(new TileManager(nullptr, 2.0, server.url(extra), false));
+    }
+    ~Service()
+    {
+        manager.reset();
+        temporaryDirectory = QDir(QString());
+    }
+    bool ready()
+    {
+        if (!waitFor([this] { return manager->isReady(); }))
+            return false;
+        manager->getTileMatrixSet()->initialize(&scene, &projection, levels);
+        requester()->setRetryScheduler([this](int ms, std::function<void()> retry) {
+            delays << ms;
+            QTimer::singleShot(0, retry);
+        });
+        return manager->getLevelCount() > 0;
+    }
+    WebRequester* requester() const { return manager->getWebRequester(); }
+    WebTile* tile(uint level, uint column, uint row)
+    {
+        tiles.emplace_back(new WebTile(QString::number(level), level, column, row, 256));
+        return tiles.back().get();
+    }
+    // The cache directory as the documented recipe names it, computed here on its own.
+    QString expectedCacheFile(uint level, uint column, uint row) const
+    {
+        const QByteArray root = QStringLiteral("http://127.0.0.1:%1/wmts?LAYER=tiles&STYLE=&TILEMATRIXSET=grid")
+                                    .arg(server.port())
+                                    .toLatin1();
+        const QByteArray digest = QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex();
+        return QStringLiteral("%1/cache.127.0.0.1_%2/level%3/tx_%4_%5.png")
+            .arg(cache.path(), QString::fromLatin1(digest))
+            .arg(level)
+            .arg(column)
+            .arg(row);
+    }
+
+    FaultTileServer server;
+    QTemporaryDir cache;
+    std::vector<std::unique_ptr<WebTile>> tiles;
+    QGraphicsScene scene;
+    Geometry::EquirectangularProjection projection;
+    QMap<float, uint> levels;
+    std::unique_ptr<TileManager> manager;
+    QList<int> delays;
+};
+
+QColor cornerColour(const QImage& image)
+{
+    return image.pixelColor(0, 0);
+}
+
+} // namespace
+
+class tst_WebRequester : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cacheNames_data();
+    void cacheNames();
+    void downloadThenCache();
+    void hitWithoutNetwork();
+    void hitAboveTheLevelCount();
+    void corruptCacheFile();
+    void queueNewestFirst();
+    void faults_data();
+    void faults();
+    void givingUpIsLoggedOnce();
+    void logsHideKeys();
+    void cacheBudget();
+    void unwritableRoot();
+    void capabilitiesRetried_data();
+    void capabilitiesRetried();
+};
+
+void tst_WebRequester::cacheNames_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("case of WMS values") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png"
+                                        << "http://h/wms?SERVICE=WMS&LAYERS=NE2&CRS=epsg:4326&FORMAT=IMAGE/PNG" << true;
+    QTest::newRow("case of WMS item names") << "http://h/wms?SERVICE=WMS&layers=ne2&styles=s"
+                                            << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=s" << true;
+    QTest::newRow("WMS layers apart") << "http://h/wms?SERVICE=WMS&LAYERS=a"
+                                      << "http://h/wms?SERVICE=WMS&LAYERS=b" << false;
+    QTest::newRow("WMTS layers apart") << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g"
+                                       << "http://h/wmts?SERVICE=WMTS&LAYER=b&TILEMATRIXSET=g" << false;
+    QTest::newRow("WMTS matrix sets apart") << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g"
+                                            << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=GoogleMaps" << false;
+    QTest::newRow("WMTS styles apart") << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g&STYLE=x"
+                                       << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g&STYLE=y" << false;
+    QTest::newRow("other hosts apart") << "http://h/wms?SERVICE=WMS&LAYERS=a"
+                                       << "http://g/wms?SERVICE=WMS&LAYERS=a" << false;
+}
+
+void tst_WebRequester::cacheNames()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, same);
+    QCOMPARE(WebRequester::cacheDirectoryName(a, QString()) == WebRequester::cacheDirectoryName(b, QString()), same);
+}
+
+void tst_WebRequester::downloadThenCache()
+{
+    Service s;
+    QVERIFY(s.ready());
+    // Computed independently of the code: the root with the WMTS layer, style and matrix set,
+    // no WMS items, SHA-256 in hexadecimal; the upper-cased host.
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    WebTile* t = s.tile(1, 3, 1);
+    s.requester()->slotRetrieveTile(t, 256);
+    QVERIFY(waitFor([&] { return done.count() == 1; }));
+    QCOMPARE(done.at(0).at(0).value<WebTile*>(), t);
+    QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 3, 1));
+    QCOMPARE(s.server.tileRequests(), QStringList{"1/3/1"});
+    QVERIFY(QFile::exists(s.expectedCacheFile(1, 3, 1)));
+    QCOMPARE(cornerColour(QImage(s.expectedCacheFile(1, 3, 1))), FaultTileServer::tileColour(1, 3, 1));
+}
+
+void tst_WebRequester::hitWithoutNetwork()
+{
+    Service s;
+    QVERIFY(s.ready());
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QVERIFY(QDir().mkpath(QFileInfo(s.expectedCacheFile(2, 5, 3)).path()));
+    QVERIFY(image.save(s.expectedCacheFile(2, 5, 3)));
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    s.requester()->slotRetrieveTile(s.tile(2, 5, 3), 256);
+    // Answered at once, before any event could reach the network.
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), QColor(Qt::magenta));
+    QTest::qWait(20);
+    QVERIFY(s.server.tileRequests().isEmpty());
+}
+
+void tst_WebRequester::hitAboveTheLevelCount()
+{
+    Service s;
+    QVERIFY(s.ready());
+    const uint level = s.manager->getLevelCount() + 2;
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(Qt::cyan);
+    QVERIFY(QDir().mkpath(QFileInfo(s.expectedCacheFile(level, 0, 0)).path()));
+    QVERIFY(image.save(s.expectedCacheFile(level, 0, 0)));
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    s.requester()->slotRetrieveTile(s.tile(level, 0, 0), 256);
+    QCOMPARE(done.count(), 1);
+    // Without a file, a level the service does not have is not asked for.
+    s.requester()->slotRetrieveTile(s.tile(level, 1, 0), 256);
+    QTest::qWait(20);
+    QCOMPARE(done.count(), 1);
+    QVERIFY(s.server.tileRequests().isEmpty());
+}
+
+void tst_WebRequester::corruptCacheFile()
+{
+    Service s;
+    QVERIFY(s.ready());
+    const QString path = s.expectedCacheFile(1, 2, 0);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\n and then nothing useful");
+    file.close();
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    s.requester()->slotRetrieveTile(s.tile(1, 2, 0), 256);
+    QVERIFY(waitFor([&] { return done.count() == 1; }));
+    // Not an empty tile for ever: the file was dropped, the tile downloaded and cached again.
+    QCOMPARE(s.server.tileRequests(), QStringList{"1/2/0"});
+    QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 2, 0));
+    QCOMPARE(cornerColour(QImage(path)), FaultTileServer::tileColour(1, 2, 0));
+}
+
+void tst_WebRequester::queueNewestFirst()
+{
+    Service s;
+    QVERIFY(s.ready());
+    s.server.setDefaultFault(FaultTileServer::Hold);
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    for (uint c = 0; c < 8; ++c)
+        s.requester()->slotRetrieveTile(s.tile(2, c, 0), 256);
+    // Qt's network access opens at most 6 connections per host; the other two wait there.
+    QVERIFY(waitFor([&] { return s.server.heldRequests() == 6; }));
+    // The ninth and tenth wait in the requester; the tenth, newer, goes first.
+    s.requester()->slotRetrieveTile(s.tile(2, 0, 1), 256);
+    s.requester()->slotRetrieveTile(s.tile(2, 1, 1), 256);
+    QTest::qWait(50);
+    QCOMPARE(s.requester()->getDownloadsInFlight(), 8);
+    QCOMPARE(s.requester()->getWaitingRequestCount(), 2);
+    QCOMPARE(s.server.heldRequests(), 6);
+    s.server.setDefaultFault(FaultTileServer::Ok);
+    s.server.release();
+    QVERIFY(waitFor([&] { return done.count() == 10; }));
+    const QStringList order = s.server.tileRequests();
+    QCOMPARE(order.size(), 10);
+    QVERIFY2(order.indexOf(QStringLiteral("2/1/1")) < order.indexOf(QStringLiteral("2/0/1")),
+             qPrintable(order.join(' ')));
+    QVERIFY(s.server.maximumOpenRequests() <= 8);
+}
+
+void tst_WebRequester::faults_data()
+{
+    using F = FaultTileServer;
+    QTest::addColumn<QList<int>>("script");
+    QTest::addColumn<bool>("completed");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::newRow("404: absent at once, parent stands in") << QList<int>{F::NotFound} << false << 1 << QList<int>{};
+    QTest::newRow("410: absent at once") << QList<int>{F::Gone} << false << 1 << QList<int>{};
+    QTest::newRow("500 then a tile") << QList<int>{F::ServerError} << true << 2 << QList<int>{500};
+    QTest::newRow("garbage body then a tile") << QList<int>{F::Garbage} << true << 2 << QList<int>{500};
+    QTest::newRow("truncated body then a tile") << QList<int>{F::Truncated} << true << 2 << QList<int>{500};
+    QTest::newRow("redirect is not followed") << QList<int>{F::Redirect} << true << 2 << QList<int>{500};
+    QTest::newRow("stall times out, then a tile") << QList<int>{F::Stall} << true << 2 << QList<int>{500};
+    QTest::newRow("three failures back off")
+        << QList<int>{F::ServerError, F::Garbage, F::ServerError} << true << 4 << QList<int>{500, 1000, 2000};
+    QTest::newRow("500 for ever: five retries, then absent")
+        << QList<int>{F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError}
+        << false << 6 << QList<int>{500, 1000, 2000, 4000, 8000};
+    QTest::newRow("image over 4096 pixels: absent") << QList<int>{F::HugeImage} << false << 1 << QList<int>{};
+}
+
+void tst_WebRequester::faults()
+{
+    QFETCH(QList<int>, script);
+    QFETCH(bool, completed);
+    QFETCH(int, requests);
+    QFETCH(QList<int>, delays);
+    Service s;
+    QVERIFY(s.ready());
+    // Only the stall row waits for it; the real time-out is 20 s. Long enough that a good
+    // answer on a loaded machine never reaches it.
+    if (QTest::currentDataTag() == QLatin1String("stall times out, then a tile"))
+        s.requester()->setTransferTimeout(1500);
+    QList<FaultTileServer::Fault> faults;
+    for (int f : script)
+        faults << FaultTileServer::Fault(f);
+    s.server.setScript(faults);
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    QSignalSpy absent(s.requester(), &WebRequester::sigImageUnavailable);
+    WebTile* t = s.tile(1, 1, 0);
+    s.requester()->slotRetrieveTile(t, 256);
+    QVERIFY(waitFor([&] { return done.count() + absent.count() == 1; }));
+    QTest::qWait(20);
+    QCOMPARE(done.count(), completed ? 1 : 0);
+    QCOMPARE(absent.count(), completed ? 0 : 1);
+    QCOMPARE(s.server.tileRequests().size(), requests);
+    QCOMPARE(s.delays, delays);
+    // Never a wrong tile, and nothing of a failure in the cache.
+    if (completed)
+        QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 1, 0));
+    QCOMPARE(QFile::exists(s.expectedCacheFile(1, 1, 0)), completed);
+    QVERIFY(!s.server.requests().join(' ').contains(QLatin1String("elsewhere")));
+}
+
+void tst_WebRequester::givingUpIsLoggedOnce()
+{
+    Service s;
+    QVERIFY(s.ready());
+    s.server.setDefaultFault(FaultTileServer::ServerError);
+    MessageLog log;
+    QSignalSpy absent(s.requester(), &WebRequester::sigImageUnavailable);
+    s.requester()->slotRetrieveTile(s.tile(1, 0, 0), 256);
+    s.requester()->slotRetrieveTile(s.tile(1, 1, 0), 256);
+    QVERIFY(waitFor([&] { return absent.count() == 2; }));
+    QCOMPARE(log.warnings(),
+             QStringList{"Could not download the tile (please your check access rights to this content)."});
+}
+
+void tst_WebRequester::logsHideKeys()
+{
+    FaultTileServer server;
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    MessageLog log;
+    {
+        const QString url = QStringLiteral("http://user:s3cret@127.0.0.1:%1/wmts?SERVICE=WMTS&LAYER=tiles&"
+                                           "TILEMATRIXSET=grid&apikey=K3Y")
+                                .arg(server.port());
+        TileManager manager(nullptr, 2.0, url, false);
+        QGraphicsScene scene(0, 0, 2, 1);
+        Geometry::EquirectangularProjection projection;
+        QMap<float, uint> levels;
+        QVERIFY(waitFor([&] { return manager.isReady(); }));
+        manager.getTileMatrixSet()->initialize(&scene, &projection, levels);
+        manager.getWebRequester()->setRetryScheduler(
+            [](int, std::function<void()> retry) { QTimer::singleShot(0, retry); });
+        server.setDefaultFault(FaultTileServer::ServerError);
+        QSignalSpy absent(manager.getWebRequester(), &WebRequester::sigImageUnavailable);
+        WebTile tile(QStringLiteral("1"), 1, 0, 0, 256);
+        manager.getWebRequester()->slotRetrieveTile(&tile, 256);
+        QVERIFY(waitFor([&] { return absent.count() == 1; }));
+        QVERIFY(server.requests().join(' ').contains(QLatin1String("apikey=K3Y")));
+    }
+    temporaryDirectory = QDir(QString());
+    QStringList all = log.messages(QtDebugMsg) + log.warnings() + log.criticals();
+    QVERIFY(!all.isEmpty());
+    for (const QString& line : qAsConst(all)) {
+        QVERIFY2(!line.contains(QLatin1String("K3Y")) && !line.contains(QLatin1String("s3cret")), qPrintable(line));
+    }
+}
+
+void tst_WebRequester::cacheBudget()
+{
+    Service s;
+    QVERIFY(s.ready());
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    s.requester()->slotRetrieveTile(s.tile(2, 0, 0), 256);
+    QVERIFY(waitFor([&] { return done.count() == 1; }));
+    const qint64 one = QFileInfo(s.expectedCacheFile(2, 0, 0)).size();
+    QVERIFY(one > 0);
+    // Room for about three tiles, trimmed to about two: the oldest go first.
+    s.requester()->setCacheBudget(one * 3 + one / 2, one * 2 + one / 2);
+    for (uint c = 1; c < 5; ++c) {
+        s.requester()->slotRetrieveTile(s.tile(2, c, 0), 256);
+        QVERIFY(waitFor([&] { return done.count() == int(c) + 1; }));
+        QTest::qWait(10); // distinct file times
+    }
+    qint64 total = 0;
+    QDirIterator it(s.requester()->getCacheDirectory().absolutePath(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    QVERIFY(total <= one * 3 + one / 2);
+    QVERIFY(!QFile::exists(s.expectedCacheFile(2, 0, 0)));
+    QVERIFY(QFile::exists(s.expectedCacheFile(2, 4, 0)));
+}
+
+void tst_WebRequester::unwritableRoot()
+{
+    FaultTileServer server;
+    QTemporaryDir dir;
+    // A file where the root should be: nothing can be created below it, whoever runs the test.
+    const QString root = dir.filePath(QStringLiteral("not-a-directory"));
+    QFile blocker(root);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    temporaryDirectory = QDir(root);
+    MessageLog log;
+    {
+        TileManager manager(nullptr, 2.0, server.url(), false);
+        QGraphicsScene scene(0, 0, 2, 1);
+        Geometry::EquirectangularProjection projection;
+        QMap<float, uint> levels;
+        QVERIFY(waitFor([&] { return manager.isReady(); }));
+        manager.getTileMatrixSet()->initialize(&scene, &projection, levels);
+        QSignalSpy done(manager.getWebRequester(), &WebRequester::sigImageCompleted);
+        WebTile a(QStringLiteral("1"), 1, 0, 0, 256);
+        WebTile b(QStringLiteral("1"), 1, 1, 0, 256);
+        manager.getWebRequester()->slotRetrieveTile(&a, 256);
+        manager.getWebRequester()->slotRetrieveTile(&b, 256);
+        QVERIFY(waitFor([&] { return done.count() == 2; }));
+    }
+    temporaryDirectory = QDir(QString());
+    // The tiles still show; the failure to keep them is said once.
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY(log.warnings().first().startsWith(QLatin1String("Could not write the web tile cache in ")));
+}
+
+void tst_WebRequester::capabilitiesRetried_data()
+{
+    using F = FaultTileServer;
+    QTest::addColumn<QList<int>>("script");
+    QTest::addColumn<bool>("initialized");
+    QTest::addColumn<QList<int>>("delays");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("500 then the document") << QList<int>{F::ServerError} << true << QList<int>{500} << QStringList{};
+    QTest::newRow("truncated then the document")
+        << QList<int>{F::Truncated} << true << QList<int>{500} << QStringList{};
+    QTest::newRow("404: no retry") << QList<int>{F::NotFound} << false << QList<int>{}
+                                   << QStringList{"Could not read the web service capabilities."};
+    QTest::newRow("500 for ever") << QList<int>{F::ServerError, F::ServerError, F::ServerError,
+                                                F::ServerError, F::ServerError, F::ServerError}
+                                  << false << QList<int>{500, 1000, 2000, 4000, 8000}
+                                  << QStringList{"Could not read the web service capabilities."};
+}
+
+void tst_WebRequester::capabilitiesRetried()
+{
+    QFETCH(QList<int>, script);
+    QFETCH(bool, initialized);
+    QFETCH(QList<int>, delays);
+    QFETCH(QStringList, warnings);
+    FaultTileServer server;
+    QList<FaultTileServer::Fault> faults;
+    for (int f : script)
+        faults << FaultTileServer::Fault(f);
+    server.setCapabilitiesScript(faults);
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    MessageLog log;
+    WMTSRequester requester(nullptr, server.url());
+    QList<int> seen;
+    requester.setRetryScheduler([&seen](int ms, std::function<void()> retry) {
+        seen << ms;
+        QTimer::singleShot(0, retry);
+    });
+    QSignalSpy ready(&requester, &WebRequester::sigRequesterInitialized);
+    requester.slotInitialize();
+    QVERIFY(waitFor([&] { return server.requests().size() == delays.size() + 1; }));
+    QTest::qWait(50);
+    temporaryDirectory = QDir(QString());
+    QCOMPARE(ready.count(), initialized ? 1 : 0);
+    QCOMPARE(requester.isInitialized(), initialized);
+    QCOMPARE(seen, delays);
+    QCOMPARE(log.warnings(), warnings);
+}
+
+QTEST_MAIN(tst_WebRequester)
+#include "tst_WebRequester.moc"

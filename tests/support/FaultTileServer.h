@@ -1,0 +1,248 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPainter>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+#include <QUrlQuery>
+
+/*!
+ * A small WMTS-like HTTP server in the test's own thread, for faults a real server does not
+ * make on request: each tile request takes the next fault of a script (then the default one).
+ * Good tiles are PNGs painted with their matrix, column and row: the corner pixel's colour
+ * encodes them (tileColour) and the text shows them. It counts the requests that are open
+ * (received, not yet answered or dropped) and the most that ever were.
+ *
+ * Capabilities requests (REQUEST=GetCapabilities) get capabilities() unless a fault is set for
+ * them; they never take from the tile script.
+ */
+class FaultTileServer : public QObject
+{
+public:
+    enum Fault {
+        Ok,
+        NotFound,    // 404
+        Gone,        // 410
+        ServerError, // 500
+        Stall,       // never answers
+        Hold,        // answers Ok on release()
+        Garbage,     // 200 with a body that is no image
+        Truncated,   // 200, half the body of its Content-Length, then closes
+        Redirect,    // 302 to another tile's URL
+        HugeImage    // 200 with a PNG wider than 4096 pixels
+    };
+
+    FaultTileServer()
+    {
+        connect(&server_, &QTcpServer::newConnection, this, &FaultTileServer::accept);
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return server_.serverPort(); }
+    //! A WMTS URL for the server's layer "tiles" in matrix set "grid".
+    QString url(const QString& extra = QString()) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/wmts?SERVICE=WMTS&LAYER=tiles&TILEMATRIXSET=grid%2")
+            .arg(port())
+            .arg(extra);
+    }
+
+    static QColor tileColour(int matrix, int column, int row)
+    {
+        return QColor(40 + 50 * matrix, (column * 16) % 256, (row * 16) % 256);
+    }
+
+    //! A WMTS document with matrices "0" to "levels - 1" of 2^(l+1) x 2^l 256-pixel tiles in EPSG:4326.
+    static QByteArray geodeticCapabilities(int levels)
+    {
+        QByteArray matrices;
+        for (int l = 0; l < levels; ++l) {
+            matrices += QStringLiteral("<TileMatrix><ows:Identifier>%1</ows:Identifier>"
+                                       "<ScaleDenominator>%2</ScaleDenominator>"
+                                       "<TopLeftCorner>90 -180</TopLeftCorner><TileWidth>256</TileWidth>"
+                                       "<TileHeight>256</TileHeight><MatrixWidth>%3</MatrixWidth>"
+                                       "<MatrixHeight>%4</MatrixHeight></TileMatrix>")
+                            .arg(l)
+                            .arg(279541132.0143589 / double(1 << l), 0, 'g', 17)
+                            .arg(2 << l)
+                            .arg(1 << l)
+                            .toUtf8();
+        }
+        return "<?xml version=\"1.0\"?><Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
+               "xmlns:ows=\"http://www.opengis.net/ows/1.1\" version=\"1.0.0\"><Contents><Layer>"
+               "<ows:Identifier>tiles</ows:Identifier><Style><ows:Identifier>default</ows:Identifier></Style>"
+               "<Format>image/png</Format><TileMatrixSetLink><TileMatrixSet>grid</TileMatrixSet>"
+               "</TileMatrixSetLink></Layer><TileMatrixSet><ows:Identifier>grid</ows:Identifier>"
+               "<ows:SupportedCRS>urn:ogc:def:crs:EPSG::4326</ows:SupportedCRS>" +
+               matrices + "</TileMatrixSet></Contents></Capabilities>";
+    }
+
+    void setCapabilities(const QByteArray& document) { capabilities_ = document; }
+    //! Faults for the next capabilities requests, in order; Ok once used up.
+    void setCapabilitiesScript(const QList<Fault>& faults) { capabilitiesScript_ = faults; }
+    //! Faults for the next tile requests, in order; then the default fault.
+    void setScript(const QList<Fault>& faults) { script_ = faults; }
+    void setDefaultFault(Fault fault) { defaultFault_ = fault; }
+
+    //! Answers every held request with its tile.
+    void release()
+    {
+        const auto held = held_;
+        held_.clear();
+        for (const auto& socket : held)
+            if (socket)
+                answerTile(socket, Ok);
+    }
+
+    int openRequests() const { return open_.size(); }
+    int maximumOpenRequests() const { return maximumOpen_; }
+    int heldRequests() const { return held_.size(); }
+    //! Query of every request received, in order (capabilities included).
+    const QStringList& requests() const { return requests_; }
+    //! The tile requests as "matrix/column/row", in order.
+    const QStringList& tileRequests() const { return tileRequests_; }
+    void clearCounts()
+    {
+        requests_.clear();
+        tileRequests_.clear();
+        maximumOpen_ = open_.size();
+    }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readRequest(socket); });
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                open_.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void readRequest(QTcpSocket* socket)
+    {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+        buffers_.remove(socket);
+        if (requestLine.size() < 2)
+            return;
+        const QUrl target(QString::fromLatin1(requestLine.at(1)));
+        const QUrlQuery query(target);
+        requests_ << target.query();
+        open_.insert(socket);
+        maximumOpen_ = std::max(maximumOpen_, open_.size());
+        auto item = [&query](const char* name) { return query.queryItemValue(QString::fromLatin1(name)); };
+        if (item("REQUEST").compare(QLatin1String("GetCapabilities"), Qt::CaseInsensitive) == 0) {
+            const Fault fault = capabilitiesScript_.isEmpty() ? Ok : capabilitiesScript_.takeFirst();
+            if (fault == Ok)
+                reply(socket, "200 OK", "application/xml", capabilities_);
+            else
+                answerTile(socket, fault);
+            return;
+        }
+        current_ = {item("TILEMATRIX").toInt(), item("TILECOL").toInt(), item("TILEROW").toInt()};
+        tileRequests_ << QStringLiteral("%1/%2/%3").arg(current_[0]).arg(current_[1]).arg(current_[2]);
+        tiles_[socket] = current_;
+        answerTile(socket, script_.isEmpty() ? defaultFault_ : script_.takeFirst());
+    }
+
+    QByteArray tilePng(const QList<int>& t, int width = 256) const
+    {
+        QImage image(width, 256, QImage::Format_RGB32);
+        image.fill(tileColour(t.value(0), t.value(1), t.value(2)));
+        QPainter painter(&image);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(16, 16, 224, 224), Qt::AlignCenter,
+                         QStringLiteral("%1 / %2 / %3").arg(t.value(0)).arg(t.value(1)).arg(t.value(2)));
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }
+
+    void answerTile(QTcpSocket* socket, Fault fault)
+    {
+        const QList<int> t = tiles_.value(socket);
+        switch (fault) {
+        case Ok:
+            reply(socket, "200 OK", "image/png", tilePng(t));
+            break;
+        case NotFound:
+            reply(socket, "404 Not Found", "text/plain", "no such tile");
+            break;
+        case Gone:
+            reply(socket, "410 Gone", "text/plain", "gone");
+            break;
+        case ServerError:
+            reply(socket, "500 Internal Server Error", "text/plain", "broken");
+            break;
+        case Stall:
+            break;
+        case Hold:
+            held_ << QPointer<QTcpSocket>(socket);
+            break;
+        case Garbage:
+            reply(socket, "200 OK", "image/png", "this is not a picture of anything");
+            break;
+        case Truncated: {
+            const QByteArray png = tilePng(t);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\nContent-Length: " +
+                          QByteArray::number(png.size()) + "\r\n\r\n" + png.left(png.size() / 2));
+            finish(socket);
+            break;
+        }
+        case Redirect:
+            socket->write("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(port()) +
+                          "/elsewhere\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"
+                          "<a>here</a>");
+            finish(socket);
+            break;
+        case HugeImage:
+            reply(socket, "200 OK", "image/png", tilePng(t, 4097));
+            break;
+        }
+    }
+
+    void reply(QTcpSocket* socket, const QByteArray& status, const QByteArray& type, const QByteArray& body)
+    {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        finish(socket);
+    }
+
+    void finish(QTcpSocket* socket)
+    {
+        open_.remove(socket);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QByteArray capabilities_ = geodeticCapabilities(3);
+    QList<Fault> capabilitiesScript_;
+    QList<Fault> script_;
+    Fault defaultFault_ = Ok;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<QTcpSocket*, QList<int>> tiles_;
+    QList<int> current_;
+    QSet<QTcpSocket*> open_;
+    int maximumOpen_ = 0;
+    QList<QPointer<QTcpSocket>> held_;
+    QStringList requests_;
+    QStringList tileRequests_;
+};

@@ -1,0 +1,220 @@
+#pragma once
+
+#include <QColor>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+/*!
+ * Debian's mapproxy as a child process on a free loopback port, serving WMS 1.3.0 (EPSG:4326,
+ * CRS:84, EPSG:3857) and WMTS 1.0.0 KVP from a tile pyramid on disk.
+ *
+ * The pyramid is a TMS one (origin south-west, EPSG:4326, 256-pixel tiles, 2 x 1 tiles at
+ * level 0). By default the fixture paints it itself: each pixel's colour encodes its place
+ * (red the longitude, green the latitude), so a test can tell from a colour where on the
+ * globe a shown pixel came from. WMTS offers the layer "ne2" in the matrix sets "geodetic"
+ * (origin north-west, 2 x 1, 4 x 2, 8 x 4) and "GLOBAL_WEBMERCATOR".
+ */
+class MapproxyServer
+{
+public:
+    static constexpr int generousMs = 30000;
+    static constexpr int levels = 4;
+
+    ~MapproxyServer() { stop(); }
+
+    //! Blue is constant; red and green run from 0 to 255 across longitude and latitude.
+    static QColor gradientColour(double latitude, double longitude)
+    {
+        return QColor(int((longitude + 180.0) / 360.0 * 255.0), int((latitude + 90.0) / 180.0 * 255.0), 128);
+    }
+
+    //! Writes the painted TMS pyramid to dir/level/column/row.png unless it is there already.
+    static bool writeGradientPyramid(const QString& dir)
+    {
+        if (QFile::exists(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1)))
+            return true;
+        for (int z = 0; z < levels; ++z) {
+            const int cols = 2 << z;
+            const int rows = 1 << z;
+            const double span = 180.0 / double(1 << z);
+            for (int x = 0; x < cols; ++x) {
+                for (int y = 0; y < rows; ++y) {
+                    QImage image(256, 256, QImage::Format_RGB32);
+                    for (int j = 0; j < 256; ++j) {
+                        auto* line = reinterpret_cast<QRgb*>(image.scanLine(j));
+                        // TMS rows count from the south.
+                        const double lat = -90.0 + (y + (255 - j + 0.5) / 256.0) * span;
+                        for (int i = 0; i < 256; ++i) {
+                            const double lon = -180.0 + (x + (i + 0.5) / 256.0) * span;
+                            line[i] = gradientColour(lat, lon).rgb();
+                        }
+                    }
+                    const QString column = QStringLiteral("%1/%2/%3").arg(dir).arg(z).arg(x);
+                    if (!QDir().mkpath(column) || !image.save(QStringLiteral("%1/%2.png").arg(column).arg(y)))
+                        return false;
+                }
+            }
+        }
+        QFile done(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1));
+        return done.open(QIODevice::WriteOnly);
+    }
+
+    /*!
+     * Starts mapproxy on the pyramid in tmsDirectory (the painted one when empty) and waits
+     * until it answers. On failure, error() says why.
+     */
+    bool start(const QString& tmsDirectory = QString())
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("mapproxy-util"));
+        if (program.isEmpty()) {
+            error_ = QStringLiteral("mapproxy-util is not installed (scripts/install-deps.sh installs Debian's "
+                                    "mapproxy)");
+            return false;
+        }
+        if (!work_.isValid()) {
+            error_ = QStringLiteral("no temporary directory");
+            return false;
+        }
+        QString tiles = tmsDirectory;
+        if (tiles.isEmpty()) {
+            tiles = QStringLiteral(ORBISCAN_BINARY_DIR "/test-data/gradient-tms");
+            if (!writeGradientPyramid(tiles)) {
+                error_ = QStringLiteral("could not write the tile pyramid in ") + tiles;
+                return false;
+            }
+        }
+        port_ = freePort();
+        const QString config = work_.filePath(QStringLiteral("mapproxy.yaml"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly) || file.write(configuration(tiles).toUtf8()) < 0) {
+            error_ = QStringLiteral("could not write ") + config;
+            return false;
+        }
+        file.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Runs the server in this one process: without it the development server forks a
+        // reloading child that would outlive a killed parent.
+        env.insert(QStringLiteral("WERKZEUG_RUN_MAIN"), QStringLiteral("true"));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setWorkingDirectory(work_.path());
+        process_.start(program, {QStringLiteral("serve-develop"), QStringLiteral("-b"),
+                                 QStringLiteral("127.0.0.1:%1").arg(port_), config});
+        if (!process_.waitForStarted(generousMs)) {
+            error_ = QStringLiteral("mapproxy-util did not start");
+            return false;
+        }
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < generousMs) {
+            if (process_.state() == QProcess::NotRunning) {
+                error_ = QStringLiteral("mapproxy-util ended: ") + QString::fromLocal8Bit(process_.readAll());
+                return false;
+            }
+            QTcpSocket probe;
+            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+            if (probe.waitForConnected(200))
+                return true;
+            QTest::qWait(50);
+        }
+        error_ = QStringLiteral("mapproxy did not answer on port %1").arg(port_);
+        return false;
+    }
+
+    void stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            if (!process_.waitForFinished(5000)) {
+                process_.kill();
+                process_.waitForFinished(5000);
+            }
+        }
+    }
+
+    quint16 port() const { return port_; }
+    const QString& error() const { return error_; }
+    //! The service URL, to which a test adds its SERVICE and layer items.
+    QString url(const QString& query) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/service?%2").arg(port_).arg(query);
+    }
+
+private:
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
+
+    QString configuration(const QString& tiles) const
+    {
+        return QStringLiteral(R"(services:
+  wms:
+    srs: ['EPSG:4326', 'CRS:84', 'EPSG:3857']
+    versions: ['1.3.0']
+  wmts:
+    restful: false
+    kvp: true
+layers:
+  - name: ne2
+    title: NE2
+    sources: [ne2_cache]
+caches:
+  ne2_tiles:
+    grids: [tms_geodetic]
+    sources: []
+    format: image/png
+    cache:
+      type: file
+      directory_layout: tms
+      directory: %1
+  ne2_cache:
+    grids: [geodetic, GLOBAL_WEBMERCATOR]
+    sources: [ne2_tiles]
+    format: image/png
+    disable_storage: true
+grids:
+  tms_geodetic:
+    srs: 'EPSG:4326'
+    bbox: [-180, -90, 180, 90]
+    origin: sw
+    tile_size: [256, 256]
+    min_res: 0.703125
+    num_levels: %2
+  geodetic:
+    srs: 'EPSG:4326'
+    bbox: [-180, -90, 180, 90]
+    origin: nw
+    tile_size: [256, 256]
+    min_res: 0.703125
+    num_levels: 3
+globals:
+  cache:
+    base_dir: %3/cache
+    lock_dir: %3/locks
+  image:
+    paletted: false
+)")
+            .arg(tiles)
+            .arg(levels)
+            .arg(work_.path());
+    }
+
+    QTemporaryDir work_;
+    QProcess process_;
+    quint16 port_ = 0;
+    QString error_;
+};
