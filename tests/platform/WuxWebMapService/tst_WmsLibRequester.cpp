@@ -22,7 +22,7 @@ QString fixture(const QString& name)
 
 } // namespace
 
-class TestWmsRequester : public QObject
+class TestWmsLibRequester : public QObject
 {
     Q_OBJECT
 
@@ -42,7 +42,7 @@ private Q_SLOTS:
     void getMapRefused();
 };
 
-void TestWmsRequester::requestValues_data()
+void TestWmsLibRequester::requestValues_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("values");
@@ -59,7 +59,7 @@ void TestWmsRequester::requestValues_data()
     QTest::newRow("none") << "http://h/wms" << QStringList{"", "", "", ""};
 }
 
-void TestWmsRequester::requestValues()
+void TestWmsLibRequester::requestValues()
 {
     QFETCH(QString, url);
     QFETCH(QStringList, values);
@@ -68,7 +68,7 @@ void TestWmsRequester::requestValues()
     QCOMPARE((QStringList{layers, styles, crs, format}), values);
 }
 
-void TestWmsRequester::capabilitiesUrl_data()
+void TestWmsLibRequester::capabilitiesUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("version");
@@ -86,7 +86,7 @@ void TestWmsRequester::capabilitiesUrl_data()
                                                "VERSION=1.3.0";
 }
 
-void TestWmsRequester::capabilitiesUrl()
+void TestWmsLibRequester::capabilitiesUrl()
 {
     QFETCH(QString, url);
     QFETCH(QString, version);
@@ -94,7 +94,7 @@ void TestWmsRequester::capabilitiesUrl()
     QCOMPARE(WMS::Requester::getUrlForGetCapabilities(url, version), expected);
 }
 
-void TestWmsRequester::layerCrs_data()
+void TestWmsLibRequester::layerCrs_data()
 {
     QTest::addColumn<QString>("layers");
     QTest::addColumn<QString>("crs");
@@ -124,7 +124,7 @@ void TestWmsRequester::layerCrs_data()
                                                      << "EPSG:4326" << 1 << "";
 }
 
-void TestWmsRequester::layerCrs()
+void TestWmsLibRequester::layerCrs()
 {
     QFETCH(QString, layers);
     QFETCH(QString, crs);
@@ -138,14 +138,14 @@ void TestWmsRequester::layerCrs()
     QCOMPARE(found.identifier(), identifier);
 }
 
-void TestWmsRequester::layerCrsBeforeCapabilities()
+void TestWmsLibRequester::layerCrsBeforeCapabilities()
 {
     WMS::Requester wms;
     CoordinateReferenceSystem found;
     QCOMPARE(wms.getLayerCRS(found, QStringLiteral("ne2"), QStringLiteral("EPSG:4326")), 1);
 }
 
-void TestWmsRequester::brokenCapabilities_data()
+void TestWmsLibRequester::brokenCapabilities_data()
 {
     QTest::addColumn<QString>("document");
     QTest::newRow("empty") << "";
@@ -160,7 +160,7 @@ void TestWmsRequester::brokenCapabilities_data()
            "</Name></Layer></Capability></WMS_Capabilities>";
 }
 
-void TestWmsRequester::brokenCapabilities()
+void TestWmsLibRequester::brokenCapabilities()
 {
     QFETCH(QString, document);
     WMS::Requester wms;
@@ -170,7 +170,7 @@ void TestWmsRequester::brokenCapabilities()
     QVERIFY(wms.layers().isEmpty());
 }
 
-void TestWmsRequester::getMapUrl_data()
+void TestWmsLibRequester::getMapUrl_data()
 {
     QTest::addColumn<QString>("crs");
     QTest::addColumn<CRSSortedBounds>("box");
@@ -186,7 +186,7 @@ void TestWmsRequester::getMapUrl_data()
         << "-20037508.3427892,0,0,20037508.3427892";
 }
 
-void TestWmsRequester::getMapUrl()
+void TestWmsLibRequester::getMapUrl()
 {
     QFETCH(QString, crs);
     QFETCH(CRSSortedBounds, box);
@@ -213,7 +213,7 @@ void TestWmsRequester::getMapUrl()
     QCOMPARE(url, expected);
 }
 
-void TestWmsRequester::getMapRefused_data()
+void TestWmsLibRequester::getMapRefused_data()
 {
     QTest::addColumn<QString>("layers");
     QTest::addColumn<QString>("crs");
@@ -239,7 +239,7 @@ void TestWmsRequester::getMapRefused_data()
                                       << "EPSG:4326" << 256u << box << "::not a url" << 2;
 }
 
-void TestWmsRequester::getMapRefused()
+void TestWmsLibRequester::getMapRefused()
 {
     QFETCH(QString, layers);
     QFETCH(QString, crs);
@@ -258,5 +258,5 @@ void TestWmsRequester::getMapRefused()
     QVERIFY(url.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestWmsRequester)
-#include "tst_WmsRequester.moc"
+QTEST_APPLESS_MAIN(TestWmsLibRequester)
+#include "tst_WmsLibRequester.moc"

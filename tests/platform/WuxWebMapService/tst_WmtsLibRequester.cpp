@@ -16,7 +16,7 @@ QString fixture(const QString& name)
 
 } // namespace
 
-class TestWmtsRequester : public QObject
+class TestWmtsLibRequester : public QObject
 {
     Q_OBJECT
 
@@ -34,7 +34,7 @@ private Q_SLOTS:
     void getTileRefused();
 };
 
-void TestWmtsRequester::requestValues_data()
+void TestWmtsLibRequester::requestValues_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QStringList>("values");
@@ -45,7 +45,7 @@ void TestWmtsRequester::requestValues_data()
     QTest::newRow("WMS names are not WMTS names") << "http://h/wmts?LAYERS=a&STYLES=b" << QStringList{"", "", ""};
 }
 
-void TestWmtsRequester::requestValues()
+void TestWmtsLibRequester::requestValues()
 {
     QFETCH(QString, url);
     QFETCH(QStringList, values);
@@ -54,14 +54,14 @@ void TestWmtsRequester::requestValues()
     QCOMPARE((QStringList{layer, style, set}), values);
 }
 
-void TestWmtsRequester::capabilitiesUrl()
+void TestWmtsLibRequester::capabilitiesUrl()
 {
     QCOMPARE(WMTS::Requester::getUrlForGetCapabilities(
                  QStringLiteral("http://h/wmts?SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=g&token=t")),
              QStringLiteral("http://h/wmts?token=t&SERVICE=WMTS&REQUEST=GetCapabilities&VERSION=1.0.0"));
 }
 
-void TestWmtsRequester::capabilities()
+void TestWmtsLibRequester::capabilities()
 {
     WMTS::Requester wmts;
     wmts.initFromXml(fixture(QStringLiteral("wmts-capabilities.xml")));
@@ -88,7 +88,7 @@ void TestWmtsRequester::capabilities()
     QVERIFY(!wmts.findTileMatrixSet(QStringLiteral("nope")));
 }
 
-void TestWmtsRequester::badMatricesDropped()
+void TestWmtsLibRequester::badMatricesDropped()
 {
     WMTS::Requester wmts;
     wmts.initFromXml(fixture(QStringLiteral("wmts-capabilities.xml")));
@@ -104,7 +104,7 @@ void TestWmtsRequester::badMatricesDropped()
     QCOMPARE(set->tileMatrices().at(0).topLeftCorner(), (QVector<double>{90.0, -180.0}));
 }
 
-void TestWmtsRequester::brokenCapabilities_data()
+void TestWmtsLibRequester::brokenCapabilities_data()
 {
     QTest::addColumn<QString>("document");
     QTest::newRow("empty") << "";
@@ -113,7 +113,7 @@ void TestWmtsRequester::brokenCapabilities_data()
     QTest::newRow("truncated") << fixture(QStringLiteral("wmts-capabilities.xml")).left(1500);
 }
 
-void TestWmtsRequester::brokenCapabilities()
+void TestWmtsLibRequester::brokenCapabilities()
 {
     QFETCH(QString, document);
     WMTS::Requester wmts;
@@ -122,7 +122,7 @@ void TestWmtsRequester::brokenCapabilities()
     QVERIFY(wmts.tileMatrixSets().isEmpty());
 }
 
-void TestWmtsRequester::getTileUrl_data()
+void TestWmtsLibRequester::getTileUrl_data()
 {
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("layer");
@@ -139,7 +139,7 @@ void TestWmtsRequester::getTileUrl_data()
            "FORMAT=image%2Fpng&TILEMATRIXSET=geodetic&TILEMATRIX=01&TILEROW=1&TILECOL=3";
 }
 
-void TestWmtsRequester::getTileUrl()
+void TestWmtsLibRequester::getTileUrl()
 {
     QFETCH(QString, source);
     QFETCH(QString, layer);
@@ -157,7 +157,7 @@ void TestWmtsRequester::getTileUrl()
     QCOMPARE(url, expected);
 }
 
-void TestWmtsRequester::getTileRefused_data()
+void TestWmtsLibRequester::getTileRefused_data()
 {
     QTest::addColumn<QString>("layer");
     QTest::addColumn<QString>("matrix");
@@ -174,7 +174,7 @@ void TestWmtsRequester::getTileRefused_data()
                                       << "not a url" << 2;
 }
 
-void TestWmtsRequester::getTileRefused()
+void TestWmtsLibRequester::getTileRefused()
 {
     QFETCH(QString, layer);
     QFETCH(QString, matrix);
@@ -190,5 +190,5 @@ void TestWmtsRequester::getTileRefused()
     QVERIFY(url.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestWmtsRequester)
-#include "tst_WmtsRequester.moc"
+QTEST_APPLESS_MAIN(TestWmtsLibRequester)
+#include "tst_WmtsLibRequester.moc"
