@@ -24,6 +24,9 @@
  * (red the longitude, green the latitude), so a test can tell from a colour where on the
  * globe a shown pixel came from. WMTS offers the layer "ne2" in the matrix sets "geodetic"
  * (origin north-west, 2 x 1, 4 x 2, 8 x 4) and "GLOBAL_WEBMERCATOR".
+ *
+ * This mapproxy stretches the geographic tiles into web Mercator linearly in latitude rather
+ * than reprojecting them: in Mercator its pictures are right in longitude and on the equator.
  */
 class MapproxyServer
 {
@@ -143,6 +146,17 @@ public:
         }
     }
 
+    //! How many requests the server has logged whose line contains text (any case), so far.
+    int countRequests(const QString& text)
+    {
+        log_ += QString::fromLocal8Bit(process_.readAll());
+        int n = 0;
+        for (const QString& line : log_.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1String("\"GET "), Qt::CaseInsensitive) && line.contains(text, Qt::CaseInsensitive))
+                ++n;
+        return n;
+    }
+
     quint16 port() const { return port_; }
     const QString& error() const { return error_; }
     //! The service URL, to which a test adds its SERVICE and layer items.
@@ -182,11 +196,15 @@ caches:
       directory_layout: tms
       directory: %1
   ne2_cache:
-    grids: [geodetic, GLOBAL_WEBMERCATOR]
+    grids: [geodetic, GLOBAL_WEBMERCATOR, geodetic84]
     sources: [ne2_tiles]
     format: image/png
     disable_storage: true
 grids:
+  # Without a grid of its own, this mapproxy fails WMS requests in CRS:84.
+  geodetic84:
+    base: geodetic
+    srs: 'CRS:84'
   tms_geodetic:
     srs: 'EPSG:4326'
     bbox: [-180, -90, 180, 90]
@@ -217,4 +235,5 @@ globals:
     QProcess process_;
     quint16 port_ = 0;
     QString error_;
+    QString log_;
 };
