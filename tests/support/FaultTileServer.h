@@ -39,7 +39,8 @@ public:
         Garbage,     // 200 with a body that is no image
         Truncated,   // 200, half the body of its Content-Length, then closes
         Redirect,    // 302 to another tile's URL
-        HugeImage    // 200 with a PNG wider than 4096 pixels
+        HugeImage,   // 200 with a PNG wider than 4096 pixels
+        Oversize     // 200 announcing a 20 MB body, then a few bytes and silence
     };
 
     FaultTileServer()
@@ -215,6 +216,9 @@ private:
             break;
         case HugeImage:
             reply(socket, "200 OK", "image/png", tilePng(t, 4097));
+            break;
+        case Oversize:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 20000000\r\n\r\n\x89PNG");
             break;
         }
     }

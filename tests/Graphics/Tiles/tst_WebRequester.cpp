@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QGraphicsScene>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -111,6 +112,8 @@ class tst_WebRequester : public QObject
 private slots:
     void cacheNames_data();
     void cacheNames();
+    void cacheNameOfAHostileHost_data();
+    void cacheNameOfAHostileHost();
     void downloadThenCache();
     void hitWithoutNetwork();
     void hitAboveTheLevelCount();
@@ -153,6 +156,37 @@ void tst_WebRequester::cacheNames()
     QFETCH(QString, b);
     QFETCH(bool, same);
     QCOMPARE(WebRequester::cacheDirectoryName(a, QString()) == WebRequester::cacheDirectoryName(b, QString()), same);
+}
+
+void tst_WebRequester::cacheNameOfAHostileHost_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("plain host, upper-cased") << "http://tiles.example.org/wms?SERVICE=WMS"
+                                             << "tiles.example.org";
+    QTest::newRow("IPv6 literal") << "http://[::1]:8080/wms?SERVICE=WMS"
+                                  << "__1";
+    QTest::newRow("encoded slashes and dots") << "http://a%2F..%2F..%2Fb/wms?SERVICE=WMS"
+                                              << "";
+    QTest::newRow("dots alone") << "http://../wms?SERVICE=WMS"
+                                << "";
+    QTest::newRow("international name") << "http://b\u00fccher.example/wms?SERVICE=WMS"
+                                        << "xn--bcher-kva.example";
+}
+
+void tst_WebRequester::cacheNameOfAHostileHost()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    const QString name = WebRequester::cacheDirectoryName(url, QString());
+    // Only letters, digits, '.', '-' and '_' from the host, then the digest: one directory
+    // below the root, never a way out of it.
+    QVERIFY2(QRegularExpression(QStringLiteral("^cache\\.[A-Za-z0-9._-]*_[0-9a-f]{64}$")).match(name).hasMatch(),
+             qPrintable(name));
+    QVERIFY(name != QLatin1String(".") && !name.contains(QLatin1String("/")) && !name.startsWith(QLatin1String("..")));
+    QCOMPARE(name.section(QLatin1Char('_'), 0, -2).mid(6).toLower(), host);
+    QDir root(QDir::tempPath());
+    QCOMPARE(QFileInfo(root.filePath(name)).absolutePath(), root.absolutePath());
 }
 
 void tst_WebRequester::downloadThenCache()
@@ -274,6 +308,8 @@ void tst_WebRequester::faults_data()
         << QList<int>{F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError}
         << false << 6 << QList<int>{500, 1000, 2000, 4000, 8000};
     QTest::newRow("image over 4096 pixels: absent") << QList<int>{F::HugeImage} << false << 1 << QList<int>{};
+    QTest::newRow("body announced over 16 MiB: absent, not read")
+        << QList<int>{F::Oversize} << false << 1 << QList<int>{};
 }
 
 void tst_WebRequester::faults()
