@@ -105,6 +105,18 @@ public:
                 answerTile(socket, Ok);
     }
 
+    //! Answers the oldest held request with its tile.
+    void releaseOne()
+    {
+        while (!held_.isEmpty()) {
+            const QPointer<QTcpSocket> socket = held_.takeFirst();
+            if (socket) {
+                answerTile(socket, Ok);
+                return;
+            }
+        }
+    }
+
     int openRequests() const { return open_.size(); }
     int maximumOpenRequests() const { return maximumOpen_; }
     int heldRequests() const { return held_.size(); }

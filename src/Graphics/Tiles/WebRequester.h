@@ -102,6 +102,8 @@ public:
 
     int getDownloadsInFlight() const { return downloadsInFlight_; }
     int getWaitingRequestCount() const { return waiting_.size(); }
+    //! The requests not started yet, oldest first.
+    const QList<TileRequest>& getWaitingRequests() const { return waiting_; }
 
 signals:
     void sigImageCompleted(Orbiscan::Graphics::WebTile* loadingTile, QImage image);

@@ -302,7 +302,8 @@ void tst_TileManager::evictionCounting()
 
 void tst_TileManager::failedDownloadIsAskedAgain()
 {
-    TileManager manager(nullptr, 2.0, QStringLiteral("http://tiles.invalid/wmts?SERVICE=WMTS"), false);
+    TileManager manager(nullptr, 2.0, QStringLiteral("http://tiles.invalid/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g"),
+                        false);
     QCOMPARE(manager.getTileMode(), int(TileManager::WEB));
     QVERIFY(!manager.isReady()); // no tile matrix set until the requester has read the service
     WebTile tile(QStringLiteral("3"), 3, 1, 1, 256);

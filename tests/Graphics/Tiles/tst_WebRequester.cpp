@@ -278,13 +278,22 @@ void tst_WebRequester::queueNewestFirst()
     QCOMPARE(s.requester()->getDownloadsInFlight(), 8);
     QCOMPARE(s.requester()->getWaitingRequestCount(), 2);
     QCOMPARE(s.server.heldRequests(), 6);
+    auto waitingColumns = [&] {
+        QList<uint> columns;
+        for (const auto& request : s.requester()->getWaitingRequests())
+            columns << request.tile->getColumn();
+        return columns;
+    };
+    QCOMPARE(waitingColumns(), (QList<uint>{0, 1}));
+    // One download ends: the newest waiting request is the one that starts.
+    s.server.releaseOne();
+    QVERIFY(waitFor([&] { return done.count() == 1; }));
+    QCOMPARE(s.requester()->getDownloadsInFlight(), 8);
+    QCOMPARE(waitingColumns(), QList<uint>{0});
     s.server.setDefaultFault(FaultTileServer::Ok);
     s.server.release();
     QVERIFY(waitFor([&] { return done.count() == 10; }));
-    const QStringList order = s.server.tileRequests();
-    QCOMPARE(order.size(), 10);
-    QVERIFY2(order.indexOf(QStringLiteral("2/1/1")) < order.indexOf(QStringLiteral("2/0/1")),
-             qPrintable(order.join(' ')));
+    QCOMPARE(s.server.tileRequests().size(), 10);
     QVERIFY(s.server.maximumOpenRequests() <= 8);
 }
 
