@@ -74,11 +74,37 @@ public:
     }
 
     /*!
-     * Starts mapproxy on the pyramid in tmsDirectory (the painted one when empty) and waits
-     * until it answers. On failure, error() says why.
+     * Starts mapproxy on the painted pyramid and waits until it answers. On failure, error()
+     * says why.
      */
-    bool start(const QString& tmsDirectory = QString())
+    bool start() { return start(QString(), levels); }
+
+    /*!
+     * Starts mapproxy on a TMS pyramid of JPEG files (dir/level/column/row.jpg, levelCount
+     * levels), such as the Natural Earth II tiles as shipped.
+     */
+    bool startOnJpegPyramid(const QString& dir, int levelCount)
     {
+        // mapproxy names JPEG tiles ".jpeg": give it copies under that name.
+        const QString tiles = work_.filePath(QStringLiteral("jpeg-tms"));
+        for (int z = 0; z < levelCount; ++z)
+            for (int x = 0; x < (2 << z); ++x)
+                for (int y = 0; y < (1 << z); ++y) {
+                    const QString from = QStringLiteral("%1/%2/%3/%4.jpg").arg(dir).arg(z).arg(x).arg(y);
+                    const QString column = QStringLiteral("%1/%2/%3").arg(tiles).arg(z).arg(x);
+                    if (!QDir().mkpath(column) || !QFile::copy(from, QStringLiteral("%1/%2.jpeg").arg(column).arg(y))) {
+                        error_ = QStringLiteral("could not copy ") + from;
+                        return false;
+                    }
+                }
+        tileFormat_ = QStringLiteral("image/jpeg");
+        return start(tiles, levelCount);
+    }
+
+private:
+    bool start(const QString& tmsDirectory, int levelCount)
+    {
+        levelCount_ = levelCount;
         const QString program = QStandardPaths::findExecutable(QStringLiteral("mapproxy-util"));
         if (program.isEmpty()) {
             error_ = QStringLiteral("mapproxy-util is not installed (scripts/install-deps.sh installs Debian's "
@@ -135,6 +161,7 @@ public:
         return false;
     }
 
+public:
     void stop()
     {
         if (process_.state() != QProcess::NotRunning) {
@@ -190,7 +217,7 @@ caches:
   ne2_tiles:
     grids: [tms_geodetic]
     sources: []
-    format: image/png
+    format: %4
     cache:
       type: file
       directory_layout: tms
@@ -227,8 +254,9 @@ globals:
     paletted: false
 )")
             .arg(tiles)
-            .arg(levels)
-            .arg(work_.path());
+            .arg(levelCount_)
+            .arg(work_.path())
+            .arg(tileFormat_);
     }
 
     QTemporaryDir work_;
@@ -236,4 +264,6 @@ globals:
     quint16 port_ = 0;
     QString error_;
     QString log_;
+    QString tileFormat_ = QStringLiteral("image/png");
+    int levelCount_ = levels;
 };

@@ -127,12 +127,16 @@ private slots:
     void init();
     void matchesThePyramid_data();
     void matchesThePyramid();
+    void matchesNaturalEarth_data();
+    void matchesNaturalEarth();
     void secondMapReadsTheCache();
     void destroyedMidDownload();
     void neverMoreThanEightOpen();
 
 private:
     MapproxyServer mapproxy_;
+    // On the Natural Earth II tiles, started by the first test that needs it.
+    std::unique_ptr<MapproxyServer> ne2Server_;
     std::unique_ptr<QTemporaryDir> cache_;
 };
 
@@ -143,6 +147,7 @@ void tst_WebTiles::initTestCase()
 
 void tst_WebTiles::cleanupTestCase()
 {
+    ne2Server_.reset();
     temporaryDirectory = QDir(QString());
 }
 
@@ -174,6 +179,55 @@ void tst_WebTiles::matchesThePyramid()
     const bool matched = v.paintUntil([&](const QImage& image) {
         last = mismatches(v, image, !mercator);
         return last.isEmpty();
+    });
+    QVERIFY2(matched, qPrintable(last));
+}
+
+void tst_WebTiles::matchesNaturalEarth_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("tolerance");
+    // WMTS level 0 is the shipped level-0 tile, shown 1:1: only the JPEG decoders may differ.
+    // WMS asks 512-pixel tiles, which mapproxy makes from level 1 and the view halves: a smooth
+    // place stays within a few tens of colour steps of the level-0 pixel.
+    QTest::newRow("WMTS geodetic grid") << "SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic" << 12;
+    QTest::newRow("WMS EPSG:4326") << "SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png" << 24;
+}
+
+void tst_WebTiles::matchesNaturalEarth()
+{
+    QFETCH(QString, query);
+    QFETCH(int, tolerance);
+    const QString ne2 = QStringLiteral(ORBISCAN_NE2_DIR);
+    if (!QFile::exists(ne2 + QStringLiteral("/shipped/2/7/3.jpg")))
+        QSKIP("Natural Earth II was not fetched (scripts/fetch-natural-earth.sh)");
+    if (!ne2Server_) {
+        ne2Server_.reset(new MapproxyServer());
+        QVERIFY2(ne2Server_->startOnJpegPyramid(ne2 + QStringLiteral("/shipped"), 3), qPrintable(ne2Server_->error()));
+    }
+    MapproxyServer& server = *ne2Server_;
+    // Open sea, desert, ice and taiga: places where the picture changes slowly.
+    const QList<Place> ne2Places = {{0, -140}, {-30, -15}, {23, 15}, {-80, 60}, {-25, 75}, {65, 100}};
+    auto expected = [&ne2](const Place& p) {
+        const double x = (p.lon + 180.0) / 180.0;
+        const double y = (90.0 - p.lat) / 180.0;
+        const int column = int(std::floor(x));
+        const QImage tile(QStringLiteral("%1/local/level0/tx_%2_0.jpg").arg(ne2).arg(column));
+        return tile.pixelColor(std::min(255, int((x - column) * 256)), std::min(255, int(y * 256)));
+    };
+    MapView v(server.url(query), false);
+    QString last;
+    const bool matched = v.paintUntil([&](const QImage& image) {
+        QStringList out;
+        for (const Place& p : ne2Places) {
+            const QColor got = image.pixelColor(v.pixelOf(p.lat, p.lon));
+            const QColor want = expected(p);
+            if (std::abs(got.red() - want.red()) > tolerance || std::abs(got.green() - want.green()) > tolerance ||
+                std::abs(got.blue() - want.blue()) > tolerance)
+                out << QStringLiteral("(%1, %2): %3 for %4").arg(p.lat).arg(p.lon).arg(got.name(), want.name());
+        }
+        last = out.join(QStringLiteral("; "));
+        return out.isEmpty();
     });
     QVERIFY2(matched, qPrintable(last));
 }
