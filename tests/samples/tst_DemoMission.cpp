@@ -1,0 +1,113 @@
+#include "Carto/Factory.h"
+
+#include <CommonFileCcsds.h>
+#include <CommonNamedObject.h>
+#include <CommonProject.h>
+#include <CommonXmlReader.h>
+#include <MyException.h>
+#include <ProjectEntityHelper.h>
+
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kDemo = QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo/demo-mission.xml");
+
+void forEachPart(CommonProjectPart* part, const std::function<void(CommonProjectPart*)>& visit)
+{
+    visit(part);
+    for (CommonProjectPart* child : part->getChildParts())
+        forEachPart(child, visit);
+}
+
+} // namespace
+
+// The demo mission is what a new user opens first: it must load, and every data file it names
+// must read, so that `make demo` never starts on a broken sample.
+class TestDemoMission : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void holdsEveryKind_data();
+    void holdsEveryKind();
+    void everyDataFileReads();
+    void oneEntryPerView();
+
+private:
+    Orbiscan::Carto::Factory factory_;
+    std::unique_ptr<CommonProject> project_;
+};
+
+void TestDemoMission::initTestCase()
+{
+    CommonXmlReader reader;
+    try {
+        project_.reset(reader.loadProject(kDemo, &factory_));
+    } catch (const MyException& e) {
+        QFAIL(qPrintable(e.getText()));
+    }
+    QVERIFY(project_);
+}
+
+void TestDemoMission::cleanupTestCase()
+{
+    project_.reset();
+}
+
+void TestDemoMission::holdsEveryKind_data()
+{
+    QTest::addColumn<QString>("fullName");
+    for (const char* name :
+         {"Sun", "Earth", "Earth|Moon", "Earth|LEO", "Earth|LEO|Bus", "Earth|LEO|Bus|Camera", "Earth|Polar|Bus|Imager",
+          "Earth|Molniya", "Earth|GEO", "Earth|Balloon", "Earth|Moon|Lunar", "Earth|Debris", "Earth|Kourou",
+          "Earth|Kourou|Antenna", "Earth|Kourou|Radar", "Earth|Svalbard|Dish", "Earth|Cities", "Earth|Amazon",
+          "Earth|Route"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDemoMission::holdsEveryKind()
+{
+    QFETCH(QString, fullName);
+    const ProjectEntityHelper helper(project_.get());
+    bool found = false;
+    for (CommonNamedObject* named : helper.getProjectNamedObjectsList(~0))
+        found = found || named->getFullName() == fullName;
+    QVERIFY2(found, qPrintable(fullName));
+}
+
+void TestDemoMission::everyDataFileReads()
+{
+    int files = 0;
+    QStringList faults;
+    forEachPart(project_.get(), [&](CommonProjectPart* part) {
+        auto* file = dynamic_cast<CommonFileCcsds*>(part);
+        if (!file)
+            return;
+        ++files;
+        try {
+            file->ensureLoaded();
+            if (file->getNbLines() == 0)
+                faults << file->getResolvedFileInfo().filePath() + QStringLiteral(": no lines");
+        } catch (const MyException& e) {
+            faults << e.getText();
+        }
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(files > 10);
+}
+
+void TestDemoMission::oneEntryPerView()
+{
+    for (int id = 1; id <= 5; ++id) {
+        QVERIFY2(project_->findApplication(id), qPrintable(QString::number(id)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDemoMission)
+#include "tst_DemoMission.moc"
