@@ -47,9 +47,10 @@ QString Broker::errorString() const
     return server_.errorString();
 }
 
-void Broker::play(const BrokerScript& script, int clients)
+void Broker::play(const BrokerScript& script, int clients, bool keepServing)
 {
     script_ = script;
+    keepServing_ = keepServing;
     nextEntry_ = 0;
     clientsBeforeScript_ = clients;
     scriptWaiting_ = true;
@@ -61,7 +62,8 @@ void Broker::startScript()
 {
     scriptWaiting_ = false;
     if (script_.entries().isEmpty()) {
-        stop();
+        if (!keepServing_)
+            stop();
         return;
     }
     scriptTimer_.start(script_.entries().first().delayMs);
@@ -75,7 +77,7 @@ void Broker::slotNextEntry()
     ++nextEntry_;
     if (nextEntry_ < script_.entries().size())
         scriptTimer_.start(script_.entries().at(nextEntry_).delayMs);
-    else
+    else if (!keepServing_)
         stop();
 }
 

@@ -44,10 +44,10 @@ public:
     QString errorString() const;
 
     /*!
-     * \brief Plays \a script, the broker stops after its last entry.
+     * \brief Plays \a script; the broker stops after its last entry unless \a keepServing.
      * \param clients the script starts once this many clients have connected (0: at once)
      */
-    void play(const BrokerScript& script, int clients = 0);
+    void play(const BrokerScript& script, int clients = 0, bool keepServing = false);
     /*!
      * \brief Applies \a line to the broker's clock and sends it to every client.
      * \param passOn whether a line that does not move the clock is sent at all
@@ -83,6 +83,7 @@ private:
     int nextClient_ = 1;
     BrokerScript script_;
     int nextEntry_ = 0;
+    bool keepServing_ = false;
     int clientsBeforeScript_ = 0;
     bool scriptWaiting_ = false;
     bool stopping_ = false;

@@ -55,7 +55,10 @@ int main(int argc, char** argv)
         QStringLiteral("clients"),
         QStringLiteral("Start the script once this many clients have connected (default 0: at once)."),
         QStringLiteral("n"), QStringLiteral("0"));
-    parser.addOptions({portOption, dateOption, ratioOption, periodOption, scriptOption, clientsOption});
+    const QCommandLineOption keepOption(
+        QStringLiteral("keep"),
+        QStringLiteral("Keep serving after the script's last line, until 'quit' on standard input or a signal."));
+    parser.addOptions({portOption, dateOption, ratioOption, periodOption, scriptOption, clientsOption, keepOption});
     parser.process(app);
 
     bool ok = false;
@@ -116,6 +119,6 @@ int main(int argc, char** argv)
     });
 
     if (parser.isSet(scriptOption))
-        broker.play(script, clients);
+        broker.play(script, clients, parser.isSet(keepOption));
     return app.exec();
 }

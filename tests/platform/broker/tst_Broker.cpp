@@ -75,6 +75,7 @@ private Q_SLOTS:
     void clientTimeRequestNotANumber_data();
     void clientTimeRequestNotANumber();
     void scriptPlaysAndStops();
+    void keepServesAfterTheScript();
     void badOptions_data();
     void badOptions();
     void quitOnRequest();
@@ -245,6 +246,29 @@ void TestBroker::scriptPlaysAndStops()
             client.socket().waitForDisconnected(generousMs));
     QVERIFY(broker.process().waitForFinished(generousMs));
     QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(broker.process().exitCode(), 0);
+}
+
+void TestBroker::keepServesAfterTheScript()
+{
+    QTemporaryFile script;
+    QVERIFY(script.open());
+    script.write("0 CMD SERVICE FlashText \"hello\"\n");
+    script.close();
+
+    BrokerProcess broker;
+    QVERIFY(broker.start({"--period", "0", "--clients", "1", "--keep", "--script", script.fileName()}));
+    Client client;
+    QVERIFY(client.connectTo(broker.port()));
+    QCOMPARE(timeFields(client.readLine()).size(), 2);
+    QCOMPARE(client.readLine(), QStringLiteral("CMD SERVICE FlashText \"hello\""));
+    // The script is over, yet the broker still passes typed lines on and ends only on "quit".
+    broker.process().write("CMD STRUCT TrackVisible \"Sat 1\" false\n");
+    QVERIFY(broker.process().waitForBytesWritten(generousMs));
+    QCOMPARE(client.readLine(), QStringLiteral("CMD STRUCT TrackVisible \"Sat 1\" false"));
+    QCOMPARE(broker.process().state(), QProcess::Running);
+    broker.process().write("quit\n");
+    QVERIFY(broker.process().waitForFinished(generousMs));
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
