@@ -1,0 +1,196 @@
+#pragma once
+
+#include "App/ManipulationMode.h"
+#include "Geometry/SceneCoord.h"
+
+#include <QElapsedTimer>
+#include <QGraphicsView>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QGestureEvent;
+class QPinchGesture;
+
+namespace Orbiscan {
+namespace Carto {
+class Updater;
+}
+namespace Graphics {
+class OverlayText;
+class Scene;
+} // namespace Graphics
+namespace App {
+
+class ManipulationHandler;
+class MeasuresHandler;
+class PointEditorHandler;
+
+/*!
+ * The map widget: shows the world scene, zooms (wheel, pinch, zoom in and out, fit, a stored
+ * scale) up to a scale of maximumScale view pixels per scene unit, pans with the left button,
+ * turns Control drags and pinch centre moves into projection-centre requests, keeps the
+ * scene's selected item centred and selects a clicked item in the normal mode. It reports the
+ * coordinates under the mouse, the frame rate, the level of detail and context-menu requests,
+ * and shows the broker's flash text.
+ *
+ * Life: built by the main window's form with no scene; it creates its two handlers at once.
+ * The controller sets the scene, calls createOverlayText, then setUpdater, which selects the
+ * normal mode and initialises the handlers. Key and mouse events go to the handler of the
+ * current mode first. releaseHandlers (or the destructor) deletes the handlers; from then on
+ * events find no handler.
+ *
+ * Repaints: the viewport is not updated for single item changes, only when the whole scene is
+ * updated (the controller's frames, scrolling) and for its own paint events. This holds only
+ * while nothing connects to QGraphicsScene::changed, which would route every update through
+ * the view's update mode. The controller marks a frame as pending when it asks for one; the
+ * next foreground pass clears the mark, so the model is updated at most once per frame.
+ */
+class WorldView : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    //! A monotonic clock in milliseconds (the frame-rate reports).
+    using Clock = std::function<qint64()>;
+
+    //! The largest scale, in view pixels per scene unit.
+    static constexpr double maximumScale = 353001000.0;
+
+    explicit WorldView(QWidget* parent = nullptr);
+    ~WorldView() override;
+
+    /*!
+     * Tells the old mode and m (also when m is the current mode), deactivates the current
+     * handler and activates the one serving m; a mode above CentralMeasureMode leaves none.
+     */
+    void setManipulationMode(ManipulationMode mode);
+    ManipulationMode manipulationMode() const;
+
+    //! The flash-text item, made for this view, white, added to the scene.
+    //! \throws MyException "Invalid Scene in createOverlayText" before a scene is set
+    void createOverlayText();
+    void clearMeasures();
+    void setViewCursor(Qt::CursorShape shape);
+
+    /*!
+     * Applies a stored view (from the broker): leaves fit mode, takes the scale when it is a
+     * usable one (finite, above 0, at most maximumScale), then the scroll values, each
+     * truncated towards zero to an int (out-of-range values clamped, non-finite ones skipped).
+     */
+    void setViewInfos(double scale, double horizontalScroll, double verticalScroll);
+    /*!
+     * Makes the view transform a uniform scale (any other transform is dropped) and leaves fit
+     * mode; with check, the zoom-out check follows. False, with nothing changed, for a scale
+     * that is not finite or not above 0.
+     */
+    bool setScale(double scale, bool check);
+    //! As setScale, and false for a scale above maximumScale.
+    bool setScaleIfAllowed(double scale, bool check);
+    //! Scales the current transform by factor in both axes; false, unchanged, beyond maximumScale.
+    bool zoomBy(double factor, bool check);
+    bool isFitMode() const;
+
+    //! A repaint the controller asked for has not been painted yet.
+    bool isFramePending() const;
+    void setFramePending(bool pending);
+
+    //! A quarter of the scene width of one view pixel, in x and y; recomputed at every paint.
+    QPointF pickTolerance() const;
+
+    //! The flash-text item; null before createOverlayText or once the scene has deleted it.
+    Graphics::OverlayText* overlayText() const;
+
+    /*!
+     * Deletes both handlers now: their markers and measuring lines leave the updater while it
+     * still exists (the main window calls this before it deletes the controller). From then on
+     * no handler is current and events go to the view's own handling.
+     */
+    void releaseHandlers();
+    /*!
+     * Replaces both handlers; the view owns the new ones and deletes the old ones. When a
+     * handler was current, the new handler of the current mode is activated in its place. For
+     * set-up (and tests): the new handlers are not initialised.
+     */
+    void setHandlers(PointEditorHandler* pointEditor, MeasuresHandler* measures);
+    //! The clock of the frame-rate reports; an empty one restores the steady clock.
+    void setFrameRateClock(Clock clock);
+
+    //! Sets the normal mode, then initialises the point editor and the measures handler.
+    virtual void setUpdater(Carto::Updater* updater);
+
+signals:
+    void sigLevelOfDetailChanged(double lod);
+    void sigStatusBar(QString message, int timeout);
+    void sigUpdateFrameRate(float fps);
+    void sigUpdateProjectionCenter(Geometry::SceneCoord startPoint, Geometry::SceneCoord endPoint);
+    void sigPickedCoordinates(Geometry::SceneCoord previousPick, Geometry::SceneCoord currentPick, bool diplayDistance);
+    void sigRequestContextMenu(QPoint clickedPos, QString clickedEntity);
+    void sigManipulationModeChanged(ManipulationMode previousMode, ManipulationMode newMode);
+
+public slots:
+    void slotZoomFit();
+    void slotZoomIn();
+    void slotZoomOut();
+    //! The message as HTML in the overlay text, until the next one; nothing before createOverlayText.
+    void slotFlashText(QString message);
+    void slotBackgroundUpdated();
+
+protected:
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void enterEvent(QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    //! \throws MyException "Invalid Scene in paintEvent" without a scene
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    bool gestureEvent(QGestureEvent* event);
+    void pinchTriggered(QPinchGesture* gesture);
+    // Falls back to fit when the view shows beyond the scene on both axes at one corner.
+    void checkZoomOut();
+    void panBy(const QPoint& from, const QPoint& to);
+    void updatePickTolerance();
+    ManipulationHandler* handlerFor(ManipulationMode mode) const;
+    Graphics::Scene* worldScene() const;
+    void countFrame();
+
+    bool fitMode_ = true;
+    // The scene owns the item; the guard notices when the scene deletes it.
+    QPointer<Graphics::OverlayText> overlayText_;
+    bool framePending_ = false;
+    double levelOfDetail_ = 0.0;
+    QPointF pickTolerance_ = QPointF(0.0, 0.0);
+    ManipulationMode mode_ = NormalMode;
+    ManipulationMode lastMode_ = NormalMode;
+    ManipulationHandler* currentHandler_ = nullptr;
+    PointEditorHandler* pointEditorHandler_ = nullptr;
+    MeasuresHandler* measuresHandler_ = nullptr;
+    bool panning_ = false;
+    bool centerDragging_ = false;
+    bool moved_ = false;
+    QPoint lastMousePos_ = QPoint(0, 0);
+    // Frame rate: the clock (the steady one unless a test injects its own) and the reading at
+    // the first foreground pass, which starts the count.
+    QElapsedTimer steadyClock_;
+    Clock clock_;
+    bool fpsStarted_ = false;
+    qint64 fpsStart_ = 0;
+    qint64 lastFpsTime_ = 0;
+    int frameCount_ = 0;
+};
+
+} // namespace App
+} // namespace Orbiscan
