@@ -108,6 +108,19 @@ template void Project::getInitialStateValue<ChoiceHandler_t>(const QString&, Cho
 template void Project::getInitialStateValue<bool>(const QString&, bool*);
 template void Project::getInitialStateValue<double>(const QString&, double*);
 
+void Project::init(Graphics::Scene* scene, UpdatableMode /*mode*/, Updater* /*updater*/)
+{
+    if (!scene)
+        throw MyException(tr("Invalid Scene in %1").arg(QStringLiteral("init")));
+    // The scene content (root transform, star catalogue, terminators, entities, links, view
+    // grid) is not built here yet: the map shows the projection's background alone.
+}
+
+QStringList Project::getStoreCommands() const
+{
+    return QStringList();
+}
+
 void Project::readProjectionParameters(UpdatableMode mode, QString& name, Geometry::ProjectionParameters& parameters)
 {
     parameters = Geometry::ProjectionParameters();

@@ -99,6 +99,15 @@ public:
     template <typename T>
     void getInitialStateValue(const QString& name, T* value);
 
+    /*!
+     * Builds the project's content in \a scene for \a mode, registering what it draws with
+     * \a updater. Called once, after createProjection.
+     * \throws MyException "Invalid Scene in init" for a null scene
+     */
+    void init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater);
+    //! The broker commands that restore the view, for the broker's saved state; changes nothing.
+    QStringList getStoreCommands() const;
+
 Q_SIGNALS:
     //! A request to set the time, relayed from the event icons.
     void sigSetTime(MyTime time);
