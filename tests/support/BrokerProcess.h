@@ -33,16 +33,18 @@ public:
     }
 
     // Waits for a line of standard output that starts with \a start; returns it, or an empty text.
-    QString waitForLine(const QString& start)
+    QString waitForLine(const QString& start) { return waitForLine(start, 0); }
+
+    // As above, among the lines from number \a from on (0 the first); see lineCount().
+    QString waitForLine(const QString& start, int from)
     {
         QElapsedTimer limit;
         limit.start();
         for (;;) {
-            while (process_.canReadLine())
-                lines_ << QString::fromLatin1(process_.readLine()).trimmed();
-            for (const QString& line : qAsConst(lines_))
-                if (line.startsWith(start))
-                    return line;
+            readLines();
+            for (int i = from; i < lines_.size(); ++i)
+                if (lines_.at(i).startsWith(start))
+                    return lines_.at(i);
             if (limit.elapsed() > generousMs || process_.state() == QProcess::NotRunning)
                 return QString();
             // Events go on meanwhile, so that a client in this process can talk to the broker.
@@ -50,10 +52,30 @@ public:
         }
     }
 
+    // The number of lines read so far: lines that come later have this number or a higher one.
+    int lineCount()
+    {
+        readLines();
+        return lines_.size();
+    }
+
+    // Every line read so far.
+    QStringList lines()
+    {
+        readLines();
+        return lines_;
+    }
+
     QProcess& process() { return process_; }
     quint16 port() const { return port_; }
 
 private:
+    void readLines()
+    {
+        while (process_.canReadLine())
+            lines_ << QString::fromLatin1(process_.readLine()).trimmed();
+    }
+
     QProcess process_;
     QStringList lines_;
     quint16 port_ = 0;
