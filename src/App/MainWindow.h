@@ -1,0 +1,124 @@
+#pragma once
+
+#include "App/ManipulationMode.h"
+#include "ui_MainWindow.h"
+
+#include <CommonMainWindow.h>
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QAction;
+class QLabel;
+
+namespace Orbiscan {
+namespace App {
+
+struct CommandLine;
+class Orbiscan;
+
+/*!
+ * The program's one main window: the map view in its form, a tool bar hidden at start and a
+ * status bar with the frame-rate label.
+ *
+ * Life: the program entry creates it without parent; the constructor makes it the process-wide
+ * mainWindowInstance before anything else, so that the sensor traces built during start-up find
+ * it. The application object then calls initialize() once, which reads the command line, creates
+ * the controller, wires it to the window and the view, attaches the view and starts the broker
+ * link. The destructor first lets the view delete its handlers (their markers and measuring
+ * lines leave the updater while it exists), then deletes the controller, then the widgets go.
+ *
+ * Rectangles the window stores or is given are frame rectangles, except while it is frameless,
+ * when they are client rectangles.
+ */
+class MainWindow : public CommonMainWindow, public Ui::DesignerMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /*!
+     * Reads the command line of the application (the argument is not used) and starts the
+     * program. Returns 0 once the view is attached and the broker connection is under way.
+     * \throws MyException for a bad command line, and what the controller throws (an unreadable
+     * project, an unusable initial state); the window keeps what was made until then
+     */
+    int initialize(const QStringList& arguments) override;
+    /*!
+     * The start-up of initialize() from settings already read: the controller, the project's
+     * title, the actions, the window's connections, the view attached, the broker link started.
+     * Returns 0. \throws MyException what the controller throws
+     */
+    int startUp(const CommandLine& settings);
+    void applyStoredGeometry() override;
+    void enableFpsDisplay() override;
+
+    //! The controller; null before initialize() has created it.
+    Orbiscan* controller() const { return controller_; }
+    //! The window rectangle that moves and resizes by the user keep.
+    QRect storedGeometry() const { return storedGeometry_; }
+
+signals:
+    void sigClearTrace();
+    void sigReverseTime(bool forward);
+
+public slots:
+    //! Shows \a message for \a timeout seconds (0: until the next one); a negative time-out clears.
+    void slotStatusBar(QString message, int timeout);
+    //! Shows \a fps as "%05.2f" while the frame-rate display is on; the label is made on first use.
+    void slotShowFps(float fps);
+    void slotSendStoreCommands();
+    void slotSendWindow();
+    void slotTakeScreenshot(QString screenshotPath);
+    void slotActivateWindow();
+    void slotSetWindowGeometry(QRect rect);
+    void slotSetAlwaysOnTop(bool alwaysOnTop);
+    void slotSetFrameless(bool frameless);
+    void slotSetViewInfos(double scaleX, double scaleY, double scrollX, double scrollY);
+    void slotSetSelectedObject(QString selectedEntityName);
+
+protected slots:
+    void slotShowContextMenu(QPoint clickedPos, QString clickedEntity);
+    void slotToggleToolbar(bool checked);
+    void slotNormalModeChanged(bool checked);
+    void slotEditModeChanged(bool checked);
+    void slotSingleMeasureChanged(bool checked);
+    void slotChainedMeasureChanged(bool checked);
+    void slotCentralMeasureChanged(bool checked);
+    void slotClearMeasuresTriggered();
+    void slotManipulationModeChanged(ManipulationMode previousMode, ManipulationMode newMode);
+    void slotToggleShowFps(bool show);
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    //! Remembers the frame rectangle, or the client rectangle of a frameless window.
+    void storeGeometry();
+    //! The actions of the tool bar and the context menu.
+    void createActions();
+
+private:
+    Orbiscan* controller_ = nullptr;
+    QRect storedGeometry_ = QRect(0, 0, 640, 480);
+    QList<QAction*> actions_;
+    bool showFps_ = false;
+    QLabel* fpsLabel_ = nullptr;
+    bool alwaysOnTop_ = false;
+    ManipulationMode manipulationMode_ = NormalMode;
+    bool updatingModeChecks_ = false;
+    QAction* normalModeAction_ = nullptr;
+    QAction* editModeAction_ = nullptr;
+    QAction* singleMeasureAction_ = nullptr;
+    QAction* chainedMeasureAction_ = nullptr;
+    QAction* centralMeasureAction_ = nullptr;
+    QAction* showToolbarAction_ = nullptr;
+    QAction* closeAction_ = nullptr;
+};
+
+} // namespace App
+} // namespace Orbiscan
