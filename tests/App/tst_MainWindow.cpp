@@ -2,6 +2,8 @@
 // from read settings (the controller made, the title, the relays wired).
 
 #include "App/CommandLine.h"
+#include "App/Handlers/MeasuresHandler.h"
+#include "App/Handlers/PointEditorHandler.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void title();
     void startUpWiresTheWindow();
     void failedStartUpKeepsNoController();
+    void destructionReleasesHandlersFirst();
 
 private:
     // Settings for a project written from \a project, with a broker port where nobody listens.
@@ -356,6 +359,25 @@ void TestMainWindow::failedStartUpKeepsNoController()
     file.close();
     QVERIFY_EXCEPTION_THROWN(window.startUp(broken), MyException);
     QVERIFY(!window.controller());
+}
+
+void TestMainWindow::destructionReleasesHandlersFirst()
+{
+    MessageLog log;
+    auto* window = new MainWindow;
+    QCOMPARE(window->startUp(settings(ProjectFile())), 0);
+    auto* pointEditor = new Orbiscan::App::PointEditorHandler;
+    auto* measures = new Orbiscan::App::MeasuresHandler;
+    window->worldView_->setHandlers(pointEditor, measures);
+    QStringList order;
+    connect(pointEditor, &QObject::destroyed, this, [&order] { order << QStringLiteral("point editor"); });
+    connect(measures, &QObject::destroyed, this, [&order] { order << QStringLiteral("measures"); });
+    // The project goes with the controller, together with the updater the handlers use.
+    connect(window->controller()->getProject(), &QObject::destroyed, this,
+            [&order] { order << QStringLiteral("controller"); });
+    connect(window->worldView_, &QObject::destroyed, this, [&order] { order << QStringLiteral("view"); });
+    delete window;
+    QCOMPARE(order, QStringList({"point editor", "measures", "controller", "view"}));
 }
 
 QTEST_MAIN(TestMainWindow)

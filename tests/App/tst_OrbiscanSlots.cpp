@@ -383,14 +383,12 @@ void TestOrbiscanSlots::selection_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("selected"); // the chosen item's tag, empty for none
-    QTest::newRow("the topmost of two with the name") << "Earth|Sat"
-                                                      << "top";
-    QTest::newRow("case counts") << "earth|sat"
-                                 << "";
-    QTest::newRow("no such name clears") << "Mars"
-                                         << "";
-    QTest::newRow("an empty name matches an empty text, not an item without name") << ""
-                                                                                   << "empty";
+    QTest::newRow("the topmost of two with the name") << QStringLiteral("Earth|Sat") << QStringLiteral("top");
+    QTest::newRow("a child is above its parent") << QStringLiteral("Group") << QStringLiteral("child");
+    QTest::newRow("case counts") << QStringLiteral("earth|sat") << QString();
+    QTest::newRow("no such name clears") << QStringLiteral("Mars") << QString();
+    QTest::newRow("an empty name matches an empty text, not an item without name")
+        << QString(QLatin1String("")) << QStringLiteral("empty");
 }
 
 void TestOrbiscanSlots::selection()
@@ -415,6 +413,10 @@ void TestOrbiscanSlots::selection()
     add(QStringLiteral("unnamed"), QVariant(), 200.0);
     add(QStringLiteral("empty"), QString(QLatin1String("")), 100.0);
     QGraphicsItem* other = add(QStringLiteral("other"), QStringLiteral("Mars|Probe"), 90.0);
+    QGraphicsItem* parent = add(QStringLiteral("parent"), QStringLiteral("Group"), 50.0);
+    auto* child = new QGraphicsRectItem(0, 0, 5, 5, parent);
+    child->setData(0, QStringLiteral("Group"));
+    child->setData(1, QStringLiteral("child"));
 
     scene->setSelectedItem(other);
     QCOMPARE(a.controller->getSelectedObjectName(), QStringLiteral("Mars|Probe"));
