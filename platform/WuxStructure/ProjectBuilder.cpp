@@ -7,6 +7,9 @@
 #include "CommonFileCcsds.h"
 #include "CommonGeometry.h"
 #include "CommonGroundStation.h"
+#include "CommonMaskLine.h"
+#include "CommonMaskPoint.h"
+#include "CommonMaskSurface.h"
 #include "CommonOrientation.h"
 #include "CommonPOI.h"
 #include "CommonPosition.h"
@@ -170,6 +173,44 @@ CommonPOI* ProjectBuilder::addPOI(const QString& name, CommonBody* body, const Q
     poi->setDataFile(data);
     ProjectDefaults::completePOI(poi);
     return poi;
+}
+
+namespace {
+template <typename Mask>
+void attachFile(Mask* mask, CommonFactory* factory, CommonProject* project, const QString& name, const QString& file)
+{
+    mask->setName(name);
+    if (file.isEmpty())
+        return;
+    CommonFileCcsds* data = ProjectDefaults::checked(factory->newFileCcsds(project), "newFileCcsds");
+    data->setFileInfo(QFileInfo(file));
+    mask->setDataFile(data);
+}
+} // namespace
+
+CommonMaskSurface* ProjectBuilder::addMaskSurface(const QString& name, CommonSensor* sensor, const QString& file)
+{
+    CommonMaskSurface* mask = ProjectDefaults::checked(factory_->newMaskSurface(project_), "newMaskSurface");
+    sensor->addMaskSurface(mask);
+    attachFile(mask, factory_, project_, name, file);
+    return mask;
+}
+
+CommonMaskLine* ProjectBuilder::addMaskLine(const QString& name, CommonSensor* sensor, const QString& file)
+{
+    CommonMaskLine* mask = ProjectDefaults::checked(factory_->newMaskLine(project_), "newMaskLine");
+    sensor->addMaskLine(mask);
+    attachFile(mask, factory_, project_, name, file);
+    return mask;
+}
+
+CommonMaskPoint* ProjectBuilder::addMaskPoint(const QString& name, CommonSensor* sensor, const QString& file)
+{
+    CommonMaskPoint* mask = ProjectDefaults::checked(factory_->newMaskPoint(project_), "newMaskPoint");
+    sensor->addMaskPoint(mask);
+    attachFile(mask, factory_, project_, name, file);
+    ProjectDefaults::completeMaskPoint(mask);
+    return mask;
 }
 
 CommonROI* ProjectBuilder::addROI(const QString& name, CommonBody* body, bool closed, const QString& file)

@@ -11,11 +11,15 @@ class CommonBody;
 class CommonComponent;
 class CommonFactory;
 class CommonGroundStation;
+class CommonMaskLine;
+class CommonMaskPoint;
+class CommonMaskSurface;
 class CommonNamedObject;
 class CommonPOI;
 class CommonProject;
 class CommonROI;
 class CommonSatellite;
+class CommonSensor;
 class CommonSensorSatellite;
 class CommonSensorStation;
 
@@ -77,6 +81,13 @@ public:
     CommonSensorStation* addStationSensor(const QString& name, CommonGroundStation* station);
     //! \brief Adds a point of interest on \a body with its data file \a file.
     CommonPOI* addPOI(const QString& name, CommonBody* body, const QString& file);
+    /*!
+     * \brief Adds a mask of \a sensor with its data file \a file (none when empty); a mask
+     * point also gets a default icon.
+     */
+    CommonMaskSurface* addMaskSurface(const QString& name, CommonSensor* sensor, const QString& file);
+    CommonMaskLine* addMaskLine(const QString& name, CommonSensor* sensor, const QString& file);
+    CommonMaskPoint* addMaskPoint(const QString& name, CommonSensor* sensor, const QString& file);
     //! \brief Adds a region of interest on \a body with its coordinates file \a file.
     CommonROI* addROI(const QString& name, CommonBody* body, bool closed, const QString& file);
     /*!
