@@ -89,6 +89,8 @@ class StationFactory : public Carto::Factory
 {
 public:
     CommonGroundStation* newGroundStation(CommonProject* project) override { return new FakeStation(project); }
+    // Kept of the library's class, so that the body is seen to skip it.
+    CommonPOI* newPOI(CommonProject* project) override { return CommonFactory::newPOI(project); }
 };
 
 template <typename F>
