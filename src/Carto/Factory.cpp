@@ -3,7 +3,15 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Frame.h"
+#include "Carto/Entities/GroundStation.h"
+#include "Carto/Entities/Link.h"
+#include "Carto/Entities/MaskLine.h"
+#include "Carto/Entities/MaskPoint.h"
+#include "Carto/Entities/MaskSurface.h"
+#include "Carto/Entities/POI.h"
 #include "Carto/Project.h"
+
+#include <VisualizerType.h>
 
 namespace Orbiscan {
 namespace Carto {
@@ -30,6 +38,40 @@ CommonComponent* Factory::newComponent(CommonProject* project)
 CommonFrame* Factory::newFrame(CommonProject* project)
 {
     return new Frame(project);
+}
+
+CommonGroundStation* Factory::newGroundStation(CommonProject* project)
+{
+    return new GroundStation(project);
+}
+
+CommonPOI* Factory::newPOI(CommonProject* project)
+{
+    return new POI(project);
+}
+
+CommonMaskPoint* Factory::newMaskPoint(CommonProject* project)
+{
+    return new MaskPoint(project);
+}
+
+CommonMaskLine* Factory::newMaskLine(CommonProject* project)
+{
+    return new MaskLine(project);
+}
+
+CommonMaskSurface* Factory::newMaskSurface(CommonProject* project)
+{
+    return new MaskSurface(project);
+}
+
+Structure::Visualizers::Visualizer* Factory::newVisualizer(const Structure::Visualizers::VisualizerType& type,
+                                                           CommonProject* project)
+{
+    if (type.isLink()) {
+        return new Link(project);
+    }
+    return CommonFactory::newVisualizer(type, project);
 }
 
 } // namespace Carto

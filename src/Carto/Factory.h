@@ -28,6 +28,19 @@ public:
     CommonComponent* newComponent(CommonProject* project) override;
     //! A new Carto::Frame, as its CommonFrame part.
     CommonFrame* newFrame(CommonProject* project) override;
+    //! A new Carto::GroundStation, as its CommonGroundStation part.
+    CommonGroundStation* newGroundStation(CommonProject* project) override;
+    //! A new Carto::POI, as its CommonPOI part.
+    CommonPOI* newPOI(CommonProject* project) override;
+    //! A new Carto::MaskPoint, as its CommonMaskPoint part.
+    CommonMaskPoint* newMaskPoint(CommonProject* project) override;
+    //! A new Carto::MaskLine, as its CommonMaskLine part.
+    CommonMaskLine* newMaskLine(CommonProject* project) override;
+    //! A new Carto::MaskSurface, as its CommonMaskSurface part.
+    CommonMaskSurface* newMaskSurface(CommonProject* project) override;
+    //! Type 0 gives a new Carto::Link (the project relies on it for its station links); other types the library's.
+    Structure::Visualizers::Visualizer* newVisualizer(const Structure::Visualizers::VisualizerType& type,
+                                                      CommonProject* project) override;
 };
 
 } // namespace Carto

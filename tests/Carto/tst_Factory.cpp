@@ -1,6 +1,12 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Frame.h"
+#include "Carto/Entities/GroundStation.h"
+#include "Carto/Entities/Link.h"
+#include "Carto/Entities/MaskLine.h"
+#include "Carto/Entities/MaskPoint.h"
+#include "Carto/Entities/MaskSurface.h"
+#include "Carto/Entities/POI.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 
@@ -48,6 +54,21 @@ const QList<Creation>& creations()
          [](const CommonProjectPart* p) { return isExactly<Carto::Component>(p); }},
         {"newFrame", [](Carto::Factory& f, CommonProject* p) { return f.newFrame(p); },
          [](const CommonProjectPart* p) { return isExactly<Carto::Frame>(p); }},
+        {"newGroundStation", [](Carto::Factory& f, CommonProject* p) { return f.newGroundStation(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::GroundStation>(p); }},
+        {"newPOI", [](Carto::Factory& f, CommonProject* p) { return f.newPOI(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::POI>(p); }},
+        {"newMaskSurface", [](Carto::Factory& f, CommonProject* p) { return f.newMaskSurface(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::MaskSurface>(p); }},
+        {"newMaskLine", [](Carto::Factory& f, CommonProject* p) { return f.newMaskLine(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::MaskLine>(p); }},
+        {"newMaskPoint", [](Carto::Factory& f, CommonProject* p) { return f.newMaskPoint(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::MaskPoint>(p); }},
+        {"newVisualizer, type 0",
+         [](Carto::Factory& f, CommonProject* p) {
+             return f.newVisualizer(Structure::Visualizers::VisualizerType(0), p);
+         },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Link>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
