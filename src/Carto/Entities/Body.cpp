@@ -1,5 +1,6 @@
 #include "Carto/Entities/Body.h"
 
+#include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
@@ -89,6 +90,8 @@ Body::Body(CommonProject* project)
 
 Body::~Body()
 {
+    qDeleteAll(terminators_);
+    terminators_.clear();
     delete icon_.data();
     if (Geometry::currentCoordSystem == coordSystem_) {
         Geometry::setCurrentCoordSystem(nullptr);
@@ -225,7 +228,16 @@ void Body::initEntities(Graphics::Scene* scene, Updater* updater)
     initEach(getGroundStations(), scene, updater);
     initEach(getPOIs(), scene, updater);
     initEach(getROIs(), scene, updater);
-    // The terminators drawn on the body are initialised last.
+    for (Terminator* terminator : terminators_) {
+        terminator->init(scene, updater);
+    }
+}
+
+Terminator* Body::createTerminator(Geometry::Projectable* object, CommonVisibilityCircle* circle, bool sunTerminator)
+{
+    auto* terminator = new Terminator(this, object, circle, sunTerminator);
+    terminators_.append(terminator);
+    return terminator;
 }
 
 void Body::setParentTransform(Geometry::Transform* parent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carto/Entities/Trackable.h"
+#include "Carto/Entities/VisibilityCircleContainer.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
 #include "Geometry/ProjectableCOG.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 class CommonValue;
+class CommonVisibilityCircle;
 
 // Lets a cast by name reach the library's part and the frame of a body.
 Q_DECLARE_INTERFACE(CommonBody, "CommonBody")
@@ -30,6 +32,7 @@ class Scene;
 }
 namespace Carto {
 
+class Terminator;
 class Track;
 class Updater;
 
@@ -45,18 +48,20 @@ class Updater;
  * surface reference (once), then init once, the track set-up through a track helper, and
  * setChildrenObserver; then the updater's passes. The body reaches its children through their
  * interfaces (Updatable, Projectable, PartiallyVisible), so a child still of the library's
- * class is skipped.
+ * class is skipped. It owns the terminators drawn on it and initialises them after its other
+ * entities; the circles that belong to the body itself are in its circle container.
  */
 class Body : public QObject,
              public CommonBody,
              public SceneReference,
+             public VisibilityCircleContainer,
              public Updatable,
              public Trackable,
              public Geometry::ProjectableCOG
 {
     Q_OBJECT
-    Q_INTERFACES(CommonBody Orbiscan::Carto::SceneReference Orbiscan::Carto::Updatable Orbiscan::Carto::Trackable
-                     Orbiscan::Geometry::ProjectableCOG)
+    Q_INTERFACES(CommonBody Orbiscan::Carto::SceneReference Orbiscan::Carto::VisibilityCircleContainer
+                     Orbiscan::Carto::Updatable Orbiscan::Carto::Trackable Orbiscan::Geometry::ProjectableCOG)
 
 public:
     /*!
@@ -114,6 +119,13 @@ public:
      * \throws MyException "Invalid UpdatableMode for Body" for a mode above the zenith view
      */
     void setChildrenObserver(Geometry::ProjectableFrame* observer, UpdatableMode mode);
+    /*!
+     * A new terminator on this body for \a object, kept (and deleted) by the body; the caller
+     * adds it to the circle container of the entity whose circle it is.
+     * \throws MyException "Invalid CommonVisibilityCircle in %1" without \a circle
+     */
+    Terminator* createTerminator(Geometry::Projectable* object, CommonVisibilityCircle* circle, bool sunTerminator);
+    const QList<Terminator*>& getTerminators() const { return terminators_; }
     //! Shows or hides the icon; the surface reference has none.
     void setIconVisible(bool visible);
     //! True in the zenith view when one of the body's ground stations is the root.
@@ -147,6 +159,7 @@ protected:
 private:
     SurfaceSwitches switches_;
     bool referenceStation_ = false;
+    QList<Terminator*> terminators_;
     Geometry::CoordSystem* coordSystem_ = nullptr;
     // The scene may delete its items first when it goes before the project.
     QPointer<Graphics::IconItem> icon_;

@@ -217,6 +217,8 @@ void TestBody::factoryAndMetaObject()
     QCOMPARE(QString::fromLatin1(body->metaObject()->className()), QStringLiteral("Orbiscan::Carto::Body"));
     QVERIFY(body->qt_metacast("CommonBody") == static_cast<void*>(created.get()));
     QVERIFY(body->qt_metacast("SceneReference") == static_cast<void*>(static_cast<Carto::SceneReference*>(body)));
+    QVERIFY(body->qt_metacast("VisibilityCircleContainer") ==
+            static_cast<void*>(static_cast<Carto::VisibilityCircleContainer*>(body)));
     QVERIFY(body->qt_metacast("Updatable") == static_cast<void*>(static_cast<Carto::Updatable*>(body)));
     QVERIFY(body->qt_metacast("Trackable") == static_cast<void*>(static_cast<Carto::Trackable*>(body)));
     QVERIFY(body->qt_metacast("Geometry::ProjectableCOG") ==
