@@ -9,6 +9,7 @@
 #include "Carto/Entities/MaskPoint.h"
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
+#include "Carto/Entities/Satellite.h"
 #include "Carto/Project.h"
 
 #include <VisualizerType.h>
@@ -72,6 +73,11 @@ Structure::Visualizers::Visualizer* Factory::newVisualizer(const Structure::Visu
         return new Link(project);
     }
     return CommonFactory::newVisualizer(type, project);
+}
+
+CommonSatellite* Factory::newSatellite(CommonProject* project)
+{
+    return new Satellite(project);
 }
 
 } // namespace Carto

@@ -41,6 +41,8 @@ public:
     //! Type 0 gives a new Carto::Link (the project relies on it for its station links); other types the library's.
     Structure::Visualizers::Visualizer* newVisualizer(const Structure::Visualizers::VisualizerType& type,
                                                       CommonProject* project) override;
+    //! A new Carto::Satellite, as its CommonSatellite part.
+    CommonSatellite* newSatellite(CommonProject* project) override;
 };
 
 } // namespace Carto

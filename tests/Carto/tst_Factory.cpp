@@ -7,6 +7,7 @@
 #include "Carto/Entities/MaskPoint.h"
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
+#include "Carto/Entities/Satellite.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 
@@ -69,6 +70,8 @@ const QList<Creation>& creations()
              return f.newVisualizer(Structure::Visualizers::VisualizerType(0), p);
          },
          [](const CommonProjectPart* p) { return isExactly<Carto::Link>(p); }},
+        {"newSatellite", [](Carto::Factory& f, CommonProject* p) { return f.newSatellite(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Satellite>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },

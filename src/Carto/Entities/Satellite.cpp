@@ -1,0 +1,523 @@
+#include "Carto/Entities/Satellite.h"
+
+#include "Carto/Entities/Body.h"
+#include "Carto/Entities/Component.h"
+#include "Carto/Entities/Frame.h"
+#include "Carto/Entities/Track.h"
+#include "Carto/UpdateFlags.h"
+#include "Carto/Updater.h"
+#include "Geometry/CoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/ProcessValues.h"
+#include "Geometry/Projection.h"
+#include "Graphics/AxesItem.h"
+#include "Graphics/IconItem.h"
+#include "Graphics/ItemLifeGuard.h"
+#include "Graphics/Scene.h"
+
+#include <CommonComponent.h>
+#include <CommonEclipseCircle.h>
+#include <CommonFileCcsds.h>
+#include <CommonGenericDataCcsds.h>
+#include <CommonGeometry.h>
+#include <CommonPosition.h>
+#include <CommonProject.h>
+#include <CommonProp2d.h>
+#include <CommonSensorSatellite.h>
+#include <MathTools.h>
+#include <MyException.h>
+
+#include <QVector2D>
+
+#include <cmath>
+
+namespace Orbiscan {
+namespace Carto {
+
+namespace {
+
+const int itemZValue = 113;
+const int axesPointSize = 8;
+const int axesMargin = 8;
+
+// The shortest stream window and the track's window on each side: two hours.
+MyDuration minimumWindow()
+{
+    return MyDuration(2.0, MyDuration::HOUR);
+}
+
+// The ends of the three axes, far enough to read as directions on any map.
+const QVector3D& farX()
+{
+    static const QVector3D p(static_cast<float>(VERY_FAR_AWAY), 0.0f, 0.0f);
+    return p;
+}
+const QVector3D& farY()
+{
+    static const QVector3D p(0.0f, static_cast<float>(VERY_FAR_AWAY), 0.0f);
+    return p;
+}
+const QVector3D& farZ()
+{
+    static const QVector3D p(0.0f, 0.0f, static_cast<float>(VERY_FAR_AWAY));
+    return p;
+}
+
+// Gives the three far points of a frame to the axes item, through a snapshot of the way from
+// the frame to the root.
+void placeAlong(Graphics::AxesItem* axes, Geometry::Transform* frame, const QVector3D& x, const QVector3D& y,
+                const QVector3D& z)
+{
+    Geometry::GeometricalPath path(frame);
+    path.simplify();
+    axes->updatePositions(Geometry::Projectable::toScene(path.transformPoint(x)),
+                          Geometry::Projectable::toScene(path.transformPoint(y)),
+                          Geometry::Projectable::toScene(path.transformPoint(z)));
+}
+
+Graphics::IconItem::PixmapIconItem* pixmapOf(Graphics::IconItem* icon)
+{
+    for (QGraphicsItem* child : icon->childItems()) {
+        if (child->type() == Graphics::IconItem::PixmapIconItem::Type) {
+            return static_cast<Graphics::IconItem::PixmapIconItem*>(child);
+        }
+    }
+    return nullptr;
+}
+
+// Switches a data file back to reading when the rewrite ends, whatever way it ends.
+class ReadModeRestorer
+{
+public:
+    explicit ReadModeRestorer(CommonFileCcsds* file)
+        : file_(file)
+    {
+    }
+    ~ReadModeRestorer()
+    {
+        try {
+            file_->changeOpenMode(CommonFileCcsds::READ_MODE);
+        } catch (const MyException&) {
+            // Switching back to reading loads nothing and cannot fail; nothing to report.
+        }
+    }
+    ReadModeRestorer(const ReadModeRestorer&) = delete;
+    ReadModeRestorer& operator=(const ReadModeRestorer&) = delete;
+
+private:
+    CommonFileCcsds* file_;
+};
+
+} // namespace
+
+Satellite::Satellite(CommonProject* project)
+    : MessageHandler(QString())
+    , QObject(nullptr)
+    , CommonSatellite(project)
+{
+}
+
+Satellite::~Satellite() = default;
+
+void Satellite::beforeParentPartChange(CommonProjectPart*)
+{
+}
+
+void Satellite::afterParentPartChange(CommonProjectPart*)
+{
+}
+
+Component* Satellite::getMainComponentFrame() const
+{
+    return dynamic_cast<Component*>(getMainComponent());
+}
+
+CommonPosition* Satellite::position() const
+{
+    Component* main = getMainComponentFrame();
+    CommonGeometry* geometry = main ? main->getGeometry() : nullptr;
+    return geometry ? geometry->getPosition() : nullptr;
+}
+
+Body* Satellite::orbitalBody() const
+{
+    auto* body = dynamic_cast<Body*>(getOrbitalBody());
+    return body && body->getCoordSystem() ? body : nullptr;
+}
+
+void Satellite::init(Graphics::Scene* scene, Updater* updater)
+{
+    Component* main = getMainComponentFrame();
+    if (!main) {
+        return;
+    }
+    updater->registerUpdatable(this);
+    main->setCOGMode(0);
+    main->init(scene, updater);
+    CommonGeometry* geometry = main->getGeometry();
+    if (auto* frame = dynamic_cast<Frame*>(geometry ? geometry->getFrame() : nullptr)) {
+        // Several satellites may share a frame: it registers once.
+        if (!updater->isRegistered(frame)) {
+            frame->init(scene, updater);
+        }
+    }
+    if (auto* eclipse = dynamic_cast<Updatable*>(getEclipseCircle())) {
+        eclipse->init(scene, updater);
+    }
+    CommonPosition* pos = position();
+    if (pos && pos->getCoordinateKind() == CommonPosition::GEOGRAPHIC) {
+        convertGeographicData();
+        // Geographic positions are given in the body's own, rotating frame.
+        setParentTransform(orbitalBody()->getInnermostTranslation());
+        geographicPosition_ = true;
+    }
+    createItems(scene);
+}
+
+void Satellite::createItems(Graphics::Scene* scene)
+{
+    if (!holdsSceneReference()) {
+        CommonProp2d* prop = getProp2d();
+        auto* icon = new Graphics::IconItem(prop ? prop->getIcon() : nullptr);
+        icon->setZValue(itemZValue);
+        icon->setText(getShortName());
+        icon->setFullName(getFullName());
+        connect(icon, SIGNAL(sigUpdateTooltipRequested()), this, SLOT(slotUpdateIconTooltip()));
+        if (scene) {
+            scene->addItem(icon);
+        }
+        subPointVisible_ = false;
+        icon->setVisible(false);
+        icon_ = icon;
+    }
+    const QString pattern = QStringLiteral("%1_%2").arg(getShortName());
+    createAxes(scene, pattern.arg(QStringLiteral("Xsat")), pattern.arg(QStringLiteral("Ysat")),
+               pattern.arg(QStringLiteral("Zsat")), satelliteAxesVisible_, &satelliteAxes_);
+    createAxes(scene, pattern.arg(QStringLiteral("Xeme2000")), pattern.arg(QStringLiteral("Yeme2000")),
+               pattern.arg(QStringLiteral("Zeme2000")), inertialAxesVisible_, &inertialAxes_);
+    createAxes(scene, pattern.arg(QStringLiteral("Q")), pattern.arg(QStringLiteral("S")),
+               pattern.arg(QStringLiteral("W")), qswAxesVisible_, &qswAxes_);
+}
+
+Graphics::AxesItem* Satellite::createAxes(Graphics::Scene* scene, const QString& x, const QString& y, const QString& z,
+                                          bool visible, Graphics::AxesItem** slot)
+{
+    auto* axes = new Graphics::AxesItem(x, y, z, axesPointSize, axesMargin);
+    axes->setZValue(itemZValue);
+    axes->setVisible(visible);
+    axes->setLabelsVisible(true);
+    if (scene) {
+        scene->addItem(axes);
+    }
+    *slot = axes;
+    // The scene owns the axes; a scene that goes first must not leave a dangling pointer here.
+    axesGuards_.push_back(std::make_unique<Graphics::ItemLifeGuard>(axes, [slot] { *slot = nullptr; }));
+    return axes;
+}
+
+void Satellite::setParentTransform(Geometry::Transform* parent)
+{
+    if (Component* main = getMainComponentFrame()) {
+        CommonGeometry* geometry = main->getGeometry();
+        if (auto* frame = dynamic_cast<Frame*>(geometry ? geometry->getFrame() : nullptr)) {
+            frame->linkGeometryOf(main);
+        } else {
+            main->setParentTransform(parent);
+        }
+    }
+    if (auto* eclipse = dynamic_cast<Geometry::Projectable*>(getEclipseCircle())) {
+        eclipse->setParentTransform(parent);
+    }
+}
+
+Geometry::SceneCoord Satellite::getScenePosition() const
+{
+    Component* main = getMainComponentFrame();
+    return main ? main->getScenePosition() : Geometry::SceneCoord(0.0, 0.0);
+}
+
+Geometry::Transform* Satellite::getTransform()
+{
+    Component* main = getMainComponentFrame();
+    return main ? main->getTransform() : nullptr;
+}
+
+UpdateTrigger Satellite::getUpdateTrigger(UpdatableMode) const
+{
+    return TimeTrigger;
+}
+
+int Satellite::getUpdateFlags(UpdatableMode) const
+{
+    return GraphicsPass;
+}
+
+void Satellite::updateGraphics(const MyTime& time)
+{
+    Component* main = getMainComponentFrame();
+    if (!main) {
+        return;
+    }
+    if (icon_) {
+        icon_->setPos(main->getScenePosition());
+        if (geographicPosition_) {
+            turnIcon(time);
+        }
+    }
+    placeAxes(time);
+}
+
+void Satellite::turnIcon(const MyTime& time)
+{
+    Graphics::IconItem::PixmapIconItem* pixmap = pixmapOf(icon_);
+    if (!pixmap || !Geometry::currentProjection) {
+        return;
+    }
+    Component* main = getMainComponentFrame();
+    Geometry::GeometricalPath path(getTransform());
+    path.update(time + MyDuration(0, 1.0));
+    const Geometry::SceneCoord later = main->getScenePosition();
+    path.update(time);
+    QVector2D direction = Geometry::currentProjection->sceneDirection(icon_->pos(), later);
+    double degrees = 0.0;
+    if (!direction.isNull()) {
+        direction.normalize();
+        // Up the map (smaller y) is the pixmap as drawn; a motion to the right turns it by 90.
+        degrees = std::atan2(direction.x(), -direction.y()) * 180.0 / PI;
+    }
+    pixmap->setRotation(degrees);
+}
+
+void Satellite::placeAxes(const MyTime& time)
+{
+    Component* main = getMainComponentFrame();
+    if (inertialAxes_ && inertialAxes_->isVisible()) {
+        // The position transform carries no rotation: these are the axes of the parent frame.
+        placeAlong(inertialAxes_, getTransform(), farX(), farY(), farZ());
+    }
+    if (satelliteAxes_ && satelliteAxes_->isVisible()) {
+        placeAlong(satelliteAxes_, main->getInnermostTranslation(), farX(), farY(), farZ());
+    }
+    if (qswAxes_ && qswAxes_->isVisible()) {
+        CommonPosition* pos = position();
+        if (!pos) {
+            return;
+        }
+        const QVector3D p0 = pos->getValueAt(time);
+        const QVector3D p1 = pos->getValueAt(time + MyDuration(0, 10.0));
+        const QVector3D q = p0.normalized();
+        const QVector3D w = QVector3D::crossProduct(q, (p1 - p0).normalized()).normalized();
+        const QVector3D s = QVector3D::crossProduct(w, q);
+        const float far = static_cast<float>(VERY_FAR_AWAY);
+        placeAlong(qswAxes_, getTransform(), far * q, far * s, far * w);
+    }
+}
+
+void Satellite::setSubPointVisible(bool visible)
+{
+    subPointVisible_ = visible;
+    if (icon_) {
+        icon_->setVisible(visible);
+    }
+}
+
+void Satellite::setSatelliteAxesVisible(bool visible)
+{
+    satelliteAxesVisible_ = visible;
+    if (satelliteAxes_) {
+        satelliteAxes_->setVisible(visible);
+    }
+}
+
+void Satellite::setInertialAxesVisible(bool visible)
+{
+    inertialAxesVisible_ = visible;
+    if (inertialAxes_) {
+        inertialAxes_->setVisible(visible);
+    }
+}
+
+void Satellite::setQSWAxesVisible(bool visible)
+{
+    qswAxesVisible_ = visible;
+    if (qswAxes_) {
+        qswAxes_->setVisible(visible);
+    }
+}
+
+double Satellite::getAltitude() const
+{
+    Component* main = getMainComponentFrame();
+    Body* body = orbitalBody();
+    if (!main || !body) {
+        return 0.0;
+    }
+    // Along the tree, not the position's offset: through a frame centred on another
+    // satellite, the offset is the distance from that satellite.
+    Geometry::GeometricalPath path(main->getTransform(), body->getInnermostTranslation());
+    return body->getCoordSystem()->toGeographic(path.transformPoint(QVector3D(0.0f, 0.0f, 0.0f))).altitude;
+}
+
+bool Satellite::holdsSceneReference()
+{
+    if (sceneReferenceChecked_) {
+        return holdsSceneReference_;
+    }
+    bool holds = false;
+    if (Component* main = getMainComponentFrame()) {
+        holds = main->isRoot();
+        if (!holds) {
+            QList<CommonComponent*> components{main};
+            while (!components.isEmpty()) {
+                CommonComponent* component = components.takeFirst();
+                for (CommonSensorSatellite* sensor : component->getSensors()) {
+                    auto* frame = dynamic_cast<Geometry::ProjectableFrame*>(sensor);
+                    if (frame && frame->isRoot()) {
+                        holds = true;
+                    }
+                }
+                components.append(component->getSubComponents());
+            }
+        }
+    }
+    holdsSceneReference_ = holds;
+    sceneReferenceChecked_ = true;
+    return holdsSceneReference_;
+}
+
+bool Satellite::isTrackable()
+{
+    return getMainComponentFrame() && !holdsSceneReference();
+}
+
+void Satellite::setupTrack(Track* track, Updater* updater)
+{
+    CommonPosition* pos = position();
+    const int kind = pos ? pos->getDataKind() : CommonValue::CONSTANT;
+    CommonFileCcsds* file = pos ? pos->getFile() : nullptr;
+    const MyDuration window = minimumWindow();
+    switch (kind) {
+    case CommonValue::FILE:
+        if (file) {
+            track->setBounds(file->getStartDate(), file->getEndDate());
+        } else {
+            track->setBounds(project()->getStartTime(), project()->getEndTime());
+        }
+        track->setWindow(window, window);
+        break;
+    case CommonValue::CONSTANT:
+        track->setBounds(project()->getStartTime(), project()->getEndTime());
+        track->setWindow(window, window);
+        break;
+    case CommonValue::STREAM:
+        track->setStreamMode(true);
+        track->setBounds(MyTime::_origin__, MyTime::_origin__);
+        track->setWindow(window, MyDuration::_zero__);
+        updater->registerStreamUpdatable(pos->getStreamId(), this);
+        break;
+    default:
+        throw MyException(QStringLiteral("Case not implemented in %1")
+                              .arg(QStringLiteral("virtual void Orbiscan::Carto::Satellite::setupTrack(Orbiscan::"
+                                                  "Carto::Track*, Orbiscan::Carto::Updater*)")));
+    }
+    if (pos && pos->hasColorFile()) {
+        track->loadColours(pos->getColorFile());
+    }
+    if (icon_) {
+        icon_->installIconSceneEventFilter(track->getCurveGroup());
+    }
+}
+
+void Satellite::updateStreamData()
+{
+    CommonPosition* pos = position();
+    MyTime start;
+    MyTime end;
+    if (pos && pos->streamGetTimeBoundaries(&start, &end)) {
+        emit sigUpdateStreamBoundaries(start, end);
+    }
+}
+
+void Satellite::setStreamWindow(const MyDuration& window)
+{
+    if (!streamValuesGathered_) {
+        for (CommonValue* value : getValuesList()) {
+            if (value && value->getDataKind() == CommonValue::STREAM) {
+                streamValues_.append(value);
+            }
+        }
+        streamValuesGathered_ = true;
+    }
+    const MyDuration minimum = minimumWindow();
+    for (CommonValue* value : streamValues_) {
+        value->setStreamWindow(window < minimum ? minimum : window);
+    }
+}
+
+void Satellite::convertGeographicData()
+{
+    CommonPosition* pos = position();
+    if (!pos || pos->getCoordinateKind() != CommonPosition::GEOGRAPHIC) {
+        throw MyException(tr("Cannot convert non cartesian coordinates"));
+    }
+    const int kind = pos->getDataKind();
+    if (kind != CommonValue::CONSTANT && kind != CommonValue::FILE) {
+        throw MyException(QStringLiteral("Geographic coordinates not handled in STREAM mode"));
+    }
+    Body* body = orbitalBody();
+    if (!body) {
+        throw MyException(tr("Cannot convert geographic coordinates without an orbital body"));
+    }
+    const Geometry::CoordSystem* coords = body->getCoordSystem();
+    if (kind == CommonValue::CONSTANT) {
+        const QVector3D geo = pos->getValueAt(MyTime::_origin__);
+        const QVector3D cartesian = coords->toCartesian(Geometry::GeoPosition(geo.x(), geo.y(), geo.z()));
+        pos->setConstantValue(QVariant::fromValue(cartesian));
+    } else {
+        CommonFileCcsds* file = pos->getFile();
+        if (!file) {
+            throw MyException(tr("Cannot convert geographic coordinates without a data file"));
+        }
+        file->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+        ReadModeRestorer restorer(file);
+        CommonGenericDataCcsds<double> line;
+        const unsigned count = file->getNbLines();
+        for (unsigned i = 0; i < count; ++i) {
+            line.readData(file, i);
+            const double latitude = line[0];
+            const double longitude = line[1];
+            const double altitude = line[2] / 1000.0;
+            const QVector3D cartesian = coords->toCartesian(Geometry::GeoPosition(latitude, longitude, altitude));
+            line[0] = cartesian.x();
+            line[1] = cartesian.y();
+            line[2] = cartesian.z();
+            if (!line.writeData(file, i)) {
+                throw MyException(tr("Cannot rewrite line %1 of %2").arg(i + 1).arg(file->getFileInfo().filePath()));
+            }
+        }
+    }
+    pos->setCoordinateKind(CommonPosition::CARTESIAN);
+}
+
+void Satellite::slotUpdateIconTooltip()
+{
+    Component* main = getMainComponentFrame();
+    Body* body = orbitalBody();
+    if (!icon_ || !main || !body) {
+        return;
+    }
+    Geometry::GeometricalPath path(main->getTransform(), body->getInnermostTranslation());
+    const Geometry::GeoPosition geo =
+        body->getCoordSystem()->toGeographic(path.transformPoint(QVector3D(0.0f, 0.0f, 0.0f)));
+    icon_->setIconToolTip(QString::fromUtf8("<pre><center><b><font color=\"green\">%1</font></b><center><i>(WUX "
+                                            "approximate coordinates)</i><br>Latitude  : <b>%2°</b><br>Longitude : "
+                                            "<b>%3°</b><br>Altitude  : <b>%4</b> km</pre>")
+                              .arg(getShortName().toHtmlEscaped(),
+                                   QString::number(geo.latitude, 'f', Orbiscan::geographicPrecision),
+                                   QString::number(geo.longitude, 'f', Orbiscan::geographicPrecision),
+                                   QString::number(geo.altitude, 'f', Orbiscan::cartesianPrecision)));
+}
+
+} // namespace Carto
+} // namespace Orbiscan
