@@ -152,6 +152,7 @@ void Satellite::init(Graphics::Scene* scene, Updater* updater)
     if (!main) {
         return;
     }
+    mainFrame_ = main;
     updater->registerUpdatable(this);
     main->setCOGMode(0);
     main->init(scene, updater);
@@ -218,6 +219,7 @@ Graphics::AxesItem* Satellite::createAxes(Graphics::Scene* scene, const QString&
 
 void Satellite::setParentTransform(Geometry::Transform* parent)
 {
+    turnPath_.reset();
     if (Component* main = getMainComponentFrame()) {
         CommonGeometry* geometry = main->getGeometry();
         if (auto* frame = dynamic_cast<Frame*>(geometry ? geometry->getFrame() : nullptr)) {
@@ -255,7 +257,7 @@ int Satellite::getUpdateFlags(UpdatableMode) const
 
 void Satellite::updateGraphics(const MyTime& time)
 {
-    Component* main = getMainComponentFrame();
+    Component* main = mainFrame_;
     if (!main) {
         return;
     }
@@ -274,11 +276,12 @@ void Satellite::turnIcon(const MyTime& time)
     if (!pixmap || !Geometry::currentProjection) {
         return;
     }
-    Component* main = getMainComponentFrame();
-    Geometry::GeometricalPath path(getTransform());
-    path.update(time + MyDuration(0, 1.0));
-    const Geometry::SceneCoord later = main->getScenePosition();
-    path.update(time);
+    if (!turnPath_) {
+        turnPath_ = std::make_unique<Geometry::GeometricalPath>(mainFrame_->getTransform());
+    }
+    turnPath_->update(time + MyDuration(0, 1.0));
+    const Geometry::SceneCoord later = mainFrame_->getScenePosition();
+    turnPath_->update(time);
     QVector2D direction = Geometry::currentProjection->sceneDirection(icon_->pos(), later);
     double degrees = 0.0;
     if (!direction.isNull()) {
@@ -291,10 +294,10 @@ void Satellite::turnIcon(const MyTime& time)
 
 void Satellite::placeAxes(const MyTime& time)
 {
-    Component* main = getMainComponentFrame();
+    Component* main = mainFrame_;
     if (inertialAxes_ && inertialAxes_->isVisible()) {
         // The position transform carries no rotation: these are the axes of the parent frame.
-        placeAlong(inertialAxes_, getTransform(), farX(), farY(), farZ());
+        placeAlong(inertialAxes_, main->getTransform(), farX(), farY(), farZ());
     }
     if (satelliteAxes_ && satelliteAxes_->isVisible()) {
         placeAlong(satelliteAxes_, main->getInnermostTranslation(), farX(), farY(), farZ());
@@ -310,7 +313,7 @@ void Satellite::placeAxes(const MyTime& time)
         const QVector3D w = QVector3D::crossProduct(q, (p1 - p0).normalized()).normalized();
         const QVector3D s = QVector3D::crossProduct(w, q);
         const float far = static_cast<float>(VERY_FAR_AWAY);
-        placeAlong(qswAxes_, getTransform(), far * q, far * s, far * w);
+        placeAlong(qswAxes_, main->getTransform(), far * q, far * s, far * w);
     }
 }
 

@@ -23,6 +23,9 @@ class CommonValue;
 Q_DECLARE_INTERFACE(CommonSatellite, "CommonSatellite")
 
 namespace Orbiscan {
+namespace Geometry {
+class GeometricalPath;
+}
 namespace Graphics {
 class AxesItem;
 class IconItem;
@@ -180,6 +183,11 @@ private:
     bool sceneReferenceChecked_ = false;
     bool geographicPosition_ = false;
     std::vector<std::unique_ptr<Graphics::ItemLifeGuard>> axesGuards_;
+    // Kept from init for the passes: the library finds its parts by a search.
+    Component* mainFrame_ = nullptr;
+    // From the satellite to the root, recorded once for the icon's turns; dropped when the
+    // satellite is hung elsewhere.
+    std::unique_ptr<Geometry::GeometricalPath> turnPath_;
 };
 
 } // namespace Carto
