@@ -220,13 +220,16 @@ Graphics::AxesItem* Satellite::createAxes(Graphics::Scene* scene, const QString&
 void Satellite::setParentTransform(Geometry::Transform* parent)
 {
     turnPath_.reset();
-    if (Component* main = getMainComponentFrame()) {
-        CommonGeometry* geometry = main->getGeometry();
-        if (auto* frame = dynamic_cast<Frame*>(geometry ? geometry->getFrame() : nullptr)) {
-            frame->linkGeometryOf(main);
-        } else {
-            main->setParentTransform(parent);
-        }
+    Component* main = getMainComponentFrame();
+    // Without main component the satellite has no place, nor has its eclipse circle.
+    if (!main) {
+        return;
+    }
+    CommonGeometry* geometry = main->getGeometry();
+    if (auto* frame = dynamic_cast<Frame*>(geometry ? geometry->getFrame() : nullptr)) {
+        frame->linkGeometryOf(main);
+    } else {
+        main->setParentTransform(parent);
     }
     if (auto* eclipse = dynamic_cast<Geometry::Projectable*>(getEclipseCircle())) {
         eclipse->setParentTransform(parent);
@@ -235,13 +238,13 @@ void Satellite::setParentTransform(Geometry::Transform* parent)
 
 Geometry::SceneCoord Satellite::getScenePosition() const
 {
-    Component* main = getMainComponentFrame();
+    Component* main = mainFrame_ ? mainFrame_ : getMainComponentFrame();
     return main ? main->getScenePosition() : Geometry::SceneCoord(0.0, 0.0);
 }
 
 Geometry::Transform* Satellite::getTransform()
 {
-    Component* main = getMainComponentFrame();
+    Component* main = mainFrame_ ? mainFrame_ : getMainComponentFrame();
     return main ? main->getTransform() : nullptr;
 }
 

@@ -390,6 +390,7 @@ void TestSatellite::withoutMainComponent()
     QVERIFY(!map.updater.isRegistered(relay));
     QVERIFY(!relay->getIcon() && !relay->getSatelliteAxes() && !relay->getQSWAxes());
     QCOMPARE(eclipse->inits, 0);
+    QVERIFY(!eclipse->parentTransform);
     QVERIFY(!relay->isTrackable());
     QVERIFY(!relay->holdsSceneReference());
     QVERIFY(!relay->getTransform());
