@@ -63,6 +63,14 @@ Project::~Project()
     delete rootTransform_;
 }
 
+void Project::setTrackHelper(Trackable* trackable, TrackHelper* helper)
+{
+    if (helper)
+        trackHelpers_.insert(trackable, helper);
+    else
+        trackHelpers_.remove(trackable);
+}
+
 State* Project::ownInitialState()
 {
     StateInstant* instant = getInitStateInstant();

@@ -84,6 +84,10 @@ public:
      * cannot serve as reference
      */
     SceneReference* getSceneReference();
+    //! The track helper of \a trackable, or null when it has none.
+    TrackHelper* getTrackHelper(Trackable* trackable) const { return trackHelpers_.value(trackable, nullptr); }
+    //! Records the track helper of \a trackable; null forgets it.
+    void setTrackHelper(Trackable* trackable, TrackHelper* helper);
     //! The projection in force (the decorator in the mirrored views); null before createProjection.
     Geometry::Projection* getProjection() const { return projection_; }
 
