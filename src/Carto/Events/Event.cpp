@@ -47,12 +47,7 @@ Event::Event(const MyTime& date, const QString& name, CommonEventType* type, Com
     setAcceptHoverEvents(true);
     setFlag(ItemIgnoresTransformations);
 
-    const CommonNamedObject* named = entity ? entity->getNamedObject() : nullptr;
-    const QString satellite = named ? named->getName() : QString();
-    // Names and descriptions come from data files: escaped, they cannot break the markup.
-    setToolTip(QStringLiteral("<pre>Satellite   : <b>%1</b><br>Event       : <b><font "
-                              "color=\"purple\">%2</font></b><br>Description : %3</pre>")
-                   .arg(satellite.toHtmlEscaped(), getFullName().toHtmlEscaped(), getDesc().toHtmlEscaped()));
+    updateToolTip();
     hide();
 }
 
@@ -60,6 +55,17 @@ Event::~Event()
 {
     if (animation_)
         animation_->stop();
+}
+
+void Event::updateToolTip()
+{
+    const IconProvider* entity = getEntity();
+    const CommonNamedObject* named = entity ? entity->getNamedObject() : nullptr;
+    const QString satellite = named ? named->getShortName() : QString();
+    // Names and descriptions come from data files: escaped, they cannot break the markup.
+    setToolTip(QStringLiteral("<pre>Satellite   : <b>%1</b><br>Event       : <b><font "
+                              "color=\"purple\">%2</font></b><br>Description : %3</pre>")
+                   .arg(satellite.toHtmlEscaped(), getFullName().toHtmlEscaped(), getDesc().toHtmlEscaped()));
 }
 
 void Event::setView(QGraphicsView* view)

@@ -65,6 +65,12 @@ public:
     void startFanOut(int index, float angleStep, const QPointF& centre, float radius);
     //! Puts the icon home at once, stopping its animation (the group's pointer left).
     void returnHome();
+    /*!
+     * Builds the tooltip from the satellite's name, the event's full name and description. The
+     * library gives the description after construction, so the manager builds it again when it
+     * takes the event.
+     */
+    void updateToolTip();
     //! Places the pixmap by the custom icon's alignment.
     void updatePixmapOffset();
 

@@ -68,6 +68,8 @@ void EventManager::addEvent(CommonEvent* event)
     const bool known = event && event->getParentPart() == this;
     CommonEventManager::addEvent(event);
     auto* icon = dynamic_cast<Event*>(event);
+    if (icon && !known)
+        icon->updateToolTip();
     // Before init there is no scene to place the icon in: the event is only kept.
     if (known || !icon || !scene_)
         return;

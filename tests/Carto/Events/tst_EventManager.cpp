@@ -403,15 +403,20 @@ void TestEventManager::loadReloadUnloadThroughTheSlots()
     map.attach();
     map.setWindow(10, 10);
     map.manager()->updateGraphics(minute(60));
-    const QString file = map.writeEvents(
-        QStringLiteral("passes.txt"),
-        {"2024-01-01T00:55:00 AOS \"in\"", "2024-01-01T01:30:00 AOS \"out\"", "2024-01-01T01:05:00 AOS \"late\""});
+    const QString file = map.writeEvents(QStringLiteral("passes.txt"),
+                                         {"2024-01-01T00:55:00 AOS \"in\" \"first\"", "2024-01-01T01:30:00 AOS \"out\"",
+                                          "2024-01-01T01:05:00 AOS \"late\""});
     map.global()->slotEventLoadFile(file, map.satellite->getFullName());
     QList<Carto::Event*> icons = map.iconsInScene();
     QCOMPARE(icons.size(), 3);
     QStringList shown = visibleNames(icons);
     shown.sort();
     QCOMPARE(shown, (QStringList{"in", "late"}));
+    // The description that the library sets after creating the event reaches the tooltip.
+    for (Carto::Event* icon : icons)
+        if (icon->getName() == QLatin1String("in"))
+            QVERIFY2(icon->toolTip().endsWith(QStringLiteral("Description : first</pre>")),
+                     qPrintable(icon->toolTip()));
     // Each icon sits where the satellite is at its date.
     for (Carto::Event* icon : icons) {
         const double longitude = FakeSatellite::longitudeAt(icon->getDate());

@@ -1,0 +1,407 @@
+#include "Carto/Entities/Trackable.h"
+#include "Carto/Events/AnimatedGroup.h"
+#include "Carto/Events/Event.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/WorldScene.h"
+
+#include <CommonEventDecoration.h>
+#include <CommonEventType.h>
+#include <CommonIcon.h>
+#include <CommonLineStyle.h>
+#include <CommonSatellite.h>
+#include <MyTime.h>
+#include <ShapeIconLayer.h>
+
+#include <QFrame>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace Orbiscan;
+using Carto::Event;
+
+namespace {
+
+// The library's satellite with a track, as the program's satellites are.
+class TrackedSatellite : public CommonSatellite, public Carto::Trackable
+{
+public:
+    TrackedSatellite()
+        : MessageHandler(QString())
+        , CommonSatellite(nullptr)
+    {
+    }
+    bool isTrackable() override { return true; }
+    void setupTrack(Carto::Track*, Carto::Updater*) override {}
+    void setStreamWindow(const MyDuration&) override {}
+};
+
+// Event icons on a 2 by 1 map shown 200 pixels a scene unit: one pixel is 0.005.
+struct IconMap
+{
+    Geometry::EquirectangularProjection projection;
+    Graphics::WorldScene scene{&projection};
+    QGraphicsView view;
+    std::unique_ptr<CommonSatellite> satellite{new TrackedSatellite()};
+    std::vector<std::unique_ptr<CommonEventType>> types;
+
+    IconMap()
+    {
+        Geometry::setCurrentProjection(&projection);
+        satellite->setName(QStringLiteral("SAT"));
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setFixedSize(400, 200);
+        view.scale(200, 200);
+        view.centerOn(1.0, 0.5);
+    }
+    ~IconMap()
+    {
+        // The icons go first: the scene deletes them, the types go after.
+        scene.clear();
+        Geometry::setCurrentProjection(nullptr);
+    }
+
+    //! A type drawn with a square of \a size pixels anchored by \a alignment; size 0: no decoration.
+    CommonEventType* type(int size, int alignment = CommonIcon::eCenter)
+    {
+        types.emplace_back(new CommonEventType(QStringLiteral("T"), nullptr, nullptr));
+        CommonEventType* t = types.back().get();
+        if (size > 0) {
+            auto* decoration = new CommonEventDecoration(nullptr, t);
+            auto* icon = new CommonIcon(nullptr);
+            auto* layer = new ShapeIconLayer(nullptr);
+            layer->setShape(ShapeIconLayer::eSquare);
+            layer->setSymbolSize(size);
+            icon->addLayer(layer);
+            icon->setAlignment(alignment);
+            icon->setNiceColor(Qt::yellow);
+            decoration->setCustomIcon(icon);
+            t->addDecoration(decoration);
+        }
+        return t;
+    }
+    Event* icon(const QString& name, const QPointF& at, int size = 16)
+    {
+        auto* event = new Event(MyTime::_origin__, name, type(size), nullptr, satellite.get());
+        event->setView(&view);
+        event->setHomePosition(at);
+        scene.addItem(event);
+        event->show();
+        return event;
+    }
+    void paint()
+    {
+        QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        view.render(&painter);
+    }
+    Carto::AnimatedGroup* hover(Event* event)
+    {
+        QGraphicsSceneHoverEvent enter(QEvent::GraphicsSceneHoverEnter);
+        scene.sendEvent(event, &enter);
+        for (QGraphicsItem* item : scene.items())
+            if (auto* group = dynamic_cast<Carto::AnimatedGroup*>(item))
+                return group;
+        return nullptr;
+    }
+    void leave(Carto::AnimatedGroup* group)
+    {
+        QGraphicsSceneHoverEvent leaveEvent(QEvent::GraphicsSceneHoverLeave);
+        scene.sendEvent(group, &leaveEvent);
+        QCoreApplication::sendPostedEvents();
+    }
+    //! The pixel offset on screen from \a a to \a b.
+    QPointF pixels(const QPointF& a, const QPointF& b) const { return (b - a) * 200.0; }
+};
+
+} // namespace
+
+class TestEvent : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsHiddenWithItsTooltip();
+    void boundingRectangle_data();
+    void boundingRectangle();
+    void anchors_data();
+    void anchors();
+    void withoutDecoration();
+    void lineColour();
+    void collidesOnScreen();
+    void stackLabels();
+    void nonEventColliderTakesALine();
+    void fanOutOfOne_data();
+    void fanOutOfOne();
+    void fanOutOfAStack();
+    void leavingBeforeTheAnimationEnds();
+};
+
+void TestEvent::startsHiddenWithItsTooltip()
+{
+    IconMap map;
+    map.satellite->setName(QStringLiteral("S<1>"));
+    auto* event = new Event(MyTime::_origin__, QStringLiteral("AOS & co"), map.type(16), nullptr, map.satellite.get());
+    event->setDesc(QStringLiteral("<i>pass</i>"));
+    event->updateToolTip();
+    map.scene.addItem(event);
+    QVERIFY(!event->isVisible());
+    QCOMPARE(event->type(), int(QGraphicsItem::UserType + 2));
+    QCOMPARE(event->zValue(), 111.0);
+    QVERIFY(event->flags() & QGraphicsItem::ItemIgnoresTransformations);
+    QVERIFY(event->acceptHoverEvents());
+    QCOMPARE(event->toolTip(), QStringLiteral("<pre>Satellite   : <b>S&lt;1&gt;</b><br>Event       : <b><font "
+                                              "color=\"purple\">S&lt;1&gt;|AOS &amp; co</font></b><br>Description : "
+                                              "&lt;i&gt;pass&lt;/i&gt;</pre>"));
+}
+
+void TestEvent::boundingRectangle_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QRectF>("rect");
+    QTest::newRow("odd width, centred") << 15 << 4 << QRectF(-7, -7, 15, 15);
+    QTest::newRow("odd width, top left: the rectangle stays centred") << 15 << 0 << QRectF(-7, -7, 15, 15);
+    QTest::newRow("even width, bottom right") << 16 << 8 << QRectF(-8, -8, 16, 16);
+}
+
+void TestEvent::boundingRectangle()
+{
+    QFETCH(int, size);
+    QFETCH(int, alignment);
+    QFETCH(QRectF, rect);
+    IconMap map;
+    Event event(MyTime::_origin__, QStringLiteral("e"), map.type(size, alignment), nullptr, map.satellite.get());
+    QCOMPARE(event.boundingRect(), rect);
+    QCOMPARE(event.getPixmapWidth(), size);
+}
+
+void TestEvent::anchors_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QPointF>("offset");
+    // A 12 by 12 pixmap.
+    QTest::newRow("0 top-left") << 0 << QPointF(0, 0);
+    QTest::newRow("1 top-centre") << 1 << QPointF(-6, 0);
+    QTest::newRow("2 top-right") << 2 << QPointF(-12, 0);
+    QTest::newRow("3 middle-left") << 3 << QPointF(0, -6);
+    QTest::newRow("4 centre") << 4 << QPointF(-6, -6);
+    QTest::newRow("5 middle-right") << 5 << QPointF(-12, -6);
+    QTest::newRow("6 bottom-left") << 6 << QPointF(0, -12);
+    QTest::newRow("7 bottom-centre") << 7 << QPointF(-6, -12);
+    QTest::newRow("8 bottom-right") << 8 << QPointF(-12, -12);
+    QTest::newRow("9 unknown: top-left") << 9 << QPointF(0, 0);
+    QTest::newRow("-1 unknown: top-left") << -1 << QPointF(0, 0);
+}
+
+void TestEvent::anchors()
+{
+    QFETCH(int, code);
+    QFETCH(QPointF, offset);
+    IconMap map;
+    Event event(MyTime::_origin__, QStringLiteral("e"), map.type(12, code), nullptr, map.satellite.get());
+    QCOMPARE(event.getPixmapOffset(), offset);
+}
+
+void TestEvent::withoutDecoration()
+{
+    IconMap map;
+    Event* event = map.icon(QStringLiteral("bare"), QPointF(1.0, 0.5), 0);
+    QCOMPARE(event->getPixmapWidth(), 0);
+    QCOMPARE(event->getPixmapOffset(), QPointF());
+    QCOMPARE(event->boundingRect(), QRectF());
+    event->setTextVisible(true);
+    map.paint();
+    // Without an entity the tooltip names no satellite.
+    Event orphan(MyTime::_origin__, QStringLiteral("x"), map.type(0), nullptr, nullptr);
+    QVERIFY(orphan.toolTip().startsWith(QStringLiteral("<pre>Satellite   : <b></b><br>")));
+}
+
+void TestEvent::lineColour()
+{
+    IconMap map;
+    auto* track = new CommonLineStyle(nullptr);
+    track->setColor(QColor(100, 0, 0));
+    map.satellite->setTrack(track);
+    Event* tracked = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    QCOMPARE(tracked->getLineColor(), QColor(100, 0, 0).lighter(150));
+
+    // The library's own satellite class is not one of the program's: no colour.
+    CommonSatellite plain(nullptr);
+    plain.setTrack(new CommonLineStyle(nullptr));
+    Event other(MyTime::_origin__, QStringLiteral("b"), map.type(16), nullptr, &plain);
+    other.setView(&map.view);
+    QVERIFY(!other.getLineColor().isValid());
+}
+
+void TestEvent::collidesOnScreen()
+{
+    IconMap map;
+    // 16-pixel icons: 15 pixels apart they overlap, 16 apart they touch only.
+    Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    Event* near = map.icon(QStringLiteral("near"), QPointF(1.0 + 15 * 0.005, 0.5));
+    Event* far = map.icon(QStringLiteral("far"), QPointF(1.0 + 17 * 0.005, 0.5));
+    QVERIFY(a->collidesWithItem(near, Qt::IntersectsItemBoundingRect));
+    QVERIFY(!a->collidesWithItem(far, Qt::IntersectsItemBoundingRect));
+    QCOMPARE(a->collidingOnScreen(), QList<QGraphicsItem*>{near});
+    // Zoomed out a hundred times, the three overlap on screen.
+    map.view.resetTransform();
+    map.view.scale(2, 2);
+    QCOMPARE(a->collidingOnScreen().size(), 2);
+    // Hidden icons do not stack.
+    far->hide();
+    QCOMPARE(a->collidingOnScreen(), QList<QGraphicsItem*>{near});
+}
+
+void TestEvent::stackLabels()
+{
+    IconMap map;
+    QList<Event*> icons;
+    for (int i = 0; i < 8; ++i)
+        icons << map.icon(QString::number(i), QPointF(1.0 + i * 0.0001, 0.5));
+    for (Event* icon : icons)
+        icon->setTextVisible(true);
+    map.paint();
+    Event* leader = icons.first()->getStackLeader();
+    QVERIFY(leader);
+    QVector<QString> labels(8);
+    for (Event* icon : icons) {
+        QCOMPARE(icon->getStackLeader(), leader);
+        labels[icon->getStackIndex()] = icon->isLabelShown() ? icon->labelText() : QStringLiteral("-");
+    }
+    QCOMPARE(leader->getStackIndex(), 0);
+    // Positions 0 to 4 show names, 5 "(...)", the others nothing.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(!labels.at(i).isEmpty() && labels.at(i) != QLatin1String("-"),
+                 qPrintable(labels.toList().join(QLatin1Char(','))));
+    QCOMPARE(labels.at(5), QStringLiteral("(...)"));
+    QCOMPARE(labels.at(6), QStringLiteral("-"));
+    QCOMPARE(labels.at(7), QStringLiteral("-"));
+}
+
+void TestEvent::nonEventColliderTakesALine()
+{
+    IconMap map;
+    Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
+    b->setZValue(110); // a is above b
+    auto* other = new QGraphicsRectItem(-4, -4, 8, 8);
+    other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    other->setPos(1.0, 0.5);
+    other->setZValue(112);
+    map.scene.addItem(other);
+    a->setTextVisible(true);
+    b->setTextVisible(true);
+    map.paint();
+    // b paints first (lowest) and leads: the rectangle above takes line 1, a line 2.
+    QCOMPARE(b->getStackIndex(), 0);
+    QCOMPARE(a->getStackIndex(), 2);
+    QCOMPARE(a->getStackLeader(), b);
+}
+
+void TestEvent::fanOutOfOne_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("square");
+    QTest::newRow("even width: 34 pixels") << 16 << 34.0 << 68.0 + 16;
+    QTest::newRow("odd width: 34.5 rounds to 35") << 15 << 35.0 << 68.0 + 15;
+}
+
+void TestEvent::fanOutOfOne()
+{
+    QFETCH(int, size);
+    QFETCH(double, offset);
+    QFETCH(double, square);
+    IconMap map;
+    const QPointF home(1.0, 0.5);
+    Event* event = map.icon(QStringLiteral("a"), home, size);
+    Carto::AnimatedGroup* group = map.hover(event);
+    QVERIFY(group);
+    QCOMPARE(group->boundingRect(), QRectF(-square / 2, -square / 2, square, square));
+    QCOMPARE(group->pos(), home);
+    QVERIFY(event->isFannedOut());
+    QCOMPARE(event->zValue(), 115.0);
+    QVERIFY(!event->acceptHoverEvents());
+    QPropertyAnimation* animation = event->getAnimation();
+    QVERIFY(animation);
+    QCOMPARE(animation->duration(), 250);
+    QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutBack);
+    animation->setCurrentTime(250);
+    QVERIFY(!event->getAnimation());
+    const QPointF moved = map.pixels(home, event->pos());
+    QVERIFY2(qAbs(moved.x() - offset) < 1e-6 && qAbs(moved.y()) < 1e-6,
+             qPrintable(QStringLiteral("%1 %2").arg(moved.x()).arg(moved.y())));
+    map.paint();
+    map.leave(group);
+    QVERIFY(!event->isFannedOut());
+    QCOMPARE(event->pos(), home);
+    QCOMPARE(event->zValue(), 111.0);
+    QVERIFY(event->acceptHoverEvents());
+    for (QGraphicsItem* item : map.scene.items())
+        QVERIFY(!dynamic_cast<Carto::AnimatedGroup*>(item));
+}
+
+void TestEvent::fanOutOfAStack()
+{
+    IconMap map;
+    const QPointF home(1.0, 0.5);
+    QList<Event*> icons;
+    for (int i = 0; i < 3; ++i)
+        icons << map.icon(QString::number(i), home + QPointF(i * 0.005, 0.0));
+    Carto::AnimatedGroup* group = map.hover(icons.at(1));
+    QVERIFY(group);
+    const QList<Event*> fan = group->events();
+    QCOMPARE(fan.size(), 3);
+    QCOMPARE(fan.first(), icons.at(1));
+    // Radius 2n + 32 = 38 pixels around the hovered icon's home, the hovered one at angle 0.
+    const double radius = 38.0;
+    for (int i = 0; i < fan.size(); ++i) {
+        fan.at(i)->getAnimation()->setCurrentTime(250);
+        const double angle = 2.0 * M_PI * i / 3.0;
+        const QPointF expected(std::floor(radius * std::cos(angle) + 0.5), std::floor(radius * std::sin(angle) + 0.5));
+        const QPointF moved = map.pixels(icons.at(1)->getHomePosition(), fan.at(i)->pos());
+        QVERIFY2(QLineF(moved, expected).length() < 1e-6,
+                 qPrintable(QStringLiteral("%1: %2 %3").arg(i).arg(moved.x()).arg(moved.y())));
+    }
+    map.paint();
+    map.leave(group);
+    for (Event* icon : icons)
+        QCOMPARE(icon->pos(), icon->getHomePosition());
+}
+
+void TestEvent::leavingBeforeTheAnimationEnds()
+{
+    IconMap map;
+    Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
+    Carto::AnimatedGroup* group = map.hover(a);
+    QVERIFY(group);
+    a->getAnimation()->setCurrentTime(100);
+    QVERIFY(a->getAnimation() && b->getAnimation());
+    map.leave(group);
+    for (Event* icon : {a, b}) {
+        QVERIFY(!icon->getAnimation());
+        QCOMPARE(icon->pos(), icon->getHomePosition());
+        QVERIFY(!icon->isFannedOut());
+    }
+    // A new hover opens a new fan.
+    Carto::AnimatedGroup* again = map.hover(b);
+    QVERIFY(again);
+    QCOMPARE(again->events().first(), b);
+}
+
+QTEST_MAIN(TestEvent)
+#include "tst_Event.moc"
