@@ -1,7 +1,9 @@
 #include "Carto/Factory.h"
 
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Cluster.h"
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/EclipseArea.h"
 #include "Carto/Entities/Frame.h"
 #include "Carto/Entities/GroundStation.h"
 #include "Carto/Entities/Link.h"
@@ -10,6 +12,9 @@
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Events/Event.h"
+#include "Carto/Events/EventManager.h"
+#include "Carto/Events/GlobalEventManager.h"
 #include "Carto/Project.h"
 
 #include <VisualizerType.h>
@@ -78,6 +83,32 @@ Structure::Visualizers::Visualizer* Factory::newVisualizer(const Structure::Visu
 CommonSatellite* Factory::newSatellite(CommonProject* project)
 {
     return new Satellite(project);
+}
+
+CommonCluster* Factory::newCluster(CommonProject* project)
+{
+    return new Cluster(project);
+}
+
+CommonEclipseCircle* Factory::newEclipseCircle(CommonProject* project)
+{
+    return new EclipseArea(project);
+}
+
+CommonGlobalEventManager* Factory::newGlobalEventManager(CommonProject* project)
+{
+    return new GlobalEventManager(project);
+}
+
+CommonEventManager* Factory::newEventManager(CommonProject* project, IconProvider* entity)
+{
+    return new EventManager(project, entity);
+}
+
+CommonEvent* Factory::newEvent(const MyTime& date, const QString& name, CommonEventType* type, CommonFileCcsds* file,
+                               const IconProvider* entity)
+{
+    return new Event(date, name, type, file, entity);
 }
 
 } // namespace Carto

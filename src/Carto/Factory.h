@@ -43,6 +43,17 @@ public:
                                                       CommonProject* project) override;
     //! A new Carto::Satellite, as its CommonSatellite part.
     CommonSatellite* newSatellite(CommonProject* project) override;
+    //! A new Carto::Cluster, as its CommonCluster part.
+    CommonCluster* newCluster(CommonProject* project) override;
+    //! A new Carto::EclipseArea, as its CommonEclipseCircle part.
+    CommonEclipseCircle* newEclipseCircle(CommonProject* project) override;
+    //! A new Carto::GlobalEventManager, as its CommonGlobalEventManager part.
+    CommonGlobalEventManager* newGlobalEventManager(CommonProject* project) override;
+    //! A new Carto::EventManager of \a entity, as its CommonEventManager part.
+    CommonEventManager* newEventManager(CommonProject* project, IconProvider* entity) override;
+    //! A new Carto::Event, as its CommonEvent part.
+    CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type, CommonFileCcsds* file,
+                          const IconProvider* entity) override;
 };
 
 } // namespace Carto

@@ -1,5 +1,7 @@
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Cluster.h"
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/EclipseArea.h"
 #include "Carto/Entities/Frame.h"
 #include "Carto/Entities/GroundStation.h"
 #include "Carto/Entities/Link.h"
@@ -8,6 +10,9 @@
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Events/Event.h"
+#include "Carto/Events/EventManager.h"
+#include "Carto/Events/GlobalEventManager.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 
@@ -15,6 +20,7 @@
 #include <CommonLineStyle.h>
 #include <CommonPosition.h>
 #include <CommonProjectTime.h>
+#include <CommonSatellite.h>
 #include <CommonSky.h>
 #include <Visualizer.h>
 #include <VisualizerType.h>
@@ -72,6 +78,23 @@ const QList<Creation>& creations()
          [](const CommonProjectPart* p) { return isExactly<Carto::Link>(p); }},
         {"newSatellite", [](Carto::Factory& f, CommonProject* p) { return f.newSatellite(p); },
          [](const CommonProjectPart* p) { return isExactly<Carto::Satellite>(p); }},
+        {"newCluster", [](Carto::Factory& f, CommonProject* p) { return f.newCluster(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Cluster>(p); }},
+        {"newEclipseCircle", [](Carto::Factory& f, CommonProject* p) { return f.newEclipseCircle(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::EclipseArea>(p); }},
+        {"newGlobalEventManager", [](Carto::Factory& f, CommonProject* p) { return f.newGlobalEventManager(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::GlobalEventManager>(p); }},
+        {"newEventManager",
+         [](Carto::Factory& f, CommonProject* p) {
+             static CommonSatellite satellite(nullptr);
+             return f.newEventManager(p, &satellite);
+         },
+         [](const CommonProjectPart* p) { return isExactly<Carto::EventManager>(p); }},
+        {"newEvent",
+         [](Carto::Factory& f, CommonProject*) {
+             return f.newEvent(MyTime::_origin__, QStringLiteral("AOS"), nullptr, nullptr, nullptr);
+         },
+         [](const CommonProjectPart* p) { return isExactly<Carto::Event>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
