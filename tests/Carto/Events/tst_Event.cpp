@@ -147,6 +147,7 @@ private Q_SLOTS:
     void fanOutOfOne();
     void fanOutOfAStack();
     void leavingBeforeTheAnimationEnds();
+    void hoverThroughTheView();
 };
 
 void TestEvent::startsHiddenWithItsTooltip()
@@ -401,6 +402,32 @@ void TestEvent::leavingBeforeTheAnimationEnds()
     Carto::AnimatedGroup* again = map.hover(b);
     QVERIFY(again);
     QCOMPARE(again->events().first(), b);
+}
+
+void TestEvent::hoverThroughTheView()
+{
+    // The scene's own hover dispatch runs the group's leave handler, which takes the group out.
+    IconMap map;
+    Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
+    map.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    const QPoint centre = map.view.mapFromScene(QPointF(1.0, 0.5));
+    QTest::mouseMove(map.view.viewport(), centre + QPoint(1, 1));
+    QTest::mouseMove(map.view.viewport(), centre);
+    auto groups = [&] {
+        int n = 0;
+        for (QGraphicsItem* item : map.scene.items())
+            n += dynamic_cast<Carto::AnimatedGroup*>(item) ? 1 : 0;
+        return n;
+    };
+    QCOMPARE(groups(), 1);
+    QVERIFY(a->isFannedOut() && b->isFannedOut());
+    QTest::mouseMove(map.view.viewport(), centre + QPoint(150, 90));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(groups(), 0);
+    QVERIFY(!a->isFannedOut() && !b->isFannedOut());
+    QCOMPARE(a->pos(), a->getHomePosition());
 }
 
 QTEST_MAIN(TestEvent)
