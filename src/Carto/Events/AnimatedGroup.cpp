@@ -4,7 +4,6 @@
 
 #include <MathTools.h>
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsScene>
 
@@ -69,12 +68,8 @@ void AnimatedGroup::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
         event->returnHome();
     if (QGraphicsScene* own = scene())
         own->removeItem(this);
-    // The scene is still inside its hover dispatch for this item: it is freed afterwards.
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [this] { delete this; }, Qt::QueuedConnection);
-    else
-        delete this;
+    // The scene's hover dispatch no longer reaches the item once its leave handler runs.
+    delete this;
 }
 
 } // namespace Carto

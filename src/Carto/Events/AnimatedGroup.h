@@ -14,9 +14,8 @@ class Event;
  * keeps the fan open while the pointer stays inside.
  *
  * Life: created by the hovered icon, filled, fanned out; when the pointer leaves, it puts every
- * icon home, leaves the scene at once and is deleted from the event loop (never inside its own
- * hover handler, which the scene is still running). It never owns the events: one that the
- * library deletes meanwhile is skipped.
+ * icon home, leaves the scene and deletes itself. It never owns the events: one that the library
+ * deletes meanwhile is skipped.
  */
 class AnimatedGroup : public QGraphicsItem
 {

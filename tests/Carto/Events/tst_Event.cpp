@@ -120,7 +120,6 @@ struct IconMap
     {
         QGraphicsSceneHoverEvent leaveEvent(QEvent::GraphicsSceneHoverLeave);
         scene.sendEvent(group, &leaveEvent);
-        QCoreApplication::sendPostedEvents();
     }
     //! The pixel offset on screen from \a a to \a b.
     QPointF pixels(const QPointF& a, const QPointF& b) const { return (b - a) * 200.0; }
@@ -406,7 +405,7 @@ void TestEvent::leavingBeforeTheAnimationEnds()
 
 void TestEvent::hoverThroughTheView()
 {
-    // The scene's own hover dispatch runs the group's leave handler, which takes the group out.
+    // The scene's own hover dispatch runs the group's leave handler, in which the group deletes itself.
     IconMap map;
     Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
     Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
@@ -424,7 +423,6 @@ void TestEvent::hoverThroughTheView()
     QCOMPARE(groups(), 1);
     QVERIFY(a->isFannedOut() && b->isFannedOut());
     QTest::mouseMove(map.view.viewport(), centre + QPoint(150, 90));
-    QCoreApplication::sendPostedEvents();
     QCOMPARE(groups(), 0);
     QVERIFY(!a->isFannedOut() && !b->isFannedOut());
     QCOMPARE(a->pos(), a->getHomePosition());

@@ -474,7 +474,6 @@ void TestEventManager::unloadWhileAFanIsOpenAndAStackMarked()
     map.paint();
     QGraphicsSceneHoverEvent leave(QEvent::GraphicsSceneHoverLeave);
     map.scene.sendEvent(group, &leave);
-    QCoreApplication::sendPostedEvents();
     for (Carto::Event* icon : map.iconsInScene()) {
         QVERIFY(!icon->isFannedOut());
         QCOMPARE(icon->pos(), icon->getHomePosition());
