@@ -1,5 +1,7 @@
 #include "Carto/Entities/Satellite.h"
 
+#include "Carto/Entities/EclipseArea.h"
+
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Frame.h"
@@ -162,6 +164,10 @@ void Satellite::init(Graphics::Scene* scene, Updater* updater)
         if (!updater->isRegistered(frame)) {
             frame->init(scene, updater);
         }
+    }
+    if (auto* area = dynamic_cast<EclipseArea*>(getEclipseCircle())) {
+        // The umbra's contour is drawn at the satellite's altitude.
+        area->setAltitudeSource([this]() { return getAltitude(); });
     }
     if (auto* eclipse = dynamic_cast<Updatable*>(getEclipseCircle())) {
         eclipse->init(scene, updater);
