@@ -11,7 +11,9 @@
 #include "Carto/Entities/MaskPoint.h"
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
+#include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/StarCatalog.h"
 #include "Carto/Events/Event.h"
 #include "Carto/Events/EventManager.h"
 #include "Carto/Events/GlobalEventManager.h"
@@ -109,6 +111,21 @@ CommonEvent* Factory::newEvent(const MyTime& date, const QString& name, CommonEv
                                const IconProvider* entity)
 {
     return new Event(date, name, type, file, entity);
+}
+
+CommonStarCatalog* Factory::newStarCatalog(CommonProject* project)
+{
+    return new StarCatalog(project);
+}
+
+CommonROI* Factory::newClosedROI(CommonProject* project)
+{
+    return new ROI(project, true);
+}
+
+CommonROI* Factory::newOpenROI(CommonProject* project)
+{
+    return new ROI(project, false);
 }
 
 } // namespace Carto

@@ -22,6 +22,8 @@ public:
 
     //! A new Carto::Project that keeps this factory, as its CommonProject part.
     CommonProject* newProject() override;
+    //! A new Carto::StarCatalog, as its CommonStarCatalog part.
+    CommonStarCatalog* newStarCatalog(CommonProject* project) override;
     //! A new Carto::Body, as its CommonBody part.
     CommonBody* newBody(CommonProject* project) override;
     //! A new Carto::Component, as its CommonComponent part.
@@ -54,6 +56,10 @@ public:
     //! A new Carto::Event, as its CommonEvent part.
     CommonEvent* newEvent(const MyTime& date, const QString& name, CommonEventType* type, CommonFileCcsds* file,
                           const IconProvider* entity) override;
+    //! A new closed Carto::ROI (a filled surface), as its CommonROI part.
+    CommonROI* newClosedROI(CommonProject* project) override;
+    //! A new open Carto::ROI (a line), as its CommonROI part.
+    CommonROI* newOpenROI(CommonProject* project) override;
 };
 
 } // namespace Carto

@@ -9,7 +9,9 @@
 #include "Carto/Entities/MaskPoint.h"
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
+#include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/StarCatalog.h"
 #include "Carto/Events/Event.h"
 #include "Carto/Events/EventManager.h"
 #include "Carto/Events/GlobalEventManager.h"
@@ -95,6 +97,18 @@ const QList<Creation>& creations()
              return f.newEvent(MyTime::_origin__, QStringLiteral("AOS"), nullptr, nullptr, nullptr);
          },
          [](const CommonProjectPart* p) { return isExactly<Carto::Event>(p); }},
+        {"newStarCatalog", [](Carto::Factory& f, CommonProject* p) { return f.newStarCatalog(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::StarCatalog>(p); }},
+        {"newClosedROI", [](Carto::Factory& f, CommonProject* p) { return f.newClosedROI(p); },
+         [](const CommonProjectPart* p) {
+             auto* roi = dynamic_cast<const Carto::ROI*>(p);
+             return isExactly<Carto::ROI>(p) && roi->getIsClosed();
+         }},
+        {"newOpenROI", [](Carto::Factory& f, CommonProject* p) { return f.newOpenROI(p); },
+         [](const CommonProjectPart* p) {
+             auto* roi = dynamic_cast<const Carto::ROI*>(p);
+             return isExactly<Carto::ROI>(p) && !roi->getIsClosed();
+         }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
