@@ -1,6 +1,7 @@
 #include "Carto/Entities/StarCatalog.h"
 
 #include "App/StarCatalogLoader.h"
+#include "App/WorldView.h"
 #include "Carto/Entities/Star.h"
 #include "Carto/Entities/StarTrackHelper.h"
 #include "Carto/Entities/Track.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void readsTheCatalogueFile();
     void levelOfDetail_data();
     void levelOfDetail();
+    void followsTheWorldView();
     void trackedStarBeyondTheBlocks();
     void dotSizes_data();
     void dotSizes();
@@ -301,6 +303,24 @@ void TestStarCatalog::levelOfDetail()
     }
     QCOMPARE(firstHidden, shown);
     QCOMPARE(visibleCount, shown);
+}
+
+void TestStarCatalog::followsTheWorldView()
+{
+    SkyMap map;
+    App::WorldView worldView;
+    map.view.setScene(nullptr);
+    worldView.setScene(&map.scene);
+    worldView.setFixedSize(400, 200);
+    map.init();
+    // Painted at a scale of 600, the view reports that level of detail: two blocks are shown.
+    worldView.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&worldView));
+    worldView.setTransform(QTransform::fromScale(600, 600));
+    worldView.viewport()->repaint();
+    const QList<Star*>& stars = map.catalog->getStars();
+    QVERIFY(stars.at(999)->getItem()->isVisible());
+    QVERIFY(!stars.at(1000)->getItem()->isVisible());
 }
 
 void TestStarCatalog::trackedStarBeyondTheBlocks()
