@@ -2,6 +2,7 @@
 
 #include "App/BrokerProtocol.h"
 #include "App/WorldView.h"
+#include "Carto/Events/GlobalEventManager.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 #include "Carto/Updater.h"
@@ -160,8 +161,14 @@ void Orbiscan::connectTimeLoop()
     connect(loop, &TimeLoop::sigCreateROI, this, &Orbiscan::slotCreateROI);
     connect(loop, &TimeLoop::sigStatusBar, this, &Orbiscan::sigStatusBar);
     connect(project, &Carto::Project::sigStatusBar, this, &Orbiscan::sigStatusBar);
-    // The event files and texts go to the project's global event manager once the factory makes
-    // the program's own; until then the library's manager has no slots to receive them.
+    // The event files and texts go to the project's global event manager (the factory makes the
+    // program's own; a project made by another factory has none to receive them).
+    if (auto* events = dynamic_cast<Carto::GlobalEventManager*>(project->getGlobalEventManager())) {
+        connect(loop, &TimeLoop::sigEventLoadFile, events, &Carto::GlobalEventManager::slotEventLoadFile);
+        connect(loop, &TimeLoop::sigEventReloadFile, events, &Carto::GlobalEventManager::slotEventReloadFile);
+        connect(loop, &TimeLoop::sigEventUnloadFile, events, &Carto::GlobalEventManager::slotEventUnloadFile);
+        connect(loop, &TimeLoop::sigEnableAllEventText, events, &Carto::GlobalEventManager::slotSetAllEventTextVisible);
+    }
     connect(loop, &TimeLoop::sigNewProjectionCenter, this, &Orbiscan::slotOnNewProjectionCenterFromCommand);
     connect(loop, &TimeLoop::sigNewData, updater_, &Carto::Updater::slotNewStreamData);
     connect(loop, &TimeLoop::sigTick, this, &Orbiscan::slotTick);

@@ -154,10 +154,6 @@ void TestOrbiscan::everySignalHasOneReceiver()
     auto controller = make(ProjectFile());
     const TimeLoop* loop = controller->getTimeLoop();
     const QMetaObject* meta = loop->metaObject();
-    // The event-file signals reach the project's global event manager, which is the library's
-    // class as long as the factory does not make the program's own.
-    const QStringList eventManager = {"sigEventLoadFile(QString,QString)", "sigEventReloadFile(QString)",
-                                      "sigEventUnloadFile(QString)", "sigEnableAllEventText(bool)"};
     int signalCount = 0;
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
@@ -165,10 +161,6 @@ void TestOrbiscan::everySignalHasOneReceiver()
             continue;
         ++signalCount;
         const QString signature = QString::fromLatin1(method.methodSignature());
-        if (eventManager.contains(signature)) {
-            QCOMPARE(ReceiverCount::of(loop, method), 0);
-            continue;
-        }
         QVERIFY2(ReceiverCount::of(loop, method) == 1, qPrintable(signature));
     }
     QCOMPARE(signalCount, 86);
