@@ -71,6 +71,14 @@ void Project::setTrackHelper(Trackable* trackable, TrackHelper* helper)
         trackHelpers_.remove(trackable);
 }
 
+Geometry::RootTransform* Project::getRootTransform()
+{
+    if (!rootTransform_) {
+        rootTransform_ = new Geometry::RootTransform;
+    }
+    return rootTransform_;
+}
+
 State* Project::ownInitialState()
 {
     StateInstant* instant = getInitStateInstant();

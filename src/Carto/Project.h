@@ -90,6 +90,8 @@ public:
     void setTrackHelper(Trackable* trackable, TrackHelper* helper);
     //! The projection in force (the decorator in the mirrored views); null before createProjection.
     Geometry::Projection* getProjection() const { return projection_; }
+    //! The identity node at the top of the project's tree, made at the first call and kept.
+    Geometry::RootTransform* getRootTransform();
 
     /*!
      * Reads the mandatory property \a name of this application's initial state into \a value;
