@@ -18,6 +18,8 @@
 #include "Carto/Events/EventManager.h"
 #include "Carto/Events/GlobalEventManager.h"
 #include "Carto/Project.h"
+#include "Carto/Sensors/SensorSatellite.h"
+#include "Carto/Sensors/SensorStation.h"
 
 #include <VisualizerType.h>
 
@@ -126,6 +128,16 @@ CommonROI* Factory::newClosedROI(CommonProject* project)
 CommonROI* Factory::newOpenROI(CommonProject* project)
 {
     return new ROI(project, false);
+}
+
+CommonSensorSatellite* Factory::newSensorSatellite(CommonProject* project)
+{
+    return new SensorSatellite(project);
+}
+
+CommonSensorStation* Factory::newSensorStation(CommonProject* project)
+{
+    return new SensorStation(project);
 }
 
 } // namespace Carto

@@ -60,6 +60,10 @@ public:
     CommonROI* newClosedROI(CommonProject* project) override;
     //! A new open Carto::ROI (a line), as its CommonROI part.
     CommonROI* newOpenROI(CommonProject* project) override;
+    //! A new Carto::SensorSatellite, as its CommonSensorSatellite part.
+    CommonSensorSatellite* newSensorSatellite(CommonProject* project) override;
+    //! A new Carto::SensorStation, as its CommonSensorStation part.
+    CommonSensorStation* newSensorStation(CommonProject* project) override;
 };
 
 } // namespace Carto

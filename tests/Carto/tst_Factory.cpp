@@ -17,6 +17,8 @@
 #include "Carto/Events/GlobalEventManager.h"
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
+#include "Carto/Sensors/SensorSatellite.h"
+#include "Carto/Sensors/SensorStation.h"
 
 #include <CommonApplication.h>
 #include <CommonLineStyle.h>
@@ -109,6 +111,10 @@ const QList<Creation>& creations()
              auto* roi = dynamic_cast<const Carto::ROI*>(p);
              return isExactly<Carto::ROI>(p) && !roi->getIsClosed();
          }},
+        {"newSensorSatellite", [](Carto::Factory& f, CommonProject* p) { return f.newSensorSatellite(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::SensorSatellite>(p); }},
+        {"newSensorStation", [](Carto::Factory& f, CommonProject* p) { return f.newSensorStation(p); },
+         [](const CommonProjectPart* p) { return isExactly<Carto::SensorStation>(p); }},
         {"newProjectTime", [](Carto::Factory& f, CommonProject* p) { return f.newProjectTime(p); },
          [](const CommonProjectPart* p) { return isExactly<CommonProjectTime>(p); }},
         {"newSky", [](Carto::Factory& f, CommonProject* p) { return f.newSky(p); },
