@@ -12,6 +12,11 @@
 
 #include <memory>
 
+// Lets a cast by name reach the library's parts and the sensor part of a satellite sensor.
+Q_DECLARE_INTERFACE(CommonSensor, "CommonSensor")
+Q_DECLARE_INTERFACE(CommonSensorSatellite, "CommonSensorSatellite")
+Q_DECLARE_INTERFACE(Orbiscan::Carto::Sensor, "Sensor")
+
 namespace Orbiscan {
 namespace Graphics {
 class ItemLifeGuard;
@@ -33,6 +38,7 @@ namespace Carto {
 class SensorSatellite : public QObject, public CommonSensorSatellite, public Sensor
 {
     Q_OBJECT
+    Q_INTERFACES(CommonSensor CommonSensorSatellite Orbiscan::Carto::Sensor)
 
 public:
     explicit SensorSatellite(CommonProject* project);

@@ -86,6 +86,7 @@ class TestSensorSatellite : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void metaObject();
     void nadirConeIsARingOfClosedForm_data();
     void nadirConeIsARingOfClosedForm();
     void wideApertureGivesTheLimbRing_data();
@@ -106,6 +107,23 @@ private Q_SLOTS:
     void switches();
     void sampleProjectSensors();
 };
+
+void TestSensorSatellite::metaObject()
+{
+    Carto::Factory factory;
+    std::unique_ptr<CommonProject> project(factory.newProject());
+    std::unique_ptr<CommonSensorSatellite> created(factory.newSensorSatellite(project.get()));
+    auto* sensor = dynamic_cast<SensorSatellite*>(created.get());
+    QVERIFY(sensor);
+    QCOMPARE(int(sensor->getType()), 16);
+    QCOMPARE(QString::fromLatin1(sensor->metaObject()->className()),
+             QStringLiteral("Orbiscan::Carto::SensorSatellite"));
+    QVERIFY(sensor->qt_metacast("CommonSensorSatellite") == static_cast<void*>(created.get()));
+    QVERIFY(sensor->qt_metacast("CommonSensor") == static_cast<void*>(static_cast<CommonSensor*>(sensor)));
+    QVERIFY(sensor->qt_metacast("Sensor") == static_cast<void*>(static_cast<Carto::Sensor*>(sensor)));
+    QVERIFY(!sensor->getContourItem() && !sensor->getTrace() && sensor->getContour().isEmpty());
+    QVERIFY(!sensor->isVisible());
+}
 
 void TestSensorSatellite::nadirConeIsARingOfClosedForm_data()
 {
@@ -459,8 +477,13 @@ void TestSensorSatellite::sampleProjectSensors()
         for (const QVector3D& p : sensor->getContour().getPoints())
             QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()));
     }
-    qDebug() << "camera" << camera->getContour().getPoints().size() << "spectrometer"
-             << spectrometer->getContour().getPoints().size();
+    // One footprint per distinct time, each ring on the Earth or empty (the sample's attitudes
+    // point both sensors off the Earth for parts of the day).
+    for (SensorSatellite* sensor : {camera, spectrometer}) {
+        QCOMPARE(sensor->getContourComputationCount(), 8);
+        for (const QVector3D& p : sensor->getContour().getPoints())
+            QVERIFY(std::fabs(p.length() - earth->getRadius()) < 1e-3 * earth->getRadius());
+    }
 
     // Kourou's sensors: the radar takes the antenna's contour settings.
     auto* antenna =

@@ -254,7 +254,7 @@ void TestSensorStation::kourouRingOnTheMap()
     const double lat = 5.2 * M_PI / 180.0;
     const double lon = -52.8 * M_PI / 180.0;
     const double halfAngle = 0.5;
-    const double altitude = 700.0;
+    const double altitude = 20000.0;
     FakeStation* kourou = nullptr;
     SensorStation* radar = map.addStation(QStringLiteral("Kourou"), halfAngle * 180.0 / M_PI, &kourou);
     // The local frame: x north, y west, z up; the sensor's attitude is the identity, so its
