@@ -1,6 +1,7 @@
 #include "Carto/Sensors/Sensor.h"
 
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/MaskBase.h"
 #include "Carto/Project.h"
 #include "Carto/Sensors/ComputeAzimuthElevationSection.h"
 #include "Carto/Sensors/ComputeEllipticalSection.h"
@@ -167,11 +168,27 @@ bool Sensor::castRay(const QVector3D& direction, Geometry::GeometricalPath* path
 void Sensor::setMasksVisible(bool visible)
 {
     masksVisible_ = visible;
+    reapplyMaskSwitch(0);
 }
 
 void Sensor::setMaskTextsVisible(bool visible)
 {
     maskTextsVisible_ = visible;
+    reapplyMaskSwitch(1);
+}
+
+void Sensor::reapplyMaskSwitch(int kind)
+{
+    // Each mask's own switch again, now read with the sensor's; kind 1 thus takes the mask's
+    // shown state as its label switch.
+    auto reapply = [kind](CommonProjectPart* part) {
+        if (auto* mask = dynamic_cast<MaskBase*>(part)) {
+            mask->setVisibility(kind, mask->getVisibility(kind));
+        }
+    };
+    forEachMask(getMaskPoints(), reapply);
+    forEachMask(getMaskLines(), reapply);
+    forEachMask(getMaskSurfaces(), reapply);
 }
 
 void Sensor::computeFarContour(SensorContour3D& contour)

@@ -112,6 +112,8 @@ protected:
     Geometry::Transform* projectRoot() const;
     //! The body the sensor belongs to, looked up when init has not run yet.
     Body* lookUpBody() const;
+    //! setVisibility(kind, getVisibility(kind)) on every mask point, line and surface.
+    void reapplyMaskSwitch(int kind);
 
     Body* body_ = nullptr;
     bool masksVisible_ = false;

@@ -1,5 +1,8 @@
 #include "Carto/Sensors/SensorStation.h"
 
+#include "Carto/Entities/GroundStation.h"
+#include "Carto/Entities/MaskSurface.h"
+#include "Geometry/AzimuthalProjection.h"
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/SurfaceItem.h"
 
@@ -10,7 +13,10 @@
 #include <CommonSensorProp.h>
 #include <MyException.h>
 
+#include <QFile>
 #include <QGraphicsPolygonItem>
+#include <QTemporaryDir>
+#include <QTextStream>
 #include <QtTest>
 
 #include <cmath>
@@ -104,6 +110,8 @@ private Q_SLOTS:
     void bodySwitches();
     void zenith();
     void kourouRingOnTheMap();
+    void surfaceViewThroughTheStation();
+    void zenithThroughTheStationWithMasks();
 };
 
 void TestSensorStation::altitudeContours_data()
@@ -296,6 +304,96 @@ void TestSensorStation::kourouRingOnTheMap()
     QString why;
     QVERIFY2(RenderCheck::matches(image, QStringLiteral("sensor_station_kourou"), RenderCheck::Tolerance(), &why),
              qPrintable(why));
+}
+
+void TestSensorStation::surfaceViewThroughTheStation()
+{
+    SensorMap map;
+    auto* kourou = dynamic_cast<Carto::GroundStation*>(
+        map.builder.addGroundStation(QStringLiteral("Kourou"), map.earth, 5.2, -52.8, 10.0));
+    QVERIFY(kourou);
+    auto* antenna = dynamic_cast<SensorStation*>(kourou->getMainSensor());
+    auto* radar = dynamic_cast<SensorStation*>(map.builder.addStationSensor(QStringLiteral("Radar"), kourou));
+    QVERIFY(antenna && radar);
+    for (SensorStation* sensor : {antenna, radar})
+        sensor->getSensorProp()->setHalfAngles(0.5, 0.5);
+    antenna->fixedAltitude_ = 700.0;
+    radar->altitudeMode_ = 1;
+    map.init();
+
+    // The station hung its sensors below its local frame, gave the radar the antenna's
+    // settings and initialised both.
+    QCOMPARE(radar->altitudeMode_, 0);
+    QCOMPARE(radar->fixedAltitude_, 700.0);
+    QVERIFY(map.updater.isRegistered(antenna) && map.updater.isRegistered(radar));
+    map.update();
+    for (SensorStation* sensor : {antenna, radar}) {
+        QCOMPARE(sensor->getContours().size(), 1);
+        QCOMPARE(sensor->getContours().first().getPoints().size(), int(Carto::sensorSectionCount));
+        for (double radius : radiiOf(sensor->getContours().first()))
+            QVERIFY(std::fabs(radius - (R + 700.0)) < 1e-3 * R);
+        QVERIFY(!sensor->getSurfaceItem()->getPolygons().isEmpty());
+    }
+}
+
+void TestSensorStation::zenithThroughTheStationWithMasks()
+{
+    SensorMap map(Carto::ZenithMode, new Geometry::AzimuthalProjection);
+    auto* kourou = dynamic_cast<Carto::GroundStation*>(
+        map.builder.addGroundStation(QStringLiteral("Kourou"), map.earth, 5.2, -52.8, 10.0));
+    auto* toulouse = dynamic_cast<Carto::GroundStation*>(
+        map.builder.addGroundStation(QStringLiteral("Toulouse"), map.earth, 43.6, 1.4, 150.0));
+    auto* antenna = dynamic_cast<SensorStation*>(kourou->getMainSensor());
+    auto* radar = dynamic_cast<SensorStation*>(map.builder.addStationSensor(QStringLiteral("Radar"), kourou));
+    auto* theirs = dynamic_cast<SensorStation*>(toulouse->getMainSensor());
+    QVERIFY(kourou && toulouse && antenna && radar && theirs);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hills.txt"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream(&file) << "WUX_MASK_VERS = 1.0\n10 20\n10 30\n20 30\n";
+    }
+    auto* mask = dynamic_cast<Carto::MaskSurface*>(map.builder.addMaskSurface(QStringLiteral("Hills"), antenna, path));
+    QVERIFY(mask);
+
+    map.earth->setParentTransform(map.ownProject()->getRootTransform());
+    kourou->setReferenceMode(Carto::ZenithMode);
+    map.earth->init(map.scene.get(), &map.updater);
+
+    // Only the reference station's sensors are set up, each with one far contour.
+    QVERIFY(map.updater.isRegistered(antenna) && map.updater.isRegistered(radar));
+    QVERIFY(!map.updater.isRegistered(theirs));
+    QCOMPARE(thrownText([&] { theirs->init(map.scene.get(), &map.updater); }),
+             QStringLiteral("Only sensors belonging to RefObject should be instantiated"));
+    map.update();
+    for (SensorStation* sensor : {antenna, radar}) {
+        QCOMPARE(sensor->getContours().size(), 1);
+        QCOMPARE(sensor->getContours().first().getPoints().size(), int(Carto::sensorSectionCount));
+    }
+
+    // The mask hangs below the sensor and stays hidden until the sensor's switch is on.
+    QCOMPARE(mask->getParentTransform(), static_cast<Geometry::Transform*>(antenna->getRotation()));
+    auto shownItems = [&] {
+        int shown = 0;
+        for (QGraphicsItem* item : map.scene->items())
+            if (item->zValue() == 105.0 && item->isVisible())
+                ++shown;
+        return shown;
+    };
+    mask->setVisibility(0, true);
+    QVERIFY(!mask->isShown());
+    QCOMPARE(shownItems(), 0);
+    antenna->setMasksVisible(true);
+    QVERIFY(mask->isShown());
+    QCOMPARE(shownItems(), 1);
+    // The label switch takes the mask's shown state.
+    antenna->setMaskTextsVisible(true);
+    QVERIFY(mask->getVisibility(1));
+    antenna->setMasksVisible(false);
+    QVERIFY(!mask->isShown());
+    QCOMPARE(shownItems(), 0);
 }
 
 QTEST_MAIN(TestSensorStation)
