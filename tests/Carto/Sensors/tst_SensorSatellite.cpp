@@ -485,7 +485,9 @@ void TestSensorSatellite::sampleProjectSensors()
             QVERIFY(std::fabs(p.length() - earth->getRadius()) < 1e-3 * earth->getRadius());
     }
 
-    // Kourou's sensors: the radar takes the antenna's contour settings.
+    // Kourou's sensors, set up by the station: the radar took the antenna's contour settings;
+    // the antenna's first contour is at Explorer's altitude (the relay has no place, hence no
+    // altitude, and the second contour at the lowest altitude is not computed).
     auto* antenna =
         dynamic_cast<Carto::SensorStation*>(helper.getAnySensorByFullName(QStringLiteral("Earth|Kourou|Antenna")));
     auto* radar =
@@ -493,10 +495,19 @@ void TestSensorSatellite::sampleProjectSensors()
     QVERIFY(antenna && radar);
     QCOMPARE(antenna->altitudeMode_, 1);
     QCOMPARE(antenna->satellites_.size(), 2);
-    radar->copyContourSettings(*antenna);
+    QVERIFY(updater.isRegistered(antenna) && updater.isRegistered(radar));
     QCOMPARE(radar->altitudeMode_, 1);
     QCOMPARE(radar->fixedAltitude_, 500.0);
     QCOMPARE(radar->satellites_, antenna->satellites_);
+    QCOMPARE(antenna->getContours().size(), 2);
+    auto* explorer = dynamic_cast<Carto::Satellite*>(helper.getSatelliteByFullName(QStringLiteral("Earth|Explorer")));
+    QVERIFY(explorer);
+    const double explorerRadius = earth->getRadius() + explorer->getAltitude();
+    QCOMPARE(antenna->getContours().first().getPoints().size(), antenna->getSectionDirections().size());
+    for (const QVector3D& p : antenna->getContours().first().getPoints())
+        QVERIFY2(std::fabs(p.length() - explorerRadius) < 1e-3 * explorerRadius,
+                 qPrintable(QString::number(p.length())));
+    QVERIFY(antenna->getContours().last().isEmpty());
     project.reset();
 }
 
