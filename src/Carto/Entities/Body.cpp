@@ -1,17 +1,22 @@
 #include "Carto/Entities/Body.h"
 
+#include "Carto/Entities/PlanetographicGrid.h"
 #include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
 #include "Geometry/EllipsoidalCoordSystem.h"
 #include "Geometry/PartiallyVisible.h"
 #include "Geometry/ProcessValues.h"
+#include "Geometry/Projection.h"
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/Scene.h"
+#include "Layers/GraphicLayer.h"
+#include "Layers/LayerFactory.h"
 
 #include <CommonGeometry.h>
 #include <CommonGroundStation.h>
@@ -24,9 +29,13 @@
 #include <CommonQuaternion.h>
 #include <CommonROI.h>
 #include <KnownBodyCatalog.h>
+#include <Layer.h>
+#include <LayerManager.h>
+#include <LocalTileMapLayer.h>
 #include <MyException.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QGraphicsView>
 
 namespace Orbiscan {
@@ -45,6 +54,10 @@ bool hangsUnderCentre(CommonNamedObject::WuxObjectTypeEnum_t type)
     return type == CommonNamedObject::eSatellite || type == CommonNamedObject::eCluster ||
            type == CommonNamedObject::eBody || type == CommonNamedObject::eBodyWithoutGeometry;
 }
+
+// The Earth's fine tile pyramid, where the suite installs it; relative paths of local pyramids
+// are taken against the parent of the program's directory.
+const char* const earthTilePyramidPath = "../Viewer3D/bin/extras/BMNG/textures/hires/BMNG";
 
 template <typename List>
 void initEach(const List& list, Graphics::Scene* scene, Updater* updater)
@@ -92,6 +105,11 @@ Body::~Body()
 {
     qDeleteAll(terminators_);
     terminators_.clear();
+    if (grid_ && gridUpdater_) {
+        gridUpdater_->unregisterUpdatable(grid_);
+    }
+    delete grid_;
+    grid_ = nullptr;
     delete icon_.data();
     if (Geometry::currentCoordSystem == coordSystem_) {
         Geometry::setCurrentCoordSystem(nullptr);
@@ -199,16 +217,61 @@ void Body::createIcon(Graphics::Scene* scene)
 
 void Body::createLayers(Graphics::Scene* scene)
 {
-    // The layer factory builds the reference body's background layers here.
-    Q_UNUSED(scene)
+    const Layers::LayerFactory factory(this);
+    const QList<Structure::Layers::Layer*> layers =
+        getLayerManager() ? getLayerManager()->getLayers() : QList<Structure::Layers::Layer*>();
+    const QString projectionName = Geometry::currentProjection ? Geometry::currentProjection->getName() : QString();
+
+    // The Earth with nothing but its built-in picture takes the fine tile pyramid when it is
+    // installed: the equirectangular projection is the pyramid's own, so no projection test.
+    if (getKBC().isNamedEarth(getShortName()) && layers.size() == 1 &&
+        layers.first()->getLayerType() == Structure::Layers::Layer::eBuiltin &&
+        projectionName == QLatin1String("Equirectangular")) {
+        const QString relativePath = QString::fromLatin1(earthTilePyramidPath);
+        if (QDir(Structure::Layers::LocalTileMapLayer::getAbsoluteTileMapPath(relativePath)).exists()) {
+            const Structure::Layers::LocalTileMapLayer tiles(project(), layers.first()->getShortName(), relativePath,
+                                                             QString());
+            scene->addLayer(factory.createGraphicLayer(tiles));
+            return;
+        }
+    }
+
+    // The scene stacks them in the order they come: the last description goes first.
+    for (int i = layers.size() - 1; i >= 0; --i) {
+        const Structure::Layers::Layer* description = layers.at(i);
+        try {
+            const QString layerProjection = description->getProjectionName();
+            const bool incompatible =
+                !layerProjection.isEmpty() && layerProjection.compare(projectionName, Qt::CaseInsensitive) != 0;
+            Layers::GraphicLayer* layer = factory.createGraphicLayer(*description);
+            layer->setVisible(false);
+            if (incompatible) {
+                layer->setEnabled(false);
+                handleMessage(tr("Warning: Projection of layer \"%1\" (%2) is not compatible with the current "
+                                 "projection (%3). This layer will be ignored.")
+                                  .arg(description->getShortName(), layerProjection, projectionName));
+            }
+            scene->addLayer(layer);
+        } catch (const MyException& exception) {
+            handleMessage(exception.getText());
+        }
+    }
 }
 
 void Body::createPlanetographicGrid(Graphics::Scene* scene, Updater* updater)
 {
-    // The body's planetographic grid is built here: hung under the innermost translation,
-    // then initialised with the scene and the updater.
-    Q_UNUSED(scene)
-    Q_UNUSED(updater)
+    delete grid_;
+    grid_ = new PlanetographicGrid(getRadius(), getRotation());
+    grid_->setParentTransform(getInnermostTranslation());
+    gridUpdater_ = updater;
+    grid_->init(scene, updater);
+}
+
+void Body::setPlanetographicGridVisible(bool visible)
+{
+    if (grid_) {
+        grid_->setVisible(visible);
+    }
 }
 
 void Body::initEntities(Graphics::Scene* scene, Updater* updater)
@@ -266,7 +329,9 @@ void Body::setChildrenObserver(Geometry::ProjectableFrame* observer, UpdatableMo
         return;
     }
     observeEach(getGroundStations(), observer);
-    // The planetographic grid takes the observer here, after the stations.
+    if (grid_) {
+        grid_->setObserver(observer);
+    }
     observeEach(getPOIs(), observer);
     observeEach(getROIs(), observer);
 }

@@ -32,6 +32,7 @@ class Scene;
 }
 namespace Carto {
 
+class PlanetographicGrid;
 class Terminator;
 class Track;
 class Updater;
@@ -128,6 +129,10 @@ public:
     const QList<Terminator*>& getTerminators() const { return terminators_; }
     //! Shows or hides the icon; the surface reference has none.
     void setIconVisible(bool visible);
+    //! Shows or hides the planetographic grid, when the body has one.
+    void setPlanetographicGridVisible(bool visible);
+    //! The grid, built by init unless the body carries the zenith view's station; null before.
+    PlanetographicGrid* getPlanetographicGrid() const { return grid_; }
     //! True in the zenith view when one of the body's ground stations is the root.
     bool hasReferenceStation() const { return referenceStation_; }
 
@@ -161,6 +166,10 @@ private:
     bool referenceStation_ = false;
     QList<Terminator*> terminators_;
     Geometry::CoordSystem* coordSystem_ = nullptr;
+    PlanetographicGrid* grid_ = nullptr;
+    // The grid is registered with the updater, which outlives the body as a rule; it is
+    // unregistered when the body goes, unless the updater went first.
+    QPointer<Updater> gridUpdater_;
     // The scene may delete its items first when it goes before the project.
     QPointer<Graphics::IconItem> icon_;
     QList<CommonValue*> streamedValues_;

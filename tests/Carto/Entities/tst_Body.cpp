@@ -135,6 +135,8 @@ struct SurfaceMap
     }
     ~SurfaceMap()
     {
+        // The bodies go before the scene, as in the program: their grids are in it.
+        delete builder.takeProject();
         Geometry::setCurrentProjection(nullptr);
         Geometry::setCurrentCoordSystem(nullptr);
     }
