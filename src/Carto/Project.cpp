@@ -1,18 +1,26 @@
 #include "Carto/Project.h"
 
+#include "Carto/Entities/Body.h"
+#include "Carto/Entities/Track.h"
+#include "Carto/Entities/TrackHelper.h"
+#include "Carto/Entities/Trackable.h"
 #include "Carto/SceneReference.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/Projection.h"
 #include "Geometry/ProjectionFactory.h"
 #include "Geometry/ProjectionParameters.h"
 #include "Geometry/RootTransform.h"
+#include "Graphics/GraphicsProcessValues.h"
+#include "Layers/GraphicGridLayer.h"
 
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
 #include <CommonComponent.h>
+#include <CommonGlobalEventManager.h>
 #include <CommonNamedObject.h>
 #include <CommonSatellite.h>
 #include <CommonSky.h>
+#include <Layer.h>
 #include <MyException.h>
 #include <ProjectEntityHelper.h>
 #include <State.h>
@@ -20,6 +28,7 @@
 #include <StateProp.h>
 
 #include <QDebug>
+#include <QQuaternion>
 #include <QVariant>
 
 namespace Orbiscan {
@@ -31,6 +40,21 @@ namespace {
 enum SceneReferenceKind { BodyReference = 2, SatelliteReference = 3, SensorReference = 5, StationReference = 6 };
 
 const QString defaultReferenceName = QStringLiteral("Default");
+
+// Kind masks of the look-ups by full name.
+const int bodyMask = CommonNamedObject::eBodyWithoutGeometry | CommonNamedObject::eBody;
+const int bodyOrSatelliteMask = bodyMask | CommonNamedObject::eSatellite;
+const int bodySatelliteOrStationMask = bodyOrSatelliteMask | CommonNamedObject::eGroundStation;
+
+// The coverage thresholds are whole percents within 0 to 100.
+int clampedPercent(double value)
+{
+    if (value > 100.0)
+        return 100;
+    if (value < 0.0)
+        return 0;
+    return int(value);
+}
 
 // The operation's full signature, for the null-pointer message: written out so that the text
 // does not depend on the compiler.
@@ -61,6 +85,84 @@ Project::Project(CommonFactory* factory)
 Project::~Project()
 {
     delete rootTransform_;
+    rootTransform_ = nullptr;
+    qDeleteAll(trackHelpers_);
+    trackHelpers_.clear();
+    stationSatelliteLinks_.clear();
+}
+
+void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
+{
+    if (!scene)
+        throw MyException(QObject::tr("Invalid Scene in %1").arg(QStringLiteral("init")));
+    if (!projection_)
+        throw MyException(QObject::tr("Projection was not loaded in %1").arg(QStringLiteral("init")));
+    SceneReference* reference = getSceneReference();
+    if (!reference)
+        throw MyException(tr("No scene reference defined!"));
+
+    createLinkGeometry();
+    reference->setReferenceMode(mode);
+
+    for (CommonBody* description : getBodyListSunFirst()) {
+        auto* body = dynamic_cast<Body*>(description);
+        if (!body)
+            continue;
+        body->init(scene, updater);
+        if (body->isTrackable()) {
+            trackHelpers_.insert(body, new TrackHelper(body, scene, updater, body, body->getTrack()));
+        }
+        body->setChildrenObserver(dynamic_cast<Geometry::ProjectableFrame*>(reference), updater->getMode());
+    }
+
+    if (Layers::GraphicGridLayer::hasViewGrid(projection_)) {
+        auto* layer = new Layers::GraphicGridLayer(QStringLiteral("View Grid"), projection_, mode == ZenithMode);
+        connect(this, &Project::sigChangeViewGridVisibility, layer, &Layers::GraphicGridLayer::slotSetVisibility);
+        connect(this, &Project::sigChangeViewGridColor, layer, &Layers::GraphicGridLayer::slotSetColor);
+        scene->addLayer(layer);
+    }
+
+    if (CommonGlobalEventManager* events = getGlobalEventManager())
+        events->loadEvents();
+
+    auto* sceneObject = dynamic_cast<QObject*>(scene);
+    connect(this, SIGNAL(sigChangeLayerVisibility(const QString&, bool)), sceneObject,
+            SLOT(slotChangeLayerVisibility(const QString&, bool)));
+    connect(this, SIGNAL(sigChangeLayerOpacity(const QString&, double)), sceneObject,
+            SLOT(slotChangeLayerOpacity(const QString&, double)));
+}
+
+void Project::createLinkGeometry()
+{
+    delete rootTransform_;
+    rootTransform_ = new Geometry::RootTransform();
+    CommonSky* sky = getSky();
+    if (!sky)
+        throw MyException(QObject::tr("Invalid Sky in %1").arg(QStringLiteral("createLinkGeometry")));
+    if (auto* sun = dynamic_cast<Body*>(sky->getSun()))
+        sun->setParentTransform(rootTransform_);
+    // The project's own bodies (the planets, with their moons, satellites and surface
+    // entities) are placed in the same frame as the sun: hung nowhere, they and everything
+    // on them would have no path to the scene reference, nor their children a parent.
+    for (CommonBody* description : getBodyList()) {
+        auto* body = dynamic_cast<Body*>(description);
+        if (body && description->getParentPart() == this)
+            body->setParentTransform(rootTransform_);
+    }
+}
+
+QStringList Project::getStoreCommands() const
+{
+    QStringList commands;
+    if (projection_ && projection_->canMoveCentre()) {
+        const QQuaternion q = projection_->orientation();
+        commands.append(QStringLiteral("CMD PROP ProjectionCenter \"%1 %2 %3 %4\"")
+                            .arg(q.scalar(), 0, 'g', -1)
+                            .arg(q.x(), 0, 'g', -1)
+                            .arg(q.y(), 0, 'g', -1)
+                            .arg(q.z(), 0, 'g', -1));
+    }
+    return commands;
 }
 
 void Project::setTrackHelper(Trackable* trackable, TrackHelper* helper)
@@ -123,19 +225,6 @@ void Project::getInitialStateValue(const QString& name, T* value)
 template void Project::getInitialStateValue<ChoiceHandler_t>(const QString&, ChoiceHandler_t*);
 template void Project::getInitialStateValue<bool>(const QString&, bool*);
 template void Project::getInitialStateValue<double>(const QString&, double*);
-
-void Project::init(Graphics::Scene* scene, UpdatableMode /*mode*/, Updater* /*updater*/)
-{
-    if (!scene)
-        throw MyException(tr("Invalid Scene in %1").arg(QStringLiteral("init")));
-    // The scene content (root transform, star catalogue, terminators, entities, links, view
-    // grid) is not built here yet: the map shows the projection's background alone.
-}
-
-QStringList Project::getStoreCommands() const
-{
-    return QStringList();
-}
 
 void Project::readProjectionParameters(UpdatableMode mode, QString& name, Geometry::ProjectionParameters& parameters)
 {
@@ -247,20 +336,41 @@ void Project::slotToggleStationsVisible()
 {
 }
 
-void Project::slotEnableTrack(QString, bool)
+void Project::slotEnableTrack(QString objectName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonNamedObject* object = helper.getNamedObjectByFullName(objectName, bodyOrSatelliteMask);
+    auto* trackable = dynamic_cast<Trackable*>(object);
+    TrackHelper* trackHelper = trackable ? trackHelpers_.value(trackable, nullptr) : nullptr;
+    if (!trackHelper)
+        return;
+    // A satellite's track is one of its parts, switched with the rest of it; that branch comes
+    // with the part-visibility state.
+    if (object->getType() == CommonNamedObject::eSatellite)
+        return;
+    trackHelper->setVisible(enabled);
 }
 
-void Project::slotSetTrackWindow(QString, MyDuration, MyDuration)
+void Project::slotSetTrackWindow(QString objectName, MyDuration beginDuration, MyDuration endDuration)
 {
+    const ProjectEntityHelper helper(this);
+    auto* trackable = dynamic_cast<Trackable*>(helper.getNamedObjectByFullName(objectName, bodyOrSatelliteMask));
+    TrackHelper* trackHelper = trackable ? trackHelpers_.value(trackable, nullptr) : nullptr;
+    if (!trackHelper)
+        return;
+    trackHelper->setTrackWindow(beginDuration, endDuration);
+    trackable->setStreamWindow(beginDuration);
 }
 
 void Project::slotEnableStationLinksForSatellite(QString, bool)
 {
 }
 
-void Project::slotEnablePlanetographicGrid(QString, bool)
+void Project::slotEnablePlanetographicGrid(QString objectName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    if (auto* body = dynamic_cast<Body*>(helper.getNamedObjectByFullName(objectName, bodyMask)))
+        body->setPlanetographicGridVisible(enabled);
 }
 
 void Project::slotEnableAimContour(QString, bool)
@@ -271,12 +381,18 @@ void Project::slotEnableSensorTrace(QString, bool)
 {
 }
 
-void Project::slotChangeLayerVisibility(QString, bool)
+void Project::slotChangeLayerVisibility(QString layerFullName, bool visible)
 {
+    const ProjectEntityHelper helper(this);
+    if (const Structure::Layers::Layer* layer = helper.getLayerByFullName(layerFullName))
+        emit sigChangeLayerVisibility(layer->getShortName(), visible);
 }
 
-void Project::slotChangeLayerOpacity(QString, double)
+void Project::slotChangeLayerOpacity(QString layerFullName, double opacity)
 {
+    const ProjectEntityHelper helper(this);
+    if (const Structure::Layers::Layer* layer = helper.getLayerByFullName(layerFullName))
+        emit sigChangeLayerOpacity(layer->getShortName(), opacity);
 }
 
 void Project::slotEnableSatelliteFrameAxes(QString, bool)
@@ -399,8 +515,14 @@ void Project::slotEnableEclipseCircle(QString, bool)
 {
 }
 
-void Project::slotEnableSubEntityPoint(QString, bool)
+void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonNamedObject* object = helper.getNamedObjectByFullName(objectName, bodySatelliteOrStationMask);
+    // Satellites and stations follow their own kinds' rules; a body shows or hides its icon
+    // (the reference body keeps it as it is).
+    if (auto* body = dynamic_cast<Body*>(object))
+        body->setIconVisible(enabled);
 }
 
 void Project::slotSetEventsVisible(QString, QStringList)
@@ -415,20 +537,23 @@ void Project::slotSetSensorGeometrySectionCount(uint)
 {
 }
 
-void Project::slotSetSensorCoverageSignificantThreshold(double)
+void Project::slotSetSensorCoverageSignificantThreshold(double significantThreshold)
 {
+    Orbiscan::sensorCoverageSignificantThreshold = clampedPercent(significantThreshold);
 }
 
-void Project::slotSetSensorCoverageMergingThreshold(double)
+void Project::slotSetSensorCoverageMergingThreshold(double mergingThreshold)
 {
+    Orbiscan::sensorCoverageMergingThreshold = clampedPercent(mergingThreshold);
 }
 
 void Project::slotSetSensorCoverageNadirOptimization(bool)
 {
 }
 
-void Project::slotSetTrackSamplingResolution(int)
+void Project::slotSetTrackSamplingResolution(int trackSamplingResolution)
 {
+    Track::setSamplingResolution(trackSamplingResolution);
 }
 
 void Project::slotChangeStationSatelliteLinksTextFont(QFont)
@@ -495,8 +620,13 @@ void Project::slotChangeVisualizerVisibility(QString, bool)
 {
 }
 
-void Project::slotOnSimulationTimeModeChanged(bool)
+void Project::slotOnSimulationTimeModeChanged(bool isSimulationRealTime)
 {
+    // Choosing a time by dragging along a track only makes sense while the broker's time is
+    // not the wall clock.
+    const QList<TrackHelper*> helpers = trackHelpers_.values();
+    for (TrackHelper* trackHelper : helpers)
+        trackHelper->setDraggable(!isSimulationRealTime);
 }
 
 } // namespace Carto

@@ -106,12 +106,15 @@ public:
     void getInitialStateValue(const QString& name, T* value);
 
     /*!
-     * Builds the project's content in \a scene for \a mode, registering what it draws with
-     * \a updater. Called once, after createProjection.
-     * \throws MyException "Invalid Scene in init" for a null scene
+     * Turns the loaded project into scene content, once, after createProjection: the geometry's
+     * root, the scene reference for \a mode, every body (the sun first) with its track helper,
+     * the view grid layer, the events and the layer signals wired to \a scene. Catches nothing:
+     * an entity's exception reaches the caller with what was built so far.
+     * \throws MyException "Invalid Scene in %1", "Projection was not loaded in %1", "No scene
+     * reference defined!", "Invalid Sky in %1", and what the entities throw
      */
     void init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater);
-    //! The broker commands that restore the view, for the broker's saved state; changes nothing.
+    //! The broker commands that restore the view: the projection's centre when it can move.
     QStringList getStoreCommands() const;
 
 Q_SIGNALS:
@@ -196,6 +199,8 @@ protected Q_SLOTS:
     void slotOnSimulationTimeModeChanged(bool isSimulationRealTime);
 
 private:
+    //! The root of the geometrical tree, with the sky's sun hung under it.
+    void createLinkGeometry();
     //! This application's state in the initial instant, created when missing; never null.
     State* ownInitialState();
 

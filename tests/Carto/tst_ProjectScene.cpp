@@ -1,0 +1,406 @@
+#include "Carto/Entities/Body.h"
+#include "Carto/Entities/PlanetographicGrid.h"
+#include "Carto/Entities/Track.h"
+#include "Carto/Entities/TrackHelper.h"
+#include "Carto/Factory.h"
+#include "Carto/Project.h"
+#include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/EquirectangularProjection.h"
+#include "Geometry/Projection.h"
+#include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/ViewGrid.h"
+#include "Graphics/WorldScene.h"
+#include "Layers/GraphicGridLayer.h"
+#include "Layers/GraphicLayer.h"
+#include "Layers/GraphicTextureLayer.h"
+
+#include "MessageLog.h"
+
+#include <ChoiceHandler_t.h>
+#include <CommonBody.h>
+#include <CommonSky.h>
+#include <LayerManager.h>
+#include <MyException.h>
+#include <ProjectBuilder.h>
+#include <TextureLayer.h>
+
+#include <QGraphicsView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orbiscan;
+using Carto::Body;
+using Carto::Project;
+
+namespace {
+
+const int applicationId = 7;
+
+template <typename F>
+QString thrownText(F f)
+{
+    try {
+        f();
+    } catch (const MyException& e) {
+        return e.getText();
+    }
+    return QString();
+}
+
+class RecordingScene : public Graphics::WorldScene
+{
+public:
+    using WorldScene::WorldScene;
+    void addLayer(Layers::GraphicLayer* layer) override
+    {
+        layers.append(layer);
+        WorldScene::addLayer(layer);
+    }
+    QList<Layers::GraphicLayer*> layers;
+};
+
+void placeAt(ProjectBuilder& builder, CommonBody* body, const QVector3D& position)
+{
+    body->setEphemerisMode(CommonBody::eEphemerisCustom);
+    builder.setConstantPosition(body, position);
+}
+
+/*
+ * The surface view of a small project: the Earth as reference with one texture layer, the Moon
+ * beside it, the builder's sun far away; the projection that the state names, the world scene
+ * on it in a view, and the updater. The project goes before the updater and the scene, as the
+ * controller has it.
+ */
+struct SceneProject
+{
+    Carto::Factory factory;
+    std::unique_ptr<Project> project;
+    std::unique_ptr<Carto::Updater> updater;
+    std::unique_ptr<RecordingScene> scene;
+    QGraphicsView view;
+    Geometry::Projection* shown = nullptr;
+    Body* earth = nullptr;
+    Body* moon = nullptr;
+    Body* sun = nullptr;
+
+    explicit SceneProject(const QString& projection = QStringLiteral("Equirectangular"),
+                          Carto::UpdatableMode mode = Carto::SurfaceMode)
+    {
+        ProjectBuilder builder(&factory);
+        builder.setTimeSpan(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00")),
+                            MyTime::fromCcsdsString(QStringLiteral("2024-01-02T00:00:00")));
+        CommonBody* earthBody = builder.addBody(QStringLiteral("Earth"), 6378.137);
+        placeAt(builder, earthBody, QVector3D());
+        CommonBody* moonBody = builder.addBody(QStringLiteral("Moon"), 1737.4);
+        placeAt(builder, moonBody, QVector3D(384400, 0, 0));
+        placeAt(builder, builder.project()->getSky()->getSun(), QVector3D(0, 1.5e8, 0));
+        earthBody->getLayerManager()->addLayer(new Structure::Layers::TextureLayer(
+            builder.project(), QStringLiteral("Relief"), QStringLiteral("/no/such.png")));
+        builder.setInitialStateProperty(applicationId, QStringLiteral("SceneReference"),
+                                        QVariant::fromValue(ChoiceHandler_t(2, QStringLiteral("Earth"))));
+        builder.setInitialStateProperty(applicationId, QStringLiteral("MapProjection"),
+                                        QVariant::fromValue(ChoiceHandler_t(0, projection)));
+        builder.setInitialStateProperty(applicationId, QStringLiteral("ProjectionOnHorizon"), QVariant(true));
+        builder.setInitialStateProperty(applicationId, QStringLiteral("FieldOfView"), QVariant(180.0));
+        project.reset(dynamic_cast<Project*>(builder.takeProject()));
+        project->setApplicationId(applicationId);
+        earth = dynamic_cast<Body*>(earthBody);
+        moon = dynamic_cast<Body*>(moonBody);
+        sun = dynamic_cast<Body*>(project->getSky()->getSun());
+        updater.reset(new Carto::Updater(mode));
+        shown = project->createProjection(mode);
+        scene.reset(new RecordingScene(shown));
+        view.setScene(scene.get());
+        view.setFixedSize(400, 200);
+    }
+    ~SceneProject()
+    {
+        Geometry::Projection* inForce = project->getProjection();
+        project.reset();
+        updater.reset();
+        scene.reset();
+        // The decorator of the mirrored views owns the projection it turns.
+        delete inForce;
+        Geometry::setCurrentProjection(nullptr);
+        Geometry::setCurrentCoordSystem(nullptr);
+    }
+    void init() { project->init(scene.get(), Carto::SurfaceMode, updater.get()); }
+    Layers::GraphicLayer* layerNamed(const QString& name) const
+    {
+        for (Layers::GraphicLayer* layer : scene->layers)
+            if (layer->getName() == name)
+                return layer;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestProjectScene : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initBuildsTheSurfaceView();
+    void initWithThePolarMap();
+    void initFailures();
+    void storeCommands_data();
+    void storeCommands();
+    void timeModeSwitchesDragging();
+    void coverageThresholds_data();
+    void coverageThresholds();
+    void trackSamplingResolution();
+    void bodySlots_data();
+    void bodySlots();
+    void layerSlots_data();
+    void layerSlots();
+    void trackWindow();
+};
+
+void TestProjectScene::initBuildsTheSurfaceView()
+{
+    SceneProject scene;
+    MessageLog log;
+    scene.init();
+
+    // The reference carries its layers and grid, no icon and no track.
+    QVERIFY(scene.layerNamed(QStringLiteral("Relief")));
+    QVERIFY(scene.earth->getPlanetographicGrid());
+    QVERIFY(!scene.earth->getIcon());
+    QVERIFY(!scene.project->getTrackHelper(scene.earth));
+    // The others are drawn as icons and followed by their tracks.
+    QVERIFY(scene.moon->getIcon());
+    QVERIFY(scene.project->getTrackHelper(scene.moon));
+    QVERIFY(scene.project->getTrackHelper(scene.sun));
+    QVERIFY(scene.updater->isRegistered(scene.project->getTrackHelper(scene.moon)->getTrack()));
+
+    auto* grid = qobject_cast<Layers::GraphicGridLayer*>(scene.layerNamed(QStringLiteral("View Grid")));
+    QVERIFY(grid);
+    // The relays reach the view grid layer; only the cylindrical grid of this map, no cardinal points.
+    QVERIFY(grid->getViewGrid());
+    QVERIFY(!grid->getCardinalPoints());
+    QVERIFY(grid->getViewGrid()->isVisible());
+    emit scene.project->sigChangeViewGridVisibility(false);
+    QVERIFY(!grid->getViewGrid()->isVisible());
+    emit scene.project->sigChangeViewGridVisibility(true);
+    QVERIFY(grid->getViewGrid()->isVisible());
+    emit scene.project->sigChangeViewGridColor(QColor(Qt::red));
+    QCOMPARE(grid->getViewGrid()->getMainPen().color(), QColor(Qt::red));
+    QVERIFY(log.criticals().isEmpty());
+}
+
+void TestProjectScene::initWithThePolarMap()
+{
+    SceneProject scene(QStringLiteral("Polar"));
+    scene.init();
+    QVERIFY(!scene.layerNamed(QStringLiteral("View Grid")));
+    // The layer signals are wired all the same: the scene switches the body's layer.
+    auto* relief = qobject_cast<Layers::GraphicTextureLayer*>(scene.layerNamed(QStringLiteral("Relief")));
+    QVERIFY(relief);
+    QVERIFY(!relief->isVisible());
+    scene.project->slotChangeLayerVisibility(QStringLiteral("Earth|Relief"), true);
+    QVERIFY(relief->isVisible());
+}
+
+void TestProjectScene::initFailures()
+{
+    {
+        SceneProject scene;
+        QCOMPARE(thrownText([&] { scene.project->init(nullptr, Carto::SurfaceMode, scene.updater.get()); }),
+                 QStringLiteral("Invalid Scene in init"));
+        QVERIFY(scene.scene->layers.isEmpty());
+    }
+    {
+        Carto::Factory factory;
+        ProjectBuilder builder(&factory);
+        std::unique_ptr<Project> project(dynamic_cast<Project*>(builder.takeProject()));
+        Geometry::EquirectangularProjection projection;
+        Graphics::WorldScene scene(&projection);
+        Carto::Updater updater(Carto::SurfaceMode);
+        QCOMPARE(thrownText([&] { project->init(&scene, Carto::SurfaceMode, &updater); }),
+                 QStringLiteral("Projection was not loaded in init"));
+    }
+}
+
+void TestProjectScene::storeCommands_data()
+{
+    QTest::addColumn<QString>("projection");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QQuaternion>("orientation");
+    QTest::addColumn<QStringList>("commands");
+    const QQuaternion identity;
+    const QString centre = QStringLiteral("CMD PROP ProjectionCenter \"1 0 0 0\"");
+    QTest::newRow("identity centre") << "Equirectangular" << 0 << identity << QStringList{centre};
+    QTest::newRow("Mercator") << "Mercator" << 0 << identity << QStringList{centre};
+    QTest::newRow("mirrored sky view") << "Equirectangular" << 2 << identity << QStringList{centre};
+    QTest::newRow("turned centre") << "Equirectangular" << 0 << QQuaternion(0.5f, 0.5f, 0.5f, 0.5f)
+                                   << QStringList{QStringLiteral("CMD PROP ProjectionCenter \"0.5 0.5 0.5 0.5\"")};
+    // The zenith view's centre cannot be dragged: nothing to restore.
+    QTest::newRow("zenith view") << "Equirectangular" << 4 << identity << QStringList();
+}
+
+void TestProjectScene::storeCommands()
+{
+    QFETCH(QString, projection);
+    QFETCH(int, mode);
+    QFETCH(QQuaternion, orientation);
+    QFETCH(QStringList, commands);
+    SceneProject scene(projection, static_cast<Carto::UpdatableMode>(mode));
+    if (!orientation.isIdentity())
+        scene.project->getProjection()->setOrientation(orientation);
+    QCOMPARE(scene.project->getStoreCommands(), commands);
+}
+
+void TestProjectScene::timeModeSwitchesDragging()
+{
+    SceneProject scene;
+    scene.init();
+    Carto::Track* moonTrack = scene.project->getTrackHelper(scene.moon)->getTrack();
+    Carto::Track* sunTrack = scene.project->getTrackHelper(scene.sun)->getTrack();
+    QVERIFY(QMetaObject::invokeMethod(scene.project.get(), "slotOnSimulationTimeModeChanged", Q_ARG(bool, true)));
+    QVERIFY(!moonTrack->isDragEnabled());
+    QVERIFY(!sunTrack->isDragEnabled());
+    QVERIFY(QMetaObject::invokeMethod(scene.project.get(), "slotOnSimulationTimeModeChanged", Q_ARG(bool, false)));
+    QVERIFY(moonTrack->isDragEnabled());
+    QVERIFY(sunTrack->isDragEnabled());
+}
+
+void TestProjectScene::coverageThresholds_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("above 100") << 150.7 << 100;
+    QTest::newRow("negative") << -3.0 << 0;
+    QTest::newRow("fraction truncated") << 42.9 << 42;
+    QTest::newRow("bounds") << 100.0 << 100;
+}
+
+void TestProjectScene::coverageThresholds()
+{
+    QFETCH(double, value);
+    QFETCH(int, stored);
+    const int significant = sensorCoverageSignificantThreshold;
+    const int merging = sensorCoverageMergingThreshold;
+    SceneProject scene;
+    scene.project->slotSetSensorCoverageSignificantThreshold(value);
+    QCOMPARE(sensorCoverageSignificantThreshold, stored);
+    QCOMPARE(sensorCoverageMergingThreshold, merging);
+    scene.project->slotSetSensorCoverageMergingThreshold(value);
+    QCOMPARE(sensorCoverageMergingThreshold, stored);
+    sensorCoverageSignificantThreshold = significant;
+    sensorCoverageMergingThreshold = merging;
+}
+
+void TestProjectScene::trackSamplingResolution()
+{
+    const MyDuration before = Carto::trackSamplingStep;
+    SceneProject scene;
+    scene.project->slotSetTrackSamplingResolution(30);
+    QCOMPARE(Carto::trackSamplingStep, MyDuration(0, 30.0));
+    scene.project->slotSetTrackSamplingResolution(0);
+    QCOMPARE(Carto::trackSamplingStep, MyDuration(0, 30.0));
+    Carto::trackSamplingStep = before;
+}
+
+void TestProjectScene::bodySlots_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("moonChanges");
+    QTest::addColumn<bool>("earthChanges");
+    for (const char* slot : {"grid", "icon", "track"}) {
+        QTest::addRow("%s, the Moon", slot) << slot << "Moon" << true << false;
+        QTest::addRow("%s, an unknown name", slot) << slot << "Mars" << false << false;
+        QTest::addRow("%s, a layer's name", slot) << slot << "Earth|Relief" << false << false;
+    }
+    QTest::newRow("grid, the reference") << "grid"
+                                         << "Earth" << false << true;
+    // The reference has no icon and no track: nothing to switch.
+    QTest::newRow("icon, the reference") << "icon"
+                                         << "Earth" << false << false;
+    QTest::newRow("track, the reference") << "track"
+                                          << "Earth" << false << false;
+}
+
+void TestProjectScene::bodySlots()
+{
+    QFETCH(QString, slot);
+    QFETCH(QString, name);
+    QFETCH(bool, moonChanges);
+    QFETCH(bool, earthChanges);
+    SceneProject scene;
+    scene.init();
+    // What each slot switches on a body: its grid, its icon, its track.
+    auto state = [&](Body* body) -> bool {
+        if (slot == QLatin1String("grid"))
+            return body->getPlanetographicGrid()->getCurves().isVisible();
+        if (slot == QLatin1String("icon"))
+            return body->getIcon() && body->getIcon()->isVisible();
+        Carto::TrackHelper* helper = scene.project->getTrackHelper(body);
+        return helper && helper->getTrack()->isVisible();
+    };
+    const bool moonBefore = state(scene.moon);
+    const bool earthBefore = state(scene.earth);
+    const bool wanted = !moonBefore;
+    if (slot == QLatin1String("grid"))
+        scene.project->slotEnablePlanetographicGrid(name, !earthBefore);
+    else if (slot == QLatin1String("icon"))
+        scene.project->slotEnableSubEntityPoint(name, wanted);
+    else
+        scene.project->slotEnableTrack(name, wanted);
+    QCOMPARE(state(scene.moon) != moonBefore, moonChanges);
+    QCOMPARE(state(scene.earth) != earthBefore, earthChanges);
+}
+
+void TestProjectScene::layerSlots_data()
+{
+    QTest::addColumn<QString>("fullName");
+    QTest::addColumn<QString>("emitted");
+    QTest::newRow("the Earth's layer") << "Earth|Relief"
+                                       << "Relief";
+    QTest::newRow("a short name") << "Relief" << QString();
+    QTest::newRow("unknown") << "Earth|Clouds" << QString();
+    QTest::newRow("a body") << "Earth" << QString();
+}
+
+void TestProjectScene::layerSlots()
+{
+    QFETCH(QString, fullName);
+    QFETCH(QString, emitted);
+    SceneProject scene;
+    QSignalSpy visibility(scene.project.get(), &Project::sigChangeLayerVisibility);
+    QSignalSpy opacity(scene.project.get(), &Project::sigChangeLayerOpacity);
+    scene.project->slotChangeLayerVisibility(fullName, true);
+    scene.project->slotChangeLayerOpacity(fullName, 0.25);
+    if (emitted.isEmpty()) {
+        QCOMPARE(visibility.size(), 0);
+        QCOMPARE(opacity.size(), 0);
+        return;
+    }
+    QCOMPARE(visibility.size(), 1);
+    QCOMPARE(visibility.first(), (QVariantList{emitted, true}));
+    QCOMPARE(opacity.size(), 1);
+    QCOMPARE(opacity.first(), (QVariantList{emitted, 0.25}));
+}
+
+void TestProjectScene::trackWindow()
+{
+    SceneProject scene;
+    scene.init();
+    scene.project->slotSetTrackWindow(QStringLiteral("Moon"), MyDuration(0, 600.0), MyDuration(0, 1200.0));
+    MyDuration before;
+    MyDuration after;
+    scene.project->getTrackHelper(scene.moon)->getTrackWindow(&before, &after);
+    QCOMPARE(before, MyDuration(0, 600.0));
+    QCOMPARE(after, MyDuration(0, 1200.0));
+    // A body without helper and an unknown name change nothing and do not fail.
+    scene.project->slotSetTrackWindow(QStringLiteral("Earth"), MyDuration(0, 1.0), MyDuration(0, 1.0));
+    scene.project->slotSetTrackWindow(QStringLiteral("Nowhere"), MyDuration(0, 1.0), MyDuration(0, 1.0));
+}
+
+QTEST_MAIN(TestProjectScene)
+#include "tst_ProjectScene.moc"
