@@ -608,8 +608,12 @@ void Project::slotEnableMaskSurfaceFill(QString, bool)
 {
 }
 
-void Project::slotChangeClusterSymbol(QString, QString)
+void Project::slotChangeClusterSymbol(QString name, QString filename)
 {
+    // The symbol of a cluster is chosen in the project file; the command only names it.
+    Q_UNUSED(filename)
+    const ProjectEntityHelper helper(this);
+    helper.getClusterByFullName(name);
 }
 
 void Project::slotChangeClusterVisibility(QString, QString)

@@ -232,11 +232,15 @@ void TestOrbiscanSlots::synchronisationAndSaveState()
     QVERIFY(!broker.waitForLine(QStringLiteral("client 1: INIT")).isEmpty());
     QCOMPARE(broker.waitForLine(QStringLiteral("client 1: CMD SERVICE Synchronized")),
              QStringLiteral("client 1: CMD SERVICE Synchronized"));
-    // A project without tracked stars and store commands: the closing line alone.
+    // A project without tracked stars on a movable map: its centre, then the closing line.
+    QCOMPARE(broker.waitForLine(QStringLiteral("client 1: CMD SERVICE StoreCommand")),
+             QStringLiteral("client 1: CMD SERVICE StoreCommand CMD PROP ProjectionCenter \"1 0 0 0\""));
     const QString finished = broker.waitForLine(QStringLiteral("client 1: CMD SERVICE Save"));
     QCOMPARE(finished, QStringLiteral("client 1: CMD SERVICE SaveStateFinished"));
+    int stored = 0;
     for (const QString& line : broker.lines())
-        QVERIFY2(!line.startsWith(QLatin1String("client 1: CMD SERVICE StoreCommand")), qPrintable(line));
+        stored += line.startsWith(QLatin1String("client 1: CMD SERVICE StoreCommand")) ? 1 : 0;
+    QCOMPARE(stored, 1);
     // The broker's ticks updated the map.
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.ticks.times.isEmpty(), BrokerProcess::generousMs);
 }
