@@ -129,6 +129,14 @@ void TestOrbiscanSlots::attach(Attached& attached, UpdatableMode mode, int port,
 {
     ProjectFile project;
     project.projection = projection;
+    // A body is the reference of the surface view only; the other views look from a
+    // satellite's main component.
+    if (mode != Orbiscan::Carto::SurfaceMode) {
+        project.reference = QStringLiteral("<choice name=\"SceneReference\" type=\"3\" value=\"Default\"/>");
+        project.earthContent = QStringLiteral("<satellite name=\"Sat\"><component name=\"Bus\"><geometry>"
+                                              "<position coordinates=\"1\" value=\"0 0 700\"/>"
+                                              "</geometry></component></satellite>");
+    }
     const QString path = project.write(QDir(dir_.path()), QStringLiteral("project-%1.xml").arg(++files_));
     attached.controller =
         std::make_unique<Controller>(3, port, QFileInfo(path), QDir(QString()), QDir(QString()), mode);
@@ -293,6 +301,9 @@ void TestOrbiscanSlots::pickedCoordinates()
     if (radius > 0) {
         sphere = std::make_unique<Orbiscan::Geometry::SphericalCoordSystem>(radius, 0.0, false);
         Orbiscan::Geometry::setCurrentCoordSystem(sphere.get());
+    } else {
+        // The surface view's reference installed its own; these rows have none.
+        Orbiscan::Geometry::setCurrentCoordSystem(nullptr);
     }
     Orbiscan::geographicPrecision = geographicDecimals;
     const Orbiscan::Geometry::Projection* inForce = Orbiscan::Geometry::currentProjection;

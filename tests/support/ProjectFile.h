@@ -7,7 +7,9 @@
 /*!
  * Writes a small project file for the shell's tests: the time span, one map application (id 3)
  * and its initial state, the sun and one body, Earth. \a state holds further state properties
- * (or replaces the projection: \a projection empty leaves "MapProjection" out).
+ * (or replaces the projection: \a projection empty leaves "MapProjection" out); \a reference is
+ * the "SceneReference" choice and \a earthContent what the Earth holds (a satellite whose main
+ * component serves as the reference of the views other than the surface).
  */
 struct ProjectFile
 {
@@ -16,6 +18,8 @@ struct ProjectFile
     QString application = QStringLiteral("<application id=\"3\" type=\"2\" name=\"Map\"/>");
     QString start = QStringLiteral("2026-03-20T00:00:00");
     QString end = QStringLiteral("2026-03-21T00:00:00");
+    QString reference = QStringLiteral("<choice name=\"SceneReference\" type=\"2\" value=\"Default\"/>");
+    QString earthContent;
 
     QString text() const
     {
@@ -28,7 +32,7 @@ struct ProjectFile
                               "  %3\n"
                               "  <initialState>\n"
                               "    <state application=\"3\">\n"
-                              "      <choice name=\"SceneReference\" type=\"2\" value=\"Default\"/>\n"
+                              "      %6\n"
                               "      %4\n"
                               "      <bool name=\"ProjectionOnHorizon\" value=\"true\"/>\n"
                               "      <double name=\"FieldOfView\" value=\"180\"/>\n"
@@ -36,9 +40,9 @@ struct ProjectFile
                               "    </state>\n"
                               "  </initialState>\n"
                               "  <sky><sun name=\"Sun\" radius=\"695700\"/></sky>\n"
-                              "  <body name=\"Earth\" radius=\"6378.137\"/>\n"
+                              "  <body name=\"Earth\" radius=\"6378.137\">%7</body>\n"
                               "</project>\n")
-            .arg(start, end, application, mapProjection, state);
+            .arg(start, end, application, mapProjection, state, reference, earthContent);
     }
 
     //! Writes the file as \a name in \a dir and returns its path; empty on failure.

@@ -1,3 +1,4 @@
+#include "Carto/Entities/PlanetographicGrid.h"
 #include "Carto/Entities/Satellite.h"
 
 #include "Carto/Entities/Body.h"
@@ -386,7 +387,9 @@ void TestSatellite::withoutMainComponent()
     const int itemsBefore = map.scene->items().size();
     map.initAsReference();
 
-    QCOMPARE(map.scene->items().size(), itemsBefore + (map.earth->getIcon() ? 1 : 0));
+    // Only the body's own items: its icon, when it has one, and its grid's curves.
+    QCOMPARE(map.scene->items().size(),
+             itemsBefore + (map.earth->getIcon() ? 1 : 0) + (map.earth->getPlanetographicGrid() ? 1 : 0));
     QVERIFY(!map.updater.isRegistered(relay));
     QVERIFY(!relay->getIcon() && !relay->getSatelliteAxes() && !relay->getQSWAxes());
     QCOMPARE(eclipse->inits, 0);
@@ -955,6 +958,8 @@ void TestSatellite::geographicSatelliteThroughTheReader()
     Geometry::EquirectangularProjection projection;
     Geometry::setCurrentProjection(&projection);
     Graphics::WorldScene scene(&projection);
+    // The reference body's grid takes the scene's view.
+    QGraphicsView view(&scene);
     Carto::Factory factory;
     CommonXmlReader reader;
     std::unique_ptr<CommonProject> project(

@@ -91,6 +91,8 @@ struct EarthMap
 {
     Geometry::EquirectangularProjection projection;
     Graphics::WorldScene scene{&projection};
+    // The body's planetographic grid takes the scene's view.
+    QGraphicsView view{&scene};
     std::unique_ptr<Carto::Updater> updater;
     StationFactory factory;
     ProjectBuilder builder{&factory};
