@@ -1,6 +1,9 @@
 #include "Carto/Project.h"
 
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Component.h"
+#include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Entities/Trackable.h"
@@ -75,6 +78,12 @@ const char* nullValueSignature(const double*)
 
 } // namespace
 
+Satellite* Project::satelliteNamed(const QString& fullName)
+{
+    const ProjectEntityHelper helper(this);
+    return dynamic_cast<Satellite*>(helper.getNamedObjectByFullName(fullName, CommonNamedObject::eSatellite));
+}
+
 Project::Project(CommonFactory* factory)
     : MessageHandler(QString())
     , QObject(nullptr)
@@ -103,6 +112,8 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
 
     createLinkGeometry();
     reference->setReferenceMode(mode);
+    if (mode != ZenithMode)
+        createTerminators(reference);
 
     for (CommonBody* description : getBodyListSunFirst()) {
         auto* body = dynamic_cast<Body*>(description);
@@ -111,6 +122,13 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
         body->init(scene, updater);
         if (body->isTrackable()) {
             trackHelpers_.insert(body, new TrackHelper(body, scene, updater, body, body->getTrack()));
+        }
+        for (CommonEntity* child : body->getChildEntities()) {
+            auto* satellite = dynamic_cast<Satellite*>(child);
+            if (child->getType() == CommonNamedObject::eSatellite && satellite && satellite->isTrackable()) {
+                trackHelpers_.insert(satellite,
+                                     new TrackHelper(satellite, scene, updater, satellite, satellite->getTrack()));
+            }
         }
         body->setChildrenObserver(dynamic_cast<Geometry::ProjectableFrame*>(reference), updater->getMode());
     }
@@ -148,6 +166,33 @@ void Project::createLinkGeometry()
         auto* body = dynamic_cast<Body*>(description);
         if (body && description->getParentPart() == this)
             body->setParentTransform(rootTransform_);
+    }
+}
+
+void Project::createTerminators(SceneReference* reference)
+{
+    auto* sun = dynamic_cast<Body*>(getSky()->getSun());
+    if (sun) {
+        for (CommonBody* description : getBodyList()) {
+            if (auto* body = dynamic_cast<Body*>(description))
+                sun->addCircle(body->createTerminator(sun, sun->getVisibilityCircle(), true));
+        }
+    }
+    for (CommonSatellite* description : getSatelliteList()) {
+        auto* satellite = dynamic_cast<Satellite*>(description);
+        auto* orbitalBody = dynamic_cast<Body*>(description->getOrbitalBody());
+        auto* component = dynamic_cast<Component*>(description->getMainComponent());
+        // A satellite without main component has no place to draw a circle from.
+        if (!satellite || !orbitalBody || !component)
+            continue;
+        satellite->addCircle(orbitalBody->createTerminator(component, satellite->getVisibilityCircle(), false));
+    }
+    if (auto* referenceBody = dynamic_cast<Body*>(reference)) {
+        for (CommonBody* description : getBodyList()) {
+            auto* body = dynamic_cast<Body*>(description);
+            if (body && body != referenceBody)
+                body->addCircle(referenceBody->createTerminator(body, body->getVisibilityCircle(), false));
+        }
     }
 }
 
@@ -330,6 +375,10 @@ SceneReference* Project::getSceneReference()
 
 void Project::slotToggleSatellitesVisible()
 {
+    for (CommonSatellite* description : getSatelliteList()) {
+        if (auto* satellite = dynamic_cast<Satellite*>(description))
+            partVisibility_.setSatellitePart(satellite, QStringLiteral("toggle"), true);
+    }
 }
 
 void Project::slotToggleStationsVisible()
@@ -344,10 +393,11 @@ void Project::slotEnableTrack(QString objectName, bool enabled)
     TrackHelper* trackHelper = trackable ? trackHelpers_.value(trackable, nullptr) : nullptr;
     if (!trackHelper)
         return;
-    // A satellite's track is one of its parts, switched with the rest of it; that branch comes
-    // with the part-visibility state.
-    if (object->getType() == CommonNamedObject::eSatellite)
+    // A satellite's track is one of its parts, switched with the rest of it.
+    if (auto* satellite = dynamic_cast<Satellite*>(object)) {
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("track"), enabled);
         return;
+    }
     trackHelper->setVisible(enabled);
 }
 
@@ -362,8 +412,10 @@ void Project::slotSetTrackWindow(QString objectName, MyDuration beginDuration, M
     trackable->setStreamWindow(beginDuration);
 }
 
-void Project::slotEnableStationLinksForSatellite(QString, bool)
+void Project::slotEnableStationLinksForSatellite(QString objectName, bool enabled)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("stationlinks"), enabled);
 }
 
 void Project::slotEnablePlanetographicGrid(QString objectName, bool enabled)
@@ -395,16 +447,22 @@ void Project::slotChangeLayerOpacity(QString layerFullName, double opacity)
         emit sigChangeLayerOpacity(layer->getShortName(), opacity);
 }
 
-void Project::slotEnableSatelliteFrameAxes(QString, bool)
+void Project::slotEnableSatelliteFrameAxes(QString objectName, bool enabled)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        satellite->setSatelliteAxesVisible(enabled);
 }
 
-void Project::slotEnableInertialFrameAxes(QString, bool)
+void Project::slotEnableInertialFrameAxes(QString objectName, bool enabled)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        satellite->setInertialAxesVisible(enabled);
 }
 
-void Project::slotEnableQSWFrameAxes(QString, bool)
+void Project::slotEnableQSWFrameAxes(QString objectName, bool enabled)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        satellite->setQSWAxesVisible(enabled);
 }
 
 void Project::slotEnableStation(QString, bool)
@@ -503,26 +561,40 @@ void Project::slotChangeROIContourWidth(QString, float)
 {
 }
 
-void Project::slotHierarchyVisibility(QString, bool)
+void Project::slotHierarchyVisibility(QString objectName, bool isVisible)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("all"), isVisible);
 }
 
-void Project::slotEnableVisibilityCircle(QString, bool)
+void Project::slotEnableVisibilityCircle(QString objectName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonNamedObject* object = helper.getNamedObjectByFullName(objectName, bodyOrSatelliteMask);
+    if (auto* satellite = dynamic_cast<Satellite*>(object)) {
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("circle"), enabled);
+        return;
+    }
+    if (auto* container = dynamic_cast<VisibilityCircleContainer*>(object))
+        container->setCirclesVisible(enabled);
 }
 
-void Project::slotEnableEclipseCircle(QString, bool)
+void Project::slotEnableEclipseCircle(QString objectName, bool enabled)
 {
+    if (Satellite* satellite = satelliteNamed(objectName))
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("eclipseCircle"), enabled);
 }
 
 void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
 {
     const ProjectEntityHelper helper(this);
     CommonNamedObject* object = helper.getNamedObjectByFullName(objectName, bodySatelliteOrStationMask);
-    // Satellites and stations follow their own kinds' rules; a body shows or hides its icon
-    // (the reference body keeps it as it is).
+    // A body shows or hides its icon (the reference body keeps it as it is); a satellite's
+    // sub-point is one of its parts.
     if (auto* body = dynamic_cast<Body*>(object))
         body->setIconVisible(enabled);
+    else if (auto* satellite = dynamic_cast<Satellite*>(object))
+        partVisibility_.setSatellitePart(satellite, QStringLiteral("subPoint"), enabled);
 }
 
 void Project::slotSetEventsVisible(QString, QStringList)

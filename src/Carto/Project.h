@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Carto/PartVisibilityHelper.h"
 #include "Carto/UpdatableMode.h"
 #include "Carto/Updater.h"
 #include "Graphics/Scene.h"
@@ -33,6 +34,7 @@ struct ProjectionParameters;
 namespace Carto {
 
 class Link;
+class Satellite;
 class SceneReference;
 class TrackHelper;
 class Trackable;
@@ -88,6 +90,8 @@ public:
     TrackHelper* getTrackHelper(Trackable* trackable) const { return trackHelpers_.value(trackable, nullptr); }
     //! Records the track helper of \a trackable; null forgets it.
     void setTrackHelper(Trackable* trackable, TrackHelper* helper);
+    //! The broker's switches of the satellites' parts.
+    PartVisibilityHelper& partVisibility() { return partVisibility_; }
     //! The projection in force (the decorator in the mirrored views); null before createProjection.
     Geometry::Projection* getProjection() const { return projection_; }
     //! The identity node at the top of the project's tree, made at the first call and kept.
@@ -201,6 +205,13 @@ protected Q_SLOTS:
 private:
     //! The root of the geometrical tree, with the sky's sun hung under it.
     void createLinkGeometry();
+    /*!
+     * The day-night terminators of every body, each satellite's visibility circle on its
+     * orbital body and, in the surface view, every other body's circle on the reference body.
+     */
+    void createTerminators(SceneReference* reference);
+    //! The satellite of that full name, or null.
+    Satellite* satelliteNamed(const QString& fullName);
     //! This application's state in the initial instant, created when missing; never null.
     State* ownInitialState();
 
@@ -209,6 +220,7 @@ private:
     Geometry::RootTransform* rootTransform_ = nullptr;
     //! Each link twice: under the station with (satellite, link), under the satellite with (station, link).
     QMultiMap<CommonNamedObject*, QPair<CommonNamedObject*, Link*>> stationSatelliteLinks_;
+    PartVisibilityHelper partVisibility_{this};
 };
 
 // Defined for these three types only.

@@ -1,10 +1,14 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/PlanetographicGrid.h"
+#include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Factory.h"
+#include "Carto/PartVisibilityHelper.h"
 #include "Carto/Project.h"
 #include "Carto/Updater.h"
+#include "Graphics/IconItem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
@@ -20,6 +24,8 @@
 
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
+#include <CommonComponent.h>
+#include <CommonSatellite.h>
 #include <CommonSky.h>
 #include <LayerManager.h>
 #include <MyException.h>
@@ -86,9 +92,11 @@ struct SceneProject
     Body* earth = nullptr;
     Body* moon = nullptr;
     Body* sun = nullptr;
+    Carto::Satellite* satellite = nullptr;
 
     explicit SceneProject(const QString& projection = QStringLiteral("Equirectangular"),
-                          Carto::UpdatableMode mode = Carto::SurfaceMode)
+                          Carto::UpdatableMode mode = Carto::SurfaceMode, int referenceKind = 2,
+                          const QString& referenceName = QStringLiteral("Earth"))
     {
         ProjectBuilder builder(&factory);
         builder.setTimeSpan(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00")),
@@ -98,10 +106,12 @@ struct SceneProject
         CommonBody* moonBody = builder.addBody(QStringLiteral("Moon"), 1737.4);
         placeAt(builder, moonBody, QVector3D(384400, 0, 0));
         placeAt(builder, builder.project()->getSky()->getSun(), QVector3D(0, 1.5e8, 0));
+        CommonSatellite* sat = builder.addSatellite(QStringLiteral("Sat"), earthBody);
+        builder.setConstantPosition(ProjectBuilder::mainComponent(sat), QVector3D(7000, 0, 0));
         earthBody->getLayerManager()->addLayer(new Structure::Layers::TextureLayer(
             builder.project(), QStringLiteral("Relief"), QStringLiteral("/no/such.png")));
         builder.setInitialStateProperty(applicationId, QStringLiteral("SceneReference"),
-                                        QVariant::fromValue(ChoiceHandler_t(2, QStringLiteral("Earth"))));
+                                        QVariant::fromValue(ChoiceHandler_t(referenceKind, referenceName)));
         builder.setInitialStateProperty(applicationId, QStringLiteral("MapProjection"),
                                         QVariant::fromValue(ChoiceHandler_t(0, projection)));
         builder.setInitialStateProperty(applicationId, QStringLiteral("ProjectionOnHorizon"), QVariant(true));
@@ -111,6 +121,7 @@ struct SceneProject
         earth = dynamic_cast<Body*>(earthBody);
         moon = dynamic_cast<Body*>(moonBody);
         sun = dynamic_cast<Body*>(project->getSky()->getSun());
+        satellite = dynamic_cast<Carto::Satellite*>(sat);
         updater.reset(new Carto::Updater(mode));
         shown = project->createProjection(mode);
         scene.reset(new RecordingScene(shown));
@@ -128,7 +139,7 @@ struct SceneProject
         Geometry::setCurrentProjection(nullptr);
         Geometry::setCurrentCoordSystem(nullptr);
     }
-    void init() { project->init(scene.get(), Carto::SurfaceMode, updater.get()); }
+    void init() { project->init(scene.get(), updater->getMode(), updater.get()); }
     Layers::GraphicLayer* layerNamed(const QString& name) const
     {
         for (Layers::GraphicLayer* layer : scene->layers)
@@ -159,6 +170,10 @@ private Q_SLOTS:
     void layerSlots_data();
     void layerSlots();
     void trackWindow();
+    void terminatorsByView_data();
+    void terminatorsByView();
+    void satelliteParts();
+    void freshAndToggledState();
 };
 
 void TestProjectScene::initBuildsTheSurfaceView()
@@ -400,6 +415,94 @@ void TestProjectScene::trackWindow()
     // A body without helper and an unknown name change nothing and do not fail.
     scene.project->slotSetTrackWindow(QStringLiteral("Earth"), MyDuration(0, 1.0), MyDuration(0, 1.0));
     scene.project->slotSetTrackWindow(QStringLiteral("Nowhere"), MyDuration(0, 1.0), MyDuration(0, 1.0));
+}
+
+void TestProjectScene::terminatorsByView_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("referenceKind");
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<int>("moonCircles");
+    QTest::newRow("surface: the Moon's circle on the reference") << 0 << 2 << "Earth" << 1;
+    QTest::newRow("sky view from the satellite: no reference body") << 2 << 3 << "Earth|Sat" << 0;
+}
+
+void TestProjectScene::terminatorsByView()
+{
+    QFETCH(int, mode);
+    QFETCH(int, referenceKind);
+    QFETCH(QString, reference);
+    QFETCH(int, moonCircles);
+    SceneProject scene(QStringLiteral("Equirectangular"), static_cast<Carto::UpdatableMode>(mode), referenceKind,
+                       reference);
+    scene.init();
+    // One day-night terminator per body, all switched with the sun's circles.
+    QCOMPARE(scene.sun->getCircles().size(), 2);
+    QCOMPARE(scene.earth->getTerminators().size(), mode == 0 ? 3 : 2);
+    QCOMPARE(scene.moon->getTerminators().size(), 1);
+    // The satellite's circle is drawn on its orbital body.
+    QCOMPARE(scene.satellite->getCircles().size(), 1);
+    QVERIFY(scene.earth->getTerminators().contains(scene.satellite->getCircles().first()));
+    QCOMPARE(scene.moon->getCircles().size(), moonCircles);
+    QCOMPARE(bool(scene.project->getTrackHelper(scene.satellite)), mode == 0);
+}
+
+void TestProjectScene::satelliteParts()
+{
+    SceneProject scene;
+    scene.init();
+    Carto::Satellite* sat = scene.satellite;
+    Carto::Track* track = scene.project->getTrackHelper(sat)->getTrack();
+    Carto::Terminator* circle = sat->getCircles().first();
+    auto shown = [&]() { return QVector<bool>{sat->isSubPointVisible(), circle->isVisible(), track->isVisible()}; };
+    // Everything on, as the broker would have it.
+    scene.project->slotEnableSubEntityPoint(QStringLiteral("Earth|Sat"), true);
+    scene.project->slotEnableVisibilityCircle(QStringLiteral("Earth|Sat"), true);
+    scene.project->slotEnableTrack(QStringLiteral("Earth|Sat"), true);
+    QCOMPARE(shown(), (QVector<bool>{true, true, true}));
+
+    // The worked example: the track off, then the whole satellite off, then toggled back.
+    scene.project->slotEnableTrack(QStringLiteral("Earth|Sat"), false);
+    QCOMPARE(shown(), (QVector<bool>{true, true, false}));
+    scene.project->slotHierarchyVisibility(QStringLiteral("Earth|Sat"), false);
+    QCOMPARE(shown(), (QVector<bool>{false, false, false}));
+    scene.project->slotToggleSatellitesVisible();
+    QCOMPARE(shown(), (QVector<bool>{true, true, false}));
+
+    // A part switched while "all" is off stays hidden until "all" comes back.
+    scene.project->slotHierarchyVisibility(QStringLiteral("Earth|Sat"), false);
+    scene.project->slotEnableTrack(QStringLiteral("Earth|Sat"), true);
+    QVERIFY(!track->isVisible());
+    scene.project->slotHierarchyVisibility(QStringLiteral("Earth|Sat"), true);
+    QVERIFY(track->isVisible());
+
+    // Axes go directly to the satellite; a body's name is no satellite.
+    scene.project->slotEnableSatelliteFrameAxes(QStringLiteral("Earth|Sat"), true);
+    QVERIFY(sat->isSatelliteAxesVisible());
+    scene.project->slotEnableQSWFrameAxes(QStringLiteral("Earth"), true);
+    QVERIFY(!sat->isQSWAxesVisible());
+}
+
+void TestProjectScene::freshAndToggledState()
+{
+    SceneProject scene;
+    scene.init();
+    Carto::PartVisibilityHelper& parts = scene.project->partVisibility();
+    for (const char* part : {"all", "subPoint", "circle", "eclipseCircle", "track", "stationlinks", "halo"})
+        QVERIFY(parts.isPartVisible(scene.satellite, QString::fromLatin1(part)));
+
+    parts.setSatellitePart(scene.satellite, QStringLiteral("toggle"), true);
+    QVERIFY(!parts.isPartVisible(scene.satellite, QStringLiteral("all")));
+    QVERIFY(!parts.isStored(QStringLiteral("Earth|Sat"), QStringLiteral("toggle")));
+    parts.setSatellitePart(scene.satellite, QStringLiteral("toggle"), false);
+    QVERIFY(parts.isPartVisible(scene.satellite, QStringLiteral("all")));
+    QVERIFY(parts.storedSwitch(QStringLiteral("Earth|Sat"), QStringLiteral("all")));
+
+    // An unknown part is kept and changes nothing.
+    const bool subPoint = scene.satellite->isSubPointVisible();
+    parts.setSatellitePart(scene.satellite, QStringLiteral("halo"), false);
+    QVERIFY(parts.isStored(QStringLiteral("Earth|Sat"), QStringLiteral("halo")));
+    QCOMPARE(scene.satellite->isSubPointVisible(), subPoint);
 }
 
 QTEST_MAIN(TestProjectScene)
