@@ -136,6 +136,8 @@ void TestOrbiscanSlots::attach(Attached& attached, UpdatableMode mode, int port,
         project.earthContent = QStringLiteral("<satellite name=\"Sat\"><component name=\"Bus\"><geometry>"
                                               "<position coordinates=\"1\" value=\"0 0 700\"/>"
                                               "</geometry></component></satellite>");
+        project.state = QStringLiteral("<int name=\"MinStarCount\" value=\"10\"/><int name=\"MaxStarCount\" "
+                                       "value=\"100\"/>");
     }
     const QString path = project.write(QDir(dir_.path()), QStringLiteral("project-%1.xml").arg(++files_));
     attached.controller =

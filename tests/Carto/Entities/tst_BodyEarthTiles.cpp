@@ -27,8 +27,8 @@
 
 #include <memory>
 
-// A program of its own: it lays out the Earth's fine tile pyramid where the suite installs it,
-// relative to the test programs' directory, which no other test may see meanwhile.
+// A program of its own, built into a directory of its own: it lays out the Earth's fine tile
+// pyramid where the suite installs it relative to the program, which no other test may see.
 
 using namespace Orbiscan;
 using Carto::Body;

@@ -77,6 +77,8 @@ struct EclipseMap
     }
     ~EclipseMap()
     {
+        // The bodies go before the scene, as in the program: the Earth's grid is in it.
+        delete builder.takeProject();
         Geometry::setCurrentProjection(nullptr);
         Geometry::setCurrentCoordSystem(nullptr);
     }
