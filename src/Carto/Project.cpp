@@ -2,7 +2,9 @@
 
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/StarCatalog.h"
 #include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
@@ -19,10 +21,13 @@
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
 #include <CommonComponent.h>
+#include <CommonFactory.h>
 #include <CommonGlobalEventManager.h>
 #include <CommonNamedObject.h>
+#include <CommonROI.h>
 #include <CommonSatellite.h>
 #include <CommonSky.h>
+#include <CommonStarCatalog.h>
 #include <Layer.h>
 #include <MyException.h>
 #include <ProjectEntityHelper.h>
@@ -31,8 +36,11 @@
 #include <StateProp.h>
 
 #include <QDebug>
+#include <QPointF>
 #include <QQuaternion>
 #include <QVariant>
+#include <QVector>
+#include <cmath>
 
 namespace Orbiscan {
 namespace Carto {
@@ -84,6 +92,12 @@ Satellite* Project::satelliteNamed(const QString& fullName)
     return dynamic_cast<Satellite*>(helper.getNamedObjectByFullName(fullName, CommonNamedObject::eSatellite));
 }
 
+ROI* Project::regionNamed(const QString& fullName)
+{
+    const ProjectEntityHelper helper(this);
+    return dynamic_cast<ROI*>(helper.getROIByFullName(fullName));
+}
+
 Project::Project(CommonFactory* factory)
     : MessageHandler(QString())
     , QObject(nullptr)
@@ -111,6 +125,7 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
         throw MyException(tr("No scene reference defined!"));
 
     createLinkGeometry();
+    initStarCatalog(scene, updater);
     reference->setReferenceMode(mode);
     if (mode != ZenithMode)
         createTerminators(reference);
@@ -154,10 +169,9 @@ void Project::createLinkGeometry()
 {
     delete rootTransform_;
     rootTransform_ = new Geometry::RootTransform();
-    CommonSky* sky = getSky();
-    if (!sky)
-        throw MyException(QObject::tr("Invalid Sky in %1").arg(QStringLiteral("createLinkGeometry")));
-    if (auto* sun = dynamic_cast<Body*>(sky->getSun()))
+    StarCatalog* catalogue = starCatalog("createLinkGeometry");
+    catalogue->setParentTransform(rootTransform_);
+    if (auto* sun = dynamic_cast<Body*>(getSky()->getSun()))
         sun->setParentTransform(rootTransform_);
     // The project's own bodies (the planets, with their moons, satellites and surface
     // entities) are placed in the same frame as the sun: hung nowhere, they and everything
@@ -167,6 +181,22 @@ void Project::createLinkGeometry()
         if (body && description->getParentPart() == this)
             body->setParentTransform(rootTransform_);
     }
+}
+
+StarCatalog* Project::starCatalog(const char* operation) const
+{
+    CommonSky* sky = getSky();
+    if (!sky)
+        throw MyException(QObject::tr("Invalid Sky in %1").arg(QLatin1String(operation)));
+    auto* catalogue = dynamic_cast<StarCatalog*>(sky->getStarCatalog());
+    if (!catalogue)
+        throw MyException(QObject::tr("Invalid StarCatalog in %1").arg(QLatin1String(operation)));
+    return catalogue;
+}
+
+void Project::initStarCatalog(Graphics::Scene* scene, Updater* updater)
+{
+    starCatalog("initStarCatalog")->init(scene, updater);
 }
 
 void Project::createTerminators(SceneReference* reference)
@@ -199,6 +229,13 @@ void Project::createTerminators(SceneReference* reference)
 QStringList Project::getStoreCommands() const
 {
     QStringList commands;
+    if (CommonSky* sky = getSky()) {
+        if (auto* catalogue = dynamic_cast<StarCatalog*>(sky->getStarCatalog())) {
+            const QString tracked = catalogue->getTrackedStarList().join(QLatin1Char(' '));
+            if (!tracked.isEmpty())
+                commands.append(QStringLiteral("CMD PROP StarTrackList %1").arg(tracked));
+        }
+    }
     if (projection_ && projection_->canMoveCentre()) {
         const QQuaternion q = projection_->orientation();
         commands.append(QStringLiteral("CMD PROP ProjectionCenter \"%1 %2 %3 %4\"")
@@ -517,48 +554,106 @@ void Project::slotChangePOIIconColor(QString, QColor)
 {
 }
 
-void Project::slotEnableROI(QString, bool)
+void Project::slotEnableROI(QString objectName, bool enabled)
 {
+    ROI* roi = regionNamed(objectName);
+    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
+        roi->setElementVisible(ROI::Region, enabled, body->switches().regions);
 }
 
-void Project::slotEnableROIText(QString, bool)
+void Project::slotEnableROIText(QString objectName, bool enabled)
 {
+    ROI* roi = regionNamed(objectName);
+    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
+        roi->setElementVisible(ROI::Label, enabled, body->switches().regionLabels);
 }
 
-void Project::slotEnableAllROI(QString, bool)
+void Project::slotEnableAllROI(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a region switched on later still respects it.
+    body->switches().regions = enabled;
+    for (CommonROI* description : body->getROIs()) {
+        if (auto* roi = dynamic_cast<ROI*>(description))
+            roi->setElementVisible(ROI::AllRegions, true, enabled);
+    }
 }
 
-void Project::slotEnableAllROIText(QString, bool)
+void Project::slotEnableAllROIText(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a region switched on later still respects it.
+    body->switches().regionLabels = enabled;
+    for (CommonROI* description : body->getROIs()) {
+        if (auto* roi = dynamic_cast<ROI*>(description))
+            roi->setElementVisible(ROI::AllLabels, true, enabled);
+    }
 }
 
-void Project::slotEnableROIContour(QString, bool)
+void Project::slotEnableROIContour(QString objectName, bool enabled)
 {
+    ROI* roi = regionNamed(objectName);
+    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
+        roi->setElementVisible(ROI::Contour, enabled, body->switches().regionContours);
 }
 
-void Project::slotEnableROIFill(QString, bool)
+void Project::slotEnableROIFill(QString objectName, bool enabled)
 {
+    ROI* roi = regionNamed(objectName);
+    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
+        roi->setElementVisible(ROI::Fill, enabled, body->switches().regionFills);
 }
 
-void Project::slotEnableAllROIContour(QString, bool)
+void Project::slotEnableAllROIContour(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a region switched on later still respects it.
+    body->switches().regionContours = enabled;
+    for (CommonROI* description : body->getROIs()) {
+        if (auto* roi = dynamic_cast<ROI*>(description))
+            roi->setElementVisible(ROI::AllContours, true, enabled);
+    }
 }
 
-void Project::slotEnableAllROIFill(QString, bool)
+void Project::slotEnableAllROIFill(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a region switched on later still respects it.
+    body->switches().regionFills = enabled;
+    for (CommonROI* description : body->getROIs()) {
+        if (auto* roi = dynamic_cast<ROI*>(description))
+            roi->setElementVisible(ROI::AllFills, true, enabled);
+    }
 }
 
-void Project::slotChangeROIFillOpacity(QString, int)
+void Project::slotChangeROIFillOpacity(QString objectName, int opacity)
 {
+    if (ROI* roi = regionNamed(objectName))
+        roi->setFillOpacity(opacity);
 }
 
-void Project::slotChangeROIContourColor(QString, QColor)
+void Project::slotChangeROIContourColor(QString objectName, QColor color)
 {
+    if (ROI* roi = regionNamed(objectName))
+        roi->setContourColor(color);
 }
 
-void Project::slotChangeROIContourWidth(QString, float)
+void Project::slotChangeROIContourWidth(QString objectName, float width)
 {
+    if (ROI* roi = regionNamed(objectName))
+        roi->setContourWidth(width);
 }
 
 void Project::slotHierarchyVisibility(QString objectName, bool isVisible)
@@ -601,8 +696,11 @@ void Project::slotSetEventsVisible(QString, QStringList)
 {
 }
 
-void Project::slotSetStarTrackList(QStringList)
+void Project::slotSetStarTrackList(QStringList starList)
 {
+    CommonSky* sky = getSky();
+    if (auto* catalogue = sky ? dynamic_cast<StarCatalog*>(sky->getStarCatalog()) : nullptr)
+        catalogue->setStarTrackList(starList);
 }
 
 void Project::slotSetSensorGeometrySectionCount(uint)
@@ -636,8 +734,61 @@ void Project::slotChangeStationSatelliteLinksTextFormat(QString)
 {
 }
 
-void Project::slotCreateROI(QString, QString, QStringList, Graphics::Scene*, Carto::Updater*)
+void Project::slotCreateROI(QString name, QString bodyName, QStringList coordinates, Graphics::Scene* scene,
+                            Carto::Updater* updater)
 {
+    QVector<QPointF> points;
+    points.reserve(coordinates.size());
+    for (const QString& coordinate : qAsConst(coordinates)) {
+        try {
+            if (coordinate.isEmpty())
+                throw MyException(QObject::tr("Invalid coordinate (empty string)"));
+            const QStringList parts = coordinate.split(QLatin1Char(','));
+            bool latitudeOk = false;
+            bool longitudeOk = false;
+            const double latitude = parts.value(0).toDouble(&latitudeOk);
+            const double longitude = parts.size() > 1 ? parts.at(1).toDouble(&longitudeOk) : 0.0;
+            // "nan" and "inf" convert, yet are no place.
+            if (!latitudeOk || !longitudeOk || !std::isfinite(latitude) || !std::isfinite(longitude))
+                throw MyException(
+                    QObject::tr("Invalid coordinate: \"%1\". Should be formatted as \"lat,lon\".").arg(coordinate));
+            points.append(QPointF(latitude, longitude));
+        } catch (const MyException&) {
+            qWarning().noquote()
+                << QObject::tr("Ignoring invalid coordinate (\"%1\") in ROI \"%2\")").arg(coordinate, name);
+        }
+    }
+    if (points.isEmpty()) {
+        qWarning().noquote() << QObject::tr("Could not create ROI \"%1\" (no valid coordinates where found)").arg(name);
+        return;
+    }
+    // Thrown out of a broker line's slot, these would unwind through the parser and drop the
+    // lines read with this one: they are reported as warnings instead.
+    try {
+        CommonROI* created = getFactory() ? getFactory()->newClosedROI(this) : nullptr;
+        auto* roi = dynamic_cast<ROI*>(created);
+        if (!roi) {
+            delete created;
+            throw MyException(QObject::tr("Could not create ROI \"%1\"").arg(name));
+        }
+        roi->setName(name);
+        const ProjectEntityHelper helper(this);
+        auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+        if (!body) {
+            delete roi;
+            throw MyException(QObject::tr("No body \"%1\" for ROI \"%2\"").arg(bodyName, name));
+        }
+        body->addROI(roi, -1);
+        roi->setParentTransform(body->getInnermostTranslation());
+        const Body::SurfaceSwitches& switches = body->switches();
+        roi->setElementVisible(ROI::Region, true, switches.regions);
+        roi->setElementVisible(ROI::Label, true, switches.regionLabels);
+        roi->setElementVisible(ROI::Contour, true, switches.regionContours);
+        roi->setElementVisible(ROI::Fill, true, switches.regionFills);
+        roi->initFromPoints(scene, updater, points);
+    } catch (const MyException& exception) {
+        qWarning().noquote() << exception.getText();
+    }
 }
 
 void Project::slotEnableAllMask(QString, bool)

@@ -34,7 +34,9 @@ struct ProjectionParameters;
 namespace Carto {
 
 class Link;
+class ROI;
 class Satellite;
+class StarCatalog;
 class SceneReference;
 class TrackHelper;
 class Trackable;
@@ -118,7 +120,8 @@ public:
      * reference defined!", "Invalid Sky in %1", and what the entities throw
      */
     void init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater);
-    //! The broker commands that restore the view: the projection's centre when it can move.
+    //! The broker commands that restore the view: the tracked stars, then the projection's
+    //! centre when it can move.
     QStringList getStoreCommands() const;
 
 Q_SIGNALS:
@@ -205,6 +208,13 @@ protected Q_SLOTS:
 private:
     //! The root of the geometrical tree, with the sky's sun hung under it.
     void createLinkGeometry();
+    //! The sky's star catalogue, initialised for the updater's mode.
+    void initStarCatalog(Graphics::Scene* scene, Updater* updater);
+    /*!
+     * The sky's star catalogue as the program's class.
+     * \throws MyException "Invalid Sky in %1" or "Invalid StarCatalog in %1" with \a operation
+     */
+    StarCatalog* starCatalog(const char* operation) const;
     /*!
      * The day-night terminators of every body, each satellite's visibility circle on its
      * orbital body and, in the surface view, every other body's circle on the reference body.
@@ -212,6 +222,8 @@ private:
     void createTerminators(SceneReference* reference);
     //! The satellite of that full name, or null.
     Satellite* satelliteNamed(const QString& fullName);
+    //! The region of interest of that full name, or null.
+    ROI* regionNamed(const QString& fullName);
     //! This application's state in the initial instant, created when missing; never null.
     State* ownInitialState();
 

@@ -1,6 +1,8 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/PlanetographicGrid.h"
+#include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/StarCatalog.h"
 #include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
@@ -8,12 +10,13 @@
 #include "Carto/PartVisibilityHelper.h"
 #include "Carto/Project.h"
 #include "Carto/Updater.h"
-#include "Graphics/IconItem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/Projection.h"
 #include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/IconItem.h"
+#include "Graphics/ShapeItem.h"
 #include "Graphics/ViewGrid.h"
 #include "Graphics/WorldScene.h"
 #include "Layers/GraphicGridLayer.h"
@@ -25,6 +28,7 @@
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
 #include <CommonComponent.h>
+#include <CommonROI.h>
 #include <CommonSatellite.h>
 #include <CommonSky.h>
 #include <LayerManager.h>
@@ -45,6 +49,27 @@ using Carto::Project;
 namespace {
 
 const int applicationId = 7;
+
+// Warnings other than the texture loaders', which report missing pictures from their threads.
+QStringList ownWarnings(const MessageLog& log)
+{
+    QStringList warnings;
+    for (const QString& text : log.warnings())
+        if (!text.startsWith(QLatin1String("Could not load the following texture")))
+            warnings.append(text);
+    return warnings;
+}
+
+// Whether the region's pieces are on the map.
+bool regionShown(const Carto::ROI* roi)
+{
+    if (roi->getItems().isEmpty())
+        return false;
+    for (const Graphics::ShapeItem* item : roi->getItems())
+        if (!item->isVisible())
+            return false;
+    return true;
+}
 
 template <typename F>
 QString thrownText(F f)
@@ -116,6 +141,9 @@ struct SceneProject
                                         QVariant::fromValue(ChoiceHandler_t(0, projection)));
         builder.setInitialStateProperty(applicationId, QStringLiteral("ProjectionOnHorizon"), QVariant(true));
         builder.setInitialStateProperty(applicationId, QStringLiteral("FieldOfView"), QVariant(180.0));
+        // The sky view shows the star catalogue within these counts.
+        builder.setInitialStateProperty(applicationId, QStringLiteral("MinStarCount"), QVariant(10));
+        builder.setInitialStateProperty(applicationId, QStringLiteral("MaxStarCount"), QVariant(100));
         project.reset(dynamic_cast<Project*>(builder.takeProject()));
         project->setApplicationId(applicationId);
         earth = dynamic_cast<Body*>(earthBody);
@@ -174,6 +202,10 @@ private Q_SLOTS:
     void terminatorsByView();
     void satelliteParts();
     void freshAndToggledState();
+    void trackedStarsAreRestored();
+    void createROI_data();
+    void createROI();
+    void regionSwitches();
 };
 
 void TestProjectScene::initBuildsTheSurfaceView()
@@ -503,6 +535,101 @@ void TestProjectScene::freshAndToggledState()
     parts.setSatellitePart(scene.satellite, QStringLiteral("halo"), false);
     QVERIFY(parts.isStored(QStringLiteral("Earth|Sat"), QStringLiteral("halo")));
     QCOMPARE(scene.satellite->isSubPointVisible(), subPoint);
+}
+
+void TestProjectScene::trackedStarsAreRestored()
+{
+    // Stars are tracked in the sky view, here from the satellite.
+    SceneProject scene(QStringLiteral("Equirectangular"), Carto::SkyMode, 3, QStringLiteral("Earth|Sat"));
+    auto* catalogue = dynamic_cast<Carto::StarCatalog*>(scene.project->getSky()->getStarCatalog());
+    QVERIFY(catalogue);
+    catalogue->addStar(677, 0.1, 29.1, 2.1);
+    catalogue->addStar(113, 0.02, -10.0, 5.0);
+    catalogue->addStar(32349, 1.77, -16.7, -1.46);
+    scene.init();
+    scene.project->slotSetStarTrackList({QStringLiteral("677"), QStringLiteral("113")});
+    QCOMPARE(scene.project->getStoreCommands(),
+             (QStringList{QStringLiteral("CMD PROP StarTrackList %1").arg(catalogue->getTrackedStarList().join(' ')),
+                          QStringLiteral("CMD PROP ProjectionCenter \"1 0 0 0\"")}));
+    QStringList tracked = catalogue->getTrackedStarList();
+    tracked.sort();
+    QCOMPARE(tracked, (QStringList{QStringLiteral("113"), QStringLiteral("677")}));
+}
+
+void TestProjectScene::createROI_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QStringList>("coordinates");
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<QStringList>("warnings");
+    const QString ignored = QStringLiteral("Ignoring invalid coordinate (\"%1\") in ROI \"Zone\")");
+    const QString none = QStringLiteral("Could not create ROI \"Zone\" (no valid coordinates where found)");
+    QTest::newRow("two good points among bad ones") << "Earth" << QStringList{"10,20", "", "30;40", "50,60"} << true
+                                                    << QStringList{ignored.arg(QString()), ignored.arg("30;40")};
+    QTest::newRow("only invalid texts") << "Earth" << QStringList{"", "abc", "1"} << false
+                                        << QStringList{ignored.arg(QString()), ignored.arg("abc"), ignored.arg("1"),
+                                                       none};
+    QTest::newRow("nan and inf are no place") << "Earth" << QStringList{"nan,3", "4,inf"} << false
+                                              << QStringList{ignored.arg("nan,3"), ignored.arg("4,inf"), none};
+    QTest::newRow("further parts ignored") << "Earth" << QStringList{"1,2,3"} << true << QStringList();
+    QTest::newRow("unknown body") << "Vulcan" << QStringList{"10,20"} << false
+                                  << QStringList{QStringLiteral("No body \"Vulcan\" for ROI \"Zone\"")};
+}
+
+void TestProjectScene::createROI()
+{
+    QFETCH(QString, body);
+    QFETCH(QStringList, coordinates);
+    QFETCH(bool, created);
+    QFETCH(QStringList, warnings);
+    SceneProject scene;
+    scene.init();
+    MessageLog log;
+    scene.project->slotCreateROI(QStringLiteral("Zone"), body, coordinates, scene.scene.get(), scene.updater.get());
+    QCOMPARE(ownWarnings(log), warnings);
+    QCOMPARE(scene.earth->getROIs().size(), created ? 1 : 0);
+    QCOMPARE(scene.moon->getROIs().size(), 0);
+    if (!created)
+        return;
+    auto* roi = dynamic_cast<Carto::ROI*>(scene.earth->getROIs().first());
+    QVERIFY(roi);
+    QCOMPARE(roi->getFullName(), QStringLiteral("Earth|Zone"));
+    QVERIFY(!roi->isInvalid());
+    QVERIFY(scene.updater->isRegistered(roi));
+    // Made at the broker's request, it shows by its own switches until the body's are sent.
+    QVERIFY(regionShown(roi));
+    scene.project->slotEnableAllROI(QStringLiteral("Earth"), false);
+    QVERIFY(!regionShown(roi));
+    scene.project->slotEnableAllROI(QStringLiteral("Earth"), true);
+    QVERIFY(regionShown(roi));
+}
+
+void TestProjectScene::regionSwitches()
+{
+    SceneProject scene;
+    scene.init();
+    scene.project->slotCreateROI(QStringLiteral("Zone"), QStringLiteral("Earth"), {"10,20", "20,30", "10,30"},
+                                 scene.scene.get(), scene.updater.get());
+    auto* roi = dynamic_cast<Carto::ROI*>(scene.earth->getROIs().first());
+    QVERIFY(roi);
+    // The body's switch off: the region's own switch is kept, and shown once the body allows.
+    scene.project->slotEnableROI(QStringLiteral("Earth|Zone"), true);
+    QVERIFY(!regionShown(roi));
+    scene.project->slotEnableAllROI(QStringLiteral("Earth"), true);
+    QVERIFY(regionShown(roi));
+    scene.project->slotEnableROI(QStringLiteral("Earth|Zone"), false);
+    QVERIFY(!regionShown(roi));
+    QVERIFY(!roi->isRegionVisible());
+    QVERIFY(scene.earth->switches().regions);
+    // The body switch on again keeps the region's own switch.
+    scene.project->slotEnableAllROI(QStringLiteral("Earth"), true);
+    QVERIFY(!regionShown(roi));
+    // Wrong kinds and unknown names change nothing.
+    scene.project->slotEnableAllROI(QStringLiteral("Earth|Sat"), false);
+    scene.project->slotEnableROI(QStringLiteral("Earth"), true);
+    scene.project->slotEnableROI(QStringLiteral("Earth|Nowhere"), true);
+    QVERIFY(scene.earth->switches().regions);
+    QVERIFY(!roi->isRegionVisible());
 }
 
 QTEST_MAIN(TestProjectScene)
