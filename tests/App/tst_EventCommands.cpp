@@ -1,5 +1,6 @@
 // The event commands ("CMD EVENT"): load, reload and unload an event file, names unchanged.
 
+#include "CommandWordCheck.h"
 #include "MessageLog.h"
 #include "ParsingTimeLoop.h"
 #include "SignalRecorder.h"
@@ -33,34 +34,7 @@ void TestEventCommands::everyWord_data()
 
 void TestEventCommands::everyWord()
 {
-    QFETCH(QString, line);
-    QFETCH(int, minimum);
-    QFETCH(QString, signal);
-
-    const QStringList tokens = smartSplit(line);
-    const QString key = QStringLiteral("CMD EVENT ") + tokens.at(2);
-    MessageLog log;
-    {
-        ParsingTimeLoop loop;
-        SignalRecorder recorder(&loop);
-        loop.line(line);
-        QCOMPARE(recorder.take(), QStringList{signal});
-        QCOMPARE(log.warnings(), QStringList{});
-
-        const QStringList shortTokens = tokens.mid(0, minimum - 1);
-        loop.line(brokerLine(shortTokens));
-        QCOMPARE(recorder.take(), QStringList{});
-        QCOMPARE(log.warnings(), QStringList{QStringLiteral("Bad %1 message (%2) : %3 args expected, got %4.")
-                                                 .arg(key, shortTokens.join(QLatin1Char(' ')))
-                                                 .arg(minimum)
-                                                 .arg(minimum - 1)});
-    }
-    log.clear();
-    ParsingTimeLoop refusing({key});
-    SignalRecorder recorder(&refusing);
-    refusing.line(line);
-    QCOMPARE(recorder.take(), QStringList{});
-    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Bad message (%1) : refused by current protocol.").arg(key)});
+    checkCommandWord(QStringLiteral("CMD EVENT "));
 }
 
 void TestEventCommands::edgeCases_data()

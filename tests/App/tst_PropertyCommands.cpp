@@ -2,6 +2,7 @@
 // is checked against its own key and minimum; the view's fit state, the projection centre, the
 // frame rate, ranges, fonts and colours have their own rules.
 
+#include "CommandWordCheck.h"
 #include "MessageLog.h"
 #include "ParsingTimeLoop.h"
 #include "SignalRecorder.h"
@@ -68,34 +69,7 @@ void TestPropertyCommands::everyWord_data()
 
 void TestPropertyCommands::everyWord()
 {
-    QFETCH(QString, line);
-    QFETCH(int, minimum);
-    QFETCH(QString, signal);
-
-    const QStringList tokens = smartSplit(line);
-    const QString key = QStringLiteral("CMD PROP ") + tokens.at(2);
-    MessageLog log;
-    {
-        ParsingTimeLoop loop;
-        SignalRecorder recorder(&loop);
-        loop.line(line);
-        QCOMPARE(recorder.take(), QStringList{signal});
-        QCOMPARE(log.warnings(), QStringList{});
-
-        const QStringList shortTokens = tokens.mid(0, minimum - 1);
-        loop.line(brokerLine(shortTokens));
-        QCOMPARE(recorder.take(), QStringList{});
-        QCOMPARE(log.warnings(), QStringList{QStringLiteral("Bad %1 message (%2) : %3 args expected, got %4.")
-                                                 .arg(key, shortTokens.join(QLatin1Char(' ')))
-                                                 .arg(minimum)
-                                                 .arg(minimum - 1)});
-    }
-    log.clear();
-    ParsingTimeLoop refusing({key});
-    SignalRecorder recorder(&refusing);
-    refusing.line(line);
-    QCOMPARE(recorder.take(), QStringList{});
-    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Bad message (%1) : refused by current protocol.").arg(key)});
+    checkCommandWord(QStringLiteral("CMD PROP "));
 }
 
 void TestPropertyCommands::edgeCases_data()

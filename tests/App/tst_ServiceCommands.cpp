@@ -1,6 +1,7 @@
 // The service commands ("CMD SERVICE"): each word gives its one signal; "SaveState" is closed
 // on the wire by its reply line, after every restore line its receivers sent.
 
+#include "CommandWordCheck.h"
 #include "MessageLog.h"
 #include "ParsingTimeLoop.h"
 #include "SignalRecorder.h"
@@ -103,43 +104,7 @@ void TestServiceCommands::everyWord_data()
 
 void TestServiceCommands::everyWord()
 {
-    QFETCH(QString, line);
-    QFETCH(int, minimum);
-    QFETCH(QString, signal);
-
-    const QStringList tokens = smartSplit(line);
-    const QString key = QStringLiteral("CMD SERVICE ") + tokens.at(2);
-    MessageLog log;
-    {
-        ParsingTimeLoop loop;
-        SignalRecorder recorder(&loop);
-        loop.line(line);
-        QCOMPARE(recorder.take(), QStringList{signal});
-        QCOMPARE(log.warnings(), QStringList{});
-
-        if (minimum > 3) {
-            const QStringList shortTokens = tokens.mid(0, minimum - 1);
-            loop.line(brokerLine(shortTokens));
-            QCOMPARE(recorder.take(), QStringList{});
-            QCOMPARE(log.warnings(), QStringList{QStringLiteral("Bad %1 message (%2) : %3 args expected, got %4.")
-                                                     .arg(key, shortTokens.join(QLatin1Char(' ')))
-                                                     .arg(minimum)
-                                                     .arg(minimum - 1)});
-        }
-    }
-    log.clear();
-    // A command without a key is never asked about, so refusing its would-be key changes nothing.
-    ParsingTimeLoop refusing({key});
-    SignalRecorder recorder(&refusing);
-    refusing.line(line);
-    if (minimum == 0) {
-        QCOMPARE(recorder.take(), QStringList{signal});
-        QCOMPARE(log.warnings(), QStringList{});
-    } else {
-        QCOMPARE(recorder.take(), QStringList{});
-        QCOMPARE(log.warnings(),
-                 QStringList{QStringLiteral("Bad message (%1) : refused by current protocol.").arg(key)});
-    }
+    checkCommandWord(QStringLiteral("CMD SERVICE "));
 }
 
 void TestServiceCommands::edgeCases_data()
