@@ -2,6 +2,7 @@
 
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/Link.h"
 #include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
 #include "Carto/Entities/StarCatalog.h"
@@ -9,8 +10,10 @@
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Entities/Trackable.h"
+#include "Carto/Events/GlobalEventManager.h"
 #include "Carto/SceneReference.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/LinkGeometricStrategy.h"
 #include "Geometry/Projection.h"
 #include "Geometry/ProjectionFactory.h"
 #include "Geometry/ProjectionParameters.h"
@@ -145,6 +148,8 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
                                      new TrackHelper(satellite, scene, updater, satellite, satellite->getTrack()));
             }
         }
+        if (auto* events = dynamic_cast<GlobalEventManager*>(getGlobalEventManager()))
+            events->attachEventManagers(body, scene, updater);
         body->setChildrenObserver(dynamic_cast<Geometry::ProjectableFrame*>(reference), updater->getMode());
     }
 
@@ -155,6 +160,8 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
         scene->addLayer(layer);
     }
 
+    initLinkVisualizers(reference, scene, updater);
+
     if (CommonGlobalEventManager* events = getGlobalEventManager())
         events->loadEvents();
 
@@ -163,6 +170,28 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
             SLOT(slotChangeLayerVisibility(const QString&, bool)));
     connect(this, SIGNAL(sigChangeLayerOpacity(const QString&, double)), sceneObject,
             SLOT(slotChangeLayerOpacity(const QString&, double)));
+}
+
+void Project::initLinkVisualizers(SceneReference* reference, Graphics::Scene* scene, Updater* updater)
+{
+    for (Structure::Visualizers::Visualizer* visualizer : getVisualizerList()) {
+        auto* link = dynamic_cast<Link*>(visualizer);
+        if (!link)
+            continue;
+        link->setTextFormat(QStringLiteral("${distance} km"));
+        auto* first = dynamic_cast<Geometry::Projectable*>(link->getFirstEntity());
+        auto* second = dynamic_cast<Geometry::Projectable*>(link->getSecondEntity());
+        auto* satellite = dynamic_cast<CommonSatellite*>(link->getFirstEntity());
+        auto* body = dynamic_cast<Body*>(satellite ? satellite->getOrbitalBody() : nullptr);
+        // A link whose ends cannot be placed keeps no strategy and stays hidden.
+        if (first && second && body) {
+            std::unique_ptr<Geometry::LinkVisibilityStrategy> strategy =
+                std::make_unique<Geometry::LinkGeometricStrategy>(first, second, body, body->getCoordSystem());
+            link->setStrategy(strategy);
+        }
+        link->setAnchors(dynamic_cast<Geometry::ProjectableFrame*>(reference));
+        link->init(scene, updater);
+    }
 }
 
 void Project::createLinkGeometry()

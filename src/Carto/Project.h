@@ -208,6 +208,8 @@ protected Q_SLOTS:
 private:
     //! The root of the geometrical tree, with the sky's sun hung under it.
     void createLinkGeometry();
+    //! The project file's links between two entities: distance label, sight test, anchors, init.
+    void initLinkVisualizers(SceneReference* reference, Graphics::Scene* scene, Updater* updater);
     //! The sky's star catalogue, initialised for the updater's mode.
     void initStarCatalog(Graphics::Scene* scene, Updater* updater);
     /*!
