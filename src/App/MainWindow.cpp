@@ -12,10 +12,20 @@
 #include <WuxResources.h>
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLayout>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTransform>
+
 #include <QDir>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <cmath>
 
 namespace Orbiscan {
 namespace App {
@@ -126,38 +136,160 @@ void MainWindow::slotShowFps(float fps)
 
 void MainWindow::slotSendStoreCommands()
 {
+    TimeLoop* loop = controller_->getTimeLoop();
+    loop->sendMessage(storeLine(QStringLiteral("CMD PROP ViewInfos %1").arg(viewInfosString())));
+    loop->sendMessage(
+        storeLine(QStringLiteral("CMD PROP SelectObject \"%1\"").arg(controller_->getSelectedObjectName())));
 }
 
 void MainWindow::slotSendWindow()
 {
+    controller_->getTimeLoop()->sendMessage(
+        storeLine(QStringLiteral("CMD PROP WindowGeometry ") + windowGeometryString()));
 }
 
-void MainWindow::slotTakeScreenshot(QString /*screenshotPath*/)
+QString MainWindow::windowGeometryString() const
 {
+    const QRect frame = frameGeometry();
+    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+}
+
+QString MainWindow::viewInfosString() const
+{
+    if (worldView_->isFitMode())
+        return QStringLiteral("Default");
+    const QTransform transform = worldView_->transform();
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(QString::number(transform.m11(), 'g', 6), QString::number(transform.m22(), 'g', 6))
+        .arg(worldView_->horizontalScrollBar()->value())
+        .arg(worldView_->verticalScrollBar()->value());
+}
+
+QString MainWindow::selectedObjectName() const
+{
+    return controller_->getSelectedObjectName();
+}
+
+QString MainWindow::storeLine(const QString& command)
+{
+    return QStringLiteral("CMD SERVICE StoreCommand %1").arg(command);
+}
+
+QString MainWindow::screenshotFilePath(const QString& screenshotPath) const
+{
+    QFileInfo info(screenshotPath);
+    if (info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) != 0)
+        info = QFileInfo(info.filePath() + QStringLiteral(".png"));
+    if (info.isRelative())
+        info = controller_->getProject()->resolve(QFileInfo(info.fileName()));
+    return info.filePath();
+}
+
+void MainWindow::slotTakeScreenshot(QString screenshotPath)
+{
+    const QPixmap pixmap = worldView_->grab();
+    const QString path = screenshotFilePath(screenshotPath);
+    if (!writeScreenshot(pixmap, path))
+        qWarning().noquote() << tr("Error creating screenshot: %1").arg(path);
+}
+
+bool MainWindow::writeScreenshot(const QPixmap& pixmap, const QString& path)
+{
+    // The path comes from the broker: only PNG files are written, and only PNG files replaced.
+    const QFileInfo info(path);
+    if (pixmap.isNull() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".png"))
+        return false;
+    if (!info.dir().exists() || info.isSymLink() || info.isDir())
+        return false;
+    if (info.exists()) {
+        QImageReader reader(path);
+        if (!info.isFile() || reader.format() != "png")
+            return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!pixmap.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 void MainWindow::slotActivateWindow()
 {
+    raise();
+    activateWindow();
 }
 
-void MainWindow::slotSetWindowGeometry(QRect /*rect*/)
+void MainWindow::slotSetWindowGeometry(QRect rect)
 {
+    if (isVisible()) {
+        resize(rect.size());
+        if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
+            setGeometry(rect);
+        } else {
+            const QMargins margins = frameMargins();
+            setGeometry(rect.x() + margins.left(), rect.y() + margins.top(),
+                        rect.width() - margins.left() - margins.right(),
+                        rect.height() - margins.top() - margins.bottom());
+        }
+    }
+    storedGeometry_ = rect;
 }
 
-void MainWindow::slotSetAlwaysOnTop(bool /*alwaysOnTop*/)
+QMargins MainWindow::frameMargins() const
 {
+    const QRect client = geometry();
+    const QRect frame = frameGeometry();
+    return QMargins(client.x() - frame.x(), client.y() - frame.y(), frame.right() - client.right(),
+                    frame.bottom() - client.bottom());
 }
 
-void MainWindow::slotSetFrameless(bool /*frameless*/)
+void MainWindow::slotSetAlwaysOnTop(bool alwaysOnTop)
 {
+    setAlwaysOnTop(alwaysOnTop);
+    alwaysOnTop_ = alwaysOnTop;
+    show();
+    slotSetWindowGeometry(storedGeometry_);
 }
 
-void MainWindow::slotSetViewInfos(double /*scaleX*/, double /*scaleY*/, double /*scrollX*/, double /*scrollY*/)
+void MainWindow::slotSetFrameless(bool frameless)
 {
+    QLayout* layout = Ui::DesignerMainWindow::centralWidget->layout();
+    if (frameless) {
+        setWindowFlags((windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)) |
+                       Qt::FramelessWindowHint);
+        worldView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        worldView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        statusBar_->hide();
+    } else {
+        setWindowFlags((windowFlags() & ~Qt::FramelessWindowHint) | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowMaximizeButtonHint);
+        worldView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        worldView_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        layout->setSpacing(1);
+        layout->setContentsMargins(3, 3, 3, 3);
+        statusBar_->show();
+    }
+    // Changing the flags hides the window.
+    slotSetAlwaysOnTop(alwaysOnTop_);
 }
 
-void MainWindow::slotSetSelectedObject(QString /*selectedEntityName*/)
+void MainWindow::slotSetViewInfos(double scaleX, double /*scaleY*/, double scrollX, double scrollY)
 {
+    if (std::abs(scaleX) <= 1e-12 && std::abs(scrollX) <= 1e-12 && std::abs(scrollY) <= 1e-12)
+        worldView_->slotZoomFit();
+    else
+        worldView_->setViewInfos(scaleX, scrollX, scrollY);
+}
+
+void MainWindow::slotSetSelectedObject(QString selectedEntityName)
+{
+    if (!selectedEntityName.isEmpty())
+        controller_->selectObject(selectedEntityName);
 }
 
 void MainWindow::slotShowContextMenu(QPoint /*clickedPos*/, QString /*clickedEntity*/)

@@ -6,12 +6,14 @@
 #include <CommonMainWindow.h>
 
 #include <QList>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
 class QAction;
 class QLabel;
+class QPixmap;
 
 namespace Orbiscan {
 namespace App {
@@ -61,6 +63,14 @@ public:
     Orbiscan* controller() const { return controller_; }
     //! The window rectangle that moves and resizes by the user keep.
     QRect storedGeometry() const { return storedGeometry_; }
+    //! The frame rectangle as "x y width height".
+    QString windowGeometryString() const;
+    //! "Default" in the fit mode, else the two scales and the two scroll values.
+    QString viewInfosString() const;
+    QString selectedObjectName() const;
+    //! Where a screenshot asked for as \a screenshotPath goes: ".png" added, a relative path
+    //! reduced to its file name and resolved by the project.
+    QString screenshotFilePath(const QString& screenshotPath) const;
 
 signals:
     void sigClearTrace();
@@ -101,6 +111,16 @@ protected:
     void storeGeometry();
     //! The actions of the tool bar and the context menu.
     void createActions();
+    //! The frame's widths around the client rectangle; tests replace it (offscreen has no frame).
+    virtual QMargins frameMargins() const;
+    //! The broker line that stores \a command for a later replay.
+    static QString storeLine(const QString& command);
+    /*!
+     * Writes \a pixmap as PNG to \a path through a save file. Refuses an empty image or file
+     * name, a missing directory, a directory or symbolic link, and an existing file that is not
+     * a PNG image; returns false then and when writing fails, leaving the target untouched.
+     */
+    static bool writeScreenshot(const QPixmap& pixmap, const QString& path);
 
 private:
     Orbiscan* controller_ = nullptr;

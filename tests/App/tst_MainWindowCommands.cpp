@@ -1,0 +1,334 @@
+// The main window's broker commands: geometry, frame, always on top, view scale and scroll,
+// selection, the stored state lines and the screenshots.
+
+#include "App/CommandLine.h"
+#include "App/MainWindow.h"
+#include "App/Orbiscan.h"
+#include "App/WorldView.h"
+#include "BrokerProcess.h"
+#include "MessageLog.h"
+#include "ProjectFile.h"
+
+#include <QFile>
+#include <QImage>
+#include <QLayout>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Orbiscan::App::CommandLine;
+using Orbiscan::App::MainWindow;
+
+namespace {
+
+// A window with a frame of known widths, which the offscreen platform does not draw.
+class FramedWindow : public MainWindow
+{
+public:
+    QMargins margins = QMargins(4, 30, 6, 8);
+
+protected:
+    QMargins frameMargins() const override
+    {
+        return windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : margins;
+    }
+};
+
+} // namespace
+
+class TestMainWindowCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void geometry_data();
+    void geometry();
+    void hiddenWindowOnlyStores();
+    void framelessOnAndOff();
+    void alwaysOnTop();
+    void viewInfos();
+    void emptySelectionChangesNothing();
+    void storeLinesThroughBroker();
+    void screenshotPaths_data();
+    void screenshotPaths();
+    void screenshotRefusals_data();
+    void screenshotRefusals();
+
+private:
+    CommandLine settings(int port);
+
+    QTemporaryDir dir_;
+    int closedPort_ = 0;
+};
+
+void TestMainWindowCommands::initTestCase()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Kartovian"));
+    QVERIFY(dir_.isValid());
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    closedPort_ = server.serverPort();
+    server.close();
+}
+
+CommandLine TestMainWindowCommands::settings(int port)
+{
+    CommandLine s;
+    s.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path()), QStringLiteral("project.xml")));
+    s.applicationId = 3;
+    s.serverPort = port;
+    return s;
+}
+
+void TestMainWindowCommands::geometry_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<QRect>("client");
+    QTest::newRow("framed") << false << QRect(104, 80, 790, 562);
+    QTest::newRow("frameless") << true << QRect(100, 50, 800, 600);
+}
+
+void TestMainWindowCommands::geometry()
+{
+    QFETCH(bool, frameless);
+    QFETCH(QRect, client);
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.show();
+    if (frameless)
+        window.slotSetFrameless(true);
+    window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
+    QCOMPARE(window.geometry(), client);
+    QCOMPARE(window.storedGeometry(), QRect(100, 50, 800, 600));
+}
+
+void TestMainWindowCommands::hiddenWindowOnlyStores()
+{
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    const QRect before = window.geometry();
+    window.slotSetWindowGeometry(QRect(10, 20, 500, 400));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(window.geometry(), before);
+    QCOMPARE(window.storedGeometry(), QRect(10, 20, 500, 400));
+    // The next always-on-top call shows the window and applies it.
+    window.slotSetAlwaysOnTop(false);
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.geometry(), QRect(14, 50, 490, 362));
+}
+
+void TestMainWindowCommands::framelessOnAndOff()
+{
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.show();
+    window.slotSetAlwaysOnTop(true);
+    window.slotSetFrameless(true);
+    QLayout* layout = window.Ui::DesignerMainWindow::centralWidget->layout();
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window.worldView_->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(window.worldView_->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(layout->spacing(), 0);
+    QCOMPARE(layout->contentsMargins(), QMargins());
+    QVERIFY(window.statusBar_->isHidden());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    window.slotSetFrameless(false);
+    QVERIFY(!window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(window.worldView_->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(window.worldView_->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QCOMPARE(layout->spacing(), 1);
+    QCOMPARE(layout->contentsMargins(), QMargins(3, 3, 3, 3));
+    QVERIFY(!window.statusBar_->isHidden());
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+void TestMainWindowCommands::alwaysOnTop()
+{
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.slotSetWindowGeometry(QRect(30, 40, 600, 500));
+    window.slotSetAlwaysOnTop(true);
+    QVERIFY(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.geometry(), QRect(34, 70, 590, 462));
+    window.slotSetAlwaysOnTop(false);
+    QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(window.isVisible());
+}
+
+void TestMainWindowCommands::viewInfos()
+{
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.viewInfosString(), QStringLiteral("Default"));
+
+    window.slotSetViewInfos(4.0, 9.0, 30, 20);
+    QVERIFY(!window.worldView_->isFitMode());
+    QCOMPARE(window.worldView_->transform().m11(), 4.0);
+    QCOMPARE(window.viewInfosString(), QStringLiteral("4 4 %1 %2")
+                                           .arg(window.worldView_->horizontalScrollBar()->value())
+                                           .arg(window.worldView_->verticalScrollBar()->value()));
+
+    // A zero scale with a scroll position goes to the view's setter, not to the fit.
+    window.slotSetViewInfos(0.0, 0.0, 5, 0);
+    QVERIFY(!window.worldView_->isFitMode());
+
+    // Four zeros, as "Default" gives them, fit the map.
+    window.slotSetViewInfos(0, 0, 0, 0);
+    QVERIFY(window.worldView_->isFitMode());
+    QCOMPARE(window.viewInfosString(), QStringLiteral("Default"));
+}
+
+void TestMainWindowCommands::emptySelectionChangesNothing()
+{
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.slotSetSelectedObject(QString());
+    QCOMPARE(window.selectedObjectName(), QString());
+    window.slotSetSelectedObject(QStringLiteral("nobody by that name"));
+    QCOMPARE(window.selectedObjectName(), QString());
+}
+
+void TestMainWindowCommands::storeLinesThroughBroker()
+{
+    BrokerProcess broker;
+    QVERIFY(broker.start({}));
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(broker.port())) == 0);
+    QVERIFY(!broker.waitForLine(QStringLiteral("client 1: INIT")).isEmpty());
+
+    const int from = broker.lineCount();
+    window.slotSendStoreCommands();
+    window.slotSendWindow();
+    QVERIFY(!broker.waitForLine(QStringLiteral("client 1: CMD SERVICE StoreCommand CMD PROP WindowGeometry"), from)
+                 .isEmpty());
+    QStringList sent;
+    for (const QString& line : broker.lines().mid(from))
+        if (line.startsWith(QLatin1String("client 1: CMD SERVICE StoreCommand")))
+            sent << line.mid(10);
+    const QRect frame = window.frameGeometry();
+    QCOMPARE(sent, QStringList({QStringLiteral("CMD SERVICE StoreCommand CMD PROP ViewInfos Default"),
+                                QStringLiteral("CMD SERVICE StoreCommand CMD PROP SelectObject \"\""),
+                                QStringLiteral("CMD SERVICE StoreCommand CMD PROP WindowGeometry %1 %2 %3 %4")
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())}));
+}
+
+void TestMainWindowCommands::screenshotPaths_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("written");
+    const QString project = QFileInfo(dir_.path()).absoluteFilePath();
+    QTest::newRow("no suffix") << "shot" << project + "/shot.png";
+    QTest::newRow("upper-case suffix") << "shot.PNG" << project + "/shot.PNG";
+    QTest::newRow("other suffix") << "shot.jpg" << project + "/shot.jpg.png";
+    QTest::newRow("relative with directories") << "a/b/shot.png" << project + "/shot.png";
+    QTest::newRow("absolute") << project + "/abs/shot.png" << project + "/abs/shot.png";
+}
+
+void TestMainWindowCommands::screenshotPaths()
+{
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+    QVERIFY(QDir(dir_.path()).mkpath(QStringLiteral("abs")));
+    QFile::remove(written);
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MessageLog log;
+    QCOMPARE(QFileInfo(window.screenshotFilePath(asked)).absoluteFilePath(), written);
+    window.slotTakeScreenshot(asked);
+    QCOMPARE(log.warnings(), QStringList());
+    QImage image(written, "PNG");
+    QVERIFY(!image.isNull());
+    const QImage view = window.worldView_->grab().toImage().convertToFormat(image.format());
+    QCOMPARE(image, view);
+    QFile::remove(written);
+}
+
+void TestMainWindowCommands::screenshotRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("before"); // the target's content, empty for none
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing directory") << "nowhere/shot.png" << QByteArray() << "absolute";
+    QTest::newRow("a directory") << "adir.png" << QByteArray() << "dir";
+    QTest::newRow("a symbolic link") << "link.png" << QByteArray() << "link";
+    QTest::newRow("not a PNG file") << "text.png" << QByteArray("keep me") << "file";
+    QTest::newRow("empty name") << "/.png" << QByteArray() << "absolute";
+}
+
+void TestMainWindowCommands::screenshotRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, kind);
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.path() + "/" + name;
+    QString linked;
+    if (kind == QLatin1String("dir")) {
+        QVERIFY(QDir(target.path()).mkdir(name));
+    } else if (kind == QLatin1String("link")) {
+        linked = target.path() + "/real.png";
+        QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(linked, "PNG"));
+        QVERIFY(QFile::link(linked, path));
+    } else if (kind == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    QByteArray linkedBefore;
+    if (!linked.isEmpty()) {
+        QFile file(linked);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        linkedBefore = file.readAll();
+    }
+
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    MessageLog log;
+    const QString used = kind == QLatin1String("absolute") && name.startsWith('/') ? name : path;
+    window.slotTakeScreenshot(used);
+    QCOMPARE(log.warnings(), QStringList({QStringLiteral("Error creating screenshot: %1").arg(used)}));
+
+    if (kind == QLatin1String("absolute")) {
+        QVERIFY(!QFileInfo::exists(used));
+        QVERIFY(!QFileInfo::exists(target.path() + "/nowhere"));
+    } else if (kind == QLatin1String("dir")) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFileInfo(path).isSymLink());
+        QFile file(linked);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), linkedBefore);
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+    QCOMPARE(QDir(target.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+             kind == QLatin1String("link") ? 2 : (kind == QLatin1String("file") ? 1 : 0));
+}
+
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_MainWindowCommands.moc"
