@@ -14,8 +14,11 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageReader>
+#include <QKeySequence>
 #include <QLayout>
+#include <QMenu>
 #include <QPixmap>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -292,40 +295,70 @@ void MainWindow::slotSetSelectedObject(QString selectedEntityName)
         controller_->selectObject(selectedEntityName);
 }
 
-void MainWindow::slotShowContextMenu(QPoint /*clickedPos*/, QString /*clickedEntity*/)
+void MainWindow::slotShowContextMenu(QPoint clickedPos, QString /*clickedEntity*/)
 {
+    QMenu* menu = new QMenu(this);
+    menu->addActions(actions_);
+    runMenu(menu, clickedPos);
+    delete menu;
 }
 
-void MainWindow::slotToggleToolbar(bool /*checked*/)
+void MainWindow::runMenu(QMenu* menu, const QPoint& position)
 {
+    menu->exec(position);
+}
+
+void MainWindow::slotToggleToolbar(bool checked)
+{
+    toolBar_->setVisible(checked);
+    if (showToolbarAction_)
+        showToolbarAction_->setChecked(checked);
 }
 
 void MainWindow::slotNormalModeChanged(bool /*checked*/)
 {
+    worldView_->setManipulationMode(NormalMode);
 }
 
 void MainWindow::slotEditModeChanged(bool /*checked*/)
 {
+    if (!updatingModeChecks_)
+        worldView_->setManipulationMode(EditMode);
 }
 
 void MainWindow::slotSingleMeasureChanged(bool /*checked*/)
 {
+    if (!updatingModeChecks_)
+        worldView_->setManipulationMode(SingleMeasureMode);
 }
 
 void MainWindow::slotChainedMeasureChanged(bool /*checked*/)
 {
+    if (!updatingModeChecks_)
+        worldView_->setManipulationMode(ChainedMeasureMode);
 }
 
 void MainWindow::slotCentralMeasureChanged(bool /*checked*/)
 {
+    if (!updatingModeChecks_)
+        worldView_->setManipulationMode(CentralMeasureMode);
 }
 
 void MainWindow::slotClearMeasuresTriggered()
 {
+    worldView_->clearMeasures();
 }
 
-void MainWindow::slotManipulationModeChanged(ManipulationMode /*previousMode*/, ManipulationMode /*newMode*/)
+void MainWindow::slotManipulationModeChanged(ManipulationMode /*previousMode*/, ManipulationMode newMode)
 {
+    updatingModeChecks_ = true;
+    manipulationMode_ = newMode;
+    QAction* modes[] = {normalModeAction_, editModeAction_, singleMeasureAction_, chainedMeasureAction_,
+                        centralMeasureAction_};
+    for (int mode = 0; mode < 5; ++mode)
+        if (modes[mode])
+            modes[mode]->setChecked(mode == int(newMode));
+    updatingModeChecks_ = false;
 }
 
 void MainWindow::slotToggleShowFps(bool show)
@@ -353,8 +386,74 @@ void MainWindow::storeGeometry()
     storedGeometry_ = windowFlags().testFlag(Qt::FramelessWindowHint) ? geometry() : frameGeometry();
 }
 
+QAction* MainWindow::createAction(QString text, QString shortcut, QIcon icon, bool checkable, bool checked)
+{
+    QAction* action = new QAction(this);
+    action->setText(text);
+    action->setShortcut(QKeySequence(shortcut, QKeySequence::NativeText));
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, action->shortcut().toString(QKeySequence::PortableText)));
+    action->setIcon(icon);
+    action->setCheckable(checkable);
+    action->setChecked(checked);
+    return action;
+}
+
 void MainWindow::createActions()
 {
+    auto separator = [this]() {
+        QAction* action = new QAction(this);
+        action->setSeparator(true);
+        actions_ << action;
+    };
+    auto make = [this](const char* text, const char* icon, const char* shortcut, bool checkable, bool checked) {
+        QAction* action = createAction(tr(text), tr(shortcut), QIcon(QString::fromLatin1(icon)), checkable, checked);
+        actions_ << action;
+        return action;
+    };
+    normalModeAction_ = make("Normal Mode", ":/resources/cursor", "F4", true, manipulationMode_ == 0);
+    connect(normalModeAction_, SIGNAL(triggered(bool)), this, SLOT(slotNormalModeChanged(bool)));
+    editModeAction_ = make("Create Points", ":/resources/mapEditing", "F5", true, manipulationMode_ == 1);
+    connect(editModeAction_, SIGNAL(triggered(bool)), this, SLOT(slotEditModeChanged(bool)));
+    separator();
+    singleMeasureAction_ = make("Single Measure", ":/resources/singleMeasure", "F6", true, manipulationMode_ == 2);
+    connect(singleMeasureAction_, SIGNAL(triggered(bool)), this, SLOT(slotSingleMeasureChanged(bool)));
+    chainedMeasureAction_ = make("Chained Measures", ":/resources/multiMeasures", "F7", true, manipulationMode_ == 3);
+    connect(chainedMeasureAction_, SIGNAL(triggered(bool)), this, SLOT(slotChainedMeasureChanged(bool)));
+    centralMeasureAction_ = make("Central Measures", ":/resources/centralMeasure", "F8", true, manipulationMode_ == 4);
+    connect(centralMeasureAction_, SIGNAL(triggered(bool)), this, SLOT(slotCentralMeasureChanged(bool)));
+    connect(make("Clear Measures", ":/resources/removeMeasures", "F9", false, false), SIGNAL(triggered()), this,
+            SLOT(slotClearMeasuresTriggered()));
+    separator();
+    connect(make("Zoom &Fit", ":/resources/zoomFit", "Ctrl+F", false, false), SIGNAL(triggered()), worldView_,
+            SLOT(slotZoomFit()));
+    connect(make("Zoom &In", ":/resources/zoomIn", "Ctrl+I", false, false), SIGNAL(triggered()), worldView_,
+            SLOT(slotZoomIn()));
+    connect(make("Zoom &Out", ":/resources/zoomOut", "Ctrl+O", false, false), SIGNAL(triggered()), worldView_,
+            SLOT(slotZoomOut()));
+    separator();
+    Carto::Project* project = controller_->getProject();
+    connect(make("Toggle &Satellite Visibility", ":/resources/defaultSatellite", "Ctrl+S", true, false),
+            SIGNAL(triggered()), project, SLOT(slotToggleSatellitesVisible()));
+    connect(make("Toggle &Ground Station Visibility", ":/resources/groundStation", "Ctrl+G", true, false),
+            SIGNAL(triggered()), project, SLOT(slotToggleStationsVisible()));
+    connect(make("Clear All Sensor &Swath", ":/image/clear", "Ctrl+T", false, false), SIGNAL(triggered()), this,
+            SIGNAL(sigClearTrace()));
+    separator();
+    showToolbarAction_ = make("Show toolbar", ":/resources/toolBar", "F12", true, toolBar_->isVisible());
+    showToolbarAction_->setChecked(toolBar_->isVisible());
+    connect(showToolbarAction_, SIGNAL(toggled(bool)), this, SLOT(slotToggleToolbar(bool)));
+    closeAction_ = make("Close Window", ":/resources/close", "Alt+F4", false, false);
+    connect(closeAction_, SIGNAL(triggered()), this, SLOT(close()));
+
+    addActions(actions_);
+    toolBar_->addActions(actions_);
+
+    QAction* fps = new QAction(this);
+    fps->setShortcut(QKeySequence(tr("\u00b2"), QKeySequence::NativeText));
+    fps->setCheckable(true);
+    fps->setChecked(false);
+    connect(fps, SIGNAL(toggled(bool)), this, SLOT(slotToggleShowFps(bool)));
+    addAction(fps);
 }
 
 } // namespace App

@@ -12,7 +12,9 @@
 #include <QString>
 
 class QAction;
+class QIcon;
 class QLabel;
+class QMenu;
 class QPixmap;
 
 namespace Orbiscan {
@@ -111,6 +113,10 @@ protected:
     void storeGeometry();
     //! The actions of the tool bar and the context menu.
     void createActions();
+    //! One action, child of the window, with its tool tip "text (shortcut)".
+    QAction* createAction(QString text, QString shortcut, QIcon icon, bool checkable, bool checked);
+    //! Runs \a menu modally at \a position; tests replace it.
+    virtual void runMenu(QMenu* menu, const QPoint& position);
     //! The frame's widths around the client rectangle; tests replace it (offscreen has no frame).
     virtual QMargins frameMargins() const;
     //! The broker line that stores \a command for a later replay.
