@@ -25,8 +25,7 @@ bench: configure
 	    [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$b"; "$$b" || exit 1; done
 
 demo: build
-	@if [ -x scripts/demo.sh ]; then bash scripts/demo.sh; \
-	 else echo "The program is not part of this build."; fi
+	@BUILD_DIR=$(BUILD_DIR) bash scripts/demo.sh
 
 clean:
 	rm -rf $(BUILD_DIR)
