@@ -1,4 +1,8 @@
+#include "App/Orbiscan.h"
+#include "App/WorldView.h"
+#include "Carto/Entities/Link.h"
 #include "Carto/Factory.h"
+#include "Carto/Project.h"
 
 #include <CommonFileCcsds.h>
 #include <CommonNamedObject.h>
@@ -7,6 +11,7 @@
 #include <MyException.h>
 #include <ProjectEntityHelper.h>
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -38,6 +43,8 @@ private Q_SLOTS:
     void holdsEveryKind();
     void everyDataFileReads();
     void oneEntryPerView();
+    void everyViewStarts_data();
+    void everyViewStarts();
 
 private:
     Orbiscan::Carto::Factory factory_;
@@ -109,5 +116,44 @@ void TestDemoMission::oneEntryPerView()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDemoMission)
+void TestDemoMission::everyViewStarts_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("equirectangular map") << 1 << int(Orbiscan::Carto::SurfaceMode);
+    QTest::newRow("Mercator map") << 2 << int(Orbiscan::Carto::SurfaceMode);
+    QTest::newRow("polar map") << 3 << int(Orbiscan::Carto::SurfaceMode);
+    QTest::newRow("zenith view of Kourou") << 4 << int(Orbiscan::Carto::ZenithMode);
+    QTest::newRow("sky from LEO") << 5 << int(Orbiscan::Carto::SkyMode);
+}
+
+// The whole start-up of each view on the demo mission: the scene is built from the project
+// without an error, and the project file's link is set up with its distance label.
+void TestDemoMission::everyViewStarts()
+{
+    QFETCH(int, id);
+    QFETCH(int, mode);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    Orbiscan::App::WorldView view(nullptr);
+    try {
+        Orbiscan::App::Orbiscan controller(id, 0, QFileInfo(kDemo), QDir(QString()), QDir(temporary.path()),
+                                           static_cast<Orbiscan::Carto::UpdatableMode>(mode));
+        controller.setWorldView(&view);
+        QVERIFY(controller.getScene());
+        int links = 0;
+        for (auto* visualizer : controller.getProject()->getVisualizerList()) {
+            if (auto* link = dynamic_cast<Orbiscan::Carto::Link*>(visualizer)) {
+                ++links;
+                QCOMPARE(link->getTextFormat(), QStringLiteral("${distance} km"));
+            }
+        }
+        QVERIFY(links >= 1);
+        view.releaseHandlers();
+    } catch (const MyException& e) {
+        QFAIL(qPrintable(e.getText()));
+    }
+}
+
+QTEST_MAIN(TestDemoMission)
 #include "tst_DemoMission.moc"
