@@ -156,16 +156,7 @@ void TestDisplayCommands::edgeCases_data()
 
 void TestDisplayCommands::edgeCases()
 {
-    QFETCH(QString, line);
-    QFETCH(QStringList, emitted);
-    QFETCH(QStringList, warnings);
-
-    ParsingTimeLoop loop;
-    SignalRecorder recorder(&loop);
-    MessageLog log;
-    loop.line(line);
-    QCOMPARE(recorder.take(), emitted);
-    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
+    checkLineOutcome();
 }
 
 QTEST_MAIN(TestDisplayCommands)

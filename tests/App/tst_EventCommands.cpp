@@ -58,16 +58,7 @@ void TestEventCommands::edgeCases_data()
 
 void TestEventCommands::edgeCases()
 {
-    QFETCH(QString, line);
-    QFETCH(QStringList, emitted);
-    QFETCH(QStringList, warnings);
-
-    ParsingTimeLoop loop;
-    SignalRecorder recorder(&loop);
-    MessageLog log;
-    loop.line(line);
-    QCOMPARE(recorder.take(), emitted);
-    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
+    checkLineOutcome();
 }
 
 QTEST_MAIN(TestEventCommands)

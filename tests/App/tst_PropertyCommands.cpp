@@ -195,16 +195,7 @@ void TestPropertyCommands::edgeCases_data()
 
 void TestPropertyCommands::edgeCases()
 {
-    QFETCH(QString, line);
-    QFETCH(QStringList, emitted);
-    QFETCH(QStringList, warnings);
-
-    ParsingTimeLoop loop;
-    SignalRecorder recorder(&loop);
-    MessageLog log;
-    loop.line(line);
-    QCOMPARE(recorder.take(), emitted);
-    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
+    checkLineOutcome();
 }
 
 void TestPropertyCommands::frameRate_data()

@@ -139,16 +139,7 @@ void TestServiceCommands::edgeCases_data()
 
 void TestServiceCommands::edgeCases()
 {
-    QFETCH(QString, line);
-    QFETCH(QStringList, emitted);
-    QFETCH(QStringList, warnings);
-
-    ParsingTimeLoop loop;
-    SignalRecorder recorder(&loop);
-    MessageLog log;
-    loop.line(line);
-    QCOMPARE(recorder.take(), emitted);
-    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
+    checkLineOutcome();
 }
 
 void TestServiceCommands::onTheWire_data()

@@ -55,3 +55,19 @@ inline void checkCommandWord(const QString& group)
                  QStringList{QStringLiteral("Bad message (%1) : refused by current protocol.").arg(key)});
     }
 }
+
+//! Runs the current row (columns "line", "emitted", "warnings") of a table of edge cases: the
+//! line gives exactly these signals and these warnings.
+inline void checkLineOutcome()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, emitted);
+    QFETCH(QStringList, warnings);
+
+    ParsingTimeLoop loop;
+    SignalRecorder recorder(&loop);
+    MessageLog log;
+    loop.line(line);
+    QCOMPARE(recorder.take(), emitted);
+    QCOMPARE(log.warnings(), MessageLog::plain(warnings));
+}
