@@ -7,7 +7,13 @@
 namespace Orbiscan {
 namespace Carto {
 
-TextureStrategy::~TextureStrategy() = default;
+TextureStrategy::~TextureStrategy()
+{
+    // A decode still running when the strategy (or the whole program) goes away would outlive the
+    // application object it logs through and reads plugins from: wait for it here.
+    for (auto* watcher : findChildren<QFutureWatcher<PreloadedTexture>*>())
+        watcher->waitForFinished();
+}
 
 void TextureStrategy::loadTextureAsync(uint index)
 {

@@ -19,8 +19,8 @@ namespace Carto {
  *
  * Each background load owns a watcher, a child of the strategy, disposed of once its result is
  * handed on. Several loads may run at once; their results are sorted out by index in
- * setLoadedTexture. The worker reads only its two arguments, so a strategy deleted while a
- * load runs loses nothing but that result.
+ * setLoadedTexture. The worker reads only its two arguments; a strategy deleted while a load
+ * runs waits for it and drops its result.
  */
 class TextureStrategy : public QObject
 {

@@ -5,6 +5,7 @@
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace Orbiscan;
@@ -18,9 +19,11 @@ namespace {
 class HandStrategy : public Carto::TextureStrategy
 {
 public:
-    QString getTexturePath(uint) const override { return QString(); }
+    QString getTexturePath(uint) const override { return path; }
     void setLoadedTexture(uint, const QPixmap& texture) override { emit sigTextureLoaded(texture); }
     void deliver(const QPixmap& texture) { setLoadedTexture(0, texture); }
+    void startLoad() { loadTextureAsync(0); }
+    QString path;
     QList<MyTime> times;
 
 protected:
@@ -61,6 +64,7 @@ private slots:
     void itemLayer_data();
     void itemLayer();
     void itemLayerTextureScale();
+    void deletionWaitsForARunningLoad();
 };
 
 void tst_GraphicTextureLayer::backgroundPainting_data()
@@ -180,6 +184,36 @@ void tst_GraphicTextureLayer::itemLayerTextureScale()
     QCOMPARE(item->sceneBoundingRect(), QRectF(0, 0, 2, 1));
     strategy->deliver(QPixmap());
     QCOMPARE(item->pixmap().width(), 400);
+}
+
+// A decode left running past its layer would outlive the application at exit; the layer's end
+// waits for it instead, so the load's warning about the missing file is out when delete returns.
+namespace {
+QAtomicInt unreadableWarnings;
+void countUnreadable(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("Could not load the following texture")))
+        unreadableWarnings.fetchAndAddOrdered(1);
+}
+} // namespace
+
+void tst_GraphicTextureLayer::deletionWaitsForARunningLoad()
+{
+    const QtMessageHandler previous = qInstallMessageHandler(countUnreadable);
+    int late = 0;
+    for (int round = 0; round < 20; ++round) {
+        unreadableWarnings = 0;
+        auto* strategy = new HandStrategy;
+        strategy->path = QStringLiteral("/nonexistent/day.png");
+        auto* layer = new GraphicTextureLayer(QStringLiteral("Day"), strategy);
+        strategy->startLoad();
+        delete layer;
+        if (unreadableWarnings.loadAcquire() != 1)
+            ++late;
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    qInstallMessageHandler(previous);
+    QCOMPARE(late, 0);
 }
 
 QTEST_MAIN(tst_GraphicTextureLayer)
