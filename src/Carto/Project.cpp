@@ -1,6 +1,7 @@
 #include "Carto/Project.h"
 
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/Cluster.h"
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Link.h"
 #include "Carto/Entities/ROI.h"
@@ -10,8 +11,11 @@
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Entities/Trackable.h"
+#include "Carto/Events/EventManager.h"
 #include "Carto/Events/GlobalEventManager.h"
 #include "Carto/SceneReference.h"
+#include "Carto/Sensors/Sensor.h"
+#include "Carto/Sensors/SensorSatellite.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/LinkGeometricStrategy.h"
 #include "Geometry/Projection.h"
@@ -24,6 +28,8 @@
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
 #include <CommonComponent.h>
+#include <CommonEventType.h>
+#include <CommonEventTypeManager.h>
 #include <CommonFactory.h>
 #include <CommonGlobalEventManager.h>
 #include <CommonNamedObject.h>
@@ -721,8 +727,23 @@ void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
         partVisibility_.setSatellitePart(satellite, QStringLiteral("subPoint"), enabled);
 }
 
-void Project::slotSetEventsVisible(QString, QStringList)
+void Project::slotSetEventsVisible(QString objectName, QStringList eventList)
 {
+    const ProjectEntityHelper helper(this);
+    CommonSatellite* description = helper.getSatelliteByFullName(objectName);
+    auto* satellite = dynamic_cast<Satellite*>(description);
+    // Only a satellite with a track shows events.
+    if (!satellite || !satellite->isTrackable())
+        return;
+    const int index = getSatelliteList().indexOf(description);
+    CommonEventTypeManager* types = getEventTypeManager();
+    if (index < 0 || !types)
+        return;
+    // The satellite's column is reset, then the listed types are marked.
+    types->getRootType()->initAppVisibilities(CommonEventType::eHidden, index);
+    types->setVisibleTypes(index, 0, eventList);
+    if (auto* events = dynamic_cast<EventManager*>(satellite->getEventManager()))
+        events->refreshShownEvents();
 }
 
 void Project::slotSetStarTrackList(QStringList starList)
@@ -732,8 +753,36 @@ void Project::slotSetStarTrackList(QStringList starList)
         catalogue->setStarTrackList(starList);
 }
 
-void Project::slotSetSensorGeometrySectionCount(uint)
+void Project::slotSetSensorGeometrySectionCount(uint sectionCount)
 {
+    unsigned count = sectionCount;
+    if (count < minimumSensorSectionCount) {
+        qWarning().noquote() << tr("Geometry section count set to minimum %1").arg(minimumSensorSectionCount);
+        count = minimumSensorSectionCount;
+    } else if (count > maximumSensorSectionCount) {
+        // One broker line must not make every sensor allocate and cast billions of directions.
+        qWarning().noquote() << tr("Geometry section count set to maximum %1").arg(maximumSensorSectionCount);
+        count = maximumSensorSectionCount;
+    }
+    if (count == sensorSectionCount)
+        return;
+    sensorSectionCount = count;
+    const ProjectEntityHelper helper(this);
+    const QList<CommonNamedObject*> sensors =
+        helper.getProjectNamedObjectsList(CommonNamedObject::eSensorSatellite | CommonNamedObject::eSensorStation);
+    for (CommonNamedObject* object : sensors) {
+        auto* sensor = dynamic_cast<Sensor*>(object);
+        if (!sensor)
+            continue;
+        // A sensor whose aperture has no section computer keeps its directions; thrown out of a
+        // broker line's slot, the failure would unwind through the parser and leave the
+        // sensors after it on the old count.
+        try {
+            sensor->recomputeSections(count);
+        } catch (const MyException& exception) {
+            qWarning().noquote() << QStringLiteral("%1: %2").arg(object->getFullName(), exception.getText());
+        }
+    }
 }
 
 void Project::slotSetSensorCoverageSignificantThreshold(double significantThreshold)
@@ -746,8 +795,16 @@ void Project::slotSetSensorCoverageMergingThreshold(double mergingThreshold)
     Orbiscan::sensorCoverageMergingThreshold = clampedPercent(mergingThreshold);
 }
 
-void Project::slotSetSensorCoverageNadirOptimization(bool)
+void Project::slotSetSensorCoverageNadirOptimization(bool enabled)
 {
+    // The optimisation is only ever switched on: the traces keep their mode on false.
+    if (!enabled)
+        return;
+    const ProjectEntityHelper helper(this);
+    for (CommonNamedObject* object : helper.getProjectNamedObjectsList(CommonNamedObject::eSensorSatellite)) {
+        if (auto* sensor = dynamic_cast<SensorSatellite*>(object))
+            sensor->setTraceMode(1);
+    }
 }
 
 void Project::slotSetTrackSamplingResolution(int trackSamplingResolution)
@@ -868,8 +925,11 @@ void Project::slotChangeClusterSymbol(QString name, QString filename)
     helper.getClusterByFullName(name);
 }
 
-void Project::slotChangeClusterVisibility(QString, QString)
+void Project::slotChangeClusterVisibility(QString name, QString visibilityRule)
 {
+    const ProjectEntityHelper helper(this);
+    if (auto* cluster = dynamic_cast<Cluster*>(helper.getClusterByFullName(name)))
+        cluster->setVisibilityRule(visibilityRule);
 }
 
 void Project::slotChangeVisualizerVisibility(QString, bool)
