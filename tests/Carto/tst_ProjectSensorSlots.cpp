@@ -5,6 +5,7 @@
 #include "Carto/Factory.h"
 #include "Carto/Project.h"
 #include "Carto/Sensors/Sensor.h"
+#include "Carto/Sensors/SensorContour3D.h"
 #include "Carto/Sensors/SensorSatellite.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
@@ -194,6 +195,16 @@ void TestProjectSensorSlots::sectionCount()
     SectionCountGuard guard;
     SampleScene sample;
     const QList<Carto::Sensor*> sensors = sample.sensors();
+    auto* camera = sample.named<Carto::SensorSatellite>(QStringLiteral("Earth|Explorer|Bus|Camera"),
+                                                        CommonNamedObject::eSensorSatellite);
+    QVERIFY(camera && camera->getTrace());
+    // A trace being drawn, in both painters, across the change.
+    camera->setContourVisible(true);
+    camera->setSurfaceVisible(true);
+    const MyTime start = sample.project->getStartTime();
+    sample.updater->update(start + MyDuration(0, 60.0));
+    sample.project->slotSetSensorCoverageNadirOptimization(true);
+    sample.updater->update(start + MyDuration(0, 120.0));
     MessageLog log;
     QList<Carto::ComputeSection*> computers;
     for (uint count : counts) {
@@ -211,13 +222,14 @@ void TestProjectSensorSlots::sectionCount()
         QCOMPARE(sensor->getSectionComputer() != computers.at(i), lastRebuilds);
         QVERIFY(!sensor->getSectionDirections().isEmpty());
     }
-    auto* camera = sample.named<Carto::SensorSatellite>(QStringLiteral("Earth|Explorer|Bus|Camera"),
-                                                        CommonNamedObject::eSensorSatellite);
-    QVERIFY(camera);
     if (lastRebuilds)
         QVERIFY(camera->getSectionDirections().size() >= int(stored));
-    // The contours follow at the next update.
-    sample.updater->update(sample.project->getStartTime() + MyDuration(0, 60.0));
+    // The contour follows at the next update; the trace goes on with footprints of the new count.
+    const int computations = camera->getContourComputationCount();
+    sample.updater->update(start + MyDuration(0, 180.0));
+    sample.updater->update(start + MyDuration(0, 240.0));
+    QCOMPARE(camera->getContourComputationCount(), computations + 2);
+    QVERIFY(camera->getTrace()->isVisible());
 }
 
 void TestProjectSensorSlots::sectionCountKeepsGoingPastABrokenSensor()
