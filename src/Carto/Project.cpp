@@ -3,7 +3,10 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/Entities/Cluster.h"
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/GroundStation.h"
 #include "Carto/Entities/Link.h"
+#include "Carto/Entities/MaskBase.h"
+#include "Carto/Entities/POI.h"
 #include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
 #include "Carto/Entities/StarCatalog.h"
@@ -16,8 +19,11 @@
 #include "Carto/SceneReference.h"
 #include "Carto/Sensors/Sensor.h"
 #include "Carto/Sensors/SensorSatellite.h"
+#include "Carto/Sensors/SensorStation.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/GeometricalPath.h"
 #include "Geometry/LinkGeometricStrategy.h"
+#include "Geometry/LinkZenithStrategy.h"
 #include "Geometry/Projection.h"
 #include "Geometry/ProjectionFactory.h"
 #include "Geometry/ProjectionParameters.h"
@@ -32,9 +38,17 @@
 #include <CommonEventTypeManager.h>
 #include <CommonFactory.h>
 #include <CommonGlobalEventManager.h>
+#include <CommonGroundStation.h>
+#include <CommonLineStyle.h>
+#include <CommonMaskLine.h>
+#include <CommonMaskPoint.h>
+#include <CommonMaskSurface.h>
 #include <CommonNamedObject.h>
+#include <CommonPOI.h>
 #include <CommonROI.h>
 #include <CommonSatellite.h>
+#include <CommonSensor.h>
+#include <CommonSensorStation.h>
 #include <CommonSky.h>
 #include <CommonStarCatalog.h>
 #include <Layer.h>
@@ -43,10 +57,12 @@
 #include <State.h>
 #include <StateInstant.h>
 #include <StateProp.h>
+#include <VisualizerType.h>
 
 #include <QDebug>
 #include <QPointF>
 #include <QQuaternion>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 #include <cmath>
@@ -101,6 +117,12 @@ Satellite* Project::satelliteNamed(const QString& fullName)
     return dynamic_cast<Satellite*>(helper.getNamedObjectByFullName(fullName, CommonNamedObject::eSatellite));
 }
 
+GroundStation* Project::stationNamed(const QString& fullName)
+{
+    const ProjectEntityHelper helper(this);
+    return dynamic_cast<GroundStation*>(helper.getNamedObjectByFullName(fullName, CommonNamedObject::eGroundStation));
+}
+
 ROI* Project::regionNamed(const QString& fullName)
 {
     const ProjectEntityHelper helper(this);
@@ -120,7 +142,13 @@ Project::~Project()
     rootTransform_ = nullptr;
     qDeleteAll(trackHelpers_);
     trackHelpers_.clear();
+    // The station-satellite links belong to no part of the tree: the project made them and
+    // deletes them, each once although the map holds each twice.
+    QSet<Link*> links;
+    for (const auto& entry : qAsConst(stationSatelliteLinks_))
+        links.insert(entry.second);
     stationSatelliteLinks_.clear();
+    qDeleteAll(links);
 }
 
 void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
@@ -156,6 +184,7 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
         }
         if (auto* events = dynamic_cast<GlobalEventManager*>(getGlobalEventManager()))
             events->attachEventManagers(body, scene, updater);
+        createStationSatelliteLinks(body, reference, mode, scene, updater);
         body->setChildrenObserver(dynamic_cast<Geometry::ProjectableFrame*>(reference), updater->getMode());
     }
 
@@ -178,6 +207,47 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
             SLOT(slotChangeLayerOpacity(const QString&, double)));
 }
 
+void Project::createStationSatelliteLinks(Body* body, SceneReference* reference, UpdatableMode mode,
+                                          Graphics::Scene* scene, Updater* updater)
+{
+    if (mode != SurfaceMode && mode != ZenithMode)
+        return;
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        auto* station = dynamic_cast<GroundStation*>(description);
+        if (!station || (mode == ZenithMode && !station->isRoot()))
+            continue;
+        // The main sensor's list names the satellites the station links to; no sensor, no links.
+        CommonSensorStation* mainSensor = station->getMainSensor();
+        if (!mainSensor)
+            continue;
+        for (CommonSatellite* linked : mainSensor->satellites_) {
+            auto* satellite = dynamic_cast<Satellite*>(linked);
+            // Without main component a satellite has no place to draw a link from.
+            if (!satellite || !satellite->getTransform())
+                continue;
+            Structure::Visualizers::Visualizer* made =
+                getFactory() ? getFactory()->newVisualizer(Structure::Visualizers::VisualizerType(0), this) : nullptr;
+            auto* link = dynamic_cast<Link*>(made);
+            if (!link) {
+                delete made;
+                continue;
+            }
+            stationSatelliteLinks_.insert(station, qMakePair(static_cast<CommonNamedObject*>(satellite), link));
+            stationSatelliteLinks_.insert(satellite, qMakePair(static_cast<CommonNamedObject*>(station), link));
+            CommonLineStyle* style = link->getLineStyle();
+            style->setColor(QColor(Qt::yellow));
+            style->setStyle(CommonLineStyle::eDash);
+            link->setFirstEntity(satellite);
+            link->setSecondEntity(station);
+            std::unique_ptr<Geometry::LinkVisibilityStrategy> strategy = std::make_unique<Geometry::LinkZenithStrategy>(
+                new Geometry::GeometricalPath(satellite->getTransform(), station->getRotation()));
+            link->setStrategy(strategy);
+            link->setAnchors(dynamic_cast<Geometry::ProjectableFrame*>(reference));
+            link->init(scene, updater);
+        }
+    }
+}
+
 void Project::initLinkVisualizers(SceneReference* reference, Graphics::Scene* scene, Updater* updater)
 {
     for (Structure::Visualizers::Visualizer* visualizer : getVisualizerList()) {
@@ -189,12 +259,17 @@ void Project::initLinkVisualizers(SceneReference* reference, Graphics::Scene* sc
         auto* second = dynamic_cast<Geometry::Projectable*>(link->getSecondEntity());
         auto* satellite = dynamic_cast<CommonSatellite*>(link->getFirstEntity());
         auto* body = dynamic_cast<Body*>(satellite ? satellite->getOrbitalBody() : nullptr);
-        // A link whose ends cannot be placed keeps no strategy and stays hidden.
-        if (first && second && body) {
-            std::unique_ptr<Geometry::LinkVisibilityStrategy> strategy =
-                std::make_unique<Geometry::LinkGeometricStrategy>(first, second, body, body->getCoordSystem());
-            link->setStrategy(strategy);
+        // The sight test needs the first end's orbital body and both ends in the tree: a link
+        // that lacks them is left out, named, rather than drawn from nowhere.
+        if (!first || !second || !body || !first->getTransform() || !second->getTransform()) {
+            qWarning().noquote() << tr("Link \"%1\" is not drawn: its first end must be a satellite with an orbital "
+                                       "body and both ends must have a place")
+                                        .arg(link->getFullName());
+            continue;
         }
+        std::unique_ptr<Geometry::LinkVisibilityStrategy> strategy =
+            std::make_unique<Geometry::LinkGeometricStrategy>(first, second, body, body->getCoordSystem());
+        link->setStrategy(strategy);
         link->setAnchors(dynamic_cast<Geometry::ProjectableFrame*>(reference));
         link->init(scene, updater);
     }
@@ -455,6 +530,12 @@ void Project::slotToggleSatellitesVisible()
 
 void Project::slotToggleStationsVisible()
 {
+    for (CommonBody* body : getBodyList()) {
+        for (CommonGroundStation* description : body->getGroundStations()) {
+            if (auto* station = dynamic_cast<GroundStation*>(description))
+                partVisibility_.setStationPart(station, QStringLiteral("toggle"), true);
+        }
+    }
 }
 
 void Project::slotEnableTrack(QString objectName, bool enabled)
@@ -497,12 +578,29 @@ void Project::slotEnablePlanetographicGrid(QString objectName, bool enabled)
         body->setPlanetographicGridVisible(enabled);
 }
 
-void Project::slotEnableAimContour(QString, bool)
+void Project::setSensorPart(const QString& sensorName, const QString& part, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonSensor* sensor = helper.getAnySensorByFullName(sensorName);
+    if (!sensor)
+        return;
+    if (sensor->getType() == CommonNamedObject::eSensorSatellite) {
+        if (auto* own = dynamic_cast<SensorSatellite*>(sensor))
+            partVisibility_.setSatelliteSensorPart(own, part, enabled);
+    } else if (sensor->getType() == CommonNamedObject::eSensorStation) {
+        if (auto* own = dynamic_cast<SensorStation*>(sensor))
+            partVisibility_.setStationSensorPart(own, part, enabled);
+    }
 }
 
-void Project::slotEnableSensorTrace(QString, bool)
+void Project::slotEnableAimContour(QString objectName, bool enabled)
 {
+    setSensorPart(objectName, QStringLiteral("contour"), enabled);
+}
+
+void Project::slotEnableSensorTrace(QString objectName, bool enabled)
+{
+    setSensorPart(objectName, QStringLiteral("surface"), enabled);
 }
 
 void Project::slotChangeLayerVisibility(QString layerFullName, bool visible)
@@ -537,56 +635,166 @@ void Project::slotEnableQSWFrameAxes(QString objectName, bool enabled)
         satellite->setQSWAxesVisible(enabled);
 }
 
-void Project::slotEnableStation(QString, bool)
+void Project::slotEnableStation(QString objectName, bool enabled)
 {
+    if (GroundStation* station = stationNamed(objectName))
+        partVisibility_.setStationPart(station, QStringLiteral("all"), enabled);
 }
 
-void Project::slotEnableStationText(QString, bool)
+void Project::slotEnableStationText(QString objectName, bool enabled)
 {
+    if (GroundStation* station = stationNamed(objectName))
+        partVisibility_.setStationPart(station, QStringLiteral("text"), enabled);
 }
 
-void Project::slotEnableAllStation(QString, bool)
+void Project::slotEnableAllStation(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a station switched on later still respects it.
+    body->switches().stations = enabled;
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        if (auto* station = dynamic_cast<GroundStation*>(description))
+            station->setVisibility(2, true, enabled);
+    }
 }
 
-void Project::slotEnableAllStationText(QString, bool)
+void Project::slotEnableAllStationText(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    body->switches().stationLabels = enabled;
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        if (auto* station = dynamic_cast<GroundStation*>(description))
+            station->setVisibility(3, true, enabled);
+    }
 }
 
-void Project::slotEnableAllSensorStationContour(QString, bool)
+namespace {
+
+// A station's main sensor first, then its further sensors, as the program's class.
+QList<Sensor*> stationSensors(const CommonGroundStation* station)
 {
+    QList<CommonSensorStation*> descriptions;
+    if (CommonSensorStation* main = station->getMainSensor())
+        descriptions.append(main);
+    descriptions.append(station->getSensors());
+    QList<Sensor*> sensors;
+    for (CommonSensorStation* description : qAsConst(descriptions)) {
+        if (auto* sensor = dynamic_cast<Sensor*>(description))
+            sensors.append(sensor);
+    }
+    return sensors;
 }
 
-void Project::slotEnableAllSensorStationSurface(QString, bool)
+} // namespace
+
+void Project::slotEnableAllSensorStationContour(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    body->switches().stationSensorContours = enabled;
+    // Each sensor shows its own flag again, now with the new body switch.
+    for (CommonGroundStation* station : body->getGroundStations()) {
+        for (Sensor* sensor : stationSensors(station))
+            sensor->setContourVisible(sensor->isContourVisible());
+    }
 }
 
-void Project::slotEnableAllStationSatelliteLinks(QString, bool)
+void Project::slotEnableAllSensorStationSurface(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    body->switches().stationSensorSurfaces = enabled;
+    for (CommonGroundStation* station : body->getGroundStations()) {
+        for (Sensor* sensor : stationSensors(station))
+            sensor->setSurfaceVisible(sensor->isSurfaceVisible());
+    }
 }
 
-void Project::slotEnableAllStationSatelliteLinksTexts(QString, bool)
+void Project::slotEnableAllStationSatelliteLinks(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonBody* body = helper.getBodyByFullName(bodyName);
+    if (!body)
+        return;
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        if (auto* station = dynamic_cast<GroundStation*>(description))
+            partVisibility_.setStationPart(station, QStringLiteral("stationlinks"), enabled);
+    }
 }
 
-void Project::slotEnablePOI(QString, bool)
+void Project::slotEnableAllStationSatelliteLinksTexts(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    CommonBody* body = helper.getBodyByFullName(bodyName);
+    if (!body)
+        return;
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        if (auto* station = dynamic_cast<GroundStation*>(description))
+            partVisibility_.setStationPart(station, QStringLiteral("stationlinkstexts"), enabled);
+    }
 }
 
-void Project::slotEnablePOIText(QString, bool)
+POI* Project::poiNamed(const QString& fullName)
 {
+    const ProjectEntityHelper helper(this);
+    return dynamic_cast<POI*>(helper.getPOIByFullName(fullName));
 }
 
-void Project::slotEnableAllPOI(QString, bool)
+void Project::slotEnablePOI(QString objectName, bool enabled)
 {
+    POI* poi = poiNamed(objectName);
+    if (Body* body = poi ? dynamic_cast<Body*>(poi->getBody()) : nullptr)
+        poi->setVisibility(0, enabled, body->switches().pois);
 }
 
-void Project::slotEnableAllPOIText(QString, bool)
+void Project::slotEnablePOIText(QString objectName, bool enabled)
 {
+    POI* poi = poiNamed(objectName);
+    if (Body* body = poi ? dynamic_cast<Body*>(poi->getBody()) : nullptr)
+        poi->setVisibility(1, enabled, body->switches().poiLabels);
 }
 
-void Project::slotChangePOIIconColor(QString, QColor)
+void Project::slotEnableAllPOI(QString bodyName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    // Stored first, so that a point switched on later still respects it.
+    body->switches().pois = enabled;
+    for (CommonPOI* description : body->getPOIs()) {
+        if (auto* poi = dynamic_cast<POI*>(description))
+            poi->setVisibility(2, true, enabled);
+    }
+}
+
+void Project::slotEnableAllPOIText(QString bodyName, bool enabled)
+{
+    const ProjectEntityHelper helper(this);
+    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
+    if (!body)
+        return;
+    body->switches().poiLabels = enabled;
+    for (CommonPOI* description : body->getPOIs()) {
+        if (auto* poi = dynamic_cast<POI*>(description))
+            poi->setVisibility(3, true, enabled);
+    }
+}
+
+void Project::slotChangePOIIconColor(QString objectName, QColor color)
+{
+    if (POI* poi = poiNamed(objectName))
+        poi->setIconColor(color);
 }
 
 void Project::slotEnableROI(QString objectName, bool enabled)
@@ -721,10 +929,15 @@ void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
     CommonNamedObject* object = helper.getNamedObjectByFullName(objectName, bodySatelliteOrStationMask);
     // A body shows or hides its icon (the reference body keeps it as it is); a satellite's
     // sub-point is one of its parts.
-    if (auto* body = dynamic_cast<Body*>(object))
+    if (auto* body = dynamic_cast<Body*>(object)) {
         body->setIconVisible(enabled);
-    else if (auto* satellite = dynamic_cast<Satellite*>(object))
+    } else if (auto* satellite = dynamic_cast<Satellite*>(object)) {
         partVisibility_.setSatellitePart(satellite, QStringLiteral("subPoint"), enabled);
+    } else if (auto* station = dynamic_cast<GroundStation*>(object)) {
+        // The station's icon directly, past its parts' switches.
+        const auto* owner = dynamic_cast<const Body*>(station->getBody());
+        station->setVisibility(0, enabled, owner && owner->switches().stations);
+    }
 }
 
 void Project::slotSetEventsVisible(QString objectName, QStringList eventList)
@@ -812,12 +1025,28 @@ void Project::slotSetTrackSamplingResolution(int trackSamplingResolution)
     Track::setSamplingResolution(trackSamplingResolution);
 }
 
-void Project::slotChangeStationSatelliteLinksTextFont(QFont)
+QList<Link*> Project::stationLinks() const
 {
+    QList<Link*> links;
+    const ProjectEntityHelper helper(const_cast<Project*>(this));
+    for (CommonNamedObject* station : helper.getProjectNamedObjectsList(CommonNamedObject::eGroundStation)) {
+        for (auto it = stationSatelliteLinks_.constFind(station);
+             it != stationSatelliteLinks_.constEnd() && it.key() == station; ++it)
+            links.append(it->second);
+    }
+    return links;
 }
 
-void Project::slotChangeStationSatelliteLinksTextFormat(QString)
+void Project::slotChangeStationSatelliteLinksTextFont(QFont font)
 {
+    for (Link* link : stationLinks())
+        link->setTextFont(font);
+}
+
+void Project::slotChangeStationSatelliteLinksTextFormat(QString format)
+{
+    for (Link* link : stationLinks())
+        link->setTextFormat(format);
 }
 
 void Project::slotCreateROI(QString name, QString bodyName, QStringList coordinates, Graphics::Scene* scene,
@@ -877,44 +1106,72 @@ void Project::slotCreateROI(QString name, QString bodyName, QStringList coordina
     }
 }
 
-void Project::slotEnableAllMask(QString, bool)
+void Project::slotEnableAllMask(QString sensorName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    if (auto* sensor = dynamic_cast<Sensor*>(helper.getAnySensorByFullName(sensorName)))
+        sensor->setMasksVisible(enabled);
 }
 
-void Project::slotEnableAllMaskText(QString, bool)
+void Project::slotEnableAllMaskText(QString sensorName, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    if (auto* sensor = dynamic_cast<Sensor*>(helper.getAnySensorByFullName(sensorName)))
+        sensor->setMaskTextsVisible(enabled);
 }
 
-void Project::slotEnableMaskPoint(QString, bool)
+void Project::setMaskVisibility(CommonMaskObject* description, int kind, bool enabled)
 {
+    if (auto* mask = dynamic_cast<MaskBase*>(description))
+        mask->setVisibility(kind, enabled);
 }
 
-void Project::slotEnableMaskPointText(QString, bool)
+void Project::slotEnableMaskPoint(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskPointByFullName(name), 0, enabled);
 }
 
-void Project::slotEnableMaskLine(QString, bool)
+void Project::slotEnableMaskPointText(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskPointByFullName(name), 1, enabled);
 }
 
-void Project::slotEnableMaskLineText(QString, bool)
+void Project::slotEnableMaskLine(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskLineByFullName(name), 0, enabled);
 }
 
-void Project::slotEnableMaskSurface(QString, bool)
+void Project::slotEnableMaskLineText(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskLineByFullName(name), 1, enabled);
 }
 
-void Project::slotEnableMaskSurfaceText(QString, bool)
+void Project::slotEnableMaskSurface(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskSurfaceByFullName(name), 0, enabled);
 }
 
-void Project::slotEnableMaskSurfaceOutline(QString, bool)
+void Project::slotEnableMaskSurfaceText(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskSurfaceByFullName(name), 1, enabled);
 }
 
-void Project::slotEnableMaskSurfaceFill(QString, bool)
+void Project::slotEnableMaskSurfaceOutline(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskSurfaceByFullName(name), 2, enabled);
+}
+
+void Project::slotEnableMaskSurfaceFill(QString name, bool enabled)
+{
+    const ProjectEntityHelper helper(this);
+    setMaskVisibility(helper.getMaskSurfaceByFullName(name), 3, enabled);
 }
 
 void Project::slotChangeClusterSymbol(QString name, QString filename)
@@ -932,8 +1189,11 @@ void Project::slotChangeClusterVisibility(QString name, QString visibilityRule)
         cluster->setVisibilityRule(visibilityRule);
 }
 
-void Project::slotChangeVisualizerVisibility(QString, bool)
+void Project::slotChangeVisualizerVisibility(QString name, bool enabled)
 {
+    const ProjectEntityHelper helper(this);
+    if (auto* link = dynamic_cast<Link*>(helper.getVisualizerByFullName(name)))
+        link->setEnabled(enabled);
 }
 
 void Project::slotOnSimulationTimeModeChanged(bool isSimulationRealTime)

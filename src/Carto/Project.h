@@ -19,6 +19,7 @@
 
 class ChoiceHandler_t;
 class CommonFactory;
+class CommonMaskObject;
 class CommonNamedObject;
 class State;
 
@@ -33,7 +34,10 @@ struct ProjectionParameters;
 } // namespace Geometry
 namespace Carto {
 
+class Body;
+class GroundStation;
 class Link;
+class POI;
 class ROI;
 class Satellite;
 class StarCatalog;
@@ -92,8 +96,14 @@ public:
     TrackHelper* getTrackHelper(Trackable* trackable) const { return trackHelpers_.value(trackable, nullptr); }
     //! Records the track helper of \a trackable; null forgets it.
     void setTrackHelper(Trackable* trackable, TrackHelper* helper);
-    //! The broker's switches of the satellites' parts.
+    //! The broker's switches of the satellites', stations' and sensors' parts.
     PartVisibilityHelper& partVisibility() { return partVisibility_; }
+    //! Each station-satellite link twice: under the station with (satellite, link), under the
+    //! satellite with (station, link).
+    const QMultiMap<CommonNamedObject*, QPair<CommonNamedObject*, Link*>>& getStationSatelliteLinks() const
+    {
+        return stationSatelliteLinks_;
+    }
     //! The projection in force (the decorator in the mirrored views); null before createProjection.
     Geometry::Projection* getProjection() const { return projection_; }
     //! The identity node at the top of the project's tree, made at the first call and kept.
@@ -210,6 +220,12 @@ private:
     void createLinkGeometry();
     //! The project file's links between two entities: distance label, sight test, anchors, init.
     void initLinkVisualizers(SceneReference* reference, Graphics::Scene* scene, Updater* updater);
+    /*!
+     * The links from \a body's ground stations to the satellites their main sensors list: every
+     * station in the surface view, the reference station in the zenith view, none elsewhere.
+     */
+    void createStationSatelliteLinks(Body* body, SceneReference* reference, UpdatableMode mode, Graphics::Scene* scene,
+                                     Updater* updater);
     //! The sky's star catalogue, initialised for the updater's mode.
     void initStarCatalog(Graphics::Scene* scene, Updater* updater);
     /*!
@@ -224,6 +240,16 @@ private:
     void createTerminators(SceneReference* reference);
     //! The satellite of that full name, or null.
     Satellite* satelliteNamed(const QString& fullName);
+    //! The ground station of that full name, or null.
+    GroundStation* stationNamed(const QString& fullName);
+    //! The point-of-interest set of that full name, or null.
+    POI* poiNamed(const QString& fullName);
+    //! Records a sensor's part (by its owner's kind) in the part-visibility state.
+    void setSensorPart(const QString& sensorName, const QString& part, bool enabled);
+    //! The mask's switch of \a kind; nothing for null or a mask not of the program's class.
+    static void setMaskVisibility(CommonMaskObject* mask, int kind, bool enabled);
+    //! The station-satellite links under every ground station of the project.
+    QList<Link*> stationLinks() const;
     //! The region of interest of that full name, or null.
     ROI* regionNamed(const QString& fullName);
     //! This application's state in the initial instant, created when missing; never null.

@@ -35,6 +35,7 @@ public:
     void setColor(const QColor& color);
 
     void setFont(const QFont& font);
+    QFont getFont() const { return font_; }
     void setPointSize(int pointSize);
 
     //! Distance in pixels between the anchor and the near end of the text.
