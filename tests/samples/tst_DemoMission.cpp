@@ -8,9 +8,12 @@
 #include <CommonNamedObject.h>
 #include <CommonProject.h>
 #include <CommonXmlReader.h>
+#include <MyDuration.h>
 #include <MyException.h>
+#include <MyTime.h>
 #include <ProjectEntityHelper.h>
 
+#include <QGraphicsItemGroup>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -120,19 +123,25 @@ void TestDemoMission::everyViewStarts_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("mode");
-    QTest::newRow("equirectangular map") << 1 << int(Orbiscan::Carto::SurfaceMode);
-    QTest::newRow("Mercator map") << 2 << int(Orbiscan::Carto::SurfaceMode);
-    QTest::newRow("polar map") << 3 << int(Orbiscan::Carto::SurfaceMode);
-    QTest::newRow("zenith view of Kourou") << 4 << int(Orbiscan::Carto::ZenithMode);
-    QTest::newRow("sky from LEO") << 5 << int(Orbiscan::Carto::SkyMode);
+    QTest::addColumn<QStringList>("stationLinks");
+    // Kourou's antenna lists LEO and Polar, Svalbard's dish Polar.
+    const QStringList everyStation{"Kourou-LEO", "Kourou-Polar", "Svalbard-Polar"};
+    QTest::newRow("equirectangular map") << 1 << int(Orbiscan::Carto::SurfaceMode) << everyStation;
+    QTest::newRow("Mercator map") << 2 << int(Orbiscan::Carto::SurfaceMode) << everyStation;
+    QTest::newRow("polar map") << 3 << int(Orbiscan::Carto::SurfaceMode) << everyStation;
+    QTest::newRow("zenith view of Kourou")
+        << 4 << int(Orbiscan::Carto::ZenithMode) << QStringList{"Kourou-LEO", "Kourou-Polar"};
+    QTest::newRow("sky from LEO") << 5 << int(Orbiscan::Carto::SkyMode) << QStringList();
 }
 
 // The whole start-up of each view on the demo mission: the scene is built from the project
-// without an error, and the project file's link is set up with its distance label.
+// without an error, the project file's link is set up with its distance label, and the stations
+// are linked to the satellites their main sensors list where the view draws such links.
 void TestDemoMission::everyViewStarts()
 {
     QFETCH(int, id);
     QFETCH(int, mode);
+    QFETCH(QStringList, stationLinks);
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
     Orbiscan::App::WorldView view(nullptr);
@@ -149,6 +158,26 @@ void TestDemoMission::everyViewStarts()
             }
         }
         QVERIFY(links >= 1);
+        QStringList made;
+        const auto& byEnd = controller.getProject()->getStationSatelliteLinks();
+        for (auto it = byEnd.constBegin(); it != byEnd.constEnd(); ++it)
+            if (it.key()->getType() == CommonNamedObject::eGroundStation)
+                made << it.key()->getShortName() + QLatin1Char('-') + it->first->getShortName();
+        made.sort();
+        QCOMPARE(made, stationLinks);
+        // They show once a satellite rises: LEO's first pass over Kourou begins at 00:30.
+        if (!stationLinks.isEmpty()) {
+            bool shown = false;
+            const MyTime start = MyTime::fromCcsdsString(QStringLiteral("2026-06-21T00:00:00"));
+            for (int minute = 0; minute <= 120 && !shown; minute += 5) {
+                // No paint comes between two ticks here: the frame is taken as painted.
+                view.setFramePending(false);
+                controller.slotTick(start + MyDuration(minute * 60.0, MyDuration::SECOND));
+                for (auto it = byEnd.constBegin(); it != byEnd.constEnd(); ++it)
+                    shown = shown || (it->second->getGroup() && it->second->getGroup()->isVisible());
+            }
+            QVERIFY(shown);
+        }
         view.releaseHandlers();
     } catch (const MyException& e) {
         QFAIL(qPrintable(e.getText()));
