@@ -123,8 +123,9 @@ public:
 
     /*!
      * Turns the loaded project into scene content, once, after createProjection: the geometry's
-     * root, the scene reference for \a mode, every body (the sun first) with its track helper,
-     * the view grid layer, the events and the layer signals wired to \a scene. Catches nothing:
+     * root, the scene reference for \a mode, every body (the sun first) with its track helpers,
+     * event managers and station-satellite links, the view grid layer, the project file's
+     * links, the events and the layer signals wired to \a scene. Catches nothing:
      * an entity's exception reaches the caller with what was built so far.
      * \throws MyException "Invalid Scene in %1", "Projection was not loaded in %1", "No scene
      * reference defined!", "Invalid Sky in %1", and what the entities throw

@@ -334,6 +334,7 @@ private Q_SLOTS:
     void eventManagersByView_data();
     void eventManagersByView();
     void projectAndUpdaterGoCleanly();
+    void aBrokenMaskFileReachesTheCaller();
     void slotsByHitMissAndKind_data();
     void slotsByHitMissAndKind();
     void allStationSwitches();
@@ -503,6 +504,27 @@ void TestProjectStations::projectAndUpdaterGoCleanly()
     scene.updater.reset();
     // The links' items stay the scene's, which goes last.
     QVERIFY(scene.scene->items().contains(group));
+}
+
+void TestProjectStations::aBrokenMaskFileReachesTheCaller()
+{
+    // The zenith view of Kourou reads its antenna's masks while its body is initialised.
+    StationScene scene(Carto::ZenithMode, 6, QStringLiteral("Earth|Kourou"));
+    writeFile(scene.dir.filePath(QStringLiteral("zone.txt")), QStringLiteral("WUX_MASK_VERS = 1.0\n10 10\n95 30\n"));
+    QString text;
+    try {
+        scene.init();
+    } catch (const MyException& e) {
+        text = e.getText();
+    }
+    QVERIFY2(text.contains(QLatin1String("data line 2: Invalid latitude/longitude coordinates")), qPrintable(text));
+    // What was built before stays (the sun comes first, with its track), and the project then
+    // the updater go without fault.
+    auto* sun = dynamic_cast<Carto::Body*>(scene.project->getSky()->getSun());
+    QVERIFY(scene.project->getTrackHelper(sun));
+    QVERIFY(!scene.project->getTrackHelper(scene.satellite("SatA")));
+    scene.project.reset();
+    scene.updater.reset();
 }
 
 void TestProjectStations::slotsByHitMissAndKind_data()
