@@ -11,6 +11,8 @@
 #include <CommonFileCcsds.h>
 #include <CommonLineStyle.h>
 
+#include <QDebug>
+
 #include <limits>
 
 namespace Orbiscan {
@@ -90,6 +92,7 @@ void Track::setWindow(const MyDuration& before, const MyDuration& after)
     if (!streamMode_) {
         windowAfter_ = after;
     }
+    cappedStepWarned_ = 0.0;
 }
 
 void Track::setStreamMode(bool streamMode)
@@ -143,6 +146,18 @@ void Track::setSamplingResolution(int seconds)
     if (seconds >= 1) {
         trackSamplingStep = MyDuration(static_cast<double>(seconds), MyDuration::SECOND);
     }
+}
+
+MyDuration Track::samplingStepFor(const MyTime& start, const MyTime& end)
+{
+    const double span = (end - start).toSeconds();
+    const double step = trackSamplingStep.toSeconds();
+    if (span / step <= maximumSamples) {
+        return trackSamplingStep;
+    }
+    // The two ends count among the points, and one more for a last step that rounding leaves
+    // a hair short of the end.
+    return MyDuration(span / (maximumSamples - 2), MyDuration::SECOND);
 }
 
 void Track::getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const
@@ -226,7 +241,16 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
     pieces.last().instants.append(start);
 
     MyTime previous = start;
-    const MyDuration step = trackSamplingStep;
+    const MyDuration step = samplingStepFor(start, end);
+    if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
+        cappedStepWarned_ = trackSamplingStep.toSeconds();
+        qWarning().noquote() << tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
+                                   "points at most per track.")
+                                    .arg((end - start).toSeconds(), 0, 'f', 0)
+                                    .arg(trackSamplingStep.toSeconds())
+                                    .arg(step.toSeconds(), 0, 'g', 4)
+                                    .arg(maximumSamples);
+    }
     for (MyTime s = start + step; s < end; s += step) {
         path_.update(s);
         const Geometry::SceneCoord q = tracked_->getScenePosition();

@@ -105,6 +105,15 @@ public:
     static void setSamplingResolution(int seconds);
 
     /*!
+     * The most points one sampled stretch of a track holds: a longer stretch is sampled at a
+     * wider step (its span over this number), with one warning per window and step, so that a
+     * window of years at a one-second step costs no more than this at each pass.
+     */
+    static constexpr int maximumSamples = 20000;
+    //! The step at which a stretch from \a start to \a end is sampled, within maximumSamples.
+    static MyDuration samplingStepFor(const MyTime& start, const MyTime& end);
+
+    /*!
      * The drawn window around \a time (the lower bound stands for the origin instant), held
      * within the bounds; an empty window at the time when the bounds leave none.
      */
@@ -149,6 +158,8 @@ private:
     bool streamMode_ = false;
     bool dragEnabled_ = true;
     bool relayConnected_ = false;
+    //! The step for which the widened sampling of this window was last reported (0: none).
+    double cappedStepWarned_ = 0.0;
 };
 
 } // namespace Carto

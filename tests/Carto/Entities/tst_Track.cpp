@@ -1,5 +1,6 @@
 #include "Carto/Entities/Track.h"
 
+#include "MessageLog.h"
 #include "RenderCheck.h"
 #include "TrackFixture.h"
 
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void hiddenTrackDrawsNothing();
     void samplingResolution_data();
     void samplingResolution();
+    void longWindowSampledWithinTheCap_data();
+    void longWindowSampledWithinTheCap();
     void streamModeKeepsTheWindowAfter();
     void stopLeavesUpdaterAndScene();
     void registrationAndPen();
@@ -388,6 +391,63 @@ void TestTrack::samplingResolution()
     QCOMPARE(Carto::trackSamplingStep.toSeconds(), 100.0);
     Track::setSamplingResolution(seconds);
     QCOMPARE(Carto::trackSamplingStep.toSeconds(), step);
+}
+
+void TestTrack::longWindowSampledWithinTheCap_data()
+{
+    QTest::addColumn<double>("hours");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("widened");
+    QTest::newRow("a day at the default step") << 24.0 << 100 << 865 << false;
+    QTest::newRow("just within the cap at one second")
+        << (Track::maximumSamples - 1) / 3600.0 << 1 << Track::maximumSamples << false;
+    QTest::newRow("a day at one second is widened") << 24.0 << 1 << Track::maximumSamples << true;
+    QTest::newRow("ten years at one second is widened") << 87660.0 << 1 << Track::maximumSamples << true;
+}
+
+// A broker line sets the window and the step: together they must not make a pass sample
+// without bound. Past the cap the stretch keeps its ends and is sampled evenly, and the
+// widening is reported once per window, not at every pass.
+void TestTrack::longWindowSampledWithinTheCap()
+{
+    QFETCH(double, hours);
+    QFETCH(int, step);
+    QFETCH(int, points);
+    QFETCH(bool, widened);
+    TrackMap map;
+    // A hundred degrees over the window: no seam to cut at, and every sample apart from the last.
+    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    const MyTime start = minutesAfterEpoch(0);
+    const MyTime end = start + MyDuration(hours, MyDuration::HOUR);
+    track.setBounds(start, end);
+    track.setWindow(MyDuration::_zero__, MyDuration(hours, MyDuration::HOUR));
+    track.setVisible(true);
+    Track::setSamplingResolution(step);
+
+    MessageLog log;
+    track.updateGraphics(start);
+    track.updateGraphics(start);
+    QCOMPARE(track.getSampledPieces().size(), 1);
+    const QVector<MyTime>& instants = track.getSampledPieces().first().instants;
+    // Rounding may leave the widened step's last point a hair short of the end, or not.
+    QVERIFY2(instants.size() == points || (widened && instants.size() == points - 1),
+             qPrintable(QString::number(instants.size())));
+    QCOMPARE(secondsOf(instants.first()), 0.0);
+    QVERIFY(qAbs((instants.last() - end).toSeconds()) < 1e-3);
+    const double gap = (instants.at(1) - instants.at(0)).toSeconds();
+    QVERIFY2(widened ? gap > step : qFuzzyCompare(gap, double(step)), qPrintable(QString::number(gap)));
+    QCOMPARE(log.warnings().size(), widened ? 1 : 0);
+    if (widened) {
+        QVERIFY2(log.warnings().first().contains(QStringLiteral("20000 points at most per track")),
+                 qPrintable(log.warnings().first()));
+        // A new window is reported again.
+        track.setWindow(MyDuration::_zero__, MyDuration(hours, MyDuration::HOUR));
+        track.updateGraphics(start);
+        QCOMPARE(log.warnings().size(), 2);
+    }
 }
 
 void TestTrack::streamModeKeepsTheWindowAfter()
