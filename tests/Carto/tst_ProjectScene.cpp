@@ -1,4 +1,5 @@
 #include "Carto/Entities/Body.h"
+#include "Carto/Entities/GroundStation.h"
 #include "Carto/Entities/PlanetographicGrid.h"
 #include "Carto/Entities/ROI.h"
 #include "Carto/Entities/Satellite.h"
@@ -17,6 +18,7 @@
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/ShapeItem.h"
+#include "Graphics/TextItem.h"
 #include "Graphics/ViewGrid.h"
 #include "Graphics/WorldScene.h"
 #include "Layers/GraphicGridLayer.h"
@@ -28,6 +30,7 @@
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
 #include <CommonComponent.h>
+#include <CommonGroundStation.h>
 #include <CommonROI.h>
 #include <CommonSatellite.h>
 #include <CommonSky.h>
@@ -118,10 +121,11 @@ struct SceneProject
     Body* moon = nullptr;
     Body* sun = nullptr;
     Carto::Satellite* satellite = nullptr;
+    Carto::GroundStation* station = nullptr;
 
     explicit SceneProject(const QString& projection = QStringLiteral("Equirectangular"),
                           Carto::UpdatableMode mode = Carto::SurfaceMode, int referenceKind = 2,
-                          const QString& referenceName = QStringLiteral("Earth"))
+                          const QString& referenceName = QStringLiteral("Earth"), bool withStation = false)
     {
         ProjectBuilder builder(&factory);
         builder.setTimeSpan(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00")),
@@ -133,6 +137,9 @@ struct SceneProject
         placeAt(builder, builder.project()->getSky()->getSun(), QVector3D(0, 1.5e8, 0));
         CommonSatellite* sat = builder.addSatellite(QStringLiteral("Sat"), earthBody);
         builder.setConstantPosition(ProjectBuilder::mainComponent(sat), QVector3D(7000, 0, 0));
+        CommonGroundStation* ground =
+            withStation ? builder.addGroundStation(QStringLiteral("Station"), earthBody, 20.0, 25.0, 0.0, QString())
+                        : nullptr;
         earthBody->getLayerManager()->addLayer(new Structure::Layers::TextureLayer(
             builder.project(), QStringLiteral("Relief"), QStringLiteral("/no/such.png")));
         builder.setInitialStateProperty(applicationId, QStringLiteral("SceneReference"),
@@ -150,6 +157,7 @@ struct SceneProject
         moon = dynamic_cast<Body*>(moonBody);
         sun = dynamic_cast<Body*>(project->getSky()->getSun());
         satellite = dynamic_cast<Carto::Satellite*>(sat);
+        station = dynamic_cast<Carto::GroundStation*>(ground);
         updater.reset(new Carto::Updater(mode));
         shown = project->createProjection(mode);
         scene.reset(new RecordingScene(shown));
@@ -206,6 +214,7 @@ private Q_SLOTS:
     void createROI_data();
     void createROI();
     void regionSwitches();
+    void stationSwitches();
 };
 
 void TestProjectScene::initBuildsTheSurfaceView()
@@ -630,6 +639,63 @@ void TestProjectScene::regionSwitches()
     scene.project->slotEnableROI(QStringLiteral("Earth|Nowhere"), true);
     QVERIFY(scene.earth->switches().regions);
     QVERIFY(!roi->isRegionVisible());
+}
+
+// A station's icon shows when its own switches and its body's all-stations switch are on; its
+// label likewise with the all-labels switch. Each switch is kept while another hides the icon.
+void TestProjectScene::stationSwitches()
+{
+    SceneProject scene(QStringLiteral("Equirectangular"), Carto::SurfaceMode, 2, QStringLiteral("Earth"), true);
+    scene.init();
+    QVERIFY(scene.station);
+    Graphics::IconItem* icon = scene.station->getItem();
+    QVERIFY(icon);
+    Graphics::TextItem* label = nullptr;
+    for (QGraphicsItem* child : icon->childItems())
+        label = label ? label : dynamic_cast<Graphics::TextItem*>(child);
+    QVERIFY(label);
+    auto shown = [&]() { return QVector<bool>{icon->isVisible(), icon->isVisible() && label->isVisible()}; };
+    const QString name = QStringLiteral("Earth|Station");
+    QCOMPARE(shown(), (QVector<bool>{false, false}));
+
+    // The body's switch first: the station's own icon switch starts off.
+    scene.project->slotEnableAllStation(QStringLiteral("Earth"), true);
+    QCOMPARE(shown(), (QVector<bool>{false, false}));
+    scene.project->slotEnableStation(name, true);
+    QCOMPARE(shown(), (QVector<bool>{true, false}));
+    scene.project->slotEnableAllStationText(QStringLiteral("Earth"), true);
+    scene.project->slotEnableStationText(name, true);
+    QCOMPARE(shown(), (QVector<bool>{true, true}));
+    QVERIFY(scene.earth->switches().stations);
+    QVERIFY(scene.earth->switches().stationLabels);
+
+    // Hidden as a whole, then by its body: its own switches come back with either.
+    scene.project->slotEnableStation(name, false);
+    QCOMPARE(shown(), (QVector<bool>{false, false}));
+    scene.project->slotToggleStationsVisible();
+    QCOMPARE(shown(), (QVector<bool>{true, true}));
+    scene.project->slotEnableAllStation(QStringLiteral("Earth"), false);
+    QCOMPARE(shown(), (QVector<bool>{false, false}));
+    scene.project->slotEnableAllStation(QStringLiteral("Earth"), true);
+    QCOMPARE(shown(), (QVector<bool>{true, true}));
+    scene.project->slotEnableStationText(name, false);
+    QCOMPARE(shown(), (QVector<bool>{true, false}));
+    scene.project->slotEnableStationText(name, true);
+
+    // The sub-point switch sets the icon itself.
+    scene.project->slotEnableSubEntityPoint(name, false);
+    QCOMPARE(shown(), (QVector<bool>{false, false}));
+    scene.project->slotEnableSubEntityPoint(name, true);
+    QCOMPARE(shown(), (QVector<bool>{true, true}));
+
+    // Wrong kinds and unknown names change nothing.
+    scene.project->slotEnableStation(QStringLiteral("Earth|Sat"), false);
+    scene.project->slotEnableStation(QStringLiteral("Earth"), false);
+    scene.project->slotEnableStation(QStringLiteral("Earth|Nowhere"), false);
+    scene.project->slotEnableAllStation(QStringLiteral("Earth|Station"), false);
+    scene.project->slotEnableAllStation(QStringLiteral("Mars"), false);
+    scene.project->slotEnableAllStationText(QStringLiteral("Earth|Sat"), false);
+    QCOMPARE(shown(), (QVector<bool>{true, true}));
 }
 
 QTEST_MAIN(TestProjectScene)
