@@ -1,0 +1,220 @@
+// A hostile broker against the whole program: bad values for each kind of argument of each
+// command group, names that designate nothing, a screenshot into a missing directory and a
+// track window of years at a one-second step. Each refusal is logged with its warning, the
+// unknown names change nothing on the map, and the program still answers and ends with 1 when
+// the broker goes.
+
+#include "ProgramRun.h"
+
+#include <QtTest>
+
+namespace {
+
+// Bad lines and the warning each must give; the program must otherwise ignore them.
+struct Refusal
+{
+    const char* tag;
+    QString line;
+    QString warning;
+};
+
+QString missingDirectory()
+{
+    return QStringLiteral(ORBISCAN_BINARY_DIR "/no-such-directory-for-screenshots");
+}
+
+QVector<Refusal> refusals()
+{
+    const QString bad = QStringLiteral("Bad %1 message (%2) : ");
+    return {
+        {"flag missing", QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\""),
+         bad.arg("CMD STRUCT TrackVisible", "CMD STRUCT TrackVisible Earth|Drifter") +
+             QStringLiteral("5 args expected, got 4.")},
+        {"track window not a number", QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" six 6"),
+         bad.arg("CMD STRUCT TrackWindow", "CMD STRUCT TrackWindow Earth|Drifter six 6") +
+             QStringLiteral("argument 4 (six) is not a number.")},
+        {"track window past any duration", QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 6 1e300"),
+         bad.arg("CMD STRUCT TrackWindow", "CMD STRUCT TrackWindow Earth|Drifter 6 1e300") +
+             QStringLiteral("argument 5 (1e300) is not a number.")},
+        {"opacity not an integer", QStringLiteral("CMD STRUCT RoiFillOpacity \"Earth|Zone\" half"),
+         bad.arg("CMD STRUCT RoiFillOpacity", "CMD STRUCT RoiFillOpacity Earth|Zone half") +
+             QStringLiteral("argument 4 (half) is not an integer.")},
+        {"colour not a colour", QStringLiteral("CMD STRUCT PoiIconColor \"Earth|Cities\" nocolour"),
+         bad.arg("CMD STRUCT PoiIconColor", "CMD STRUCT PoiIconColor Earth|Cities nocolour") +
+             QStringLiteral("argument 4 (nocolour) is not a colour.")},
+        {"layer opacity nan", QStringLiteral("CMD STRUCT LayerOpacity \"Natural Earth II\" nan"),
+         bad.arg("CMD STRUCT LayerOpacity", "CMD STRUCT LayerOpacity Natural Earth II nan") +
+             QStringLiteral("argument 4 (nan) is not a number.")},
+        {"window of negative width", QStringLiteral("CMD PROP WindowGeometry 0 0 -5 600"),
+         bad.arg("CMD PROP WindowGeometry", "CMD PROP WindowGeometry 0 0 -5 600") +
+             QStringLiteral("argument 5 (-5) is outside 1 to 16384.")},
+        {"frame rate zero", QStringLiteral("CMD PROP TargetFramerate 0"),
+         bad.arg("CMD PROP TargetFramerate", "CMD PROP TargetFramerate 0") +
+             QStringLiteral("argument 3 (0) is outside 1 to 2147483647.")},
+        {"sampling step not an integer", QStringLiteral("CMD PROP TrackSamplingResolution zero"),
+         bad.arg("CMD PROP TrackSamplingResolution", "CMD PROP TrackSamplingResolution zero") +
+             QStringLiteral("argument 3 (zero) is not an integer.")},
+        {"section count negative", QStringLiteral("CMD PROP SensorGeometrySectionCount -3"),
+         bad.arg("CMD PROP SensorGeometrySectionCount", "CMD PROP SensorGeometrySectionCount -3") +
+             QStringLiteral("argument 3 (-3) is not an unsigned integer.")},
+        {"threshold not a number", QStringLiteral("CMD PROP SensorCoverageMergingThreshold much"),
+         bad.arg("CMD PROP SensorCoverageMergingThreshold", "CMD PROP SensorCoverageMergingThreshold much") +
+             QStringLiteral("argument 3 (much) is not a number.")},
+        {"view of two values", QStringLiteral("CMD PROP ViewInfos 1 2"),
+         bad.arg("CMD PROP ViewInfos", "CMD PROP ViewInfos 1 2") + QStringLiteral("7 args expected, got 5.")},
+        {"quaternion of three values", QStringLiteral("CMD PROP ProjectionCenter \"1 2 3\""),
+         QStringLiteral("Error: expected quaternion values separated by a space (e.g. \"1 0 0 0\").")},
+        {"quaternion of zeros", QStringLiteral("CMD PROP ProjectionCenter \"0 0 0 0\""),
+         QStringLiteral("Error: bad quaternion values (got \"0 0 0 0\").")},
+        {"grid colour", QStringLiteral("CMD PROP ViewGridColor nocolour"),
+         QStringLiteral("Error: in ViewGridColor property, nocolour is not a valid color")},
+        {"link font", QStringLiteral("CMD PROP StationSatelliteLinksTextFont \"Sans,x,y\""),
+         QStringLiteral("Warning: in StationSatelliteLinksTextFont property, Sans,x,y is not a valid font, the "
+                        "default font is used")},
+        // The stand-in broker keeps a TIME line of two or more tokens for its own clock and sends
+        // its own: what reaches the program unchanged is a line too short to be one.
+        {"time without date", QStringLiteral("TIME"),
+         bad.arg("TIME", "TIME") + QStringLiteral("3 args expected, got 1.")},
+        {"data dated by a word", QStringLiteral("DATA soon \"Earth|Drifter\" 1"),
+         QStringLiteral(
+             "Warning: bad DATA message (DATA soon Earth|Drifter 1) : expected a real number for the date.")},
+        {"data dated past any instant", QStringLiteral("DATA 1e300 \"Earth|Drifter\" 1"),
+         QStringLiteral(
+             "Warning: bad DATA message (DATA 1e300 Earth|Drifter 1) : expected a real number for the date.")},
+        {"flash text without its text", QStringLiteral("CMD SERVICE FlashText"),
+         bad.arg("CMD SERVICE FlashText", "CMD SERVICE FlashText") + QStringLiteral("4 args expected, got 3.")},
+        {"event file without its satellite", QStringLiteral("CMD EVENT LoadFile \"events.txt\""),
+         bad.arg("CMD EVENT LoadFile", "CMD EVENT LoadFile events.txt") + QStringLiteral("5 args expected, got 4.")},
+        {"region of no coordinate", QStringLiteral("CMD SERVICE CreateROI \"Zone\" \"Earth\" \"x,y\""),
+         QStringLiteral("Could not create ROI \"Zone\" (no valid coordinates where found)")},
+        {"region on no body", QStringLiteral("CMD SERVICE CreateROI \"Zone\" \"Mars\" \"10,20 11,21 12,20\""),
+         QStringLiteral("No body \"Mars\" for ROI \"Zone\"")},
+        {"screenshot into a missing directory",
+         QStringLiteral("CMD SERVICE TakeScreenshot \"%1/shot\"").arg(missingDirectory()),
+         QStringLiteral("Error creating screenshot: %1/shot.png").arg(missingDirectory())},
+    };
+}
+
+// Names that designate nothing, or an entity of another kind: nothing may change.
+QStringList unknownNames()
+{
+    return {
+        QStringLiteral("CMD STRUCT StationVisible \"Earth|Nowhere\" false"),
+        QStringLiteral("CMD STRUCT StationVisible \"Earth|Drifter\" false"),
+        QStringLiteral("CMD STRUCT AllStationVisible \"Mars\" false"),
+        QStringLiteral("CMD STRUCT TrackVisible \"Earth|Ghost\" true"),
+        QStringLiteral("CMD STRUCT TrackVisible \"Earth|Station\" true"),
+        QStringLiteral("CMD STRUCT TrackWindow \"Earth|Ghost\" 1 1"),
+        QStringLiteral("CMD STRUCT HierarchyVisible \"Mars\" false"),
+        QStringLiteral("CMD STRUCT VisibilityCircleVisible \"Earth|Ghost\" true"),
+        QStringLiteral("CMD STRUCT SubEntityPointVisible \"Earth|Ghost\" true"),
+        QStringLiteral("CMD STRUCT LayerVisible \"No such layer\" false"),
+        QStringLiteral("CMD STRUCT LayerOpacity \"No such layer\" 0"),
+        QStringLiteral("CMD STRUCT ClusterVisible \"Earth|Ghost\" all"),
+        QStringLiteral("CMD STRUCT ClusterSymbol \"Earth|Ghost\" circle"),
+        QStringLiteral("CMD STRUCT PoiIconColor \"Earth|Ghost\" red"),
+        QStringLiteral("CMD STRUCT RoiFillOpacity \"Earth|Ghost\" 50"),
+        QStringLiteral("CMD STRUCT MaskSurfaceVisible \"Earth|Ghost\" true"),
+        QStringLiteral("CMD STRUCT VisibleEvents \"Earth|Ghost\" AOS"),
+        QStringLiteral("CMD STRUCT LinkVisible \"No link\" true"),
+        QStringLiteral("CMD STRUCT AimTraceVisible \"Earth|Ghost|Camera\" true"),
+        QStringLiteral("CMD PROP SelectObject \"Earth|Ghost\""),
+        QStringLiteral("CMD PROP StarTrackList 999999999 12"),
+        QStringLiteral("CMD EVENT UnloadFile \"nothing.txt\""),
+        QStringLiteral("CMD EVENT ReloadFile \"nothing.txt\""),
+    };
+}
+
+} // namespace
+
+class TestProgramHostile : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void refused_data();
+    void refused();
+    void unknownNamesChangeNothing();
+    void screenshotNotWritten();
+    void hugeTrackWindowIsCapped();
+    void stillAnswersAndEndsWithTheBroker();
+
+private:
+    ProgramRun::Run run_;
+};
+
+void TestProgramHostile::initTestCase()
+{
+    QVERIFY(!QFileInfo::exists(missingDirectory()));
+    run_.clientId = 1;
+    run_.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run_.showMission();
+    run_.setTime(100, 12.0);
+    run_.screenshot(1500, QStringLiteral("before"));
+    for (const Refusal& refusal : refusals())
+        run_.send(20, refusal.line);
+    for (const QString& line : unknownNames())
+        run_.send(20, line);
+    run_.screenshot(500, QStringLiteral("after"));
+    // Years either side at one second: the track must still be drawn in bounded time.
+    run_.send(100, QStringLiteral("CMD PROP TrackSamplingResolution 1"));
+    run_.send(0, QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 100000 100000"));
+    run_.send(0, QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" true"));
+    run_.setTime(200, 12.5);
+    run_.send(200, QStringLiteral("CMD SERVICE SynchroRequested"));
+    run_.send(500, QStringLiteral("CMD SERVICE SaveState"));
+    QString why;
+    QVERIFY2(run_.play(&why), qPrintable(why));
+}
+
+void TestProgramHostile::refused_data()
+{
+    QTest::addColumn<QString>("warning");
+    for (const Refusal& refusal : refusals())
+        QTest::newRow(refusal.tag) << refusal.warning;
+}
+
+void TestProgramHostile::refused()
+{
+    QFETCH(QString, warning);
+    QVERIFY2(run_.errors.contains(warning), qPrintable(run_.errors));
+}
+
+void TestProgramHostile::unknownNamesChangeNothing()
+{
+    const QImage before = run_.shot(QStringLiteral("before"));
+    const QImage after = run_.shot(QStringLiteral("after"));
+    QVERIFY(!before.isNull());
+    QVERIFY(!after.isNull());
+    QCOMPARE(after.size(), before.size());
+    const qint64 differing = RenderCheck::countDifferences(after, before, 16);
+    QVERIFY2(differing == 0,
+             qPrintable(QStringLiteral("%1 pixels changed; diff: %2")
+                            .arg(differing)
+                            .arg(ProgramRun::keepPair(before, after, QStringLiteral("program-hostile")))));
+}
+
+void TestProgramHostile::screenshotNotWritten()
+{
+    QVERIFY(!QFileInfo::exists(missingDirectory()));
+}
+
+void TestProgramHostile::hugeTrackWindowIsCapped()
+{
+    QVERIFY2(run_.errors.contains(QStringLiteral("points at most per track")), qPrintable(run_.errors));
+}
+
+void TestProgramHostile::stillAnswersAndEndsWithTheBroker()
+{
+    const QStringList lines = run_.clientLines();
+    QVERIFY2(lines.contains(QStringLiteral("CMD SERVICE Synchronized")), qPrintable(lines.join(QLatin1Char('\n'))));
+    QVERIFY2(lines.contains(QStringLiteral("CMD SERVICE SaveStateFinished")),
+             qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(run_.exitCode, 1);
+    QVERIFY2(run_.errors.contains(QStringLiteral("Closing application on Broker connection lost")),
+             qPrintable(run_.errors));
+}
+
+QTEST_MAIN(TestProgramHostile)
+#include "tst_ProgramHostile.moc"

@@ -1,0 +1,122 @@
+// The whole program in each of its views, through the stand-in broker: where the map's closed
+// form and the view's fit say the station and the satellite with geographic data must be, the
+// screenshot shows their icons; the imagery is ocean and land where the world has them; the sky
+// views show stars.
+
+#include "ProgramMission.h"
+#include "ProgramRun.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using namespace ProgramMission;
+
+//! Small bright spots on a dark sky: pixels brighter than their surroundings 3 pixels away.
+int brightSpots(const QImage& image)
+{
+    int count = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const int v = qGray(image.pixel(x, y));
+            if (v < 90)
+                continue;
+            if (qGray(image.pixel(x - 3, y)) < v / 2 && qGray(image.pixel(x + 3, y)) < v / 2 &&
+                qGray(image.pixel(x, y - 3)) < v / 2 && qGray(image.pixel(x, y + 3)) < v / 2)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+class TestProgramViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void view_data();
+    void view();
+};
+
+void TestProgramViews::view_data()
+{
+    QTest::addColumn<int>("clientId");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("map");
+    QTest::addColumn<double>("hours");
+    QTest::newRow("equirectangular map") << 1 << "surface" << int(Equirectangular) << 12.0;
+    QTest::newRow("Mercator map") << 2 << "surface" << int(Mercator) << 12.0;
+    QTest::newRow("polar map") << 3 << "surface" << int(Polar) << 12.0;
+    QTest::newRow("zenith view of the station") << 4 << "zenith" << int(Zenith) << 16.0;
+    QTest::newRow("sky from the satellite") << 5 << "sky" << int(Sky) << 12.0;
+}
+
+void TestProgramViews::view()
+{
+    QFETCH(int, clientId);
+    QFETCH(QString, mode);
+    QFETCH(int, map);
+    QFETCH(double, hours);
+    const Map kind = Map(map);
+
+    ProgramRun::Run run;
+    run.clientId = clientId;
+    run.mode = mode;
+    run.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run.showMission();
+    run.setTime(100, hours);
+    run.screenshot(1500, QStringLiteral("view"));
+    QString why;
+    QVERIFY2(run.play(&why), qPrintable(why));
+    const QImage shot = run.shot(QStringLiteral("view"));
+    QVERIFY2(!shot.isNull(), qPrintable(run.errors));
+    const int frame = ProgramRun::viewFrameWidth();
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+
+    auto pixel = [&](const QPointF& scene) {
+        return ProgramRun::fittedPixel(shot.size(), sceneSize(kind), scene, frame);
+    };
+
+    QVector<QPointF> places;
+    QStringList faults;
+    auto expectIcon = [&](const QPointF& at, const QColor& colour, const char* what) {
+        places << at;
+        if (!ProgramRun::colourNear(shot, at, colour))
+            faults << QStringLiteral("no %1 icon at (%2, %3)").arg(QLatin1String(what)).arg(at.x()).arg(at.y());
+    };
+
+    if (kind == Sky) {
+        const int spots = brightSpots(shot);
+        if (spots < 100)
+            faults << QStringLiteral("%1 stars").arg(spots);
+    } else if (kind == Zenith) {
+        expectIcon(pixel(inZenithView(station, drifterAt(hours), drifterAltitude)), drifterColour, "satellite");
+    } else {
+        expectIcon(pixel(onMap(kind, station)), stationColour, "station");
+        expectIcon(pixel(onMap(kind, drifterAt(hours))), drifterColour, "satellite");
+    }
+    if (!faults.isEmpty())
+        QFAIL(qPrintable(faults.join(QStringLiteral("; ")) + QStringLiteral("; screenshot: ") +
+                         ProgramRun::keepFailure(shot, QStringLiteral("program-") + name, places)));
+    if (kind == Sky || kind == Zenith)
+        return;
+
+    if (!ProgramRun::haveImagery())
+        QSKIP("The Natural Earth II imagery was not fetched at configure time");
+    // The South Pacific is deep blue, the Sahara sand: the texture is placed and not mirrored.
+    const QPointF oceanPixel = pixel(onMap(kind, QPointF(-30.0, -140.0)));
+    const QPointF landPixel = pixel(onMap(kind, QPointF(23.0, 12.0)));
+    const QColor ocean = shot.pixelColor(oceanPixel.toPoint());
+    const QColor land = shot.pixelColor(landPixel.toPoint());
+    if (ocean.blue() <= ocean.red() + 30 || land.red() <= land.blue() + 30)
+        QFAIL(qPrintable(
+            QStringLiteral("ocean %1, land %2; screenshot: %3")
+                .arg(ocean.name(), land.name(),
+                     ProgramRun::keepFailure(shot, QStringLiteral("program-") + name, {oceanPixel, landPixel}))));
+}
+
+QTEST_MAIN(TestProgramViews)
+#include "tst_ProgramViews.moc"
