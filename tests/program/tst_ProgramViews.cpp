@@ -1,7 +1,7 @@
 // The whole program in each of its views, through the stand-in broker: where the map's closed
 // form and the view's fit say the station and the satellite with geographic data must be, the
 // screenshot shows their icons; the imagery is ocean and land where the world has them; the sky
-// views show stars.
+// view shows stars, the brightest at their catalogue places.
 
 #include "ProgramMission.h"
 #include "ProgramRun.h"
@@ -85,18 +85,21 @@ void TestProgramViews::view()
     auto expectIcon = [&](const QPointF& at, const QColor& colour, const char* what) {
         places << at;
         if (!ProgramRun::colourNear(shot, at, colour))
-            faults << QStringLiteral("no %1 icon at (%2, %3)").arg(QLatin1String(what)).arg(at.x()).arg(at.y());
+            faults << QStringLiteral("no %1 at (%2, %3)").arg(QLatin1String(what)).arg(at.x()).arg(at.y());
     };
 
     if (kind == Sky) {
         const int spots = brightSpots(shot);
         if (spots < 100)
             faults << QStringLiteral("%1 stars").arg(spots);
+        // The two brightest, at their catalogue places (J2000).
+        expectIcon(pixel(onMap(kind, QPointF(-16.7161, 101.2872))), Qt::white, "Sirius");
+        expectIcon(pixel(onMap(kind, QPointF(-52.6957, 95.9880))), Qt::white, "Canopus");
     } else if (kind == Zenith) {
-        expectIcon(pixel(inZenithView(station, drifterAt(hours), drifterAltitude)), drifterColour, "satellite");
+        expectIcon(pixel(inZenithView(station, drifterAt(hours), drifterAltitude)), drifterColour, "satellite icon");
     } else {
-        expectIcon(pixel(onMap(kind, station)), stationColour, "station");
-        expectIcon(pixel(onMap(kind, drifterAt(hours))), drifterColour, "satellite");
+        expectIcon(pixel(onMap(kind, station)), stationColour, "station icon");
+        expectIcon(pixel(onMap(kind, drifterAt(hours))), drifterColour, "satellite icon");
     }
     if (!faults.isEmpty())
         QFAIL(qPrintable(faults.join(QStringLiteral("; ")) + QStringLiteral("; screenshot: ") +

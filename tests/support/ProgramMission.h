@@ -35,7 +35,8 @@ inline QSizeF sceneSize(Map map)
     return map == Mercator || map == Zenith ? QSizeF(1.0, 1.0) : QSizeF(2.0, 1.0);
 }
 
-//! A point (latitude, longitude) in degrees on a body map, with the centre at longitude 0.
+//! A point (latitude, longitude) in degrees on a body map, with the centre at longitude 0; on the
+//! sky map, (declination, right ascension).
 inline QPointF onMap(Map map, const QPointF& geo)
 {
     const double lat = geo.x() * pi / 180.0;
@@ -45,6 +46,14 @@ inline QPointF onMap(Map map, const QPointF& geo)
         return QPointF((180.0 + geo.y()) / 180.0, (90.0 - geo.x()) / 180.0);
     case Mercator:
         return QPointF((180.0 + geo.y()) / 360.0, (pi - std::log(std::tan(pi / 4.0 + lat / 2.0))) / (2.0 * pi));
+    case Sky: {
+        // The sky seen from inside: right ascension grows to the left, from 180 degrees at the
+        // left edge, on an equirectangular map of declination.
+        double s = 180.0 - geo.y();
+        if (s < 0.0)
+            s += 360.0;
+        return QPointF(s / 180.0, (90.0 - geo.x()) / 180.0);
+    }
     case Polar: {
         // Two orthographic discs: the north seen from above on the left, the south from below.
         const double r = 0.5 * std::cos(lat);
