@@ -41,7 +41,7 @@ start_broker() {
     fi
 }
 
-# The broker's lines: tracks, a sensor trace, link texts, a flash text.
+# The broker's lines: tracks, a sensor trace, link texts, the stations, a flash text.
 common_script() {
     cat <<'LINES'
 500 CMD STRUCT TrackVisible "Earth|LEO" true
@@ -49,6 +49,10 @@ common_script() {
 0 CMD STRUCT TrackVisible "Earth|Molniya" true
 0 CMD STRUCT SensorTraceVisible "Earth|LEO|Bus|Camera" true
 0 CMD STRUCT AllStationSatelliteLinksTextVisible "Earth" true
+0 CMD STRUCT AllStationVisible "Earth" true
+0 CMD STRUCT AllStationTextVisible "Earth" true
+0 CMD STRUCT StationVisible "Earth|Kourou" true
+0 CMD STRUCT StationVisible "Earth|Svalbard" true
 0 CMD SERVICE FlashText "Orbiscan demo mission"
 LINES
 }
