@@ -96,6 +96,7 @@ private slots:
     void pensReachExistingMarkers();
     void markerFromScenePoint();
     void crossKeepsItsSizeAtAnyZoom();
+    void markerStaysOnPlaceWhenTheCentreMoves();
 
 private:
     QTemporaryDir dir_;
@@ -328,6 +329,56 @@ void tst_PickedPointManager::crossKeepsItsSizeAtAnyZoom()
         QCOMPARE(ink, QRect(QPoint(12 - 7, 12 - 7), QSize(15, 15)));
     }
     view.setScene(nullptr);
+}
+
+void tst_PickedPointManager::markerStaysOnPlaceWhenTheCentreMoves()
+{
+    // In the program: a Shift click in the edit mode puts a marker down; a Control drag moves
+    // the projection centre; the marker is redrawn on the same place of the body.
+    App::MainWindow window;
+    App::CommandLine settings;
+    settings.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path())));
+    settings.applicationId = 3;
+    settings.serverPort = closedPort_;
+    QCOMPARE(window.startUp(settings), 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    App::WorldView* view = window.worldView_;
+    Geometry::Projection* projection = Geometry::currentProjection;
+    QVERIFY(projection);
+    view->setManipulationMode(App::EditMode);
+
+    QWidget* viewport = view->viewport();
+    auto send = [viewport](QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons,
+                           Qt::KeyboardModifiers modifiers) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const QPoint at = viewport->rect().center();
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    const QList<PickedPoint*> markers = markersIn(view->scene());
+    QCOMPARE(markers.size(), 1);
+    PickedPoint* marker = markers.first();
+    const Geometry::GeoCoord geo = marker->getGeoPosition();
+    const Geometry::SceneCoord before = marker->pos();
+
+    // A Control drag of 40 pixels to the right, in steps past the 10-pixel threshold.
+    view->setFramePending(false);
+    const double scale = view->transform().m11();
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseMove, at + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+    send(QEvent::MouseButtonRelease, at + QPoint(40, 0), Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+
+    // The map turned under the drag: the marker moved by the drag's 40 pixels, its latitude
+    // row unchanged, and it still stands on its geographic position.
+    QCOMPARE(marker->getGeoPosition(), geo);
+    QVERIFY2(std::abs(marker->pos().x() - (before.x() + 40.0 / scale)) < 1e-6,
+             qPrintable(QStringLiteral("%1 -> %2, scale %3").arg(before.x()).arg(marker->pos().x()).arg(scale)));
+    QCOMPARE(marker->pos().y(), before.y());
+    const Geometry::GeoCoord back = projection->unproject(marker->pos());
+    QVERIFY(std::abs(back.x() - geo.x()) < 1e-9);
+    QVERIFY(std::abs(back.y() - geo.y()) < 1e-9);
 }
 
 QTEST_MAIN(tst_PickedPointManager)
