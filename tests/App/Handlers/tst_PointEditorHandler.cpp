@@ -362,19 +362,29 @@ void tst_PointEditorHandler::altInNormalModeIsNotConsumed()
     Program program;
     QVERIFY(program.start(QDir(dir_.path()), closedPort_, 4));
     QCOMPARE(program.view->manipulationMode(), App::NormalMode);
-    program.view->setViewCursor(Qt::ArrowCursor);
+    program.press(Qt::Key_Shift);
+    program.shiftClick(program.pixelOf({10.0, 20.0}));
+    QCOMPARE(program.cursor(), Qt::ArrowCursor);
     // The handler leaves Alt to the view in the normal mode: no cross, no copy on release.
     setClipboardText(QStringLiteral("kept"));
-    program.press(Qt::Key_Alt);
+    program.key(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier | Qt::ShiftModifier);
     QCOMPARE(program.cursor(), Qt::ArrowCursor);
-    program.releaseKey(Qt::Key_Alt);
+    program.key(QEvent::KeyRelease, Qt::Key_Alt, Qt::ShiftModifier);
     QCOMPARE(copiedText(), QStringLiteral("kept"));
+    program.releaseKey(Qt::Key_Shift);
+    QCOMPARE(copiedText(), QStringLiteral("10.0000 20.0000"));
+
     // In the edit mode the same key is the handler's.
     program.view->setManipulationMode(App::EditMode);
+    program.press(Qt::Key_Shift);
+    program.shiftClick(program.pixelOf({10.0, 20.0}));
+    program.releaseKey(Qt::Key_Shift);
+    setClipboardText(QStringLiteral("kept"));
     program.press(Qt::Key_Alt);
     QCOMPARE(program.cursor(), Qt::CrossCursor);
     program.releaseKey(Qt::Key_Alt);
     QCOMPARE(program.cursor(), Qt::ArrowCursor);
+    QCOMPARE(copiedText(), QStringLiteral("10.0000 20.0000"));
 }
 
 void tst_PointEditorHandler::altMoveCarriesThePoint()
