@@ -58,7 +58,6 @@ public:
 
     //! Which of the two pens the arms show.
     void setHighlighted(bool highlighted);
-    bool isHighlighted() const { return highlighted_; }
     void setPen(const QPen& pen);
     void setHighlightPen(const QPen& pen);
 
