@@ -593,6 +593,12 @@ void tst_MeasuresHandler::segmentsKeptAfterLeavingTheMode()
     QCOMPARE(measures_->measures().size(), 1);
     QCOMPARE(measures_->measures().first()->scene(), scene_);
     QCOMPARE(markers().size(), 3);
+    // The markers stay red crosses.
+    for (App::PickedPoint* point : measures_->manager()->points()) {
+        QCOMPARE(point->childItems().size(), 2);
+        for (QGraphicsItem* arm : point->childItems())
+            QCOMPARE(static_cast<QGraphicsLineItem*>(arm)->pen().color(), QColor(Qt::red));
+    }
 
     // Back in a measure mode there is no first pick: the next pick starts a new measure.
     key(Qt::Key_F6);
