@@ -13,7 +13,6 @@ namespace Geometry {
 namespace {
 
 constexpr double degToRad = PI / 180.0;
-constexpr double radToDeg = 180.0 / PI;
 
 // Unclamped points beyond the rim are pushed out by this many disc radii, off the scene.
 constexpr double pushBeyondRim = 10.0;
@@ -92,26 +91,27 @@ inline SceneCoord AzimuthalProjection::projectPoint(const GeoCoord& geo) const
         double r = ((90.0 - lat) / 180.0) / scale_;
         if (r > 1.0)
             r = clampToHorizon_ ? 1.0 : r + pushBeyondRim;
-        const double lon = geo.y() * degToRad;
-        const double cl = std::cos(lon);
-        const double sl = std::sin(lon);
+        double sl;
+        double cl;
+        SphereRotation::sinCosDegrees(geo.y(), &sl, &cl);
         const double sinB = -(rotation_.polarSin() * cl + rotation_.polarCos() * sl);
         const double cosB = rotation_.polarCos() * cl - rotation_.polarSin() * sl;
         return SceneCoord(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
     }
-    // With w the turned unit vector: the elevation is atan2(z, rho), and sin and cos of the
-    // scene angle b = -azimuth are -y / rho and x / rho.
-    const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
-    const double wx = w.x();
-    const double wy = w.y();
+    // With w the turned unit vector: the angle from the zenith is atan2(rho, z), and sin and
+    // cos of the scene angle b = -azimuth are -y / rho and x / rho.
+    double wx;
+    double wy;
+    double wz;
+    rotation_.turnedUnitVector(geo, &wx, &wy, &wz);
     const double rho = std::sqrt(wx * wx + wy * wy);
-    const double elevation = std::atan2(double(w.z()), rho) * radToDeg;
-    double r = ((90.0 - elevation) / 180.0) / scale_;
+    double r = SphereRotation::atan2Radians(rho, wz) / (PI * scale_);
     if (r > 1.0)
         r = clampToHorizon_ ? 1.0 : r + pushBeyondRim;
     // Straight up or down the azimuth is 0.
-    const double sinB = rho > 0.0 ? -wy / rho : 0.0;
-    const double cosB = rho > 0.0 ? wx / rho : 1.0;
+    const double inverseRho = 1.0 / rho;
+    const double sinB = rho > 0.0 ? -wy * inverseRho : 0.0;
+    const double cosB = rho > 0.0 ? wx * inverseRho : 1.0;
     return SceneCoord(0.5 + 0.5 * r * sinB, 0.5 + 0.5 * r * cosB);
 }
 
@@ -169,11 +169,12 @@ QList<QPolygonF> AzimuthalProjection::projectPolygon(const QVector<GeoCoord>& ri
     QList<QPolygonF> result;
     if (ring.size() < 2)
         return result;
-    QPolygonF polygon;
-    polygon.reserve(ring.size() + 1);
-    for (const GeoCoord& g : ring)
-        polygon.append(projectPoint(g));
-    polygon.append(polygon.first());
+    const int n = ring.size();
+    QPolygonF polygon(n + 1);
+    SceneCoord* const p = polygon.data();
+    for (int i = 0; i < n; ++i)
+        p[i] = projectPoint(ring[i]);
+    p[n] = p[0];
     result.append(polygon);
     return result;
 }
@@ -183,10 +184,11 @@ QList<QPolygonF> AzimuthalProjection::projectPolyline(const QVector<GeoCoord>& p
     QList<QPolygonF> result;
     if (path.size() < 2)
         return result;
-    QPolygonF polyline;
-    polyline.reserve(path.size());
-    for (const GeoCoord& g : path)
-        polyline.append(projectPoint(g));
+    const int n = path.size();
+    QPolygonF polyline(n);
+    SceneCoord* const p = polyline.data();
+    for (int i = 0; i < n; ++i)
+        p[i] = projectPoint(path[i]);
     result.append(polyline);
     return result;
 }

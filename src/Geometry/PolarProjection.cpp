@@ -171,25 +171,28 @@ inline SceneCoord PolarProjection::projectPoint(const GeoCoord& geo) const
     if (rotation_.isAboutPolarAxis()) {
         // Turned about the pole only: the latitude stays and the longitude turns, so the turned
         // unit vector comes straight from the two angles, already of unit length.
-        const double lat = geo.x() * PI / 180.0;
-        const double lon = geo.y() * PI / 180.0;
-        const double c = std::cos(lat);
-        const double cl = std::cos(lon);
-        const double sl = std::sin(lon);
+        double sinLat;
+        double c;
+        double sl;
+        double cl;
+        SphereRotation::sinCosDegrees(geo.x(), &sinLat, &c);
+        SphereRotation::sinCosDegrees(geo.y(), &sl, &cl);
         const double hx = 0.5 * c * (rotation_.polarCos() * cl - rotation_.polarSin() * sl);
         const double hy = 0.5 * c * (rotation_.polarSin() * cl + rotation_.polarCos() * sl);
-        if (std::sin(lat) > 0.0)
+        if (sinLat > 0.0)
             return SceneCoord(0.5 + hx, 0.5 - hy);
         return SceneCoord(1.5 - hx, 0.5 - hy);
     }
     // Orthographic: with w the turned unit vector, r cos(lon') and r sin(lon') are half its
     // x and y, so no angle needs reading back.
-    const QVector3D w = rotation_.rotateVector(SphereRotation::unitVector(geo));
-    const double length = std::sqrt(double(w.x()) * w.x() + double(w.y()) * w.y() + double(w.z()) * w.z());
-    const double hx = 0.5 * w.x() / length;
-    const double hy = 0.5 * w.y() / length;
+    double wx;
+    double wy;
+    double wz;
+    rotation_.turnedUnitVector(geo, &wx, &wy, &wz);
+    const double hx = 0.5 * wx;
+    const double hy = 0.5 * wy;
     // The equator itself goes to the southern disc.
-    if (w.z() > 0.0f)
+    if (wz > 0.0)
         return SceneCoord(0.5 + hx, 0.5 - hy);
     return SceneCoord(1.5 - hx, 0.5 - hy);
 }
@@ -264,22 +267,22 @@ bool PolarProjection::cutSegment(const SceneCoord& a, const SceneCoord& b, Scene
 QList<QPolygonF> PolarProjection::projectPolyline(const QVector<GeoCoord>& path) const
 {
     QList<QPolygonF> result;
-    if (path.size() < 2)
+    const int n = path.size();
+    if (n < 2)
         return result;
-    QPolygonF polyline;
-    polyline.reserve(path.size());
-    SceneCoord prev = projectPoint(path.first());
-    for (int i = 1; i < path.size(); ++i) {
-        const SceneCoord cur = projectPoint(path[i]);
-        polyline.append(prev);
-        if (!sameDisc(prev, cur)) {
-            result.append(polyline);
-            polyline.clear();
+    // All points first; then each run in one disc is copied out once, at its size.
+    std::vector<SceneCoord> own;
+    SceneCoord* const p = pointBuffer(n, own);
+    for (int i = 0; i < n; ++i)
+        p[i] = projectPoint(path[i]);
+    int from = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (!sameDisc(p[i], p[i + 1])) {
+            result.append(QPolygonF(QVector<QPointF>(p + from, p + i + 1)));
+            from = i + 1;
         }
-        prev = cur;
     }
-    polyline.append(prev);
-    result.append(polyline);
+    result.append(QPolygonF(QVector<QPointF>(p + from, p + n)));
     return result;
 }
 

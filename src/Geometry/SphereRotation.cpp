@@ -10,6 +10,7 @@ namespace Geometry {
 
 SphereRotation::SphereRotation()
     : m_{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}
+    , d_{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}
 {
 }
 
@@ -32,6 +33,23 @@ SphereRotation::SphereRotation(const QQuaternion& rotation)
     m_[2][0] = 2.0f * (x * z - w * y);
     m_[2][1] = 2.0f * (y * z + w * x);
     m_[2][2] = 1.0f - 2.0f * (x * x + y * y);
+    // The double matrix from the quaternion brought to unit length in double, so that it is
+    // orthonormal to double rounding.
+    const double norm = std::sqrt(double(rotation.scalar()) * rotation.scalar() + double(rotation.x()) * rotation.x() +
+                                  double(rotation.y()) * rotation.y() + double(rotation.z()) * rotation.z());
+    const double dw = rotation.scalar() / norm;
+    const double dx = rotation.x() / norm;
+    const double dy = rotation.y() / norm;
+    const double dz = rotation.z() / norm;
+    d_[0][0] = 1.0 - 2.0 * (dy * dy + dz * dz);
+    d_[0][1] = 2.0 * (dx * dy - dw * dz);
+    d_[0][2] = 2.0 * (dx * dz + dw * dy);
+    d_[1][0] = 2.0 * (dx * dy + dw * dz);
+    d_[1][1] = 1.0 - 2.0 * (dx * dx + dz * dz);
+    d_[1][2] = 2.0 * (dy * dz - dw * dx);
+    d_[2][0] = 2.0 * (dx * dz - dw * dy);
+    d_[2][1] = 2.0 * (dy * dz + dw * dx);
+    d_[2][2] = 1.0 - 2.0 * (dx * dx + dy * dy);
     // The turn's cosine and sine as the matrix holds them, brought to unit length in double.
     aboutPolarAxis_ = m_[0][2] == 0.0f && m_[1][2] == 0.0f && m_[2][0] == 0.0f && m_[2][1] == 0.0f && m_[2][2] == 1.0f;
     const double length = std::hypot(double(m_[0][0]), double(m_[1][0]));
