@@ -114,7 +114,9 @@ struct Proj
     }
 };
 
-// The equirectangular formula written inline, as a caller would without the class.
+// The equirectangular formula written inline, as a caller would without the class: dividing
+// by 180 (the map's first formula) or multiplying by its inverse (the map's formula now).
+template <bool product>
 inline QPointF bareEquirectangular(const QPointF& geo)
 {
     double s = 180.0 + geo.y() + centreLongitude;
@@ -122,10 +124,18 @@ inline QPointF bareEquirectangular(const QPointF& geo)
         s -= 360.0;
     else if (s < 0.0)
         s += 360.0;
-    const double x = s > 359.9999 ? 0.0 : s / 180.0;
+    const double x = s > 359.9999 ? 0.0 : product ? s * (1.0 / 180.0) : s / 180.0;
     const double lat = geo.x();
-    const double y = lat < -89.9999 ? 1.0 : lat > 89.9999 ? 0.0 : (90.0 - lat) / 180.0;
+    const double y = lat < -89.9999  ? 1.0
+                     : lat > 89.9999 ? 0.0
+                     : product       ? (90.0 - lat) * (1.0 / 180.0)
+                                     : (90.0 - lat) / 180.0;
     return QPointF(x, y);
+}
+
+const char* bareLabel(int product)
+{
+    return product ? "Equirectangular, inline formula, product" : "Equirectangular, inline formula, division";
 }
 
 } // namespace
@@ -162,16 +172,17 @@ static void BM_ProjPoint(benchmark::State& state)
     state.SetLabel(labelOf(int(state.range(0)), int(state.range(1))));
 }
 
+template <bool product>
 static void BM_BarePoint(benchmark::State& state)
 {
     const QVector<QPointF> points = gridPoints();
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bareEquirectangular(points[i]));
+        benchmark::DoNotOptimize(bareEquirectangular<product>(points[i]));
         i = (i + 1) & 1023;
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel("Equirectangular, inline formula");
+    state.SetLabel(bareLabel(product));
 }
 
 static void BM_MapPolyline(benchmark::State& state)
@@ -211,6 +222,7 @@ static void BM_ProjPolyline(benchmark::State& state)
 }
 
 // The inline formula over the track, into a polyline of the track's size, without seam cuts.
+template <bool product>
 static void BM_BarePolyline(benchmark::State& state)
 {
     const QVector<QPointF> track = groundTrack();
@@ -218,11 +230,11 @@ static void BM_BarePolyline(benchmark::State& state)
         QPolygonF polyline;
         polyline.reserve(track.size());
         for (const QPointF& g : track)
-            polyline.append(bareEquirectangular(g));
+            polyline.append(bareEquirectangular<product>(g));
         benchmark::DoNotOptimize(polyline.data());
     }
     state.SetItemsProcessed(state.iterations() * track.size());
-    state.SetLabel("Equirectangular, inline formula");
+    state.SetLabel(bareLabel(product));
 }
 
 static void mapsAndAspects(benchmark::internal::Benchmark* b)
@@ -236,9 +248,11 @@ static void mapsAndAspects(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_MapPoint)->Apply(mapsAndAspects);
 BENCHMARK(BM_ProjPoint)->Apply(mapsAndAspects);
-BENCHMARK(BM_BarePoint);
+BENCHMARK_TEMPLATE(BM_BarePoint, false);
+BENCHMARK_TEMPLATE(BM_BarePoint, true);
 BENCHMARK(BM_MapPolyline)->Apply(mapsAndAspects)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProjPolyline)->Apply(mapsAndAspects)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BarePolyline, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BarePolyline, true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -115,45 +115,86 @@ QList<QPolygonF> CylindricalProjection::projectPolyline(const QVector<GeoCoord>&
     if (n < 2)
         return result;
 
-    // The current piece grows in one reused buffer; each finished piece is copied out once,
-    // at its exact size.
-    std::vector<QPointF> piece;
-    piece.reserve(size_t(n) + 2);
-    const auto flush = [&result, &piece]() {
-        if (piece.size() > 1)
-            result.append(QPolygonF(QVector<QPointF>(piece.begin(), piece.end())));
-        piece.clear();
-    };
-    const auto appendDistinct = [&piece](const QPointF& p) {
-        if (piece.empty() || !(piece.back() == p))
-            piece.push_back(p);
-    };
+    // All points through one call of the map's own formula.
+    std::vector<SceneCoord> own;
+    SceneCoord* const p = pointBuffer(n, own);
+    projectPoints(path.constData(), n, p);
+    const double half = getWidth() / 2.0;
+    QVarLengthArray<int, 16> cuts;
+    bool repeats = false;
+    for (int i = 0; i + 1 < n; ++i) {
+        const double d = p[i].x() - p[i + 1].x();
+        if (d > half || d < -half)
+            cuts.append(i);
+        repeats |= p[i] == p[i + 1];
+    }
+    // A path that neither crosses the seam nor repeats a point is one piece.
+    if (cuts.isEmpty() && !repeats) {
+        result.append(QPolygonF(QVector<QPointF>(p, p + n)));
+        return result;
+    }
 
-    // The points are projected a block at a time, through one call of the map's own formula,
-    // into a buffer on the stack.
-    constexpr int blockSize = 256;
-    SceneCoord block[blockSize];
-    projectPoints(path.constData(), qMin(blockSize, n), block);
-    SceneCoord prev = block[0];
     SceneCoord edgeA;
     SceneCoord edgeB;
-    for (int start = 0; start < n; start += blockSize) {
-        const int count = qMin(blockSize, n - start);
-        if (start > 0)
-            projectPoints(path.constData() + start, count, block);
-        for (int k = start == 0 ? 1 : 0; k < count; ++k) {
-            const SceneCoord& cur = block[k];
-            appendDistinct(prev);
-            if (CylindricalProjection::cutSegment(prev, cur, &edgeA, &edgeB, nullptr)) {
+    if (repeats) {
+        // Point by point: a repeated point is dropped wherever it falls.
+        std::vector<QPointF> piece;
+        piece.reserve(size_t(n) + 2);
+        const auto flush = [&result, &piece]() {
+            if (piece.size() > 1)
+                result.append(QPolygonF(QVector<QPointF>(piece.begin(), piece.end())));
+            piece.clear();
+        };
+        const auto appendDistinct = [&piece](const QPointF& q) {
+            if (piece.empty() || !(piece.back() == q))
+                piece.push_back(q);
+        };
+        for (int i = 0; i + 1 < n; ++i) {
+            appendDistinct(p[i]);
+            if (CylindricalProjection::cutSegment(p[i], p[i + 1], &edgeA, &edgeB, nullptr)) {
                 appendDistinct(edgeA);
                 flush();
                 piece.push_back(edgeB);
             }
-            prev = cur;
         }
+        appendDistinct(p[n - 1]);
+        flush();
+        return result;
     }
-    appendDistinct(prev);
-    flush();
+
+    // Each piece is a run of projected points, copied out once at its size, between the seam
+    // point it starts from (after the first) and the one it ends at (before the last); a seam
+    // point equal to its neighbour in the run is not repeated.
+    int from = 0;
+    bool lead = false;
+    SceneCoord leadPoint;
+    for (int k = 0; k <= cuts.size(); ++k) {
+        const bool last = k == cuts.size();
+        const int to = last ? n - 1 : cuts[k];
+        if (!last)
+            CylindricalProjection::cutSegment(p[to], p[to + 1], &edgeA, &edgeB, nullptr);
+        const int first = lead && leadPoint == p[from] ? from + 1 : from;
+        const int run = to - first + 1;
+        const SceneCoord& end = run > 0 ? p[to] : leadPoint;
+        const bool tail = !last && !(edgeA == end);
+        const int size = (lead ? 1 : 0) + run + (tail ? 1 : 0);
+        if (size > 1) {
+            QPolygonF piece(size);
+            SceneCoord* out = piece.data();
+            if (lead)
+                *out++ = leadPoint;
+            if (run > 0) {
+                std::copy(p + first, p + to + 1, out);
+                out += run;
+            }
+            if (tail)
+                *out = edgeA;
+            result.append(piece);
+        }
+        from = to + 1;
+        lead = true;
+        leadPoint = edgeB;
+    }
     return result;
 }
 

@@ -49,11 +49,10 @@ protected:
      */
     double shiftedLongitude(double lon) const
     {
+        // Written as selects, which the compiler makes branch-free.
         double s = 180.0 + lon + centreLongitude_;
-        if (s > 360.0)
-            s -= 360.0;
-        else if (s < 0.0)
-            s += 360.0;
+        s = s > 360.0 ? s - 360.0 : s;
+        s = s < 0.0 ? s + 360.0 : s;
         return s;
     }
 

@@ -16,15 +16,11 @@ inline SceneCoord EquirectangularProjection::projectPoint(const GeoCoord& geo) c
 {
     const double lat = geo.x();
     const double s = shiftedLongitude(geo.y());
-    // The antimeridian itself belongs to the left edge.
-    const double x = s > 359.9999 ? 0.0 : s / 180.0;
-    double y;
-    if (lat < -89.9999)
-        y = 1.0;
-    else if (lat > 89.9999)
-        y = 0.0;
-    else
-        y = (90.0 - lat) / 180.0;
+    // The antimeridian itself belongs to the left edge. A product instead of the division by
+    // 180: within one rounding of it, at a quarter of its latency.
+    constexpr double perDegree = 1.0 / 180.0;
+    const double x = s > 359.9999 ? 0.0 : s * perDegree;
+    const double y = lat < -89.9999 ? 1.0 : lat > 89.9999 ? 0.0 : (90.0 - lat) * perDegree;
     return SceneCoord(x, y);
 }
 

@@ -90,6 +90,16 @@ void Projection::orientationChanged()
 {
 }
 
+SceneCoord* Projection::pointBuffer(int count, std::vector<SceneCoord>& own)
+{
+    constexpr int keptPoints = 1 << 16;
+    thread_local std::vector<SceneCoord> kept;
+    std::vector<SceneCoord>& buffer = count <= keptPoints ? kept : own;
+    if (buffer.size() < size_t(count))
+        buffer.resize(size_t(count));
+    return buffer.data();
+}
+
 bool Projection::acceptOrientation(const QQuaternion& orientation, QQuaternion* out)
 {
     // In double: float squares of large components would overflow, tiny ones underflow.

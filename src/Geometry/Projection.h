@@ -12,6 +12,8 @@
 #include <QVector2D>
 #include <QVector>
 
+#include <vector>
+
 class QPainter;
 
 namespace Orbiscan {
@@ -94,6 +96,12 @@ protected:
      * normalised. Subclasses that accept orientations store them through this.
      */
     static bool acceptOrientation(const QQuaternion& orientation, QQuaternion* out);
+    /*!
+     * Room for count scene points, for the loops over paths and rings: a buffer that the thread
+     * keeps from one call to the next (a fresh buffer for a long path costs more in page faults
+     * than projecting it), or for more than 65,536 points own, which the caller keeps alive.
+     */
+    static SceneCoord* pointBuffer(int count, std::vector<SceneCoord>& own);
     /*!
      * Takes a new orientation when acceptOrientation does: stores it normalised, lets the map
      * refresh what depends on it (orientationChanged), then emits sigParametersChanged once.

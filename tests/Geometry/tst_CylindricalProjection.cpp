@@ -370,14 +370,21 @@ void TestCylindricalProjection::longPolylineAgreesPointByPoint_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("seamAt");
-    // Long paths are projected in blocks: seams and repeated points on and around their edges.
+    QTest::addColumn<bool>("repeats");
+    // Seams near the ends and in the middle; with repeated points, or without them but with
+    // points on the seam itself (a cut point equal to its neighbour).
     for (const QString& name : {EquirectangularProjection::NAME, MercatorProjection::NAME}) {
         for (int count : {255, 256, 257, 1000}) {
             for (int seamAt : {1, 255, 256, 257, 511, 512}) {
-                if (seamAt < count)
-                    QTest::newRow(
-                        qPrintable(QStringLiteral("%1, %2 points, seam after %3").arg(name).arg(count).arg(seamAt)))
-                        << name << count << seamAt;
+                for (bool repeats : {true, false}) {
+                    if (seamAt < count)
+                        QTest::newRow(qPrintable(QStringLiteral("%1, %2 points, seam after %3%4")
+                                                     .arg(name)
+                                                     .arg(count)
+                                                     .arg(seamAt)
+                                                     .arg(repeats ? QStringLiteral(", repeats") : QString())))
+                            << name << count << seamAt << repeats;
+                }
             }
         }
     }
@@ -388,6 +395,7 @@ void TestCylindricalProjection::longPolylineAgreesPointByPoint()
     QFETCH(QString, name);
     QFETCH(int, count);
     QFETCH(int, seamAt);
+    QFETCH(bool, repeats);
     std::unique_ptr<Projection> map;
     if (name == EquirectangularProjection::NAME)
         map.reset(new EquirectangularProjection());
@@ -396,14 +404,17 @@ void TestCylindricalProjection::longPolylineAgreesPointByPoint()
     map->setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 35));
 
     // Eastwards across the map's seam (longitude 145 with the centre at 35) at seamAt, then
-    // wandering back and forth across it every 97 points, with a point repeated now and then.
+    // wandering back and forth across it every 97 points, with a point repeated now and then
+    // or, without repeats, a point on the seam now and then.
     QVector<GeoCoord> path;
     for (int i = 0; i < count; ++i) {
         double lon = (i < seamAt ? 140.0 : 150.0) + 0.001 * i;
         if (i > seamAt && (i / 97) % 2 == 1)
             lon = 140.0 - 0.001 * i;
+        if (!repeats && i % 128 == 127)
+            lon = 145.0;
         path << GeoCoord(-60.0 + 120.0 * i / count, lon);
-        if (i % 128 == 127)
+        if (repeats && i % 128 == 127)
             path << path.last();
     }
 
