@@ -126,9 +126,10 @@ struct ItemScene : Frame
             icons[i]->setPos(iconPlace(int(i), n));
         for (size_t i = 0; i < groups.size(); ++i) {
             Graphics::CurveItemGroup* group = groups[i].get();
-            group->clear();
+            group->startRedraw();
             for (const QPolygonF& piece : projection.projectPolyline(tracks[i]))
                 group->addCurve(piece, QColor::fromHsv(int(i * 7) % 360, 255, 255));
+            group->finishRedraw();
         }
         paint();
     }

@@ -80,9 +80,19 @@ void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
 
 void CurveItemGroup::clear()
 {
-    for (CurveItem* curve : qAsConst(curves_))
-        curve->clearPolyline();
+    startRedraw();
+    finishRedraw();
+}
+
+void CurveItemGroup::startRedraw()
+{
     usedCount_ = 0;
+}
+
+void CurveItemGroup::finishRedraw()
+{
+    for (int i = usedCount_; i < curves_.size(); ++i)
+        curves_[i]->clearPolyline();
 }
 
 void CurveItemGroup::setClock(Clock clock)

@@ -18,9 +18,10 @@ class CurveItem;
 
 /*
  * A family of coloured polylines that is redrawn often (a ground track cut at the map's seams, the
- * lines of a grid). Redrawing is clear() then one addCurve() per piece: the curves live in a pool
- * that only grows, so no item is created while the pool is large enough and none is deleted before
- * the group.
+ * lines of a grid). Redrawing is startRedraw(), one addCurve() per piece, then finishRedraw(): the
+ * curves live in a pool that only grows, so no item is created while the pool is large enough and
+ * none is deleted before the group, and each reused curve has its path set once (not at all when
+ * the piece did not change). clear() then addCurve() does the same with every curve emptied first.
  *
  * The group also serves as a scene event filter on an icon's image. A press there starts the drag
  * clock and puts the image into the scene's dragged-item set (the view does not pan meanwhile);
@@ -50,6 +51,10 @@ public:
     void addCurve(const QPolygonF& polygon, const QColor& color);
     //! Empties every pooled curve; the items stay for reuse.
     void clear();
+    //! The next addCurve() calls reuse the pool from its first curve; the curves keep their paths.
+    void startRedraw();
+    //! Empties the curves that the redraw since startRedraw() did not reuse.
+    void finishRedraw();
 
     //! The drag clock of every group's filter; an empty clock restores the steady clock.
     static void setClock(Clock clock);

@@ -106,6 +106,7 @@ private Q_SLOTS:
     void typeAndCasts();
     void pooledCurvesReused();
     void penAppliesToCurvesAddedOrReused();
+    void redrawSetsEachCurveOnce();
     void filter_data();
     void filter();
     void groupsShareTheDragClock();
@@ -205,6 +206,55 @@ void TestCurveItemGroup::penAppliesToCurvesAddedOrReused()
     QCOMPARE(curvesOf(group)[0]->pen().width(), 3);
     QCOMPARE(curvesOf(group)[0]->pen().style(), Qt::DashLine);
     QCOMPARE(curvesOf(group)[0]->pen().capStyle(), Qt::FlatCap);
+}
+
+void TestCurveItemGroup::redrawSetsEachCurveOnce()
+{
+    QGraphicsScene scene;
+    auto* group = new CurveItemGroup;
+    scene.addItem(group);
+    const QPolygonF a(QVector<QPointF>{QPointF(0, 0), QPointF(2, 2)});
+    const QPolygonF b(QVector<QPointF>{QPointF(5, 5), QPointF(6, 5), QPointF(7, 9)});
+    const QPolygonF c(QVector<QPointF>{QPointF(1, 8), QPointF(3, 8)});
+    for (const QPolygonF& polyline : {a, b, c})
+        group->addCurve(polyline, Qt::red);
+    const auto pool = curvesOf(*group);
+    QCOMPARE(pool.size(), 3);
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&scene, &QGraphicsScene::changed);
+
+    // The same pieces again: no path is set, the scene has nothing to redraw.
+    group->startRedraw();
+    for (const QPolygonF& polyline : {a, b, c})
+        group->addCurve(polyline, Qt::red);
+    group->finishRedraw();
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(pool[2]->path().toSubpathPolygons(), QList<QPolygonF>{c});
+
+    // Fewer pieces: the curves keep their paths until the redraw ends, then the first holds
+    // the new piece and the others are empty, in the same pool.
+    group->startRedraw();
+    QCOMPARE(pool[1]->path().toSubpathPolygons(), QList<QPolygonF>{b});
+    group->addCurve(c, Qt::blue);
+    group->finishRedraw();
+    QCOMPARE(curvesOf(*group), pool);
+    QCOMPARE(pool[0]->path().toSubpathPolygons(), QList<QPolygonF>{c});
+    QCOMPARE(pool[0]->pen().color(), QColor(Qt::blue));
+    QVERIFY(pool[1]->path().isEmpty());
+    QVERIFY(pool[2]->path().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 1);
+
+    // More pieces than the pool holds: it grows by the difference.
+    group->startRedraw();
+    for (int i = 0; i < 4; ++i)
+        group->addCurve(b, Qt::green);
+    group->finishRedraw();
+    QCOMPARE(curvesOf(*group).size(), 4);
+    QCOMPARE(curvesOf(*group).mid(0, 3), pool);
+    for (CurveItem* curve : curvesOf(*group))
+        QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{b});
 }
 
 void TestCurveItemGroup::filter_data()
