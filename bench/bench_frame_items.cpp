@@ -202,8 +202,48 @@ void BM_FramePlain(benchmark::State& state)
     runFrames<PlainScene>(state);
 }
 
+/*
+ * The hand-over alone, without the paint: 1,000 curve groups take their tracks' pieces again,
+ * redrawn by clear() then addCurve() (mode 0, every reused curve set twice) or between
+ * startRedraw() and finishRedraw() (mode 1, set once). The tracks either stay (the same pieces
+ * again) or move (every other redraw takes the pieces of tracks half a revolution on).
+ */
+void BM_CurveRedraw(benchmark::State& state)
+{
+    const bool once = state.range(0) == 1;
+    const bool moving = state.range(1) == 1;
+    Frame f(0);
+    std::vector<std::unique_ptr<Graphics::CurveItemGroup>> groups;
+    std::vector<QList<QPolygonF>> pieces[2];
+    for (int i = 0; i < 1000; ++i) {
+        groups.emplace_back(new Graphics::CurveItemGroup);
+        f.scene.addItem(groups.back().get());
+        pieces[0].push_back(f.projection.projectPolyline(trackOf(i, 0.0)));
+        pieces[1].push_back(f.projection.projectPolyline(trackOf(i, moving ? M_PI : 0.0)));
+    }
+    f.paint();
+    int n = 0;
+    for (auto _ : state) {
+        const std::vector<QList<QPolygonF>>& now = pieces[n++ % 2];
+        for (size_t i = 0; i < groups.size(); ++i) {
+            Graphics::CurveItemGroup* group = groups[i].get();
+            if (once)
+                group->startRedraw();
+            else
+                group->clear();
+            for (const QPolygonF& piece : now[i])
+                group->addCurve(piece, Qt::green);
+            if (once)
+                group->finishRedraw();
+        }
+    }
+    state.SetLabel(std::string(once ? "set once" : "clear, then set") + (moving ? ", moving" : ", unchanged"));
+}
+
 } // namespace
 
+// Arguments: set once (1) or clear first (0); moving tracks (1) or unchanged (0).
+BENCHMARK(BM_CurveRedraw)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 // Arguments: icons with labels, tracks of 200 points.
 BENCHMARK(BM_FrameItems)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePlain)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);

@@ -18,9 +18,15 @@ CurveItem::CurveItem(QGraphicsItemGroup* group)
 
 void CurveItem::setPolyline(const QPolygonF& polyline)
 {
-    QPainterPath path;
-    path.addPolygon(polyline);
-    setPath(path);
+    // The path made of the same polyline last time serves again, also after clearPolyline:
+    // building it anew only for the framework to find it equal would cost most of a redraw.
+    if (!(polyline == polyline_)) {
+        QPainterPath newPath;
+        newPath.addPolygon(polyline);
+        polyline_ = polyline;
+        polylinePath_ = newPath;
+    }
+    setPath(polylinePath_);
 }
 
 void CurveItem::clearPolyline()

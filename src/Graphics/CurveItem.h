@@ -42,6 +42,9 @@ public:
     static qreal penReach(const QGraphicsItem& item, const QPen& pen);
 
 private:
+    // The last polyline set and the path made of it (sharing the item's path while it shows).
+    QPolygonF polyline_;
+    QPainterPath polylinePath_;
     // Checked against the item's path and pen at every use: a copy shares the data of the path it
     // was taken from, so the check costs nothing while the path stays the same.
     mutable QPainterPath rectPath_;

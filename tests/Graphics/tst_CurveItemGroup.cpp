@@ -107,6 +107,7 @@ private Q_SLOTS:
     void pooledCurvesReused();
     void penAppliesToCurvesAddedOrReused();
     void redrawSetsEachCurveOnce();
+    void samePolylineAfterAnotherPath();
     void filter_data();
     void filter();
     void groupsShareTheDragClock();
@@ -255,6 +256,28 @@ void TestCurveItemGroup::redrawSetsEachCurveOnce()
     QCOMPARE(curvesOf(*group).mid(0, 3), pool);
     for (CurveItem* curve : curvesOf(*group))
         QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{b});
+}
+
+void TestCurveItemGroup::samePolylineAfterAnotherPath()
+{
+    CurveItemGroup group;
+    const QPolygonF a(QVector<QPointF>{QPointF(0, 0), QPointF(2, 2), QPointF(3, 1)});
+    group.addCurve(a, Qt::red);
+    CurveItem* curve = curvesOf(group).first();
+
+    // The path set from elsewhere between two equal polylines: the polyline shows again.
+    QPainterPath other;
+    other.addEllipse(QRectF(5, 5, 1, 1));
+    curve->setPath(other);
+    curve->setPolyline(a);
+    QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{a});
+
+    // Emptied in between, and an equal polyline built anew.
+    curve->clearPolyline();
+    QVERIFY(curve->path().isEmpty());
+    curve->setPolyline(QPolygonF(QVector<QPointF>(a.begin(), a.end())));
+    QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{a});
+    QCOMPARE(curve->boundingRect().center(), a.boundingRect().center());
 }
 
 void TestCurveItemGroup::filter_data()
