@@ -100,6 +100,8 @@ protected:
      * Room for count scene points, for the loops over paths and rings: a buffer that the thread
      * keeps from one call to the next (a fresh buffer for a long path costs more in page faults
      * than projecting it), or for more than 65,536 points own, which the caller keeps alive.
+     * The thread's buffer serves one loop at a time: nothing called while it is in use may ask
+     * for it again.
      */
     static SceneCoord* pointBuffer(int count, std::vector<SceneCoord>& own);
     /*!
