@@ -77,10 +77,10 @@ public:
     }
 
     /*!
-     * The sine and cosine of an angle in degrees, within 3e-16 of std::sin and std::cos of
-     * the angle in radians, at a fraction of their cost: the angle is brought into
-     * [-45, 45] by whole quarter turns, which is exact in degrees, and the two short series
-     * are summed there. NaN and infinities give NaN; angles beyond 1e15 degrees go through the
+     * The sine and cosine of an angle in degrees, within 5e-16 of the exact values, at a
+     * fraction of the cost of std::sin and std::cos: the angle is brought into [-45, 45] by
+     * whole quarter turns, which is exact in degrees, and the two short series are summed
+     * there. NaN and infinities give NaN; angles beyond 1e15 degrees go through the
      * library.
      */
     static void sinCosDegrees(double degrees, double* s, double* c)

@@ -127,6 +127,13 @@ void orientationRows()
     }
 }
 
+// The reference angle: reduced by whole turns first (exact in degrees), so that the conversion
+// of a large angle does not blur it, and converted in extended precision.
+long double exactRadians(double degrees)
+{
+    return std::remainder(static_cast<long double>(degrees), 360.0L) * 3.14159265358979323846264338327950288L / 180.0L;
+}
+
 } // namespace
 
 class TestSphereRotation : public QObject
@@ -140,6 +147,7 @@ private Q_SLOTS:
     void sinCosDegreesNotFinite();
     void atan2Radians_data();
     void atan2Radians();
+    void sweepAgainstTheLibrary();
     void turnedUnitVector_data();
     void turnedUnitVector();
     void polarObliqueAgreesWithThePlainFormula_data();
@@ -164,11 +172,9 @@ void TestSphereRotation::sinCosDegrees()
     double s;
     double c;
     SphereRotation::sinCosDegrees(degrees, &s, &c);
-    // The reference reduces by whole turns first (exact in degrees), so that the conversion to
-    // radians of a large angle does not blur it.
-    const double radians = rad(std::fmod(degrees, 360.0));
-    QVERIFY2(std::abs(s - std::sin(radians)) <= 1e-15, qPrintable(QString::number(s - std::sin(radians))));
-    QVERIFY2(std::abs(c - std::cos(radians)) <= 1e-15, qPrintable(QString::number(c - std::cos(radians))));
+    const long double radians = exactRadians(degrees);
+    QVERIFY2(std::abs(s - std::sin(radians)) <= 5e-16, qPrintable(QString::number(double(s - std::sin(radians)))));
+    QVERIFY2(std::abs(c - std::cos(radians)) <= 5e-16, qPrintable(QString::number(double(c - std::cos(radians)))));
 }
 
 void TestSphereRotation::sinCosDegreesQuarterTurnsExact()
@@ -255,6 +261,29 @@ void TestSphereRotation::atan2Radians()
     QCOMPARE(std::signbit(got), std::signbit(want));
     QVERIFY(std::isnan(SphereRotation::atan2Radians(std::nan(""), 1.0)));
     QVERIFY(std::isnan(SphereRotation::atan2Radians(1.0, std::nan(""))));
+}
+
+void TestSphereRotation::sweepAgainstTheLibrary()
+{
+    // A dense sweep over a few turns and over every direction, well off the table's points.
+    double worstSinCos = 0.0;
+    double worstAtan2 = 0.0;
+    for (int i = 0; i <= 200000; ++i) {
+        const double degrees = -720.0 + 1440.0 * i / 200000.0 + 1e-7 * (i % 7);
+        double s;
+        double c;
+        SphereRotation::sinCosDegrees(degrees, &s, &c);
+        const long double radians = exactRadians(degrees);
+        worstSinCos =
+            std::max(worstSinCos, double(std::max(std::abs(s - std::sin(radians)), std::abs(c - std::cos(radians)))));
+        const double angle = -PI + 2.0 * PI * i / 200000.0;
+        const double radius = 1e-3 + (i % 13);
+        const double y = radius * std::sin(angle);
+        const double x = radius * std::cos(angle);
+        worstAtan2 = std::max(worstAtan2, std::abs(SphereRotation::atan2Radians(y, x) - std::atan2(y, x)));
+    }
+    QVERIFY2(worstSinCos <= 5e-16, qPrintable(QString::number(worstSinCos)));
+    QVERIFY2(worstAtan2 <= 5e-16, qPrintable(QString::number(worstAtan2)));
 }
 
 void TestSphereRotation::turnedUnitVector_data()
