@@ -46,6 +46,7 @@ public:
     int getUpdateFlags(Carto::UpdatableMode) const override { return 1; }
     void updateGeometry(const MyTime& time) override
     {
+        ++geometryPasses;
         const double minutes = (time - epoch()).toSeconds() / 60.0;
         const double longitude = (startLongitude + degreesPerMinute * minutes) * M_PI / 180.0;
         setPosition(QVector3D(float(std::cos(longitude)), float(std::sin(longitude)), 0.0f));
@@ -54,6 +55,7 @@ public:
 
     double startLongitude = -150.0;
     double degreesPerMinute = 10.0;
+    int geometryPasses = 0;
 };
 
 struct TrackMap

@@ -2,6 +2,7 @@
 
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/Projectable.h"
 #include "Geometry/Projection.h"
@@ -78,6 +79,7 @@ void Track::stop(Updater* updater)
     }
     curveGroup_.clear();
     sampledPieces_.clear();
+    keptSamples_.clear();
 }
 
 void Track::setBounds(const MyTime& start, const MyTime& end)
@@ -185,8 +187,26 @@ void Track::updateGraphics(const MyTime& time)
     curveGroup_.clear();
     sampledPieces_.clear();
     if (!curveGroup_.isVisible()) {
+        keptSamples_.clear();
         return;
     }
+    checkKeptSamples();
+    // The samples of this pass replace the kept ones, also when a sample throws half-way.
+    struct PassEnd
+    {
+        Track* track;
+        ~PassEnd()
+        {
+            track->keptSamples_.swap(track->passSamples_);
+            track->passSamples_.clear();
+            track->keptCursor_ = 0;
+            track->inPass_ = false;
+        }
+    } passEnd{this};
+    passSamples_.clear();
+    passSamples_.reserve(keptSamples_.size() + 2);
+    keptCursor_ = 0;
+    inPass_ = true;
     MyTime start;
     MyTime end;
     getTimeWindow(time, &start, &end);
@@ -235,8 +255,7 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
     QList<Piece> pieces;
     pieces.append(Piece());
-    path_.update(start);
-    Geometry::SceneCoord p = tracked_->getScenePosition();
+    Geometry::SceneCoord p = positionAt(start);
     pieces.last().points.append(p);
     pieces.last().instants.append(start);
 
@@ -252,15 +271,49 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                                     .arg(maximumSamples);
     }
     for (MyTime s = start + step; s < end; s += step) {
-        path_.update(s);
-        const Geometry::SceneCoord q = tracked_->getScenePosition();
+        const Geometry::SceneCoord q = positionAt(s);
         addSegment(pieces, p, q, previous, s);
         p = q;
         previous = s;
     }
-    path_.update(end);
-    addSegment(pieces, p, tracked_->getScenePosition(), previous, end);
+    addSegment(pieces, p, positionAt(end), previous, end);
     return pieces;
+}
+
+Geometry::SceneCoord Track::positionAt(const MyTime& instant)
+{
+    if (!inPass_) {
+        path_.update(instant);
+        return tracked_->getScenePosition();
+    }
+    // Both passes run forward in time, so one cursor walks the kept samples.
+    while (keptCursor_ < keptSamples_.size() && keptSamples_[keptCursor_].instant < instant) {
+        ++keptCursor_;
+    }
+    Geometry::SceneCoord point;
+    if (keptCursor_ < keptSamples_.size() && keptSamples_[keptCursor_].instant == instant) {
+        point = keptSamples_[keptCursor_].point;
+    } else {
+        path_.update(instant);
+        point = tracked_->getScenePosition();
+    }
+    passSamples_.push_back(Sample{instant, point});
+    return point;
+}
+
+void Track::checkKeptSamples()
+{
+    const Geometry::Projection* projection = Geometry::currentProjection;
+    const QQuaternion orientation = projection ? projection->orientation() : QQuaternion();
+    const double centreLongitude = projection ? projection->centreLongitude() : 0.0;
+    if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
+        orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_) {
+        keptSamples_.clear();
+    }
+    keptProjection_ = projection;
+    keptCoordSystem_ = Geometry::currentCoordSystem;
+    keptOrientation_ = orientation;
+    keptCentreLongitude_ = centreLongitude;
 }
 
 void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,

@@ -13,15 +13,20 @@
 #include <QList>
 #include <QMap>
 #include <QPolygonF>
+#include <QQuaternion>
 #include <QVector>
+
+#include <vector>
 
 class CommonFileCcsds;
 class CommonLineStyle;
 
 namespace Orbiscan {
 namespace Geometry {
+class CoordSystem;
 class Projectable;
-}
+class Projection;
+} // namespace Geometry
 namespace Carto {
 
 /*!
@@ -38,7 +43,12 @@ extern MyDuration trackSamplingStep;
  *
  * Life: built hidden by its owner (a track helper, or the star tracking); init registers it
  * with the updater and puts its curves in the scene; from then on every graphics pass of a
- * visible track samples the whole window again. stop takes it out of the updater and the
+ * visible track samples the whole window again. A sample whose instant the previous pass also
+ * sampled is taken from that pass instead of a geometry pass along the path (while the window
+ * start sits on a bound, the time stands still or moves by whole steps): the scene position at
+ * an instant follows from the instant, the map's centre and the coordinate system alone, so a
+ * change of either of those, stream mode (streamed data can still change) or hiding the track
+ * drops the kept samples. stop takes it out of the updater and the
  * scene; the owner deletes it, before the scene (the curve group is a member, which a scene
  * would delete with its items).
  *
@@ -144,6 +154,16 @@ private:
     void addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                     const MyTime& ta, const MyTime& tb) const;
     QColor lineColour() const;
+    //! The scene position at \a instant: the previous pass's when it sampled that instant.
+    Geometry::SceneCoord positionAt(const MyTime& instant);
+    //! Drops the previous pass's samples unless they still hold for the map in force.
+    void checkKeptSamples();
+
+    struct Sample
+    {
+        MyTime instant;
+        Geometry::SceneCoord point;
+    };
 
     CommonLineStyle* lineStyle_;
     Geometry::Projectable* tracked_;
@@ -160,6 +180,16 @@ private:
     bool relayConnected_ = false;
     //! The step for which the widened sampling of this window was last reported (0: none).
     double cappedStepWarned_ = 0.0;
+    // The samples of the previous and of the running graphics pass, in increasing instants,
+    // and the map they were computed on.
+    std::vector<Sample> keptSamples_;
+    std::vector<Sample> passSamples_;
+    size_t keptCursor_ = 0;
+    bool inPass_ = false;
+    const Geometry::Projection* keptProjection_ = nullptr;
+    const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
+    QQuaternion keptOrientation_;
+    double keptCentreLongitude_ = 0.0;
 };
 
 } // namespace Carto

@@ -113,6 +113,8 @@ private Q_SLOTS:
     void closestInstant();
     void dragOverNothingAsksNothing();
     void hiddenTrackDrawsNothing();
+    void keptSamplesEqualFreshOnes_data();
+    void keptSamplesEqualFreshOnes();
     void samplingResolution_data();
     void samplingResolution();
     void longWindowSampledWithinTheCap_data();
@@ -372,6 +374,80 @@ void TestTrack::hiddenTrackDrawsNothing()
     QVERIFY(!track.isDragRelayConnected());
     track.updateGraphics(minutesAfterEpoch(10));
     QVERIFY(track.getSampledPieces().isEmpty());
+}
+
+void TestTrack::keptSamplesEqualFreshOnes_data()
+{
+    QTest::addColumn<double>("firstMinute");
+    QTest::addColumn<double>("secondMinute");
+    QTest::addColumn<bool>("moveCentre");
+    QTest::addColumn<bool>("streamMode");
+    QTest::addColumn<bool>("reused");
+
+    // Bounds [0, 600] minutes, a window of 60 minutes on each side, a step of one minute; the
+    // runner crosses the seam every 36 minutes.
+    QTest::newRow("window start on the lower bound") << 10.0 << 10.5 << false << false << true;
+    QTest::newRow("start on the lower bound, 40 minutes later") << 10.0 << 50.0 << false << false << true;
+    QTest::newRow("time unchanged") << 300.0 << 300.0 << false << false << true;
+    QTest::newRow("two whole steps later") << 300.0 << 302.0 << false << false << true;
+    QTest::newRow("two whole steps earlier") << 300.0 << 298.0 << false << false << true;
+    QTest::newRow("half a step later: every instant moves") << 300.0 << 300.5 << false << false << false;
+    QTest::newRow("centre moved in between") << 300.0 << 300.0 << true << false << false;
+    QTest::newRow("stream mode") << 300.0 << 300.0 << false << true << false;
+}
+
+void TestTrack::keptSamplesEqualFreshOnes()
+{
+    QFETCH(double, firstMinute);
+    QFETCH(double, secondMinute);
+    QFETCH(bool, moveCentre);
+    QFETCH(bool, streamMode);
+    QFETCH(bool, reused);
+    TrackMap map;
+    Track::setSamplingResolution(60);
+    auto setUp = [&](Track& track) {
+        track.init(&map.scene, &map.updater);
+        track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
+        track.setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
+        track.setStreamMode(streamMode);
+        track.setVisible(true);
+    };
+    Track kept(&map.runner, &map.style);
+    setUp(kept);
+    kept.updateGraphics(minutesAfterEpoch(firstMinute));
+    if (moveCentre) {
+        map.projection.setCanMoveCentre(true);
+        map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 30.0f));
+    }
+    map.runner.geometryPasses = 0;
+    kept.updateGraphics(minutesAfterEpoch(secondMinute));
+    const int keptPasses = map.runner.geometryPasses;
+
+    Track fresh(&map.runner, &map.style);
+    setUp(fresh);
+    map.runner.geometryPasses = 0;
+    fresh.updateGraphics(minutesAfterEpoch(secondMinute));
+    const int freshPasses = map.runner.geometryPasses;
+
+    const QList<Track::Piece>& expected = fresh.getSampledPieces();
+    const QList<Track::Piece>& actual = kept.getSampledPieces();
+    QVERIFY(expected.size() > 2);
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(actual.at(i).instants, expected.at(i).instants);
+        QCOMPARE(actual.at(i).points.size(), expected.at(i).points.size());
+        // The same points exactly, not within a tolerance.
+        for (int k = 0; k < expected.at(i).points.size(); ++k) {
+            const QPointF a = actual.at(i).points.at(k);
+            const QPointF e = expected.at(i).points.at(k);
+            QVERIFY2(a.x() == e.x() && a.y() == e.y(), qPrintable(QStringLiteral("piece %1 point %2").arg(i).arg(k)));
+        }
+    }
+    if (reused) {
+        QVERIFY2(keptPasses < freshPasses / 2, qPrintable(QStringLiteral("%1 of %2").arg(keptPasses).arg(freshPasses)));
+    } else {
+        QCOMPARE(keptPasses, freshPasses);
+    }
 }
 
 void TestTrack::samplingResolution_data()
