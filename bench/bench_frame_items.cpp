@@ -2,15 +2,11 @@
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
 
+#include "support/PlainQtScene.h"
+
 #include <QApplication>
-#include <QGraphicsPathItem>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
-#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
-#include <QPixmapCache>
 
 #include <benchmark/benchmark.h>
 
@@ -64,36 +60,20 @@ QPointF iconPlace(int index, int frame)
 }
 
 // The view both scenes are painted through: the whole map (2 x 1 scene units) fills 1600 x 900.
-struct Frame
+struct Frame : BenchSupport::FastView
 {
-    QGraphicsScene scene;
-    QGraphicsView view;
     QImage image{viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied};
     Geometry::EquirectangularProjection projection;
     std::vector<QVector<Geometry::GeoCoord>> tracks;
 
     Frame(int trackCount)
+        : FastView(QRectF(0, 0, 2, 1), QSize(viewWidth, viewHeight))
     {
-        scene.setItemIndexMethod(QGraphicsScene::NoIndex);
-        scene.setSceneRect(0, 0, 2, 1);
-        scene.setBackgroundBrush(Qt::black);
-        view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-        view.setFixedSize(viewWidth, viewHeight);
-        view.fitInView(scene.sceneRect());
-        view.show();
         for (int i = 0; i < trackCount; ++i)
             tracks.push_back(trackOf(i, 0.0));
     }
 
-    void paint()
-    {
-        QPainter painter(&image);
-        view.viewport()->render(&painter);
-    }
+    void paint() { paintInto(&image); }
 };
 
 // The program's items: icons with their labels, one curve group per track.
@@ -138,46 +118,22 @@ struct ItemScene : Frame
 // The same scene from plain Qt items, set up the fast way.
 struct PlainScene : Frame
 {
-    std::vector<QGraphicsPixmapItem*> icons;
-    std::vector<std::vector<QGraphicsPathItem*>> curves;
+    BenchSupport::PlainItems items{&scene};
 
     PlainScene(int iconCount, int trackCount)
         : Frame(trackCount)
     {
-        QPixmapCache::setCacheLimit(qMax(QPixmapCache::cacheLimit(), 64 * 1024));
         const QPixmap pixmap = QPixmap::fromImage(iconImage());
-        for (int i = 0; i < iconCount; ++i) {
-            auto* icon = scene.addPixmap(pixmap);
-            icon->setFlag(QGraphicsItem::ItemIgnoresTransformations);
-            icon->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-            auto* label = new QGraphicsSimpleTextItem(QStringLiteral("SAT-%1").arg(i), icon);
-            label->setBrush(Qt::white);
-            label->setPos(16, 0);
-            label->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-            icons.push_back(icon);
-        }
-        curves.resize(trackCount);
+        for (int i = 0; i < iconCount; ++i)
+            items.addIcon(pixmap, QStringLiteral("SAT-%1").arg(i), Qt::white);
     }
 
     void frame(int n)
     {
-        for (size_t i = 0; i < icons.size(); ++i)
-            icons[i]->setPos(iconPlace(int(i), n));
-        for (size_t i = 0; i < curves.size(); ++i) {
-            const QList<QPolygonF> pieces = projection.projectPolyline(tracks[i]);
-            std::vector<QGraphicsPathItem*>& pool = curves[i];
-            while (pool.size() < size_t(pieces.size())) {
-                // Width 0: one device pixel, and a bounding rectangle without stroking.
-                QPen pen(QColor::fromHsv(int(i * 7) % 360, 255, 255), 0, Qt::SolidLine, Qt::FlatCap);
-                pool.push_back(scene.addPath(QPainterPath(), pen));
-            }
-            for (size_t k = 0; k < pool.size(); ++k) {
-                QPainterPath path;
-                if (k < size_t(pieces.size()))
-                    path.addPolygon(pieces[int(k)]);
-                pool[k]->setPath(path);
-            }
-        }
+        for (int i = 0; i < items.iconCount(); ++i)
+            items.setIconPos(i, iconPlace(i, n));
+        for (size_t i = 0; i < tracks.size(); ++i)
+            items.setTrack(int(i), projection.projectPolyline(tracks[i]), QColor::fromHsv(int(i * 7) % 360, 255, 255));
         paint();
     }
 };
