@@ -6,7 +6,8 @@
 // is painted through a view of the same size, transform and render hints as the yardstick.
 //
 // The orbits are written at start into the build tree (a line a minute over the demo's day,
-// the demo's OEM layout), once: a later run reuses them.
+// the demo's OEM layout), once: a later run reuses them. BENCH_FRAME_NO_ICONS or
+// BENCH_FRAME_NO_TRACKS in the environment leaves the icons or the tracks hidden.
 
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
@@ -188,6 +189,18 @@ QString writeMission()
     return project;
 }
 
+// Counts the paint events of a widget.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 double milliseconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -204,6 +217,8 @@ struct ProgramFrame
     std::unique_ptr<BenchSupport::FastView> plainView;
     std::unique_ptr<BenchSupport::PlainItems> plain;
     MyTime time;
+    PaintCounter paints;
+    PaintCounter plainPaints;
 
     explicit ProgramFrame(const MyTime& start)
         : time(start)
@@ -217,11 +232,13 @@ struct ProgramFrame
             qFatal("%s", qPrintable(e.getText()));
         }
         view.show();
+        view.viewport()->installEventFilter(&paints);
         Carto::Project* project = controller->getProject();
         for (int i = 0; i < satelliteCount; ++i) {
             const QString name = QStringLiteral("Earth|") + satelliteName(i);
-            project->slotEnableSubEntityPoint(name, true);
-            project->slotEnableTrack(name, true);
+            // Either part can be left out to see what the other costs.
+            project->slotEnableSubEntityPoint(name, !qEnvironmentVariableIsSet("BENCH_FRAME_NO_ICONS"));
+            project->slotEnableTrack(name, !qEnvironmentVariableIsSet("BENCH_FRAME_NO_TRACKS"));
         }
         frame(); // the first paint finds the view and fills the caches
         buildPlainScene();
@@ -257,12 +274,17 @@ struct ProgramFrame
         paint();
     }
 
-    //! The plain scene's paint of what the program drew last; answers its milliseconds.
+    /*!
+     * The plain scene's paint of what the program drew last, through the framework's road (the
+     * scene's change signal, the view's update, the paint event); answers its milliseconds.
+     */
     double paintPlain()
     {
         copyToPlain();
+        const int before = plainPaints.paints;
         const auto start = std::chrono::steady_clock::now();
-        plainView->view.viewport()->repaint();
+        while (plainPaints.paints == before)
+            QCoreApplication::processEvents();
         return milliseconds(std::chrono::steady_clock::now() - start);
     }
 
@@ -307,6 +329,7 @@ struct ProgramFrame
                            QPointF(-pixmap.width() / 2.0, -pixmap.height() / 2.0),
                            QPointF(pixmap.width() / 2.0 + 2.0, -pixmap.height() / 2.0));
         }
+        plainView->view.viewport()->installEventFilter(&plainPaints);
         plainView->view.viewport()->repaint();
     }
 
@@ -371,6 +394,8 @@ void runFrames(benchmark::State& state, const MyTime& start)
     // Two frames: the first at the new time samples every track, the second keeps samples.
     frame.frame();
     frame.frame();
+    frame.paints.paints = 0;
+    frame.plainPaints.paints = 0;
     double update = 0.0;
     double paint = 0.0;
     double plain = 0.0;
@@ -390,6 +415,9 @@ void runFrames(benchmark::State& state, const MyTime& start)
     state.counters["paint_ratio"] = plain > 0.0 ? paint / plain : 0.0;
     state.counters["icons"] = frame.visibleIcons();
     state.counters["curves"] = frame.drawnCurves();
+    // One paint of each view per frame, or the paints measured hold more than their own.
+    state.counters["paints"] = frame.paints.paints / n;
+    state.counters["plain_paints"] = frame.plainPaints.paints / n;
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
@@ -400,6 +428,22 @@ void BM_ProgramFrame(benchmark::State& state)
     runFrames(state, dayStart + MyDuration(10.0, MyDuration::MINUTE));
 }
 BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The opening's updates alone, the paint skipped (the frame-pending mark cleared by hand), to
+// profile the update apart from the paint.
+void BM_ProgramUpdateOnly(benchmark::State& state)
+{
+    ProgramFrame& frame = *program;
+    frame.time = dayStart + MyDuration(10.0, MyDuration::MINUTE);
+    frame.frame();
+    double update = 0.0;
+    for (auto _ : state) {
+        update += frame.update();
+        frame.view.setFramePending(false);
+    }
+    state.counters["update_ms"] = update / double(state.iterations());
+}
+BENCHMARK(BM_ProgramUpdateOnly)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // Mid-day: the window moves with the time, so six seconds later every instant has moved and
 // every track samples its whole window again.
