@@ -24,6 +24,8 @@ MyDuration trackSamplingStep(100.0, MyDuration::SECOND);
 namespace {
 
 const int trackZValue = 109;
+// The most points a piece reserves before its samples are known.
+const int maximumReserve = 4096;
 
 } // namespace
 
@@ -254,7 +256,10 @@ void Track::updateGraphics(const MyTime& time)
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
     QList<Piece> pieces;
-    pieces.append(Piece());
+    // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
+    const double steps = (end - start) / trackSamplingStep;
+    const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
+    pieces.append(emptyPiece(expected));
     Geometry::SceneCoord p = positionAt(start);
     pieces.last().points.append(p);
     pieces.last().instants.append(start);
@@ -328,7 +333,8 @@ void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, cons
             pieces.last().points.append(edgeA);
             pieces.last().instants.append(cut);
         }
-        pieces.append(Piece());
+        const int room = pieces.last().points.capacity() - pieces.last().points.size();
+        pieces.append(emptyPiece(room + 2));
         if (edgeB != b) {
             pieces.last().points.append(edgeB);
             pieces.last().instants.append(cut);
@@ -338,6 +344,14 @@ void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, cons
         pieces.last().points.append(b);
         pieces.last().instants.append(tb);
     }
+}
+
+Track::Piece Track::emptyPiece(int room)
+{
+    Piece piece;
+    piece.points.reserve(room);
+    piece.instants.reserve(room);
+    return piece;
 }
 
 bool Track::closestInstant(const QList<Piece>& pieces, const Geometry::SceneCoord& point, MyTime* instant)

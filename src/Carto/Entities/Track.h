@@ -46,11 +46,11 @@ extern MyDuration trackSamplingStep;
  * visible track samples the whole window again. A sample whose instant the previous pass also
  * sampled is taken from that pass instead of a geometry pass along the path (while the window
  * start sits on a bound, the time stands still or moves by whole steps): the scene position at
- * an instant follows from the instant, the map's centre and the coordinate system alone, so a
- * change of either of those, stream mode (streamed data can still change) or hiding the track
- * drops the kept samples. stop takes it out of the updater and the
- * scene; the owner deletes it, before the scene (the curve group is a member, which a scene
- * would delete with its items).
+ * an instant depends only on the instant, the entity's data and the map in force, so a move of
+ * the map's centre, another projection or coordinate system, stream mode (streamed data can
+ * still change) or hiding the track drops the kept samples. stop takes it out of the updater
+ * and the scene; the owner deletes it, before the scene (the curve group is a member, which a
+ * scene would delete with its items).
  *
  * The drag relay is connected only while the track is both visible and draggable, and at
  * most once, so that one drag gives one time request and a hidden track asks nothing.
@@ -153,6 +153,8 @@ private:
     void updateDragRelay();
     void addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                     const MyTime& ta, const MyTime& tb) const;
+    //! An empty piece with room for \a room points.
+    static Piece emptyPiece(int room);
     QColor lineColour() const;
     //! The scene position at \a instant: the previous pass's when it sampled that instant.
     Geometry::SceneCoord positionAt(const MyTime& instant);
