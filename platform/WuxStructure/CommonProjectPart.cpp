@@ -11,8 +11,10 @@ CommonProjectPart::CommonProjectPart(CommonProject* project)
 
 CommonProjectPart::~CommonProjectPart()
 {
-    if (parent_)
+    if (parent_) {
         parent_->children_.removeOne(this);
+        parent_->childrenChanged();
+    }
     parent_ = nullptr;
     deleteChildParts();
 }
@@ -36,11 +38,15 @@ void CommonProjectPart::setParentPart(CommonProjectPart* parent)
     beforeParentPartChange(parent);
     role_ = 0;
     CommonProjectPart* old = parent_;
-    if (old)
+    if (old) {
         old->children_.removeOne(this);
+        old->childrenChanged();
+    }
     parent_ = parent;
-    if (parent_)
+    if (parent_) {
         parent_->children_.append(this);
+        parent_->childrenChanged();
+    }
     afterParentPartChange(old);
 }
 
@@ -58,6 +64,7 @@ void CommonProjectPart::adoptChild(CommonProjectPart* child, int role)
         return;
     child->setParentPart(this);
     child->role_ = role;
+    childrenChanged();
 }
 
 void CommonProjectPart::replaceChildInRole(CommonProjectPart* child, int role)
@@ -81,5 +88,23 @@ void CommonProjectPart::adoptChildBefore(CommonProjectPart* child, CommonProject
     if (at >= 0 && sibling != child) {
         children_.removeOne(child);
         children_.insert(children_.indexOf(sibling), child);
+        childrenChanged();
     }
+}
+
+CommonProjectPart* CommonProjectPart::firstChildInRole(int role) const
+{
+    if (lookupRevision_ == childrenRevision_ && lookupRole_ == role)
+        return lookupChild_;
+    CommonProjectPart* found = nullptr;
+    for (CommonProjectPart* child : children_) {
+        if (child->role_ == role) {
+            found = child;
+            break;
+        }
+    }
+    lookupRevision_ = childrenRevision_;
+    lookupRole_ = role;
+    lookupChild_ = found;
+    return found;
 }

@@ -88,11 +88,7 @@ protected:
     template <typename T>
     T* childInRole(int role) const
     {
-        for (CommonProjectPart* child : children_) {
-            if (child->role_ == role)
-                return dynamic_cast<T*>(child);
-        }
-        return nullptr;
+        return dynamic_cast<T*>(firstChildInRole(role));
     }
     //! Deletes every child, the newest first (a holder may do it while it is still whole).
     void deleteChildParts();
@@ -108,8 +104,19 @@ protected:
     }
 
 private:
+    //! The first child in \a role, or null.
+    CommonProjectPart* firstChildInRole(int role) const;
+    //! The children or their roles changed.
+    void childrenChanged() { ++childrenRevision_; }
+
     CommonProject* project_;
     CommonProjectPart* parent_ = nullptr;
     int role_ = 0;
     QList<CommonProjectPart*> children_;
+    // A body holds its satellites, stations and points among its children, and its geometry is
+    // looked up at every geometry pass: the last look-up is kept until the children change.
+    quint64 childrenRevision_ = 1;
+    mutable quint64 lookupRevision_ = 0;
+    mutable int lookupRole_ = 0;
+    mutable CommonProjectPart* lookupChild_ = nullptr;
 };

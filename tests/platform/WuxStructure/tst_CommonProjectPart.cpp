@@ -1,6 +1,7 @@
 #include <CommonBody.h>
 #include <CommonComponent.h>
 #include <CommonFactory.h>
+#include <CommonGeometry.h>
 #include <CommonLineStyle.h>
 #include <CommonProject.h>
 #include <CommonROI.h>
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void parentOwnsChildren();
     void deletedChildLeavesItsParent();
     void replacingASlotDeletesTheOld();
+    void slotLookUpsFollowEveryChange();
     void reparentingRunsTheHooks();
     void cyclesAreRefused();
     void fullNamesFollowTheTree();
@@ -91,6 +93,35 @@ void TestCommonProjectPart::replacingASlotDeletesTheOld()
     QCOMPARE(sat->getTrack(), next);
     QCOMPARE(sat->getChildParts().count(next), 1);
     QVERIFY(!sat->getChildParts().contains(style)); // deleted with the replacement
+}
+
+// A body keeps its last slot look-up; every change of its children must show in the next one.
+void TestCommonProjectPart::slotLookUpsFollowEveryChange()
+{
+    ProjectBuilder b;
+    CommonBody* earth = b.addBody("Earth", 1.0);
+    for (int i = 0; i < 5; ++i)
+        b.addSatellite(QStringLiteral("S%1").arg(i), earth);
+    auto* geometry = new CommonGeometry(b.project());
+    earth->setGeometry(geometry);
+    auto* style = new CommonLineStyle(b.project());
+    earth->setTrack(style);
+    QCOMPARE(earth->getGeometry(), geometry);
+    QCOMPARE(earth->getTrack(), style);
+    QCOMPARE(earth->getGeometry(), geometry);
+
+    auto* next = new CommonGeometry(b.project());
+    earth->setGeometry(next);
+    QCOMPARE(earth->getGeometry(), next);
+    delete next;
+    QVERIFY(!earth->getGeometry());
+
+    style->setParentPart(nullptr); // detached, and out of its slot
+    QVERIFY(!earth->getTrack());
+    style->setParentPart(earth); // back as a plain child, in no slot
+    QVERIFY(!earth->getTrack());
+    delete style;
+    QVERIFY(!earth->getTrack());
 }
 
 void TestCommonProjectPart::reparentingRunsTheHooks()
