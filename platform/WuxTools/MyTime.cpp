@@ -219,19 +219,3 @@ MyDuration MyTime::operator-(const MyTime& other) const
     d.secs_ = ds.sec;
     return d;
 }
-
-bool MyTime::operator==(const MyTime& other) const
-{
-    if (!valid_ || !other.valid_)
-        return valid_ == other.valid_;
-    return daySec_.day == other.daySec_.day && daySec_.sec == other.daySec_.sec;
-}
-
-bool MyTime::operator<(const MyTime& other) const
-{
-    if (!valid_ || !other.valid_)
-        return !valid_ && other.valid_;
-    if (daySec_.day != other.daySec_.day)
-        return daySec_.day < other.daySec_.day;
-    return daySec_.sec < other.daySec_.sec;
-}

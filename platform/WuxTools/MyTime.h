@@ -76,4 +76,21 @@ private:
     bool valid_ = false;
 };
 
+// Inline: tracks and data look-ups compare instants in their inner loops.
+inline bool MyTime::operator==(const MyTime& other) const
+{
+    if (!valid_ || !other.valid_)
+        return valid_ == other.valid_;
+    return daySec_.day == other.daySec_.day && daySec_.sec == other.daySec_.sec;
+}
+
+inline bool MyTime::operator<(const MyTime& other) const
+{
+    if (!valid_ || !other.valid_)
+        return !valid_ && other.valid_;
+    if (daySec_.day != other.daySec_.day)
+        return daySec_.day < other.daySec_.day;
+    return daySec_.sec < other.daySec_.sec;
+}
+
 Q_DECLARE_METATYPE(MyTime)
