@@ -1,9 +1,10 @@
-#include "Carto/Entities/Trackable.h"
 #include "Carto/Events/AnimatedGroup.h"
 #include "Carto/Events/Event.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/WorldScene.h"
+
+#include "TrackedSatellite.h"
 
 #include <CommonEventDecoration.h>
 #include <CommonEventType.h>
@@ -29,20 +30,6 @@ using namespace Orbiscan;
 using Carto::Event;
 
 namespace {
-
-// The library's satellite with a track, as the program's satellites are.
-class TrackedSatellite : public CommonSatellite, public Carto::Trackable
-{
-public:
-    TrackedSatellite()
-        : MessageHandler(QString())
-        , CommonSatellite(nullptr)
-    {
-    }
-    bool isTrackable() override { return true; }
-    void setupTrack(Carto::Track*, Carto::Updater*) override {}
-    void setStreamWindow(const MyDuration&) override {}
-};
 
 // Event icons on a 2 by 1 map shown 200 pixels a scene unit: one pixel is 0.005.
 struct IconMap
