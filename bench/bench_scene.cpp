@@ -20,6 +20,8 @@
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/WorldScene.h"
 
+#include "ProjectSceneEnd.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ChoiceHandler_t.h>
@@ -231,15 +233,8 @@ struct SampleView
     }
     ~SampleView()
     {
-        Geometry::Projection* inForce = project->getProjection();
         view.reset();
-        project.reset();
-        updater.reset();
-        scene.reset();
-        // The decorator of the mirrored views owns the projection it turns.
-        delete inForce;
-        Geometry::setCurrentProjection(nullptr);
-        Geometry::setCurrentCoordSystem(nullptr);
+        endProjectScene(project, updater, scene);
     }
 
     //! The clock's next tick, ten seconds on (a tenth of a second at 100 times the wall clock).

@@ -26,6 +26,7 @@
 #include "Layers/GraphicTextureLayer.h"
 
 #include "MessageLog.h"
+#include "ProjectSceneEnd.h"
 
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
@@ -164,17 +165,7 @@ struct SceneProject
         view.setScene(scene.get());
         view.setFixedSize(400, 200);
     }
-    ~SceneProject()
-    {
-        Geometry::Projection* inForce = project->getProjection();
-        project.reset();
-        updater.reset();
-        scene.reset();
-        // The decorator of the mirrored views owns the projection it turns.
-        delete inForce;
-        Geometry::setCurrentProjection(nullptr);
-        Geometry::setCurrentCoordSystem(nullptr);
-    }
+    ~SceneProject() { endProjectScene(project, updater, scene); }
     void init() { project->init(scene.get(), updater->getMode(), updater.get()); }
     Layers::GraphicLayer* layerNamed(const QString& name) const
     {

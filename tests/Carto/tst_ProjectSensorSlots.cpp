@@ -16,6 +16,7 @@
 #include "Graphics/WorldScene.h"
 
 #include "MessageLog.h"
+#include "ProjectSceneEnd.h"
 
 #include <ChoiceHandler_t.h>
 #include <CommonEventType.h>
@@ -77,17 +78,7 @@ struct SampleScene
         updater->updateOnProjectionChanged(project->getStartTime());
         updater->update(project->getStartTime());
     }
-    ~SampleScene()
-    {
-        Geometry::Projection* inForce = project ? project->getProjection() : nullptr;
-        project.reset();
-        updater.reset();
-        scene.reset();
-        // The decorator of the mirrored views owns the projection it turns.
-        delete inForce;
-        Geometry::setCurrentProjection(nullptr);
-        Geometry::setCurrentCoordSystem(nullptr);
-    }
+    ~SampleScene() { endProjectScene(project, updater, scene); }
 
     template <typename T>
     T* named(const QString& fullName, int mask) const

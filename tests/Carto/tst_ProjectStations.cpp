@@ -30,6 +30,7 @@
 #include "Graphics/WorldScene.h"
 
 #include "MessageLog.h"
+#include "ProjectSceneEnd.h"
 
 #include <CommonBody.h>
 #include <CommonGlobalEventManager.h>
@@ -243,16 +244,7 @@ struct StationScene
         view.setFixedSize(400, 200);
         maskLog().clear();
     }
-    ~StationScene()
-    {
-        project.reset();
-        updater.reset();
-        scene.reset();
-        // The decorator of the mirrored views owns the projection it turns.
-        delete inForce;
-        Geometry::setCurrentProjection(nullptr);
-        Geometry::setCurrentCoordSystem(nullptr);
-    }
+    ~StationScene() { endProjectScene(project, updater, scene, inForce); }
     void init() { project->init(scene.get(), updater->getMode(), updater.get()); }
     //! One update at the project's start, as the controller runs it after init.
     void update()
