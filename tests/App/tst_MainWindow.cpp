@@ -11,6 +11,7 @@
 #include "MessageLog.h"
 #include "ProjectFile.h"
 #include "ReceiverCount.h"
+#include "ShellSettings.h"
 
 #include "Carto/Project.h"
 
@@ -21,7 +22,6 @@
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -66,19 +66,13 @@ void TestMainWindow::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kartovian"));
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 CommandLine TestMainWindow::settings(const ProjectFile& project, const QString& name)
 {
-    CommandLine s;
-    s.projectFile = QFileInfo(project.write(QDir(dir_.path()), name));
-    s.applicationId = 3;
-    s.serverPort = closedPort_;
-    return s;
+    return shellSettings(QDir(dir_.path()), closedPort_, project, name);
 }
 
 void TestMainWindow::form()

@@ -1,20 +1,18 @@
 // The main window's actions: the list shared by the tool bar and the context menu, the mode
 // checks kept in step with the view, the tool bar toggle and the shortcuts.
 
-#include "App/CommandLine.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
 #include "ProjectFile.h"
+#include "ShellSettings.h"
 
 #include <QAction>
 #include <QMenu>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
-using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
 
 namespace {
@@ -82,19 +80,13 @@ private:
 void TestMainWindowActions::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 void TestMainWindowActions::start(MainWindow& window)
 {
-    CommandLine s;
-    s.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path()), QStringLiteral("project.xml")));
-    s.applicationId = 3;
-    s.serverPort = closedPort_;
-    QCOMPARE(window.startUp(s), 0);
+    QCOMPARE(window.startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();

@@ -8,13 +8,13 @@
 #include "BrokerProcess.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
+#include "ShellSettings.h"
 
 #include <QFile>
 #include <QImage>
 #include <QLayout>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,19 +68,13 @@ void TestMainWindowCommands::initTestCase()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Kartovian"));
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 CommandLine TestMainWindowCommands::settings(int port)
 {
-    CommandLine s;
-    s.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path()), QStringLiteral("project.xml")));
-    s.applicationId = 3;
-    s.serverPort = port;
-    return s;
+    return shellSettings(QDir(dir_.path()), port);
 }
 
 void TestMainWindowCommands::geometry_data()

@@ -1,18 +1,16 @@
 // The pictures of the main window's actions, with the compiled-in resources linked as in the
 // program: every action shows its picture from resources/icons, the clear-swaths action none.
 
-#include "App/CommandLine.h"
 #include "App/MainWindow.h"
 #include "ProjectFile.h"
+#include "ShellSettings.h"
 
 #include <QAction>
 #include <QImage>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
-using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
 
 class TestMainWindowIcons : public QObject
@@ -35,19 +33,13 @@ private:
 void TestMainWindowIcons::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 void TestMainWindowIcons::start(MainWindow& window)
 {
-    CommandLine s;
-    s.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path()), QStringLiteral("project.xml")));
-    s.applicationId = 3;
-    s.serverPort = closedPort_;
-    QCOMPARE(window.startUp(s), 0);
+    QCOMPARE(window.startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
 }
 
 void TestMainWindowIcons::icons_data()

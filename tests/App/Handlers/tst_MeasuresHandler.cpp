@@ -2,7 +2,6 @@
 // three measure modes, the provisional segment, the candidate menu (run through a replaceable
 // operation) and items that the mission model deletes while they are referenced.
 
-#include "App/CommandLine.h"
 #include "App/Handlers/MeasuresHandler.h"
 #include "App/Handlers/MeasuresMenu.h"
 #include "App/Handlers/PickedPoint.h"
@@ -11,7 +10,6 @@
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
-#include "Carto/Entities/Trackable.h"
 #include "Carto/Events/Event.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/SphericalCoordSystem.h"
@@ -22,6 +20,8 @@
 #include "Graphics/SurfaceItem.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
+#include "ShellSettings.h"
+#include "TrackedSatellite.h"
 
 #include <CommonEventDecoration.h>
 #include <CommonEventType.h>
@@ -37,7 +37,6 @@
 #include <QGraphicsTextItem>
 #include <QPainter>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,20 +86,6 @@ public:
     {
         painter.fillRect(QRect(QPoint(0, 0), size), Qt::green);
     }
-};
-
-// The library's satellite with a track, owner of event icons.
-class TrackedSatellite : public CommonSatellite, public Carto::Trackable
-{
-public:
-    TrackedSatellite()
-        : MessageHandler(QString())
-        , CommonSatellite(nullptr)
-    {
-    }
-    bool isTrackable() override { return true; }
-    void setupTrack(Carto::Track*, Carto::Updater*) override {}
-    void setStreamWindow(const MyDuration&) override {}
 };
 
 // Claims the type of a surface without being one.
@@ -207,10 +192,8 @@ private:
 void tst_MeasuresHandler::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 void tst_MeasuresHandler::init()
@@ -219,11 +202,7 @@ void tst_MeasuresHandler::init()
     measures_ = new RecordingMeasures;
     // Before the start-up: the controller initialises the handlers with its updater.
     window_->worldView_->setHandlers(new App::PointEditorHandler, measures_);
-    App::CommandLine s;
-    s.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path()), QStringLiteral("project.xml")));
-    s.applicationId = 3;
-    s.serverPort = closedPort_;
-    QCOMPARE(window_->startUp(s), 0);
+    QCOMPARE(window_->startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window_->resize(800, 600);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));

@@ -3,7 +3,6 @@
 // changes only, the cross's size on the screen at any zoom, and a marker put down in the real
 // main window that stays on its place when the user drags the projection centre.
 
-#include "App/CommandLine.h"
 #include "App/Handlers/PickedPoint.h"
 #include "App/Handlers/PickedPointManager.h"
 #include "App/MainWindow.h"
@@ -11,6 +10,7 @@
 #include "App/WorldView.h"
 #include "ProjectFile.h"
 #include "RenderCheck.h"
+#include "ShellSettings.h"
 
 #include "Carto/Updater.h"
 #include "Geometry/CurrentProjection.h"
@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QMouseEvent>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -106,10 +105,8 @@ private:
 void tst_PickedPointManager::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 void tst_PickedPointManager::findNearest_data()
@@ -336,11 +333,7 @@ void tst_PickedPointManager::markerStaysOnPlaceWhenTheCentreMoves()
     // In the program: a Shift click in the edit mode puts a marker down; a Control drag moves
     // the projection centre; the marker is redrawn on the same place of the body.
     App::MainWindow window;
-    App::CommandLine settings;
-    settings.projectFile = QFileInfo(ProjectFile().write(QDir(dir_.path())));
-    settings.applicationId = 3;
-    settings.serverPort = closedPort_;
-    QCOMPARE(window.startUp(settings), 0);
+    QCOMPARE(window.startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     App::WorldView* view = window.worldView_;
