@@ -3,12 +3,12 @@
 // keeps them, Alt highlights the nearest point within reach and moves it, and a mode switch in
 // the middle of an Alt move lets the point go before it is deleted.
 
-#include "App/CommandLine.h"
 #include "App/Handlers/PickedPoint.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
 #include "ProjectFile.h"
+#include "ShellSettings.h"
 
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/Projection.h"
@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,11 +48,7 @@ struct Program
     {
         ProjectFile project;
         project.state = QStringLiteral("<uint name=\"GeographicPrecisionDisplay\" value=\"%1\"/>").arg(precision);
-        App::CommandLine settings;
-        settings.projectFile = QFileInfo(project.write(dir));
-        settings.applicationId = 3;
-        settings.serverPort = port;
-        if (window.startUp(settings) != 0)
+        if (window.startUp(shellSettings(dir, port, project)) != 0)
             return false;
         window.resize(800, 600);
         window.show();
@@ -99,6 +94,26 @@ struct Program
         const bool exact = std::abs(back.x() - geo.x()) <= tolerance && std::abs(back.y() - geo.y()) <= tolerance;
         QTest::qVerify(exact, "pixelOf", "the pixel does not show the coordinates asked for", __FILE__, __LINE__);
         return pixel;
+    }
+
+    //! One point put down at \a geo, Shift pressed and released around the click; its pixel.
+    QPoint putPoint(const Geometry::GeoCoord& geo)
+    {
+        press(Qt::Key_Shift);
+        const QPoint at = pixelOf(geo);
+        shiftClick(at);
+        releaseKey(Qt::Key_Shift);
+        return at;
+    }
+
+    //! A plain drag of the left button from \a from to \a to; how far the view scrolled right.
+    int plainDrag(const QPoint& from, const QPoint& to)
+    {
+        const int before = view->horizontalScrollBar()->value();
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        return view->horizontalScrollBar()->value() - before;
     }
 
     QList<PickedPoint*> markers() const
@@ -171,10 +186,8 @@ private:
 void tst_PointEditorHandler::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    closedPort_ = server.serverPort();
-    server.close();
+    closedPort_ = closedLocalPort();
+    QVERIFY(closedPort_ > 0);
 }
 
 void tst_PointEditorHandler::clipboardText_data()
@@ -337,10 +350,7 @@ void tst_PointEditorHandler::altHoverReach()
     Program program;
     QVERIFY(program.start(QDir(dir_.path()), closedPort_, 4));
     program.view->setManipulationMode(App::EditMode);
-    program.press(Qt::Key_Shift);
-    const QPoint at = program.pixelOf({10.0, 20.0});
-    program.shiftClick(at);
-    program.releaseKey(Qt::Key_Shift);
+    const QPoint at = program.putPoint({10.0, 20.0});
     PickedPoint* point = program.markers().value(0);
     QVERIFY(point);
     QCOMPARE(program.view->mapFromScene(point->pos()), at);
@@ -392,10 +402,7 @@ void tst_PointEditorHandler::altMoveCarriesThePoint()
     Program program;
     QVERIFY(program.start(QDir(dir_.path()), closedPort_, 4));
     program.view->setManipulationMode(App::EditMode);
-    program.press(Qt::Key_Shift);
-    const QPoint at = program.pixelOf({10.0, 20.0});
-    program.shiftClick(at);
-    program.releaseKey(Qt::Key_Shift);
+    const QPoint at = program.putPoint({10.0, 20.0});
     PickedPoint* point = program.markers().value(0);
     QVERIFY(point);
     const QPoint scroll(program.view->horizontalScrollBar()->value(), program.view->verticalScrollBar()->value());
@@ -452,18 +459,11 @@ void tst_PointEditorHandler::escapeDuringAltMove()
     program.releaseKey(Qt::Key_Alt);
 
     // The view pans again.
-    const int before = program.view->horizontalScrollBar()->value();
-    program.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    program.mouse(QEvent::MouseMove, at + QPoint(-40, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    program.mouse(QEvent::MouseButtonRelease, at + QPoint(-40, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCOMPARE(program.view->horizontalScrollBar()->value(), before + 40);
+    QCOMPARE(program.plainDrag(at, at + QPoint(-40, 0)), 40);
 
     // A new point is hovered and moved as the first one was.
     program.view->setManipulationMode(App::EditMode);
-    program.press(Qt::Key_Shift);
-    const QPoint again = program.pixelOf({-20.0, 40.0});
-    program.shiftClick(again);
-    program.releaseKey(Qt::Key_Shift);
+    const QPoint again = program.putPoint({-20.0, 40.0});
     PickedPoint* point = program.markers().value(0);
     QVERIFY(point);
     program.press(Qt::Key_Alt);
@@ -481,10 +481,7 @@ void tst_PointEditorHandler::altReleasedBeforeTheButton()
     Program program;
     QVERIFY(program.start(QDir(dir_.path()), closedPort_, 4));
     program.view->setManipulationMode(App::EditMode);
-    program.press(Qt::Key_Shift);
-    const QPoint at = program.pixelOf({10.0, 20.0});
-    program.shiftClick(at);
-    program.releaseKey(Qt::Key_Shift);
+    const QPoint at = program.putPoint({10.0, 20.0});
     PickedPoint* point = program.markers().value(0);
     QVERIFY(point);
 
@@ -502,11 +499,7 @@ void tst_PointEditorHandler::altReleasedBeforeTheButton()
     program.mouse(QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QVERIFY(std::abs(point->getGeoPosition().y() - 21.0) < 1e-9);
 
-    const int before = program.view->horizontalScrollBar()->value();
-    program.mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    program.mouse(QEvent::MouseMove, at + QPoint(-40, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    program.mouse(QEvent::MouseButtonRelease, at + QPoint(-40, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCOMPARE(program.view->horizontalScrollBar()->value(), before + 40);
+    QCOMPARE(program.plainDrag(at, at + QPoint(-40, 0)), 40);
     QCOMPARE(program.markers().size(), 1);
 }
 
