@@ -8,6 +8,7 @@
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
+#include "PickedPointMarkers.h"
 #include "ProjectFile.h"
 #include "RenderCheck.h"
 #include "ShellSettings.h"
@@ -43,24 +44,6 @@ struct Board
     Board() { Geometry::setCurrentProjection(&projection); }
     ~Board() { Geometry::setCurrentProjection(nullptr); }
 };
-
-QList<PickedPoint*> markersIn(QGraphicsScene* scene)
-{
-    QList<PickedPoint*> found;
-    for (QGraphicsItem* item : scene->items())
-        if (auto* point = dynamic_cast<PickedPoint*>(item))
-            found << point;
-    return found;
-}
-
-QColor armColour(const PickedPoint* point)
-{
-    const QList<QGraphicsItem*> arms = point->childItems();
-    for (QGraphicsItem* item : arms)
-        if (auto* arm = dynamic_cast<QGraphicsLineItem*>(item))
-            return arm->pen().color();
-    return QColor();
-}
 
 // The bounding box of the pixels that differ clearly from the background.
 QRect inkBox(const QImage& image, const QColor& background)

@@ -7,6 +7,7 @@
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
+#include "PickedPointMarkers.h"
 #include "ProjectFile.h"
 #include "ShellSettings.h"
 
@@ -116,14 +117,7 @@ struct Program
         return view->horizontalScrollBar()->value() - before;
     }
 
-    QList<PickedPoint*> markers() const
-    {
-        QList<PickedPoint*> found;
-        for (QGraphicsItem* item : scene()->items(Qt::AscendingOrder))
-            if (auto* point = dynamic_cast<PickedPoint*>(item))
-                found << point;
-        return found;
-    }
+    QList<PickedPoint*> markers() const { return markersIn(scene(), Qt::AscendingOrder); }
 
     QGraphicsLineItem* rubberBand() const
     {
@@ -136,14 +130,6 @@ struct Program
 
     Qt::CursorShape cursor() const { return viewport->cursor().shape(); }
 };
-
-QColor armColour(const PickedPoint* point)
-{
-    for (QGraphicsItem* item : point->childItems())
-        if (auto* arm = dynamic_cast<QGraphicsLineItem*>(item))
-            return arm->pen().color();
-    return QColor();
-}
 
 QString copiedText()
 {
