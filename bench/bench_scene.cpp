@@ -237,6 +237,13 @@ struct SampleView
         endProjectScene(project, updater, scene);
     }
 
+    //! A few ticks: the tile and texture loads started by init settle.
+    void settle()
+    {
+        for (int i = 0; i < 20; ++i)
+            tick();
+    }
+
     //! The clock's next tick, ten seconds on (a tenth of a second at 100 times the wall clock).
     void tick()
     {
@@ -262,9 +269,7 @@ struct SampleView
 void BM_SceneTick(benchmark::State& state, const ViewChoice& choice)
 {
     SampleView sample(choice);
-    // A few ticks first: the tile and texture loads started by init settle.
-    for (int i = 0; i < 20; ++i)
-        sample.tick();
+    sample.settle();
     for (auto _ : state)
         sample.tick();
     state.counters["items"] = double(sample.scene->items().size());
@@ -279,8 +284,7 @@ BENCHMARK_CAPTURE(BM_SceneTick, zenith, zenithView)->Unit(benchmark::kMillisecon
 void BM_SceneUpdateOnly(benchmark::State& state)
 {
     SampleView sample(surfaceView);
-    for (int i = 0; i < 20; ++i)
-        sample.tick();
+    sample.settle();
     for (auto _ : state)
         sample.advance();
 }
@@ -289,8 +293,7 @@ BENCHMARK(BM_SceneUpdateOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_ScenePaintOnly(benchmark::State& state)
 {
     SampleView sample(surfaceView);
-    for (int i = 0; i < 20; ++i)
-        sample.tick();
+    sample.settle();
     for (auto _ : state)
         sample.paint();
 }
