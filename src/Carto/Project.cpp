@@ -123,6 +123,12 @@ GroundStation* Project::stationNamed(const QString& fullName)
     return dynamic_cast<GroundStation*>(helper.getNamedObjectByFullName(fullName, CommonNamedObject::eGroundStation));
 }
 
+Body* Project::bodyNamed(const QString& fullName)
+{
+    const ProjectEntityHelper helper(this);
+    return dynamic_cast<Body*>(helper.getBodyByFullName(fullName));
+}
+
 ROI* Project::regionNamed(const QString& fullName)
 {
     const ProjectEntityHelper helper(this);
@@ -530,12 +536,8 @@ void Project::slotToggleSatellitesVisible()
 
 void Project::slotToggleStationsVisible()
 {
-    for (CommonBody* body : getBodyList()) {
-        for (CommonGroundStation* description : body->getGroundStations()) {
-            if (auto* station = dynamic_cast<GroundStation*>(description))
-                partVisibility_.setStationPart(station, QStringLiteral("toggle"), true);
-        }
-    }
+    for (CommonBody* body : getBodyList())
+        setStationsPart(body, QStringLiteral("toggle"), true);
 }
 
 void Project::slotEnableTrack(QString objectName, bool enabled)
@@ -647,34 +649,21 @@ void Project::slotEnableStationText(QString objectName, bool enabled)
         partVisibility_.setStationPart(station, QStringLiteral("text"), enabled);
 }
 
-void Project::slotEnableAllStation(QString bodyName, bool enabled)
-{
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a station switched on later still respects it.
-    body->switches().stations = enabled;
-    for (CommonGroundStation* description : body->getGroundStations()) {
-        if (auto* station = dynamic_cast<GroundStation*>(description))
-            station->setVisibility(2, true, enabled);
-    }
-}
-
-void Project::slotEnableAllStationText(QString bodyName, bool enabled)
-{
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    body->switches().stationLabels = enabled;
-    for (CommonGroundStation* description : body->getGroundStations()) {
-        if (auto* station = dynamic_cast<GroundStation*>(description))
-            station->setVisibility(3, true, enabled);
-    }
-}
-
 namespace {
+
+/*
+ * A body-wide switch: stored in the body first, so that an entity switched on later still
+ * respects it, then shown by each of the body's \a descriptions of the program's class Entity.
+ */
+template <typename Entity, typename Descriptions, typename Show>
+void switchAllOfBody(bool& bodySwitch, bool enabled, const Descriptions& descriptions, Show show)
+{
+    bodySwitch = enabled;
+    for (auto* description : descriptions) {
+        if (auto* entity = dynamic_cast<Entity*>(description))
+            show(entity);
+    }
+}
 
 // A station's main sensor first, then its further sensors, as the program's class.
 QList<Sensor*> stationSensors(const CommonGroundStation* station)
@@ -691,57 +680,77 @@ QList<Sensor*> stationSensors(const CommonGroundStation* station)
     return sensors;
 }
 
+// One switch of a point-of-interest set, with its body's switch for it; nothing for null.
+void showPOIPart(POI* poi, int kind, bool Body::SurfaceSwitches::*bodySwitch, bool enabled)
+{
+    if (Body* body = poi ? dynamic_cast<Body*>(poi->getBody()) : nullptr)
+        poi->setVisibility(kind, enabled, body->switches().*bodySwitch);
+}
+
+// One element of a region, with its body's switch for it; nothing for null.
+void showRegionElement(ROI* roi, int kind, bool Body::SurfaceSwitches::*bodySwitch, bool enabled)
+{
+    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
+        roi->setElementVisible(kind, enabled, body->switches().*bodySwitch);
+}
+
 } // namespace
+
+void Project::slotEnableAllStation(QString bodyName, bool enabled)
+{
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<GroundStation>(body->switches().stations, enabled, body->getGroundStations(),
+                                       [enabled](GroundStation* station) { station->setVisibility(2, true, enabled); });
+}
+
+void Project::slotEnableAllStationText(QString bodyName, bool enabled)
+{
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<GroundStation>(body->switches().stationLabels, enabled, body->getGroundStations(),
+                                       [enabled](GroundStation* station) { station->setVisibility(3, true, enabled); });
+}
 
 void Project::slotEnableAllSensorStationContour(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    body->switches().stationSensorContours = enabled;
     // Each sensor shows its own flag again, now with the new body switch.
-    for (CommonGroundStation* station : body->getGroundStations()) {
-        for (Sensor* sensor : stationSensors(station))
-            sensor->setContourVisible(sensor->isContourVisible());
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<CommonGroundStation>(body->switches().stationSensorContours, enabled, body->getGroundStations(),
+                                             [](CommonGroundStation* station) {
+                                                 for (Sensor* sensor : stationSensors(station))
+                                                     sensor->setContourVisible(sensor->isContourVisible());
+                                             });
 }
 
 void Project::slotEnableAllSensorStationSurface(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    body->switches().stationSensorSurfaces = enabled;
-    for (CommonGroundStation* station : body->getGroundStations()) {
-        for (Sensor* sensor : stationSensors(station))
-            sensor->setSurfaceVisible(sensor->isSurfaceVisible());
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<CommonGroundStation>(body->switches().stationSensorSurfaces, enabled, body->getGroundStations(),
+                                             [](CommonGroundStation* station) {
+                                                 for (Sensor* sensor : stationSensors(station))
+                                                     sensor->setSurfaceVisible(sensor->isSurfaceVisible());
+                                             });
+}
+
+void Project::setStationsPart(const CommonBody* body, const QString& part, bool enabled)
+{
+    for (CommonGroundStation* description : body->getGroundStations()) {
+        if (auto* station = dynamic_cast<GroundStation*>(description))
+            partVisibility_.setStationPart(station, part, enabled);
     }
 }
 
 void Project::slotEnableAllStationSatelliteLinks(QString bodyName, bool enabled)
 {
     const ProjectEntityHelper helper(this);
-    CommonBody* body = helper.getBodyByFullName(bodyName);
-    if (!body)
-        return;
-    for (CommonGroundStation* description : body->getGroundStations()) {
-        if (auto* station = dynamic_cast<GroundStation*>(description))
-            partVisibility_.setStationPart(station, QStringLiteral("stationlinks"), enabled);
-    }
+    if (CommonBody* body = helper.getBodyByFullName(bodyName))
+        setStationsPart(body, QStringLiteral("stationlinks"), enabled);
 }
 
 void Project::slotEnableAllStationSatelliteLinksTexts(QString bodyName, bool enabled)
 {
     const ProjectEntityHelper helper(this);
-    CommonBody* body = helper.getBodyByFullName(bodyName);
-    if (!body)
-        return;
-    for (CommonGroundStation* description : body->getGroundStations()) {
-        if (auto* station = dynamic_cast<GroundStation*>(description))
-            partVisibility_.setStationPart(station, QStringLiteral("stationlinkstexts"), enabled);
-    }
+    if (CommonBody* body = helper.getBodyByFullName(bodyName))
+        setStationsPart(body, QStringLiteral("stationlinkstexts"), enabled);
 }
 
 POI* Project::poiNamed(const QString& fullName)
@@ -752,43 +761,26 @@ POI* Project::poiNamed(const QString& fullName)
 
 void Project::slotEnablePOI(QString objectName, bool enabled)
 {
-    POI* poi = poiNamed(objectName);
-    if (Body* body = poi ? dynamic_cast<Body*>(poi->getBody()) : nullptr)
-        poi->setVisibility(0, enabled, body->switches().pois);
+    showPOIPart(poiNamed(objectName), 0, &Body::SurfaceSwitches::pois, enabled);
 }
 
 void Project::slotEnablePOIText(QString objectName, bool enabled)
 {
-    POI* poi = poiNamed(objectName);
-    if (Body* body = poi ? dynamic_cast<Body*>(poi->getBody()) : nullptr)
-        poi->setVisibility(1, enabled, body->switches().poiLabels);
+    showPOIPart(poiNamed(objectName), 1, &Body::SurfaceSwitches::poiLabels, enabled);
 }
 
 void Project::slotEnableAllPOI(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a point switched on later still respects it.
-    body->switches().pois = enabled;
-    for (CommonPOI* description : body->getPOIs()) {
-        if (auto* poi = dynamic_cast<POI*>(description))
-            poi->setVisibility(2, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<POI>(body->switches().pois, enabled, body->getPOIs(),
+                             [enabled](POI* poi) { poi->setVisibility(2, true, enabled); });
 }
 
 void Project::slotEnableAllPOIText(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    body->switches().poiLabels = enabled;
-    for (CommonPOI* description : body->getPOIs()) {
-        if (auto* poi = dynamic_cast<POI*>(description))
-            poi->setVisibility(3, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<POI>(body->switches().poiLabels, enabled, body->getPOIs(),
+                             [enabled](POI* poi) { poi->setVisibility(3, true, enabled); });
 }
 
 void Project::slotChangePOIIconColor(QString objectName, QColor color)
@@ -799,86 +791,50 @@ void Project::slotChangePOIIconColor(QString objectName, QColor color)
 
 void Project::slotEnableROI(QString objectName, bool enabled)
 {
-    ROI* roi = regionNamed(objectName);
-    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
-        roi->setElementVisible(ROI::Region, enabled, body->switches().regions);
+    showRegionElement(regionNamed(objectName), ROI::Region, &Body::SurfaceSwitches::regions, enabled);
 }
 
 void Project::slotEnableROIText(QString objectName, bool enabled)
 {
-    ROI* roi = regionNamed(objectName);
-    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
-        roi->setElementVisible(ROI::Label, enabled, body->switches().regionLabels);
+    showRegionElement(regionNamed(objectName), ROI::Label, &Body::SurfaceSwitches::regionLabels, enabled);
 }
 
 void Project::slotEnableAllROI(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a region switched on later still respects it.
-    body->switches().regions = enabled;
-    for (CommonROI* description : body->getROIs()) {
-        if (auto* roi = dynamic_cast<ROI*>(description))
-            roi->setElementVisible(ROI::AllRegions, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<ROI>(body->switches().regions, enabled, body->getROIs(),
+                             [enabled](ROI* roi) { roi->setElementVisible(ROI::AllRegions, true, enabled); });
 }
 
 void Project::slotEnableAllROIText(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a region switched on later still respects it.
-    body->switches().regionLabels = enabled;
-    for (CommonROI* description : body->getROIs()) {
-        if (auto* roi = dynamic_cast<ROI*>(description))
-            roi->setElementVisible(ROI::AllLabels, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<ROI>(body->switches().regionLabels, enabled, body->getROIs(),
+                             [enabled](ROI* roi) { roi->setElementVisible(ROI::AllLabels, true, enabled); });
 }
 
 void Project::slotEnableROIContour(QString objectName, bool enabled)
 {
-    ROI* roi = regionNamed(objectName);
-    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
-        roi->setElementVisible(ROI::Contour, enabled, body->switches().regionContours);
+    showRegionElement(regionNamed(objectName), ROI::Contour, &Body::SurfaceSwitches::regionContours, enabled);
 }
 
 void Project::slotEnableROIFill(QString objectName, bool enabled)
 {
-    ROI* roi = regionNamed(objectName);
-    if (Body* body = roi ? dynamic_cast<Body*>(roi->getParentPart()) : nullptr)
-        roi->setElementVisible(ROI::Fill, enabled, body->switches().regionFills);
+    showRegionElement(regionNamed(objectName), ROI::Fill, &Body::SurfaceSwitches::regionFills, enabled);
 }
 
 void Project::slotEnableAllROIContour(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a region switched on later still respects it.
-    body->switches().regionContours = enabled;
-    for (CommonROI* description : body->getROIs()) {
-        if (auto* roi = dynamic_cast<ROI*>(description))
-            roi->setElementVisible(ROI::AllContours, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<ROI>(body->switches().regionContours, enabled, body->getROIs(),
+                             [enabled](ROI* roi) { roi->setElementVisible(ROI::AllContours, true, enabled); });
 }
 
 void Project::slotEnableAllROIFill(QString bodyName, bool enabled)
 {
-    const ProjectEntityHelper helper(this);
-    auto* body = dynamic_cast<Body*>(helper.getBodyByFullName(bodyName));
-    if (!body)
-        return;
-    // Stored first, so that a region switched on later still respects it.
-    body->switches().regionFills = enabled;
-    for (CommonROI* description : body->getROIs()) {
-        if (auto* roi = dynamic_cast<ROI*>(description))
-            roi->setElementVisible(ROI::AllFills, true, enabled);
-    }
+    if (Body* body = bodyNamed(bodyName))
+        switchAllOfBody<ROI>(body->switches().regionFills, enabled, body->getROIs(),
+                             [enabled](ROI* roi) { roi->setElementVisible(ROI::AllFills, true, enabled); });
 }
 
 void Project::slotChangeROIFillOpacity(QString objectName, int opacity)

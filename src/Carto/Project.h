@@ -18,6 +18,7 @@
 #include <QStringList>
 
 class ChoiceHandler_t;
+class CommonBody;
 class CommonFactory;
 class CommonMaskObject;
 class CommonNamedObject;
@@ -253,6 +254,10 @@ private:
     QList<Link*> stationLinks() const;
     //! The region of interest of that full name, or null.
     ROI* regionNamed(const QString& fullName);
+    //! The body of that full name, or null.
+    Body* bodyNamed(const QString& fullName);
+    //! Records the part of every ground station of \a body in the part-visibility state.
+    void setStationsPart(const CommonBody* body, const QString& part, bool enabled);
     //! This application's state in the initial instant, created when missing; never null.
     State* ownInitialState();
 
