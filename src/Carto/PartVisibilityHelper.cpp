@@ -68,30 +68,32 @@ bool PartVisibilityHelper::isSensorPartVisible(const CommonNamedObject* owner, c
     return storedSwitch(sensor->getFullName(), part) && ownerShown;
 }
 
-void PartVisibilityHelper::setSatellitePart(Satellite* satellite, QString part, bool value)
+QString PartVisibilityHelper::storePart(const CommonNamedObject* entity, QString part, bool value)
 {
     if (part == togglePart) {
         part = allPart;
-        value = !isPartVisible(satellite, allPart);
+        value = !isPartVisible(entity, allPart);
     }
-    switches_[satellite->getFullName()][part] = value;
-    if (part == allPart)
+    switches_[entity->getFullName()][part] = value;
+    return part;
+}
+
+void PartVisibilityHelper::setSatellitePart(Satellite* satellite, QString part, bool value)
+{
+    const QString stored = storePart(satellite, part, value);
+    if (stored == allPart)
         applySatelliteAll(satellite);
     else
-        applySatellitePart(satellite, part);
+        applySatellitePart(satellite, stored);
 }
 
 void PartVisibilityHelper::setStationPart(GroundStation* station, QString part, bool value)
 {
-    if (part == togglePart) {
-        part = allPart;
-        value = !isPartVisible(station, allPart);
-    }
-    switches_[station->getFullName()][part] = value;
-    if (part == allPart)
+    const QString stored = storePart(station, part, value);
+    if (stored == allPart)
         applyStationAll(station);
     else
-        applyStationPart(station, part);
+        applyStationPart(station, stored);
 }
 
 void PartVisibilityHelper::setSatelliteSensorPart(SensorSatellite* sensor, const QString& part, bool value)

@@ -69,6 +69,8 @@ public:
     bool isStored(const QString& fullName, const QString& part) const;
 
 private:
+    //! Stores the switch ("toggle": "all" := not "all"); the part stored.
+    QString storePart(const CommonNamedObject* entity, QString part, bool value);
     void applySensorPart(const CommonNamedObject* owner, Sensor* sensor, const QString& part);
 
     Project* project_;
