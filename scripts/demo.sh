@@ -41,7 +41,8 @@ start_broker() {
     fi
 }
 
-# The broker's lines: tracks, a sensor trace, link texts, the stations, a flash text.
+# The broker's lines: tracks, a sensor trace, the satellites, the stations and their links, the
+# points and regions of interest, the masks, a flash text.
 common_script() {
     cat <<'LINES'
 500 CMD STRUCT TrackVisible "Earth|LEO" true
@@ -53,6 +54,16 @@ common_script() {
 0 CMD STRUCT AllStationTextVisible "Earth" true
 0 CMD STRUCT StationVisible "Earth|Kourou" true
 0 CMD STRUCT StationVisible "Earth|Svalbard" true
+0 CMD STRUCT SubEntityPointVisible "Earth|LEO" true
+0 CMD STRUCT SubEntityPointVisible "Earth|Polar" true
+0 CMD STRUCT SubEntityPointVisible "Earth|Molniya" true
+0 CMD STRUCT SubEntityPointVisible "Earth|GEO" true
+0 CMD STRUCT SubEntityPointVisible "Earth|Balloon" true
+0 CMD STRUCT AllStationSatelliteLinksVisible "Earth" true
+0 CMD STRUCT AllPoiVisible "Earth" true
+0 CMD STRUCT AllPoiTextVisible "Earth" true
+0 CMD STRUCT AllRoiVisible "Earth" true
+0 CMD STRUCT AllMaskVisible "Earth" true
 0 CMD SERVICE FlashText "Orbiscan demo mission"
 LINES
 }
