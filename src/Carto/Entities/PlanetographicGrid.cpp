@@ -1,6 +1,7 @@
 #include "Carto/Entities/PlanetographicGrid.h"
 
 #include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/GeometricalPath.h"
 #include "Geometry/ProjectableFrame.h"
@@ -30,6 +31,18 @@ bool isFinite(const QPointF& p)
 {
     const double largest = std::numeric_limits<double>::max();
     return !std::isnan(p.x()) && !std::isnan(p.y()) && std::abs(p.x()) <= largest && std::abs(p.y()) <= largest;
+}
+
+// Equal, or both NaN: a body whose centre has no place on the map has bounds of NaN, the same
+// at every pass.
+bool same(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+bool same(const QRectF& a, const QRectF& b)
+{
+    return same(a.x(), b.x()) && same(a.y(), b.y()) && same(a.width(), b.width()) && same(a.height(), b.height());
 }
 
 } // namespace
@@ -114,19 +127,67 @@ QRectF PlanetographicGrid::getSceneBounds() const
     return QRectF(minX, minY, maxX - minX, maxY - minY);
 }
 
+bool PlanetographicGrid::Inputs::operator==(const Inputs& other) const
+{
+    return projection == other.projection && projectionOrientation == other.projectionOrientation &&
+           same(centreLongitude, other.centreLongitude) && coordSystem == other.coordSystem &&
+           bodyOrigin == other.bodyOrigin && bodyOrientation == other.bodyOrientation &&
+           visibilityPath == other.visibilityPath && observerOrigin == other.observerOrigin &&
+           observerOrientation == other.observerOrientation && viewTransform == other.viewTransform &&
+           viewportSize == other.viewportSize && same(bounds, other.bounds);
+}
+
+PlanetographicGrid::Inputs PlanetographicGrid::currentInputs(const QRectF& bounds) const
+{
+    Inputs inputs;
+    inputs.projection = Geometry::currentProjection;
+    if (Geometry::currentProjection) {
+        inputs.projectionOrientation = Geometry::currentProjection->orientation();
+        inputs.centreLongitude = Geometry::currentProjection->centreLongitude();
+    }
+    inputs.coordSystem = Geometry::currentCoordSystem;
+    // The frame's present place in the root frame: the nodes' offsets and quaternions at this pass.
+    const Geometry::GeometricalPath toRoot(parentTransform_);
+    inputs.bodyOrigin = toRoot.getOrigin();
+    inputs.bodyOrientation = toRoot.getOrientation();
+    inputs.visibilityPath = visibilityPath_;
+    if (visibilityPath_) {
+        inputs.observerOrigin = visibilityPath_->getOrigin();
+        inputs.observerOrientation = visibilityPath_->getOrientation();
+    }
+    inputs.viewTransform = view_->viewportTransform();
+    inputs.viewportSize = view_->viewport()->size();
+    inputs.bounds = bounds;
+    return inputs;
+}
+
 void PlanetographicGrid::updateGraphics(const MyTime& /*time*/)
 {
     if (!curves_.isVisible())
         return;
+    if (!view_) {
+        curves_.clear();
+        lines_.clear();
+        built_ = false;
+        return;
+    }
+    // The bounds throw, as every projection of the grid does, when the frame is not in the tree.
+    const QRectF bounds = getSceneBounds();
+    const Inputs inputs = currentInputs(bounds);
+    if (built_ && inputs == builtFrom_)
+        return;
+    rebuild(bounds);
+    builtFrom_ = inputs;
+    built_ = true;
+}
+
+void PlanetographicGrid::rebuild(const QRectF& bounds)
+{
     curves_.clear();
     lines_.clear();
-    if (!view_)
-        return;
-
     const QRectF viewRect = QRectF(view_->mapToScene(QPoint(0, 0)),
                                    view_->mapToScene(QPoint(view_->viewport()->width(), view_->viewport()->height())))
                                 .normalized();
-    const QRectF bounds = getSceneBounds();
     if (!viewRect.intersects(bounds))
         return;
     const QPoint tl = view_->mapFromScene(bounds.topLeft());

@@ -7,7 +7,10 @@
 
 #include <QPointer>
 #include <QPolygonF>
+#include <QQuaternion>
 #include <QRectF>
+#include <QSize>
+#include <QTransform>
 #include <QVector3D>
 #include <QVector>
 
@@ -16,6 +19,10 @@
 class QGraphicsView;
 
 namespace Orbiscan {
+namespace Geometry {
+class CoordSystem;
+class Projection;
+} // namespace Geometry
 namespace Carto {
 
 /*
@@ -29,7 +36,11 @@ namespace Carto {
  *
  * Life: made hidden and empty; init registers it with the updater for the graphics pass in every
  * mode, adds the curves to the scene and takes the scene's world view (which must exist). While
- * shown, every graphics pass rebuilds every line; while hidden the old curves stay in the hidden
+ * shown, a graphics pass rebuilds every line when anything the lines are made from changed since
+ * they were built (the projection and its orientation, the coordinate system, the body frame's
+ * place and orientation in the root frame, the observer's, the view's transform and size, the
+ * bounds); otherwise the curves are left as they are, which keeps both the pass and the paint
+ * cheap on a map whose reference is the body. While hidden the old curves stay in the hidden
  * group. Destroying it takes the curves out of the scene and deletes the visibility path; it must
  * go before the scene, and be unregistered from the updater by its owner when that outlives it.
  */
@@ -70,6 +81,27 @@ protected:
     Geometry::GeometricalPath* createVisibilityPath() override;
 
 private:
+    // What the lines of a redraw are made from; equal inputs make equal lines.
+    struct Inputs
+    {
+        const Geometry::Projection* projection = nullptr;
+        QQuaternion projectionOrientation;
+        double centreLongitude = 0;
+        const Geometry::CoordSystem* coordSystem = nullptr;
+        QVector3D bodyOrigin;
+        QQuaternion bodyOrientation;
+        const void* visibilityPath = nullptr;
+        QVector3D observerOrigin;
+        QQuaternion observerOrientation;
+        QTransform viewTransform;
+        QSize viewportSize;
+        QRectF bounds;
+
+        bool operator==(const Inputs& other) const;
+    };
+
+    Inputs currentInputs(const QRectF& bounds) const;
+    void rebuild(const QRectF& bounds);
     void drawLineFamily(double step, int pixelSize, const Mapping& mapping);
     void append(const QPointF& scenePoint);
     void flush();
@@ -81,6 +113,9 @@ private:
 
     QPolygonF polyline_;
     QVector<QPolygonF> lines_;
+    // The inputs of the curves in the group; none before the first redraw.
+    Inputs builtFrom_;
+    bool built_ = false;
 };
 
 } // namespace Carto

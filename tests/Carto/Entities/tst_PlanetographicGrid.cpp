@@ -10,6 +10,7 @@
 #include "Geometry/Translation.h"
 #include "GeometryFakes.h"
 #include "Graphics/WorldScene.h"
+#include "RenderCheck.h"
 
 #include <MyException.h>
 #include <MyTime.h>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -36,16 +38,28 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 // Seen from 3 radii, the horizon lies acos(1/3) from the point below the observer.
 const double horizonAngle = std::acos(1.0 / 3.0) * 180.0 / PI;
 
+// The equirectangular map, counting the points it projects.
+class CountingProjection : public Geometry::EquirectangularProjection
+{
+public:
+    Geometry::SceneCoord project(const Geometry::GeoCoord& geo) const override
+    {
+        ++calls;
+        return EquirectangularProjection::project(geo);
+    }
+    mutable int calls = 0;
+};
+
 // The equirectangular map, with a hole: points of longitude 45 to 55 cannot be projected,
 // except those within a degree of the equator.
-class HoledProjection : public Geometry::EquirectangularProjection
+class HoledProjection : public CountingProjection
 {
 public:
     Geometry::SceneCoord project(const Geometry::GeoCoord& geo) const override
     {
         if (geo.y() > 45 && geo.y() < 55 && std::abs(geo.x()) > 1)
             return Geometry::SceneCoord(notANumber, notANumber);
-        return EquirectangularProjection::project(geo);
+        return CountingProjection::project(geo);
     }
 };
 
@@ -55,7 +69,7 @@ public:
 struct BodyMap
 {
     HoledProjection holed;
-    Geometry::EquirectangularProjection projection;
+    CountingProjection projection;
     Geometry::SphericalCoordSystem sphere{radius, 0.0, false};
     Geometry::RootTransform root;
     Geometry::Rotation bodyRotation;
@@ -155,6 +169,9 @@ private slots:
     void hiddenIsNotRedrawn();
     void pointsThatCannotBeProjectedAreLeftOut();
     void initNeedsAView();
+    void rebuiltOnlyWhenAnInputChanges_data();
+    void rebuiltOnlyWhenAnInputChanges();
+    void paintedLikeAFreshGrid();
 };
 
 void tst_PlanetographicGrid::settings()
@@ -363,6 +380,90 @@ void tst_PlanetographicGrid::initNeedsAView()
     PlanetographicGrid grid(radius, &rotation);
     QVERIFY_EXCEPTION_THROWN(grid.init(&scene, nullptr), MyException);
     QVERIFY_EXCEPTION_THROWN(grid.init(nullptr, nullptr), MyException);
+}
+
+using MapChange = std::function<void(BodyMap&)>;
+Q_DECLARE_METATYPE(MapChange)
+
+void tst_PlanetographicGrid::rebuiltOnlyWhenAnInputChanges_data()
+{
+    QTest::addColumn<MapChange>("change");
+    QTest::addColumn<bool>("rebuilt");
+    QTest::newRow("nothing") << MapChange([](BodyMap&) {}) << false;
+    QTest::newRow("hidden and shown again") << MapChange([](BodyMap& map) {
+        map.grid->setVisible(false);
+        map.updater.update(MyTime());
+        map.grid->setVisible(true);
+    }) << false;
+    QTest::newRow("projection turned") << MapChange([](BodyMap& map) {
+        map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 5));
+    }) << true;
+    QTest::newRow("another projection") << MapChange([](BodyMap& map) { Geometry::setCurrentProjection(&map.holed); })
+                                        << true;
+    QTest::newRow("body turned") << MapChange([](BodyMap& map) {
+        map.bodyRotation.setQuaternion(QQuaternion::fromAxisAndAngle(0, 0, 1, 1));
+    }) << true;
+    QTest::newRow("body frame moved") << MapChange([](BodyMap& map) { map.bodyFixed.setOffset(QVector3D(10, 0, 0)); })
+                                      << true;
+    QTest::newRow("observer given") << MapChange([](BodyMap& map) { map.observeFrom(3.0); }) << true;
+    QTest::newRow("observer moved") << MapChange([](BodyMap& map) {
+        map.observeFrom(3.0);
+        map.updater.update(MyTime());
+        map.observer.setPosition(QVector3D(float(4 * radius), 0, 0));
+    }) << true;
+    QTest::newRow("view zoomed") << MapChange([](BodyMap& map) { map.show(QRectF(0, 0, 1, 0.5)); }) << true;
+    QTest::newRow("view panned") << MapChange([](BodyMap& map) { map.show(QRectF(0.25, 0, 2, 1)); }) << true;
+    QTest::newRow("viewport resized") << MapChange([](BodyMap& map) { map.view.setFixedSize(400, 400); }) << true;
+    QTest::newRow("moved while hidden") << MapChange([](BodyMap& map) {
+        map.grid->setVisible(false);
+        map.bodyRotation.setQuaternion(QQuaternion::fromAxisAndAngle(0, 0, 1, 1));
+        map.updater.update(MyTime());
+        map.grid->setVisible(true);
+    }) << true;
+}
+
+void tst_PlanetographicGrid::rebuiltOnlyWhenAnInputChanges()
+{
+    QFETCH(MapChange, change);
+    QFETCH(bool, rebuilt);
+    BodyMap map;
+    map.redraw();
+    change(map);
+    map.projection.calls = 0;
+    map.holed.calls = 0;
+    map.updater.update(MyTime());
+    // A pass that keeps the lines projects the bounds' 31 points and nothing more.
+    const int calls = map.projection.calls + map.holed.calls;
+    if (rebuilt)
+        QVERIFY2(calls > 1000, qPrintable(QString::number(calls)));
+    else
+        QCOMPARE(calls, 31);
+
+    // Either way the lines are those a grid drawn from scratch in the same state has.
+    PlanetographicGrid fresh(radius, &map.bodyRotation);
+    fresh.setParentTransform(&map.bodyFixed);
+    fresh.init(&map.scene, nullptr);
+    if (map.grid->getObserver())
+        fresh.setObserver(map.grid->getObserver());
+    fresh.setVisible(true);
+    fresh.updateGraphics(MyTime());
+    QVERIFY(!fresh.getLines().isEmpty());
+    QCOMPARE(map.grid->getLines(), fresh.getLines());
+}
+
+void tst_PlanetographicGrid::paintedLikeAFreshGrid()
+{
+    BodyMap map;
+    map.observeFrom(3.0);
+    map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 5));
+    map.redraw();
+    const RenderCheck::Tolerance tolerance;
+    // Painted by the view, right after the lines were built and after passes that kept them.
+    RENDER_CHECK(map.view.viewport()->grab().toImage(), QStringLiteral("planetographic-grid"), tolerance);
+    for (int pass = 0; pass < 3; ++pass) {
+        map.updater.update(MyTime());
+        RENDER_CHECK(map.view.viewport()->grab().toImage(), QStringLiteral("planetographic-grid"), tolerance);
+    }
 }
 
 QTEST_MAIN(tst_PlanetographicGrid)
