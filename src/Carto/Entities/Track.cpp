@@ -14,6 +14,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <limits>
 
 namespace Orbiscan {
@@ -82,6 +83,7 @@ void Track::stop(Updater* updater)
     curveGroup_.clear();
     sampledPieces_.clear();
     keptSamples_.clear();
+    keptStretches_.clear();
 }
 
 void Track::setBounds(const MyTime& start, const MyTime& end)
@@ -186,14 +188,16 @@ QColor Track::lineColour() const
 
 void Track::updateGraphics(const MyTime& time)
 {
-    curveGroup_.clear();
     sampledPieces_.clear();
     if (!curveGroup_.isVisible()) {
+        curveGroup_.clear();
         keptSamples_.clear();
+        keptStretches_.clear();
         return;
     }
     checkKeptSamples();
-    // The samples of this pass replace the kept ones, also when a sample throws half-way.
+    // The samples and stretches of this pass replace the kept ones, also when a sample throws
+    // half-way; the curves this pass did not reuse are emptied then too.
     struct PassEnd
     {
         Track* track;
@@ -201,11 +205,17 @@ void Track::updateGraphics(const MyTime& time)
         {
             track->keptSamples_.swap(track->passSamples_);
             track->passSamples_.clear();
+            track->keptStretches_.swap(track->passStretches_);
+            track->passStretches_.clear();
             track->keptCursor_ = 0;
             track->inPass_ = false;
+            track->curveGroup_.finishRedraw();
         }
     } passEnd{this};
+    // Each curve is set once, and not at all when its piece is the one it already shows.
+    curveGroup_.startRedraw();
     passSamples_.clear();
+    passStretches_.clear();
     passSamples_.reserve(keptSamples_.size() + 2);
     keptCursor_ = 0;
     inPass_ = true;
@@ -255,17 +265,61 @@ void Track::updateGraphics(const MyTime& time)
 
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
-    QList<Piece> pieces;
-    // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
-    const double steps = (end - start) / trackSamplingStep;
-    const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
-    pieces.append(emptyPiece(expected));
-    Geometry::SceneCoord p = positionAt(start);
-    pieces.last().points.append(p);
-    pieces.last().instants.append(start);
-
-    MyTime previous = start;
     const MyDuration step = samplingStepFor(start, end);
+    // The instants: the start, every step after it before the end, the end.
+    instants_.clear();
+    instants_.push_back(start);
+    for (MyTime s = start + step; s < end; s += step) {
+        instants_.push_back(s);
+    }
+    instants_.push_back(end);
+
+    // The leading samples that the previous pass's stretch from the same start at the same step
+    // also had: their points are kept, so the segments between them gave the same cuts and
+    // pieces, which are taken up instead of being built again.
+    Stretch* before = inPass_ ? keptStretch(start, step) : nullptr;
+    size_t shared = 0;
+    if (before) {
+        const size_t count = std::min(before->marks.size(), instants_.size());
+        while (shared < count && before->marks[shared].instant == instants_[shared]) {
+            ++shared;
+        }
+    }
+    Stretch stretch{start, step, {}, {}};
+    QList<Piece> pieces;
+    Geometry::SceneCoord p;
+    if (shared > 0) {
+        const Mark mark = before->marks[shared - 1];
+        pieces = std::move(before->pieces);
+        while (pieces.size() > mark.pieceCount) {
+            pieces.removeLast();
+        }
+        Piece& last = pieces.last();
+        if (last.points.size() != mark.lastPieceSize) {
+            last.points.resize(mark.lastPieceSize);
+            last.instants.resize(mark.lastPieceSize);
+        }
+        stretch.marks = std::move(before->marks);
+        stretch.marks.resize(shared);
+        for (const Mark& m : stretch.marks) {
+            passSamples_.push_back(Sample{m.instant, m.point});
+        }
+        p = mark.point;
+    } else {
+        // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
+        const double steps = (end - start) / trackSamplingStep;
+        const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
+        pieces.append(emptyPiece(expected));
+        p = positionAt(start);
+        pieces.last().points.append(p);
+        pieces.last().instants.append(start);
+        if (inPass_) {
+            stretch.marks.reserve(instants_.size());
+            stretch.marks.push_back(Mark{start, p, 1, 1});
+        }
+        shared = 1;
+    }
+
     if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
         cappedStepWarned_ = trackSamplingStep.toSeconds();
         qWarning().noquote() << tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
@@ -275,14 +329,30 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                                     .arg(step.toSeconds(), 0, 'g', 4)
                                     .arg(maximumSamples);
     }
-    for (MyTime s = start + step; s < end; s += step) {
-        const Geometry::SceneCoord q = positionAt(s);
-        addSegment(pieces, p, q, previous, s);
+    for (size_t i = shared; i < instants_.size(); ++i) {
+        const MyTime& instant = instants_[i];
+        const Geometry::SceneCoord q = positionAt(instant);
+        addSegment(pieces, p, q, instants_[i - 1], instant);
+        if (inPass_) {
+            stretch.marks.push_back(Mark{instant, q, pieces.size(), pieces.last().points.size()});
+        }
         p = q;
-        previous = s;
     }
-    addSegment(pieces, p, positionAt(end), previous, end);
+    if (inPass_) {
+        stretch.pieces = pieces;
+        passStretches_.push_back(std::move(stretch));
+    }
     return pieces;
+}
+
+Track::Stretch* Track::keptStretch(const MyTime& start, const MyDuration& step)
+{
+    for (Stretch& stretch : keptStretches_) {
+        if (stretch.start == start && stretch.step == step) {
+            return &stretch;
+        }
+    }
+    return nullptr;
 }
 
 Geometry::SceneCoord Track::positionAt(const MyTime& instant)
@@ -314,6 +384,7 @@ void Track::checkKeptSamples()
     if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
         orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_) {
         keptSamples_.clear();
+        keptStretches_.clear();
     }
     keptProjection_ = projection;
     keptCoordSystem_ = Geometry::currentCoordSystem;

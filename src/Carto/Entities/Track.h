@@ -48,7 +48,10 @@ extern MyDuration trackSamplingStep;
  * start sits on a bound, the time stands still or moves by whole steps): the scene position at
  * an instant depends only on the instant, the entity's data and the map in force, so a move of
  * the map's centre, another projection or coordinate system, stream mode (streamed data can
- * still change) or hiding the track drops the kept samples. stop takes it out of the updater
+ * still change) or hiding the track drops the kept samples. The pieces built from a stretch's
+ * leading samples that the previous pass also had, from the same start at the same step, are
+ * taken up as they were (the same points give the same cuts), so that when only the window's
+ * end moved only its last segments are cut and set again. stop takes it out of the updater
  * and the scene; the owner deletes it, before the scene (the curve group is a member, which a
  * scene would delete with its items).
  *
@@ -166,6 +169,24 @@ private:
         MyTime instant;
         Geometry::SceneCoord point;
     };
+    //! A sample of a stretch and how far the stretch's pieces reached once it was added.
+    struct Mark
+    {
+        MyTime instant;
+        Geometry::SceneCoord point;
+        int pieceCount;
+        int lastPieceSize;
+    };
+    //! What one call of sample() in a graphics pass built, for the next pass to take up.
+    struct Stretch
+    {
+        MyTime start;
+        MyDuration step;
+        QList<Piece> pieces;
+        std::vector<Mark> marks;
+    };
+    //! The previous pass's stretch from \a start at \a step; null when there is none.
+    Stretch* keptStretch(const MyTime& start, const MyDuration& step);
 
     CommonLineStyle* lineStyle_;
     Geometry::Projectable* tracked_;
@@ -186,6 +207,10 @@ private:
     // and the map they were computed on.
     std::vector<Sample> keptSamples_;
     std::vector<Sample> passSamples_;
+    // The stretches of the previous and of the running pass, kept and dropped with the samples.
+    std::vector<Stretch> keptStretches_;
+    std::vector<Stretch> passStretches_;
+    std::vector<MyTime> instants_;
     size_t keptCursor_ = 0;
     bool inPass_ = false;
     const Geometry::Projection* keptProjection_ = nullptr;

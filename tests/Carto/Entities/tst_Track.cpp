@@ -8,6 +8,8 @@
 #include <MyException.h>
 
 #include <QFile>
+#include <QGraphicsPathItem>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void hiddenTrackDrawsNothing();
     void keptSamplesEqualFreshOnes_data();
     void keptSamplesEqualFreshOnes();
+    void reusedPiecesEqualFreshOnes_data();
+    void reusedPiecesEqualFreshOnes();
     void samplingResolution_data();
     void samplingResolution();
     void longWindowSampledWithinTheCap_data();
@@ -447,6 +451,105 @@ void TestTrack::keptSamplesEqualFreshOnes()
         QVERIFY2(keptPasses < freshPasses / 2, qPrintable(QStringLiteral("%1 of %2").arg(keptPasses).arg(freshPasses)));
     } else {
         QCOMPARE(keptPasses, freshPasses);
+    }
+}
+
+void TestTrack::reusedPiecesEqualFreshOnes_data()
+{
+    QTest::addColumn<Instants>("minutes");
+    QTest::addColumn<QStringList>("colours");
+    QTest::addColumn<int>("laterStep");
+
+    // Bounds [0, 600] minutes, a window of 60 minutes on each side, a step of one minute (or
+    // laterStep seconds from the second pass on); the runner crosses the seam every 36 minutes.
+    const QStringList none;
+    QTest::newRow("start on the lower bound, the end six seconds later each pass")
+        << Instants{10.0, 10.1, 10.2, 10.3} << none << 60;
+    QTest::newRow("the end past further seams") << Instants{10.0, 30.0, 50.0} << none << 60;
+    QTest::newRow("the end earlier, fewer pieces than before") << Instants{50.0, 30.0, 5.0} << none << 60;
+    QTest::newRow("time unchanged") << Instants{20.0, 20.0, 20.0} << none << 60;
+    QTest::newRow("the end on the upper bound, the start moving") << Instants{560.0, 560.5, 562.0, 570.0} << none << 60;
+    QTest::newRow("a stretch per colour, the current one moving")
+        << Instants{10.0, 15.0, 25.0, 25.1}
+        << QStringList{"2024-01-01T00:20:00 255 0 0", "2024-01-01T00:40:00 0 255 0", "2024-01-01T01:00:00 0 0 255"}
+        << 60;
+    QTest::newRow("another step after the first pass") << Instants{10.0, 10.1, 10.2} << none << 45;
+}
+
+void TestTrack::reusedPiecesEqualFreshOnes()
+{
+    QFETCH(Instants, minutes);
+    QFETCH(QStringList, colours);
+    QFETCH(int, laterStep);
+    TrackMap map;
+    map.style.setColor(QColor(255, 0, 255));
+    QTemporaryDir dir;
+    std::unique_ptr<CommonFileCcsds> file;
+    if (!colours.isEmpty()) {
+        file.reset(colourFile(dir, colours));
+        QVERIFY(file);
+    }
+    auto setUp = [&](Track& track) {
+        track.init(&map.scene, &map.updater);
+        track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
+        track.setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
+        if (file)
+            track.loadColours(file.get());
+        track.setVisible(true);
+    };
+    // What the curve group shows: each curve's path and colour, in order; emptied curves
+    // show nothing.
+    auto drawn = [](Track& track) {
+        QList<QPair<QPainterPath, QColor>> curves;
+        for (QGraphicsItem* item : track.getCurveGroup()->childItems()) {
+            const auto* curve = static_cast<QGraphicsPathItem*>(item);
+            if (!curve->path().isEmpty())
+                curves << qMakePair(curve->path(), curve->pen().color());
+        }
+        return curves;
+    };
+
+    Track::setSamplingResolution(60);
+    Track kept(&map.runner, &map.style);
+    setUp(kept);
+    for (int i = 0; i < minutes.size(); ++i) {
+        if (i == 1)
+            Track::setSamplingResolution(laterStep);
+        kept.updateGraphics(minutesAfterEpoch(minutes.at(i)));
+    }
+    Track fresh(&map.runner, &map.style);
+    setUp(fresh);
+    fresh.updateGraphics(minutesAfterEpoch(minutes.last()));
+
+    const QList<Track::Piece>& expected = fresh.getSampledPieces();
+    const QList<Track::Piece>& actual = kept.getSampledPieces();
+    QVERIFY(expected.size() > 1);
+    QCOMPARE(actual.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(actual.at(i).instants, expected.at(i).instants);
+        // The same points exactly: QPolygonF compares its points with a tolerance.
+        QCOMPARE(actual.at(i).points.size(), expected.at(i).points.size());
+        for (int k = 0; k < expected.at(i).points.size(); ++k) {
+            const QPointF a = actual.at(i).points.at(k);
+            const QPointF e = expected.at(i).points.at(k);
+            QVERIFY2(a.x() == e.x() && a.y() == e.y(), qPrintable(QStringLiteral("piece %1 point %2").arg(i).arg(k)));
+        }
+    }
+    const auto expectedCurves = drawn(fresh);
+    const auto actualCurves = drawn(kept);
+    QCOMPARE(actualCurves.size(), expected.size());
+    QCOMPARE(actualCurves.size(), expectedCurves.size());
+    for (int i = 0; i < expectedCurves.size(); ++i) {
+        QCOMPARE(actualCurves.at(i).second, expectedCurves.at(i).second);
+        const QPainterPath& a = actualCurves.at(i).first;
+        const QPainterPath& e = expectedCurves.at(i).first;
+        QCOMPARE(a.elementCount(), e.elementCount());
+        for (int k = 0; k < e.elementCount(); ++k) {
+            const QPainterPath::Element ak = a.elementAt(k);
+            const QPainterPath::Element ek = e.elementAt(k);
+            QVERIFY2(ak.type == ek.type && ak.x == ek.x && ak.y == ek.y,
+                     qPrintable(QStringLiteral("curve %1 element %2").arg(i).arg(k)));
+        }
     }
 }
 
