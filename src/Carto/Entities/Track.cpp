@@ -82,7 +82,6 @@ void Track::stop(Updater* updater)
     }
     curveGroup_.clear();
     sampledPieces_.clear();
-    keptSamples_.clear();
     keptStretches_.clear();
 }
 
@@ -191,7 +190,6 @@ void Track::updateGraphics(const MyTime& time)
     sampledPieces_.clear();
     if (!curveGroup_.isVisible()) {
         curveGroup_.clear();
-        keptSamples_.clear();
         keptStretches_.clear();
         return;
     }
@@ -203,10 +201,9 @@ void Track::updateGraphics(const MyTime& time)
         Track* track;
         ~PassEnd()
         {
-            track->keptSamples_.swap(track->passSamples_);
-            track->passSamples_.clear();
             track->keptStretches_.swap(track->passStretches_);
             track->passStretches_.clear();
+            track->keptStretch_ = 0;
             track->keptCursor_ = 0;
             track->inPass_ = false;
             track->curveGroup_.finishRedraw();
@@ -214,9 +211,8 @@ void Track::updateGraphics(const MyTime& time)
     } passEnd{this};
     // Each curve is set once, and not at all when its piece is the one it already shows.
     curveGroup_.startRedraw();
-    passSamples_.clear();
     passStretches_.clear();
-    passSamples_.reserve(keptSamples_.size() + 2);
+    keptStretch_ = 0;
     keptCursor_ = 0;
     inPass_ = true;
     MyTime start;
@@ -265,31 +261,34 @@ void Track::updateGraphics(const MyTime& time)
 
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
+    // The instants sampled: the start, every step after it before the end, the end.
     const MyDuration step = samplingStepFor(start, end);
-    // The instants: the start, every step after it before the end, the end.
-    instants_.clear();
-    instants_.push_back(start);
-    for (MyTime s = start + step; s < end; s += step) {
-        instants_.push_back(s);
-    }
-    instants_.push_back(end);
-
-    // The leading samples that the previous pass's stretch from the same start at the same step
-    // also had: their points are kept, so the segments between them gave the same cuts and
-    // pieces, which are taken up instead of being built again.
-    Stretch* before = inPass_ ? keptStretch(start, step) : nullptr;
-    size_t shared = 0;
-    if (before) {
-        const size_t count = std::min(before->marks.size(), instants_.size());
-        while (shared < count && before->marks[shared].instant == instants_[shared]) {
-            ++shared;
-        }
-    }
     Stretch stretch{start, step, {}, {}};
     QList<Piece> pieces;
     Geometry::SceneCoord p;
-    if (shared > 0) {
-        const Mark mark = before->marks[shared - 1];
+    MyTime previous = start;
+    MyTime next = start + step;
+    bool ended = false;
+    Stretch* before = inPass_ ? keptStretch(start, step) : nullptr;
+    if (before && before->marks.size() >= 2) {
+        // The previous pass's stretch from the same start at the same step had the same leading
+        // instants: its steps below this end, and its end when this one reaches it too. Their
+        // points are kept, so the segments between them gave the same cuts and pieces, which
+        // are taken up instead of being built again.
+        std::vector<Mark>& marks = before->marks;
+        const auto beyond = std::lower_bound(marks.begin() + 1, marks.end() - 1, end,
+                                             [](const Mark& mark, const MyTime& t) { return mark.instant < t; });
+        size_t shared = size_t(beyond - marks.begin());
+        next = marks[shared - 1].instant + step;
+        if (shared == marks.size() - 1 && (next < end ? next : end) == marks.back().instant) {
+            ++shared;
+            if (next < end) {
+                next += step;
+            } else {
+                ended = true;
+            }
+        }
+        const Mark mark = marks[shared - 1];
         pieces = std::move(before->pieces);
         while (pieces.size() > mark.pieceCount) {
             pieces.removeLast();
@@ -299,12 +298,10 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
             last.points.resize(mark.lastPieceSize);
             last.instants.resize(mark.lastPieceSize);
         }
-        stretch.marks = std::move(before->marks);
+        stretch.marks = std::move(marks);
         stretch.marks.resize(shared);
-        for (const Mark& m : stretch.marks) {
-            passSamples_.push_back(Sample{m.instant, m.point});
-        }
         p = mark.point;
+        previous = mark.instant;
     } else {
         // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
         const double steps = (end - start) / trackSamplingStep;
@@ -314,10 +311,9 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
         pieces.last().points.append(p);
         pieces.last().instants.append(start);
         if (inPass_) {
-            stretch.marks.reserve(instants_.size());
+            stretch.marks.reserve(size_t(expected));
             stretch.marks.push_back(Mark{start, p, 1, 1});
         }
-        shared = 1;
     }
 
     if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
@@ -329,14 +325,20 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                                     .arg(step.toSeconds(), 0, 'g', 4)
                                     .arg(maximumSamples);
     }
-    for (size_t i = shared; i < instants_.size(); ++i) {
-        const MyTime& instant = instants_[i];
+    auto add = [&](const MyTime& instant) {
         const Geometry::SceneCoord q = positionAt(instant);
-        addSegment(pieces, p, q, instants_[i - 1], instant);
+        addSegment(pieces, p, q, previous, instant);
         if (inPass_) {
             stretch.marks.push_back(Mark{instant, q, pieces.size(), pieces.last().points.size()});
         }
         p = q;
+        previous = instant;
+    };
+    if (!ended) {
+        for (; next < end; next += step) {
+            add(next);
+        }
+        add(end);
     }
     if (inPass_) {
         stretch.pieces = pieces;
@@ -357,23 +359,25 @@ Track::Stretch* Track::keptStretch(const MyTime& start, const MyDuration& step)
 
 Geometry::SceneCoord Track::positionAt(const MyTime& instant)
 {
-    if (!inPass_) {
-        path_.update(instant);
-        return tracked_->getScenePosition();
+    if (inPass_) {
+        // Both passes run forward in time, so one cursor walks the previous pass's samples.
+        while (keptStretch_ < keptStretches_.size()) {
+            const std::vector<Mark>& marks = keptStretches_[keptStretch_].marks;
+            while (keptCursor_ < marks.size() && marks[keptCursor_].instant < instant) {
+                ++keptCursor_;
+            }
+            if (keptCursor_ < marks.size()) {
+                if (marks[keptCursor_].instant == instant) {
+                    return marks[keptCursor_].point;
+                }
+                break;
+            }
+            ++keptStretch_;
+            keptCursor_ = 0;
+        }
     }
-    // Both passes run forward in time, so one cursor walks the kept samples.
-    while (keptCursor_ < keptSamples_.size() && keptSamples_[keptCursor_].instant < instant) {
-        ++keptCursor_;
-    }
-    Geometry::SceneCoord point;
-    if (keptCursor_ < keptSamples_.size() && keptSamples_[keptCursor_].instant == instant) {
-        point = keptSamples_[keptCursor_].point;
-    } else {
-        path_.update(instant);
-        point = tracked_->getScenePosition();
-    }
-    passSamples_.push_back(Sample{instant, point});
-    return point;
+    path_.update(instant);
+    return tracked_->getScenePosition();
 }
 
 void Track::checkKeptSamples()
@@ -383,7 +387,6 @@ void Track::checkKeptSamples()
     const double centreLongitude = projection ? projection->centreLongitude() : 0.0;
     if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
         orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_) {
-        keptSamples_.clear();
         keptStretches_.clear();
     }
     keptProjection_ = projection;

@@ -164,11 +164,6 @@ private:
     //! Drops the previous pass's samples unless they still hold for the map in force.
     void checkKeptSamples();
 
-    struct Sample
-    {
-        MyTime instant;
-        Geometry::SceneCoord point;
-    };
     //! A sample of a stretch and how far the stretch's pieces reached once it was added.
     struct Mark
     {
@@ -203,14 +198,11 @@ private:
     bool relayConnected_ = false;
     //! The step for which the widened sampling of this window was last reported (0: none).
     double cappedStepWarned_ = 0.0;
-    // The samples of the previous and of the running graphics pass, in increasing instants,
-    // and the map they were computed on.
-    std::vector<Sample> keptSamples_;
-    std::vector<Sample> passSamples_;
-    // The stretches of the previous and of the running pass, kept and dropped with the samples.
+    // The stretches (their samples in increasing instants) of the previous and of the running
+    // graphics pass, and the map they were computed on; a cursor walks the previous pass's.
     std::vector<Stretch> keptStretches_;
     std::vector<Stretch> passStretches_;
-    std::vector<MyTime> instants_;
+    size_t keptStretch_ = 0;
     size_t keptCursor_ = 0;
     bool inPass_ = false;
     const Geometry::Projection* keptProjection_ = nullptr;
