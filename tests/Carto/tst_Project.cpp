@@ -9,6 +9,7 @@
 #include "Geometry/ReverseLongitudeProjectionDecorator.h"
 
 #include "MessageLog.h"
+#include "ThrowsAndTimes.h"
 
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
@@ -98,17 +99,6 @@ QString fullNameOf(Carto::SceneReference* reference)
 }
 
 // Runs f and answers the text of the MyException it throws, or an empty text.
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestProject : public QObject

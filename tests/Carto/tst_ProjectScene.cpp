@@ -27,6 +27,7 @@
 
 #include "MessageLog.h"
 #include "ProjectSceneEnd.h"
+#include "ThrowsAndTimes.h"
 
 #include <ChoiceHandler_t.h>
 #include <CommonBody.h>
@@ -73,17 +74,6 @@ bool regionShown(const Carto::ROI* roi)
         if (!item->isVisible())
             return false;
     return true;
-}
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
 }
 
 class RecordingScene : public Graphics::WorldScene

@@ -18,6 +18,7 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/ProjectableFrame.h"
 #include "Graphics/WorldScene.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonMaskLine.h>
 #include <CommonMaskPoint.h>
@@ -121,22 +122,6 @@ class SensorFactory : public Carto::Factory
 public:
     CommonSensorStation* newSensorStation(CommonProject* project) override { return new FakeSensor(project); }
 };
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
-
-inline MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 //! Data files written for one test, in the library's formats.
 class DataFiles

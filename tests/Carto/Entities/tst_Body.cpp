@@ -20,6 +20,7 @@
 
 #include "GeometryFakes.h"
 #include "MessageLog.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonComponent.h>
 #include <CommonFileCcsds.h>
@@ -92,22 +93,6 @@ public:
     // Kept of the library's class, so that the body is seen to skip it.
     CommonPOI* newPOI(CommonProject* project) override { return CommonFactory::newPOI(project); }
 };
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
-
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 Body* bodyOf(CommonBody* body)
 {

@@ -8,6 +8,7 @@
 #include "Geometry/RootTransform.h"
 
 #include "OrbitData.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonSatellite.h>
 #include <MyException.h>
@@ -60,17 +61,6 @@ bool near(const QVector3D& a, const QVector3D& b, float tolerance = 1e-3f)
 QString text(const QVector3D& v)
 {
     return QStringLiteral("(%1, %2, %3)").arg(v.x()).arg(v.y()).arg(v.z());
-}
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
 }
 
 QVector3D velocityDirection(double seconds)

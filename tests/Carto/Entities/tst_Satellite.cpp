@@ -22,6 +22,7 @@
 #include "Graphics/WorldScene.h"
 
 #include "OrbitData.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonComponent.h>
 #include <CommonEclipseCircle.h>
@@ -94,22 +95,6 @@ public:
     CommonSensorSatellite* newSensorSatellite(CommonProject* project) override { return new FakeSensor(project); }
     CommonEclipseCircle* newEclipseCircle(CommonProject* project) override { return new FakeEclipse(project); }
 };
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
-
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 MyTime secondsAfterEpoch(double seconds)
 {

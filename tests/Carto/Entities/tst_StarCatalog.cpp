@@ -19,6 +19,7 @@
 #include "Graphics/WorldScene.h"
 
 #include "MessageLog.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonFileCcsds.h>
 #include <CommonProject.h>
@@ -46,11 +47,6 @@ using Carto::StarCatalog;
 namespace {
 
 qint64 testNow = 0;
-
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 // The map view as the catalogue sees it: a graphics view with the level-of-detail signal.
 class LodView : public QGraphicsView
@@ -165,17 +161,6 @@ struct SkyMap
 };
 
 const QStringList threeStars{"1 10 0 2.0", "2 20 0 3.0", "3 30 0 4.0"};
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
 
 } // namespace
 

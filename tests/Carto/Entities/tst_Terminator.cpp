@@ -12,6 +12,7 @@
 
 #include "GeometryFakes.h"
 #include "RenderCheck.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonGroundStation.h>
 #include <CommonLineStyle.h>
@@ -59,22 +60,6 @@ class Point : public Geometry::ProjectableFrame
 public:
     void setParentTransform(Geometry::Transform* parent) override { translation_.setParent(parent); }
 };
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
-
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 double angleBetween(const QVector3D& a, const QVector3D& b)
 {

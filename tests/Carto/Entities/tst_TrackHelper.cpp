@@ -5,6 +5,7 @@
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
 
+#include "ThrowsAndTimes.h"
 #include "TrackFixture.h"
 
 #include <CommonFileCcsds.h>
@@ -87,17 +88,6 @@ public:
     void setStreamWindow(const MyDuration&) override {}
     int setups = 0;
 };
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
 
 bool hasCurveGroup(const QGraphicsScene& scene)
 {

@@ -5,6 +5,7 @@
 #include "Geometry/SphericalCoordSystem.h"
 
 #include "SensorMap.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonSensorProp.h>
 #include <MyException.h>
@@ -18,17 +19,6 @@ using namespace Orbiscan;
 namespace {
 
 const double R = SensorMap::earthRadius;
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
 
 bool near(const QVector3D& a, const QVector3D& b, float tolerance)
 {

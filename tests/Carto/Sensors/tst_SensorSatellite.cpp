@@ -7,6 +7,7 @@
 #include "Carto/Sensors/SensorStation.h"
 
 #include "SensorMap.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonSensorProp.h>
 #include <CommonXmlReader.h>
@@ -29,17 +30,6 @@ const double R = SensorMap::earthRadius;
 double deg(double degrees)
 {
     return degrees * M_PI / 180.0;
-}
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
 }
 
 // The angle (degrees) between two vectors.

@@ -8,6 +8,7 @@
 
 #include "RenderCheck.h"
 #include "SensorMap.h"
+#include "ThrowsAndTimes.h"
 
 #include <CommonGroundStation.h>
 #include <CommonSensorProp.h>
@@ -27,17 +28,6 @@ using Carto::SensorStation;
 namespace {
 
 const double R = SensorMap::earthRadius;
-
-template <typename F>
-QString thrownText(F f)
-{
-    try {
-        f();
-    } catch (const MyException& e) {
-        return e.getText();
-    }
-    return QString();
-}
 
 // A ground station as far as its sensors reach it: a frame on the body that may be the root.
 class FakeStation : public CommonGroundStation, public Geometry::ProjectableFrame

@@ -1,5 +1,6 @@
 // The geometry and the events that the sample project file gives, read back through the loaded
 // project, against values computed independently of the library.
+#include "ThrowsAndTimes.h"
 #include <CommonBody.h>
 #include <CommonComponent.h>
 #include <CommonDataCcsds.h>
@@ -31,11 +32,6 @@
 
 namespace {
 const QString kSample = QStringLiteral(ORBISCAN_TEST_DATA "/project/sample-project.xml");
-
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 
 // The sample's orbit file comes from this circular orbit (see data/generate_explorer.py):
 // radius 7000 km, inclination 30 degrees, phase 0 at 2026-03-20T00:00:00 UTC.

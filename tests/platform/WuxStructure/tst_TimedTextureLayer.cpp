@@ -1,3 +1,4 @@
+#include "ThrowsAndTimes.h"
 #include <CommonFactory.h>
 #include <CommonProject.h>
 #include <CyclicTimedTextureLayer.h>
@@ -12,10 +13,6 @@
 #include <memory>
 
 namespace {
-MyTime at(const char* text)
-{
-    return MyTime::fromCcsdsString(QString::fromLatin1(text));
-}
 } // namespace
 
 class TestTimedTextureLayer : public QObject
