@@ -2,6 +2,7 @@
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
 
+#include "support/OffscreenMain.h"
 #include "support/PlainQtScene.h"
 
 #include <QApplication>
@@ -204,14 +205,4 @@ BENCHMARK(BM_CurveRedraw)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1}
 BENCHMARK(BM_FrameItems)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePlain)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/WorldScene.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonFileCcsds.h>
 #include <CommonGeometry.h>
@@ -167,14 +168,4 @@ BENCHMARK(BM_TerminatorGraphicsPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 #include "Graphics/SensorTrace/SensorTrace.h"
 #include "Graphics/SensorTrace/SensorTraceCoverageItemDelegate.h"
 #include "Graphics/SensorTrace/SensorTraceItemOffscreenDelegate.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonSensorProp.h>
 #include <MathTools.h>
@@ -211,14 +212,4 @@ static void BM_ViewPaintWith200KeptFootprints(benchmark::State& state)
 }
 BENCHMARK(BM_ViewPaintWith200KeptFootprints)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

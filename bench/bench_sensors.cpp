@@ -3,6 +3,7 @@
 #include "Graphics/SurfaceItem.h"
 
 #include "SensorMap.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonGroundStation.h>
 #include <CommonSensorProp.h>
@@ -125,14 +126,4 @@ BENCHMARK(BM_StationSensorTwoContours)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

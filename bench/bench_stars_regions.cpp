@@ -12,6 +12,7 @@
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/WorldScene.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonProject.h>
 #include <CommonSky.h>
@@ -148,14 +149,4 @@ BENCHMARK(BM_RegionHorizonCut)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

@@ -12,6 +12,7 @@
 #include "Geometry/LinkVisibilityStrategy.h"
 #include "Geometry/ProjectableFrame.h"
 #include "Graphics/WorldScene.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonGroundStation.h>
 #include <CommonProject.h>
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -92,6 +94,8 @@ void BM_SurfaceEntitiesGraphicsPass(benchmark::State& state)
     Geometry::EquirectangularProjection projection;
     Geometry::setCurrentProjection(&projection);
     Graphics::WorldScene scene(&projection);
+    // The body's grid is drawn for a view: the scene must be shown by one.
+    QGraphicsView view(&scene);
     Carto::Updater updater(Carto::SurfaceMode);
     earth->setReferenceMode(Carto::SurfaceMode);
     earth->setParentTransform(nullptr);
@@ -154,6 +158,8 @@ void BM_ZenithMaskSurfacePass(benchmark::State& state)
     Geometry::AzimuthalProjection projection;
     Geometry::setCurrentProjection(&projection);
     Graphics::WorldScene scene(&projection);
+    // The body's grid is drawn for a view: the scene must be shown by one.
+    QGraphicsView view(&scene);
     Carto::Updater updater(Carto::ZenithMode);
     earth->setParentTransform(nullptr);
     station->setReferenceMode(Carto::ZenithMode);
@@ -173,14 +179,4 @@ BENCHMARK(BM_ZenithMaskSurfacePass)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()

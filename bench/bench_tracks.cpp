@@ -6,14 +6,17 @@
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/WorldScene.h"
+#include "support/OffscreenMain.h"
 
 #include <CommonFileCcsds.h>
 #include <CommonGeometry.h>
 #include <CommonPosition.h>
+#include <CommonProject.h>
 #include <ProjectBuilder.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -76,6 +79,8 @@ void BM_TrackGraphicsPass(benchmark::State& state)
     Geometry::EquirectangularProjection projection;
     Geometry::setCurrentProjection(&projection);
     Graphics::WorldScene scene(&projection);
+    // The body's grid is drawn for a view: the scene must be shown by one.
+    QGraphicsView view(&scene);
     Carto::Updater updater(Carto::SurfaceMode);
     earth->setReferenceMode(Carto::SurfaceMode);
     earth->setParentTransform(nullptr);
@@ -91,8 +96,12 @@ void BM_TrackGraphicsPass(benchmark::State& state)
         track.setVisible(true);
         const MyTime now = epoch + MyDuration(3.0, MyDuration::HOUR);
         int samples = 0;
+        // Each pass a second after the last, so that the window's instants all move and the
+        // track samples its whole window again rather than taking up the previous pass's samples.
+        bool odd = false;
         for (auto _ : state) {
-            track.updateGraphics(now);
+            track.updateGraphics(odd ? now + MyDuration(1.0, MyDuration::SECOND) : now);
+            odd = !odd;
             samples = 0;
             for (const Carto::Track::Piece& piece : track.getSampledPieces())
                 samples += piece.points.size();
@@ -104,20 +113,12 @@ void BM_TrackGraphicsPass(benchmark::State& state)
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
         track.stop(&updater);
     }
+    // The project's items belong to the scene: the project goes first.
+    delete builder.takeProject();
     Geometry::setCurrentProjection(nullptr);
 }
 BENCHMARK(BM_TrackGraphicsPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()
