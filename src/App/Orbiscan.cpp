@@ -327,6 +327,10 @@ void Orbiscan::selectObject(const QString& name)
 
 void Orbiscan::slotTick(MyTime dateSimu)
 {
+    // A queued tick of the paused clock that a broker time overtook: the newer time is already
+    // kept, and the clock's next pass brings it.
+    if (!timeLoop_.isCurrentTick(dateSimu))
+        return;
     WorldView* worldView = view();
     if (!worldView->isFramePending()) {
         worldView->setFramePending(true);

@@ -108,6 +108,12 @@ MyTime TimeLoop::getSimulationTime() const
     return simulationTime_;
 }
 
+bool TimeLoop::isCurrentTick(const MyTime& tickTime) const
+{
+    QMutexLocker lock(&timeMutex_);
+    return !paused_ || tickTime == simulationTime_;
+}
+
 void TimeLoop::setWallClock(WallClock wallClock)
 {
     QMutexLocker lock(&timeMutex_);

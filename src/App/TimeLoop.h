@@ -65,6 +65,13 @@ public:
     //! Sets the simulated time without any signal (the project's start time, before connecting).
     void setSimulationTime(const MyTime& time);
     MyTime getSimulationTime() const;
+    /*!
+     * Whether a tick at \a tickTime still carries the clock's time. A paused clock's time only
+     * moves with a broker time, so a paused tick that differs from it was emitted by the clock
+     * thread before that time came and delivered after it: drawing it would put the map back to
+     * a time the broker has already replaced. A running clock's ticks are always current.
+     */
+    bool isCurrentTick(const MyTime& tickTime) const;
     //! Replaces the wall clock (MyTime::now by default). Call before connectToBroker.
     void setWallClock(WallClock wallClock);
 

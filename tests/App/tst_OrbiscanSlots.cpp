@@ -87,6 +87,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tickGating();
+    void staleTickOfAPausedClock();
     void timeRequest_data();
     void timeRequest();
     void synchronisationAndSaveState();
@@ -180,6 +181,32 @@ void TestOrbiscanSlots::tickGating()
     std::thread([&] { emit a.controller->getTimeLoop()->sigTick(t4); }).join();
     QVERIFY(a.view.ticks.times.isEmpty());
     QTRY_COMPARE(a.view.ticks.times, QList<MyTime>({t4}));
+}
+
+void TestOrbiscanSlots::staleTickOfAPausedClock()
+{
+    Attached a;
+    attach(a);
+    TimeLoop* loop = a.controller->getTimeLoop();
+    const MyTime start = a.controller->getProject()->getStartTime();
+    // Instants a broker line carries exactly.
+    const MyTime early = MyTime::fromJD1950((start + MyDuration(10.0, MyDuration::SECOND)).toJD1950());
+    const MyTime later = MyTime::fromJD1950((start + MyDuration(3600.0, MyDuration::SECOND)).toJD1950());
+
+    // The clock thread of a paused clock reads its time, then a broker time replaces it before
+    // the tick it emits is delivered.
+    loop->setTime(early.toJD1950(), 0.0);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({early}));
+    std::thread([&] { emit loop->sigTick(early); }).join();
+    a.view.setFramePending(false);
+    loop->setTime(later.toJD1950(), 0.0);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({early, later}));
+    a.view.setFramePending(false);
+    QCoreApplication::sendPostedEvents();
+    // The overtaken tick leaves the map at the broker's time, and keeps that time for a centre move.
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({early, later}));
+    emit loop->sigNewProjectionCenter(QQuaternion(0.9f, 0.0f, 0.0f, 0.1f).normalized());
+    QCOMPARE(a.view.refreshes.times, QList<MyTime>({later}));
 }
 
 void TestOrbiscanSlots::timeRequest_data()
