@@ -8,6 +8,7 @@
 #include "Carto/Project.h"
 #include "Carto/Updatable.h"
 #include "Carto/Updater.h"
+#include "Deadline.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/ProcessValues.h"
@@ -180,7 +181,7 @@ void TestOrbiscanSlots::tickGating()
     const MyTime t4 = start + MyDuration(40.0, MyDuration::SECOND);
     std::thread([&] { emit a.controller->getTimeLoop()->sigTick(t4); }).join();
     QVERIFY(a.view.ticks.times.isEmpty());
-    QTRY_COMPARE(a.view.ticks.times, QList<MyTime>({t4}));
+    QTRY_COMPARE_WITH_TIMEOUT(a.view.ticks.times, QList<MyTime>({t4}), Deadline::generousMs);
 }
 
 void TestOrbiscanSlots::staleTickOfAPausedClock()
@@ -379,7 +380,7 @@ void TestOrbiscanSlots::centreDrag()
     // the centre.
     QCOMPARE(status.first().first().toString(),
              QStringLiteral("Projection center: Latitude = 0.0000    ; Longitude = -45.0000 "));
-    QTRY_VERIFY(changed.count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, Deadline::generousMs);
 }
 
 void TestOrbiscanSlots::centreCommand_data()

@@ -2,6 +2,7 @@
 // on the wire by its reply line, after every restore line its receivers sent.
 
 #include "CommandWordCheck.h"
+#include "Deadline.h"
 #include "MessageLog.h"
 #include "ParsingTimeLoop.h"
 #include "SignalRecorder.h"
@@ -17,7 +18,7 @@ using Orbiscan::App::TimeLoop;
 
 namespace {
 
-constexpr int generousMs = 10000;
+constexpr int generousMs = Deadline::generousMs;
 
 // A loopback broker end and a time loop connected to it; lines are fed to the parser by hand.
 class Wire

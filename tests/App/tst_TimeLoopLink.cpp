@@ -4,6 +4,7 @@
 
 #include "App/BrokerProtocol.h"
 #include "App/TimeLoop.h"
+#include "Deadline.h"
 #include "MessageLog.h"
 
 #include <QtTest>
@@ -19,7 +20,7 @@ using Orbiscan::App::TimeLoop;
 
 namespace {
 
-constexpr int generousMs = 10000;
+constexpr int generousMs = Deadline::generousMs;
 const double startDate = 100.0;
 
 // The whitelist without one key.

@@ -59,7 +59,7 @@ void TestTimeLoopWithBroker::followsTheBroker()
     // The broker's leaving is logged as a connection error; keep it out of the test's output.
     MessageLog log;
     broker.process().write("quit\n");
-    QVERIFY(broker.process().waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
@@ -114,7 +114,7 @@ void TestTimeLoopWithBroker::playsAScript()
                                  "argument 4 (2.5) is not an integer.")});
 
     broker.process().write("quit\n");
-    QVERIFY(broker.process().waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
 }
 
 QTEST_MAIN(TestTimeLoopWithBroker)

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/Tiles/TileManager.h"
@@ -193,7 +194,8 @@ void tst_LayerFactory::createGraphicLayer()
         QCOMPARE(QString::fromLatin1(texture->getStrategy()->metaObject()->className()), kind);
         QTEST(strategyPath(texture), "path");
         QCOMPARE(texture->getRenderModes(), 3);
-        QTRY_VERIFY(texture->getStrategy()->findChildren<QFutureWatcherBase*>().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(texture->getStrategy()->findChildren<QFutureWatcherBase*>().isEmpty(),
+                                 Deadline::generousMs);
     } else {
         auto* tiles = qobject_cast<GraphicTileMapLayer*>(layer.get());
         QVERIFY(tiles);

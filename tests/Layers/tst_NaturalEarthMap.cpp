@@ -1,6 +1,7 @@
 // End to end: the Natural Earth II pyramid (fetched by scripts/fetch-natural-earth.sh) as a
 // tile-map layer of an equirectangular scene, grabbed from a real view.
 
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/Tiles/AbstractTile.h"
@@ -114,7 +115,7 @@ void tst_NaturalEarthMap::places()
                          : 0;
         return n;
     };
-    QTRY_COMPARE(loaded(), 8);
+    QTRY_COMPARE_WITH_TIMEOUT(loaded(), 8, Deadline::generousMs);
     const QImage image = view.viewport()->grab().toImage();
 
     const QPointF p = projection.project(Geometry::GeoCoord(lat, lon));

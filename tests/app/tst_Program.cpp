@@ -87,7 +87,7 @@ void TestProgram::startUpFails()
     QFETCH(QString, message);
     QProcess program;
     program.start(QStringLiteral(ORBISCAN_PATH), expand(arguments));
-    QVERIFY(program.waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(program));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     QString expected = message;
@@ -116,7 +116,7 @@ void TestProgram::goodStart()
     QCOMPARE(program.state(), QProcess::Running);
 
     program.terminate();
-    QVERIFY(program.waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(program));
 }
 
 void TestProgram::closesWhenTheBrokerLeaves()
@@ -129,8 +129,8 @@ void TestProgram::closesWhenTheBrokerLeaves()
                    QStringLiteral("--closeondisconnected")});
     QVERIFY(!broker.waitForLine(QStringLiteral("client 1: INIT")).isEmpty());
     broker.process().write("quit\n");
-    QVERIFY(broker.process().waitForFinished(BrokerProcess::generousMs));
-    QVERIFY(program.waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
+    QVERIFY(BrokerProcess::waitForEnd(program));
     QCOMPARE(program.exitCode(), 1);
     const QString error = QString::fromUtf8(program.readAllStandardError());
     QVERIFY2(error.contains(QStringLiteral("Closing application on Broker connection lost")), qPrintable(error));
@@ -148,11 +148,14 @@ void TestProgram::runsWithoutBroker()
                                                   QString::number(port), QStringLiteral("--closeondisconnected")});
     QByteArray error;
     QVERIFY2(waitForError(program, error, "Connection error to Broker: "), error.constData());
-    // The failed connection is not a lost one: the map stays.
-    QTest::qWait(200);
-    QCOMPARE(program.state(), QProcess::Running);
+    // The failed connection is not a lost one: the map stays. The program decides that right
+    // after the warning, logging its reason first when it closes, so it is ended from outside
+    // and must not have ended by itself.
     program.terminate();
-    QVERIFY(program.waitForFinished(BrokerProcess::generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(program));
+    error += program.readAllStandardError();
+    QVERIFY2(!error.contains("Closing application on Broker connection lost"), error.constData());
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
 }
 
 QTEST_MAIN(TestProgram)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Deadline.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
@@ -10,13 +12,24 @@ class BrokerProcess
 {
 public:
     //! The longest any wait of a test may take.
-    static constexpr int generousMs = 10000;
+    static constexpr int generousMs = Deadline::generousMs;
+
+    /*!
+     * Waits until \a process has ended; true when it has, also when it ended before the call.
+     * QProcess::waitForFinished is false for a process that ended already, which a wait that
+     * ran the event loop (any other wait of these tests) may have noticed.
+     */
+    static bool waitForEnd(QProcess& process, int ms = generousMs)
+    {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(ms) ||
+               process.state() == QProcess::NotRunning;
+    }
 
     ~BrokerProcess()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
-            process_.waitForFinished(generousMs);
+            waitForEnd(process_);
         }
     }
 

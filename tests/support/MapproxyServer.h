@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Deadline.h"
+
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,7 +33,7 @@
 class MapproxyServer
 {
 public:
-    static constexpr int generousMs = 30000;
+    static constexpr int generousMs = Deadline::generousMs;
     static constexpr int levels = 4;
 
     ~MapproxyServer() { stop(); }

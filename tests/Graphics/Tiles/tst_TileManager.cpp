@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
@@ -237,7 +238,7 @@ void tst_TileManager::parentFallback()
     QCOMPARE(f.manager->findTile(2, 0, 0)->getState(), int(AbstractTile::UNAVAILABLE));
     AbstractTile* parent = f.manager->findTile(1, 0, 0);
     QVERIFY(parent);
-    QTRY_COMPARE(parent->getState(), int(AbstractTile::LOADED));
+    QTRY_COMPARE_WITH_TIMEOUT(parent->getState(), int(AbstractTile::LOADED), Deadline::generousMs);
     // While zooming (display-only) the loaded parent is what shows.
     f.manager->displayTiles(QPointF(0.05, 0.05), QPointF(0.45, 0.2), 2, true);
     QVERIFY(f.manager->getDisplayedItems().contains(parent->getItem()));
@@ -267,14 +268,14 @@ void tst_TileManager::evictionCounting()
     f.manager->setMemoryLimits(2000.0, 1000.0); // no eviction while filling
     // The whole of level 3 (16 x 8 tiles) loads.
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(1.99, 0.99), 3, false);
-    QTRY_COMPARE(f.loadedCount(), 128);
+    QTRY_COMPARE_WITH_TIMEOUT(f.loadedCount(), 128, Deadline::generousMs);
     QCOMPARE(f.manager->getMemoryCost(), 128 * cost);
 
     // Half of level 2 starts loading; eviction runs while those are still in flight.
     f.manager->setMemoryLimits(100 * cost, 40 * cost);
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
     // Only costs that were added are taken off again: the count matches the items.
-    QTRY_COMPARE(f.manager->getMemoryCost(), f.withItemCount() * cost);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager->getMemoryCost(), f.withItemCount() * cost, Deadline::generousMs);
     auto inViewLoaded = [&f] {
         int n = 0;
         for (uint c = 0; c < 4; ++c)
@@ -282,11 +283,11 @@ void tst_TileManager::evictionCounting()
                 n += f.manager->findTile(2, c, r)->getState() == AbstractTile::LOADED ? 1 : 0;
         return n;
     };
-    QTRY_COMPARE(inViewLoaded(), 16);
+    QTRY_COMPARE_WITH_TIMEOUT(inViewLoaded(), 16, Deadline::generousMs);
     // Shown tiles stay loaded.
     const QSet<TileItem*> shown = f.manager->getDisplayedItems();
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
-    QTRY_COMPARE(f.manager->getDisplayedItems().size(), 16);
+    QTRY_COMPARE_WITH_TIMEOUT(f.manager->getDisplayedItems().size(), 16, Deadline::generousMs);
     const QSet<TileItem*> nowShown = f.manager->getDisplayedItems();
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.99), 2, false);
     QCOMPARE(f.manager->getDisplayedItems(), nowShown);

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/Tiles/AbstractTile.h"
@@ -190,7 +191,7 @@ void tst_TiledMap::displayOnlyWhileSettling()
     QCOMPARE(f.countInState(2, AbstractTile::LOADING) + f.countInState(2, AbstractTile::LOADED), 32);
     // A zoom change starts the settle time again: level 3, which the pyramid lacks, is only
     // asked for once it has settled, and its loaded parents stand in.
-    QTRY_COMPARE(f.countInState(2, AbstractTile::LOADED), 32);
+    QTRY_COMPARE_WITH_TIMEOUT(f.countInState(2, AbstractTile::LOADED), 32, Deadline::generousMs);
     f.view.scale(2, 2);
     f.grab();
     QCOMPARE(f.map->getLevel(), 3u);

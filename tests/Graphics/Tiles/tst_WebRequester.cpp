@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/Tiles/TileManager.h"
@@ -27,7 +28,7 @@ Q_DECLARE_METATYPE(QList<int>)
 
 namespace {
 
-constexpr int generousMs = 10000;
+constexpr int generousMs = Deadline::generousMs;
 
 template <typename Condition>
 bool waitFor(Condition condition)

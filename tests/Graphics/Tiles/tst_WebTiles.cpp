@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
@@ -23,7 +24,7 @@ using namespace Orbiscan::Graphics;
 
 namespace {
 
-constexpr int generousMs = 30000;
+constexpr int generousMs = Deadline::generousMs;
 
 // A real view, offscreen, of a tiled map on a web source: 256 view pixels per scene unit, the
 // whole map in view.

@@ -244,7 +244,7 @@ void TestBroker::scriptPlaysAndStops()
     // At the script's end the broker closes the connection and ends.
     QVERIFY(client.socket().state() == QAbstractSocket::UnconnectedState ||
             client.socket().waitForDisconnected(generousMs));
-    QVERIFY(broker.process().waitForFinished(generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
     QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(broker.process().exitCode(), 0);
 }
@@ -268,7 +268,7 @@ void TestBroker::keepServesAfterTheScript()
     QCOMPARE(client.readLine(), QStringLiteral("CMD STRUCT TrackVisible \"Sat 1\" false"));
     QCOMPARE(broker.process().state(), QProcess::Running);
     broker.process().write("quit\n");
-    QVERIFY(broker.process().waitForFinished(generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
@@ -309,7 +309,7 @@ void TestBroker::badOptions()
     }
     QProcess process;
     process.start(QStringLiteral(WUXBROKER_PATH), arguments);
-    QVERIFY(process.waitForFinished(generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(process));
     QCOMPARE(process.exitCode(), 2);
     const QString error = QString::fromLatin1(process.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
@@ -323,7 +323,7 @@ void TestBroker::quitOnRequest()
     QVERIFY(client.connectTo(broker.port()));
     QCOMPARE(timeFields(client.readLine()).size(), 2);
     broker.process().write("quit\n");
-    QVERIFY(broker.process().waitForFinished(generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
     QCOMPARE(broker.process().exitCode(), 0);
 }
 
@@ -344,7 +344,7 @@ void TestBroker::stopsWithAClientThatDoesNotRead()
     QVERIFY(client.connectTo(broker.port()));
     // The broker gives up on the pending lines, lets the client go and ends normally.
     QVERIFY(!broker.waitForLine("client 1 disconnected").isEmpty());
-    QVERIFY(broker.process().waitForFinished(generousMs));
+    QVERIFY(BrokerProcess::waitForEnd(broker.process()));
     QCOMPARE(broker.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(broker.process().exitCode(), 0);
 }
