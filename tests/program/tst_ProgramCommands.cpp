@@ -4,6 +4,7 @@
 
 #include "ProgramMission.h"
 #include "ProgramRun.h"
+#include "ProgramSession.h"
 
 #include <QtTest>
 
@@ -27,38 +28,46 @@ private Q_SLOTS:
     void laterTimeMovesTheSatellite();
 
 private:
-    QImage shot(const QString& name) const { return run_.shot(name); }
+    QImage shot(const QString& name) const { return QImage(run_.shotPath(name)); }
     QPointF pixel(const QImage& image, const QPointF& geo) const
     {
         return ProgramRun::fittedPixel(image.size(), sceneSize(Equirectangular), onMap(Equirectangular, geo), frame_);
     }
 
-    ProgramRun::Run run_;
+    ProgramSession run_;
     int frame_ = 0;
 };
 
-// One run of the program on the equirectangular map, a screenshot after each step.
+// One run of the program on the equirectangular map, a screenshot after each step. A step that
+// changes the time waits until the satellite is drawn at its new place; the other changes are
+// drawn by the time the program answers.
 void TestProgramCommands::initTestCase()
 {
     frame_ = ProgramRun::viewFrameWidth();
     run_.clientId = 1;
-    run_.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
-    run_.showMission();
-    run_.setTime(100, 12.0);
-    run_.send(0, QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 6 6"));
-    run_.send(0, QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" true"));
-    run_.screenshot(1500, QStringLiteral("track-on"));
-    run_.send(200, QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" false"));
-    run_.screenshot(300, QStringLiteral("track-off"));
-    run_.send(100, QStringLiteral("CMD STRUCT StationVisible \"Earth|Station\" false"));
-    run_.screenshot(300, QStringLiteral("station-hidden"));
-    run_.setTime(100, 20.0);
-    run_.screenshot(300, QStringLiteral("later"));
     QString why;
-    QVERIFY2(run_.play(&why), qPrintable(why));
+    QVERIFY2(run_.start(&why), qPrintable(why));
+    run_.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run_.showMission();
+    run_.setTime(12.0);
+    run_.send(QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 6 6"));
+    run_.send(QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" true"));
+    run_.screenshotWhen(QStringLiteral("track-on"), [this](const QImage& image) {
+        return ProgramRun::colourNear(image, pixel(image, drifterAt(12.0)), drifterColour) &&
+               ProgramRun::colourNear(image, pixel(image, drifterAt(9.0)), trackColour, 3);
+    });
+    run_.send(QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" false"));
+    run_.screenshot(QStringLiteral("track-off"));
+    run_.send(QStringLiteral("CMD STRUCT StationVisible \"Earth|Station\" false"));
+    run_.screenshot(QStringLiteral("station-hidden"));
+    run_.setTime(20.0);
+    run_.screenshotWhen(QStringLiteral("later"), [this](const QImage& image) {
+        return ProgramRun::colourNear(image, pixel(image, drifterAt(20.0)), drifterColour);
+    });
+    QVERIFY2(run_.finish(&why), qPrintable(why));
     for (const char* name : {"track-on", "track-off", "station-hidden", "later"})
         QVERIFY2(!shot(QLatin1String(name)).isNull(),
-                 qPrintable(QLatin1String(name) + QLatin1Char('\n') + run_.errors));
+                 qPrintable(QLatin1String(name) + QLatin1Char('\n') + run_.errors()));
 }
 
 void TestProgramCommands::trackOnAndOff_data()

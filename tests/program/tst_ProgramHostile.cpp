@@ -4,9 +4,13 @@
 // unknown names change nothing on the map, and the program still answers and ends with 1 when
 // the broker goes.
 
+#include "ProgramMission.h"
 #include "ProgramRun.h"
+#include "ProgramSession.h"
 
 #include <QtTest>
+
+using namespace ProgramMission;
 
 namespace {
 
@@ -141,31 +145,55 @@ private Q_SLOTS:
     void stillAnswersAndEndsWithTheBroker();
 
 private:
-    ProgramRun::Run run_;
+    ProgramSession run_;
+    QImage before_;
+    QImage after_;
+    bool synchronised_ = false;
+    QString errors_;
 };
 
 void TestProgramHostile::initTestCase()
 {
     QVERIFY(!QFileInfo::exists(missingDirectory()));
     run_.clientId = 1;
-    run_.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
-    run_.showMission();
-    run_.setTime(100, 12.0);
-    run_.screenshot(1500, QStringLiteral("before"));
-    for (const Refusal& refusal : refusals())
-        run_.send(20, refusal.line);
-    for (const QString& line : unknownNames())
-        run_.send(20, line);
-    run_.screenshot(500, QStringLiteral("after"));
-    // Years either side at one second: the track must still be drawn in bounded time.
-    run_.send(100, QStringLiteral("CMD PROP TrackSamplingResolution 1"));
-    run_.send(0, QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 100000 100000"));
-    run_.send(0, QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" true"));
-    run_.setTime(200, 12.5);
-    run_.send(200, QStringLiteral("CMD SERVICE SynchroRequested"));
-    run_.send(500, QStringLiteral("CMD SERVICE SaveState"));
     QString why;
-    QVERIFY2(run_.play(&why), qPrintable(why));
+    QVERIFY2(run_.start(&why), qPrintable(why));
+    run_.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run_.showMission();
+    run_.setTime(12.0);
+    // The picture to compare with must be whole: the satellite at its time and the imagery read.
+    const int frame = ProgramRun::viewFrameWidth();
+    before_ = run_.screenshotWhen(QStringLiteral("before"), [frame](const QImage& image) {
+        const QPointF drifter = ProgramRun::fittedPixel(image.size(), sceneSize(Equirectangular),
+                                                        onMap(Equirectangular, drifterAt(12.0)), frame);
+        const QColor sea =
+            image.pixelColor(ProgramRun::fittedPixel(image.size(), sceneSize(Equirectangular),
+                                                     onMap(Equirectangular, QPointF(-30.0, -140.0)), frame)
+                                 .toPoint());
+        return ProgramRun::colourNear(image, drifter, drifterColour) &&
+               (!ProgramRun::haveImagery() || sea.blue() > sea.red() + 30);
+    });
+    for (const Refusal& refusal : refusals())
+        run_.send(refusal.line);
+    for (const QString& line : unknownNames())
+        run_.send(line);
+    after_ = run_.screenshot(QStringLiteral("after"));
+    // Years either side at one second: the track must still be drawn in bounded time.
+    run_.send(QStringLiteral("CMD PROP TrackSamplingResolution 1"));
+    run_.send(QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 100000 100000"));
+    run_.send(QStringLiteral("CMD STRUCT TrackVisible \"Earth|Drifter\" true"));
+    run_.setTime(12.5);
+    run_.screenshotWhen(QStringLiteral("track"), [frame](const QImage& image) {
+        return ProgramRun::colourNear(image,
+                                      ProgramRun::fittedPixel(image.size(), sceneSize(Equirectangular),
+                                                              onMap(Equirectangular, drifterAt(12.5)), frame),
+                                      drifterColour);
+    });
+    synchronised_ = run_.sync(&why);
+    run_.send(QStringLiteral("CMD SERVICE SaveState"));
+    QVERIFY2(run_.sync(&why), qPrintable(why));
+    QVERIFY2(run_.finish(&why), qPrintable(why));
+    errors_ = run_.errors();
 }
 
 void TestProgramHostile::refused_data()
@@ -178,21 +206,19 @@ void TestProgramHostile::refused_data()
 void TestProgramHostile::refused()
 {
     QFETCH(QString, warning);
-    QVERIFY2(run_.errors.contains(warning), qPrintable(run_.errors));
+    QVERIFY2(errors_.contains(warning), qPrintable(errors_));
 }
 
 void TestProgramHostile::unknownNamesChangeNothing()
 {
-    const QImage before = run_.shot(QStringLiteral("before"));
-    const QImage after = run_.shot(QStringLiteral("after"));
-    QVERIFY(!before.isNull());
-    QVERIFY(!after.isNull());
-    QCOMPARE(after.size(), before.size());
-    const qint64 differing = RenderCheck::countDifferences(after, before, 16);
-    QVERIFY2(differing == 0,
-             qPrintable(QStringLiteral("%1 pixels changed; diff: %2")
-                            .arg(differing)
-                            .arg(ProgramRun::keepPair(before, after, QStringLiteral("program-hostile")))));
+    QVERIFY(!before_.isNull());
+    QVERIFY(!after_.isNull());
+    QCOMPARE(after_.size(), before_.size());
+    const qint64 differing = RenderCheck::countDifferences(after_, before_, 16);
+    if (differing != 0)
+        QFAIL(qPrintable(QStringLiteral("%1 pixels changed; diff: %2")
+                             .arg(differing)
+                             .arg(ProgramRun::keepPair(before_, after_, QStringLiteral("program-hostile")))));
 }
 
 void TestProgramHostile::screenshotNotWritten()
@@ -202,18 +228,17 @@ void TestProgramHostile::screenshotNotWritten()
 
 void TestProgramHostile::hugeTrackWindowIsCapped()
 {
-    QVERIFY2(run_.errors.contains(QStringLiteral("points at most per track")), qPrintable(run_.errors));
+    QVERIFY2(errors_.contains(QStringLiteral("points at most per track")), qPrintable(errors_));
 }
 
 void TestProgramHostile::stillAnswersAndEndsWithTheBroker()
 {
+    QVERIFY(synchronised_);
     const QStringList lines = run_.clientLines();
-    QVERIFY2(lines.contains(QStringLiteral("CMD SERVICE Synchronized")), qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY2(lines.contains(QStringLiteral("CMD SERVICE SaveStateFinished")),
              qPrintable(lines.join(QLatin1Char('\n'))));
-    QCOMPARE(run_.exitCode, 1);
-    QVERIFY2(run_.errors.contains(QStringLiteral("Closing application on Broker connection lost")),
-             qPrintable(run_.errors));
+    QCOMPARE(run_.exitCode(), 1);
+    QVERIFY2(errors_.contains(QStringLiteral("Closing application on Broker connection lost")), qPrintable(errors_));
 }
 
 QTEST_MAIN(TestProgramHostile)

@@ -2,7 +2,7 @@
 // gives the projection centre, the view and the selection, in that order, then the closing line,
 // exactly as the broker prints them; "SaveWindow" gives the window's rectangle alone.
 
-#include "ProgramRun.h"
+#include "ProgramSession.h"
 
 #include <QtTest>
 
@@ -16,23 +16,25 @@ private Q_SLOTS:
 
 void TestProgramSaveState::linesInOrder()
 {
-    ProgramRun::Run run;
+    ProgramSession run;
     run.clientId = 1;
-    run.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
-    run.setTime(100, 12.0);
-    // The map as it starts: centred on longitude 0, fitted, nothing followed.
-    run.send(300, QStringLiteral("CMD SERVICE SaveState"));
-    // Turned by a quarter about the pole, zoomed and scrolled.
-    run.send(200, QStringLiteral("CMD PROP ProjectionCenter \"0.707107 0 0 0.707107\""));
-    run.send(0, QStringLiteral("CMD PROP ViewInfos 1000 1000 100 50"));
-    run.send(300, QStringLiteral("CMD SERVICE SaveState"));
-    // Fitted again, following the satellite.
-    run.send(200, QStringLiteral("CMD PROP ViewInfos Default"));
-    run.send(0, QStringLiteral("CMD PROP SelectObject \"Earth|Drifter\""));
-    run.send(300, QStringLiteral("CMD SERVICE SaveState"));
-    run.send(200, QStringLiteral("CMD SERVICE SaveWindow"));
     QString why;
-    QVERIFY2(run.play(&why), qPrintable(why));
+    QVERIFY2(run.start(&why), qPrintable(why));
+    run.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run.setTime(12.0);
+    // The map as it starts: centred on longitude 0, fitted, nothing followed.
+    run.send(QStringLiteral("CMD SERVICE SaveState"));
+    // Turned by a quarter about the pole, zoomed and scrolled.
+    run.send(QStringLiteral("CMD PROP ProjectionCenter \"0.707107 0 0 0.707107\""));
+    run.send(QStringLiteral("CMD PROP ViewInfos 1000 1000 100 50"));
+    run.send(QStringLiteral("CMD SERVICE SaveState"));
+    // Fitted again, following the satellite.
+    run.send(QStringLiteral("CMD PROP ViewInfos Default"));
+    run.send(QStringLiteral("CMD PROP SelectObject \"Earth|Drifter\""));
+    run.send(QStringLiteral("CMD SERVICE SaveState"));
+    run.send(QStringLiteral("CMD SERVICE SaveWindow"));
+    QVERIFY2(run.sync(&why), qPrintable(why));
+    QVERIFY2(run.finish(&why), qPrintable(why));
 
     const QString store = QStringLiteral("CMD SERVICE StoreCommand ");
     const QStringList expected{
@@ -50,9 +52,10 @@ void TestProgramSaveState::linesInOrder()
         store + QStringLiteral("CMD PROP SelectObject \"Earth|Drifter\""),
         QStringLiteral("CMD SERVICE SaveStateFinished"),
         store + QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"),
+        QStringLiteral("CMD SERVICE Synchronized"),
     };
     QCOMPARE(run.clientLines(), expected);
-    QVERIFY2(!run.errors.contains(QStringLiteral("Bad ")), qPrintable(run.errors));
+    QVERIFY2(!run.errors().contains(QStringLiteral("Bad ")), qPrintable(run.errors()));
 }
 
 QTEST_MAIN(TestProgramSaveState)

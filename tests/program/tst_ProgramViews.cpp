@@ -5,6 +5,7 @@
 
 #include "ProgramMission.h"
 #include "ProgramRun.h"
+#include "ProgramSession.h"
 
 #include <QtTest>
 
@@ -62,23 +63,42 @@ void TestProgramViews::view()
     QFETCH(double, hours);
     const Map kind = Map(map);
 
-    ProgramRun::Run run;
-    run.clientId = clientId;
-    run.mode = mode;
-    run.send(200, QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
-    run.showMission();
-    run.setTime(100, hours);
-    run.screenshot(1500, QStringLiteral("view"));
-    QString why;
-    QVERIFY2(run.play(&why), qPrintable(why));
-    const QImage shot = run.shot(QStringLiteral("view"));
-    QVERIFY2(!shot.isNull(), qPrintable(run.errors));
     const int frame = ProgramRun::viewFrameWidth();
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
-
-    auto pixel = [&](const QPointF& scene) {
-        return ProgramRun::fittedPixel(shot.size(), sceneSize(kind), scene, frame);
+    auto pixelIn = [&](const QImage& image, const QPointF& scene) {
+        return ProgramRun::fittedPixel(image.size(), sceneSize(kind), scene, frame);
     };
+    // Where the map shows the satellite, the station, and the sea and the land (the South Pacific
+    // is deep blue, the Sahara sand: the texture is placed and not mirrored).
+    const QPointF satelliteScene =
+        kind == Zenith ? inZenithView(station, drifterAt(hours), drifterAltitude) : onMap(kind, drifterAt(hours));
+    const QPointF oceanScene = onMap(kind, QPointF(-30.0, -140.0));
+    const QPointF landScene = onMap(kind, QPointF(23.0, 12.0));
+    auto imageryShown = [&](const QImage& image) {
+        const QColor ocean = image.pixelColor(pixelIn(image, oceanScene).toPoint());
+        const QColor land = image.pixelColor(pixelIn(image, landScene).toPoint());
+        return ocean.blue() > ocean.red() + 30 && land.red() > land.blue() + 30;
+    };
+
+    ProgramSession run;
+    run.clientId = clientId;
+    run.mode = mode;
+    QString why;
+    QVERIFY2(run.start(&why), qPrintable(why));
+    run.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+    run.showMission();
+    run.setTime(hours);
+    // The time is drawn at the clock's next pass, the stars and the imagery once they are read.
+    const QImage shot = run.screenshotWhen(QStringLiteral("view"), [&](const QImage& image) {
+        if (kind == Sky)
+            return brightSpots(image) >= 100;
+        if (!ProgramRun::colourNear(image, pixelIn(image, satelliteScene), drifterColour))
+            return false;
+        return kind == Zenith || !ProgramRun::haveImagery() || imageryShown(image);
+    });
+    QVERIFY2(run.finish(&why), qPrintable(why));
+    QVERIFY2(!shot.isNull(), qPrintable(run.errors()));
+    auto pixel = [&](const QPointF& scene) { return pixelIn(shot, scene); };
 
     QVector<QPointF> places;
     QStringList faults;
@@ -96,10 +116,10 @@ void TestProgramViews::view()
         expectIcon(pixel(onMap(kind, QPointF(-16.7161, 101.2872))), Qt::white, "Sirius");
         expectIcon(pixel(onMap(kind, QPointF(-52.6957, 95.9880))), Qt::white, "Canopus");
     } else if (kind == Zenith) {
-        expectIcon(pixel(inZenithView(station, drifterAt(hours), drifterAltitude)), drifterColour, "satellite icon");
+        expectIcon(pixel(satelliteScene), drifterColour, "satellite icon");
     } else {
         expectIcon(pixel(onMap(kind, station)), stationColour, "station icon");
-        expectIcon(pixel(onMap(kind, drifterAt(hours))), drifterColour, "satellite icon");
+        expectIcon(pixel(satelliteScene), drifterColour, "satellite icon");
     }
     if (!faults.isEmpty())
         QFAIL(qPrintable(faults.join(QStringLiteral("; ")) + QStringLiteral("; screenshot: ") +
@@ -109,16 +129,14 @@ void TestProgramViews::view()
 
     if (!ProgramRun::haveImagery())
         QSKIP("The Natural Earth II imagery was not fetched at configure time");
-    // The South Pacific is deep blue, the Sahara sand: the texture is placed and not mirrored.
-    const QPointF oceanPixel = pixel(onMap(kind, QPointF(-30.0, -140.0)));
-    const QPointF landPixel = pixel(onMap(kind, QPointF(23.0, 12.0)));
-    const QColor ocean = shot.pixelColor(oceanPixel.toPoint());
-    const QColor land = shot.pixelColor(landPixel.toPoint());
-    if (ocean.blue() <= ocean.red() + 30 || land.red() <= land.blue() + 30)
+    if (!imageryShown(shot)) {
+        const QPointF oceanPixel = pixel(oceanScene);
+        const QPointF landPixel = pixel(landScene);
         QFAIL(qPrintable(
             QStringLiteral("ocean %1, land %2; screenshot: %3")
-                .arg(ocean.name(), land.name(),
+                .arg(shot.pixelColor(oceanPixel.toPoint()).name(), shot.pixelColor(landPixel.toPoint()).name(),
                      ProgramRun::keepFailure(shot, QStringLiteral("program-") + name, {oceanPixel, landPixel}))));
+    }
 }
 
 QTEST_MAIN(TestProgramViews)

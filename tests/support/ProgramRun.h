@@ -1,9 +1,8 @@
 #pragma once
 
-// The whole program under test: the stand-in broker plays a script written by the test, the
-// built orbiscan (offscreen, closing when the broker goes) follows it, and the test reads what
-// both left behind: the broker's printed lines, the program's standard error and exit code, and
-// the screenshots the script asked for.
+// What the whole-program tests share: the test mission, where a scene point is drawn in a
+// screenshot, colour look-ups, and keeping failed screenshots next to the build. The program
+// itself is driven by ProgramSession.
 
 #include "BrokerProcess.h"
 #include "RenderCheck.h"
@@ -38,127 +37,6 @@ inline bool haveImagery()
 {
     return QFile::exists(QStringLiteral(ORBISCAN_NE2_DIR "/local/level0/tx_0_0.jpg"));
 }
-
-struct Run
-{
-    // What to run.
-    int clientId = 1;
-    QString mode = QStringLiteral("surface");
-    //! Script entries: "<delay ms> <line>"; the broker ends after the last one.
-    QStringList script;
-
-    // What came out.
-    int exitCode = -1;
-    QString errors;
-    QStringList brokerLines;
-    //! The directory screenshots are written to (a temporary one, gone with the run).
-    QTemporaryDir shots;
-
-    //! A path for the screenshot \a name in the temporary directory.
-    QString shotPath(const QString& name) const { return QDir(shots.path()).filePath(name + QStringLiteral(".png")); }
-    QImage shot(const QString& name) const { return QImage(shotPath(name)); }
-
-    //! Adds a script entry.
-    void send(int delayMs, const QString& line) { script << QString::number(delayMs) + QLatin1Char(' ') + line; }
-    //! Sets the time at ratio 0 (the program's clock then stands still at that time).
-    void setTime(int delayMs, double hours)
-    {
-        send(delayMs, QStringLiteral("TIME %1 0").arg(missionDate(hours), 0, 'f', 8));
-    }
-    /*!
-     * Shows what the broker shows of the mission at first: the imagery of each map, the
-     * satellite's icon and the station's. Layers, satellites and stations start hidden.
-     */
-    void showMission()
-    {
-        for (const char* layer : {"Natural Earth II", "Natural Earth II (Mercator)", "Natural Earth II (polar)"})
-            send(0, QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(QLatin1String(layer)));
-        send(0, QStringLiteral("CMD STRUCT SubEntityPointVisible \"Earth|Drifter\" true"));
-        send(0, QStringLiteral("CMD STRUCT AllStationVisible \"Earth\" true"));
-        send(0, QStringLiteral("CMD STRUCT StationVisible \"Earth|Station\" true"));
-    }
-    //! Asks for a screenshot named \a name, after the delay that lets background work land.
-    void screenshot(int delayMs, const QString& name)
-    {
-        send(delayMs, QStringLiteral("CMD SERVICE TakeScreenshot \"%1\"").arg(shotPath(name)));
-    }
-
-    /*!
-     * Plays the script: the broker starts it once the program has connected and ends after it,
-     * and the program must then end on its own. False, with the reason, when either fails to
-     * start or to end in time.
-     */
-    bool play(QString* why)
-    {
-        QTemporaryDir work;
-        const QString scriptPath = QDir(work.path()).filePath(QStringLiteral("broker.script"));
-        QFile file(scriptPath);
-        if (!shots.isValid() || !work.isValid() || !file.open(QIODevice::WriteOnly)) {
-            *why = QStringLiteral("cannot write the script");
-            return false;
-        }
-        // The last entry gets a moment more, so that the program acts on it before the broker goes;
-        // the pause changes nothing for a clock at ratio 0.
-        file.write((script.join(QLatin1Char('\n')) + QStringLiteral("\n300 CMD TIME PAUSE\n")).toLatin1());
-        file.close();
-
-        BrokerProcess broker;
-        if (!broker.start({QStringLiteral("--script"), scriptPath, QStringLiteral("--clients"), QStringLiteral("1"),
-                           QStringLiteral("--date"), QString::number(missionDate(0.0), 'f', 8),
-                           QStringLiteral("--ratio"), QStringLiteral("0"), QStringLiteral("--period"),
-                           QStringLiteral("0")})) {
-            *why = QStringLiteral("the broker did not start");
-            return false;
-        }
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(ORBISCAN_PATH),
-                      {missionPath(), QString::number(clientId), QStringLiteral("--serverport"),
-                       QString::number(broker.port()), QStringLiteral("--mode"), mode,
-                       QStringLiteral("--closeondisconnected"), QStringLiteral("--tempdir"), work.path()});
-        // The broker's lines are gathered while it plays; it ends after its script. A program that
-        // ends first (a start-up failure) leaves the broker waiting for it: nothing more comes.
-        QElapsedTimer limit;
-        limit.start();
-        while (broker.process().state() != QProcess::NotRunning && program.state() != QProcess::NotRunning &&
-               limit.elapsed() < 4 * BrokerProcess::generousMs) {
-            broker.lineCount();
-            QTest::qWait(20);
-        }
-        brokerLines = broker.lines();
-        if (program.state() != QProcess::NotRunning)
-            program.waitForFinished(BrokerProcess::generousMs);
-        const bool ended = program.state() == QProcess::NotRunning;
-        if (!ended) {
-            program.kill();
-            program.waitForFinished(BrokerProcess::generousMs);
-        }
-        errors = QString::fromUtf8(program.readAllStandardError());
-        exitCode = program.exitCode();
-        if (!ended) {
-            *why = QStringLiteral("the program did not end with the broker; its errors:\n") + errors;
-            return false;
-        }
-        if (broker.process().state() != QProcess::NotRunning) {
-            *why = QStringLiteral("the program ended before the broker's script; its errors:\n") + errors;
-            return false;
-        }
-        return true;
-    }
-
-    //! The broker's lines from the client, without the "client 1: " prefix.
-    QStringList clientLines() const
-    {
-        QStringList result;
-        const QString prefix = QStringLiteral("client 1: ");
-        for (const QString& line : brokerLines)
-            if (line.startsWith(prefix))
-                result << line.mid(prefix.size());
-        return result;
-    }
-};
 
 /*!
  * Where a scene point is drawn in a screenshot of the map view in its fit-to-window state: the
