@@ -100,6 +100,9 @@ void TestTimeLoopWithBroker::playsAScript()
     QCOMPARE(broker.waitForLine("client 1: CMD SERVICE StoreCommand"),
              QStringLiteral("client 1: CMD SERVICE StoreCommand CMD PROP ViewInfos Default"));
 
+    // The recorder's spies are written by whichever thread emits, the clock thread's ticks
+    // included: the clock is stopped before they are read.
+    loop.stop();
     QStringList commands;
     for (const QString& seen : recorder.take())
         if (!seen.startsWith(QLatin1String("sigTick")) && !seen.startsWith(QLatin1String("sigReverseTime")) &&

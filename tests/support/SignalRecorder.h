@@ -19,7 +19,9 @@
  * Writes down every signal an object raises as a text such as "sigEnableTrack('X', true)", so
  * that a test table can name the one signal and the exact arguments a line must give. Texts
  * are in single quotes, lists in brackets, durations in seconds, colours as #aarrggbb.
- * Signals are listed in the order of their declaration, not of their emission.
+ * Signals are listed in the order of their declaration, not of their emission. A signal is
+ * written down in the thread that emits it: read the recorder only once no other thread can
+ * emit (a time loop's clock thread stopped).
  */
 class SignalRecorder
 {
