@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Layers/FixedTexture.h"
 #include "Layers/TimedTexture.h"
 
@@ -58,7 +59,7 @@ bool waitIdle(QObject* strategy)
 {
     QElapsedTimer guard;
     guard.start();
-    while (!strategy->findChildren<QFutureWatcherBase*>().isEmpty() && guard.elapsed() < 10000) {
+    while (!strategy->findChildren<QFutureWatcherBase*>().isEmpty() && guard.elapsed() < Deadline::generousMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -68,7 +68,7 @@ struct Fixture
         grab();
         QElapsedTimer guard;
         guard.start();
-        while (countInState(2, AbstractTile::LOADED) < 32 && guard.elapsed() < 10000)
+        while (countInState(2, AbstractTile::LOADED) < 32 && guard.elapsed() < Deadline::generousMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return countInState(2, AbstractTile::LOADED) == 32;
     }
