@@ -127,6 +127,14 @@ QVector3D GeometricalPath::transformPoint(const QVector3D& point) const
     return p;
 }
 
+QVector3D GeometricalPath::transformDirection(const QVector3D& direction) const
+{
+    if (simplified_) {
+        return simplifiedRotation_->transformPoint(direction);
+    }
+    return getOrientation().rotatedVector(direction);
+}
+
 QQuaternion GeometricalPath::transformOrientation(const QQuaternion& orientation) const
 {
     if (simplified_) {

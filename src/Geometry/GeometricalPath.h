@@ -56,6 +56,12 @@ public:
 
     //! A point of the source frame in the target frame.
     QVector3D transformPoint(const QVector3D& point) const;
+    /*!
+     * A direction of the source frame in the target frame: turned by the rotations on the way,
+     * never moved by its translations. What lies at infinity (a star) is seen along the same
+     * direction from every origin.
+     */
+    QVector3D transformDirection(const QVector3D& direction) const;
     //! An orientation given in the source frame, in the target frame.
     QQuaternion transformOrientation(const QQuaternion& orientation) const;
     //! The source frame's origin in the target frame.

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void simplifiedPathIsASnapshot();
     void simplifiedMatchesTheChain_data();
     void simplifiedMatchesTheChain();
+    void directionsAreTurnedNotMoved_data();
+    void directionsAreTurnedNotMoved();
     void inverseOfSimplifiedPath();
     void inverseOfUnsimplifiedPathIsRefused();
     void updateBringsOwnersToTheTime();
@@ -216,6 +218,39 @@ void TestGeometricalPath::simplifiedMatchesTheChain()
     QVERIFY(fuzzyEqual(simple.transformPoint(p), chain.transformPoint(p)));
     const QQuaternion o = QQuaternion::fromAxisAndAngle(1, 1, 0, 40);
     QVERIFY(sameRotation(simple.transformOrientation(o), chain.transformOrientation(o)));
+}
+
+void TestGeometricalPath::directionsAreTurnedNotMoved_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QVector3D>("expected"); // the direction (1, 0, 0) of the source, in the target
+    QTest::newRow("up through a turn and two shifts") << "U"
+                                                      << "R" << QVector3D(0, 1, 0);
+    QTest::newRow("down through the turn") << "R"
+                                           << "U" << QVector3D(0, -1, 0);
+    QTest::newRow("across branches, shifts only on one side") << "S"
+                                                              << "U" << QVector3D(0, -1, 0);
+    QTest::newRow("shifts only") << "U"
+                                 << "T" << QVector3D(1, 0, 0);
+}
+
+void TestGeometricalPath::directionsAreTurnedNotMoved()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(QVector3D, expected);
+
+    GeometricalTree tree;
+    tree.s.setOffset(QVector3D(3, -2, 5));
+    GeometricalPath path(tree.node(source), tree.node(target));
+    const QVector3D far(1.0e10f, 0.0f, 0.0f);
+    QVERIFY2(fuzzyEqual(path.transformDirection(far) / 1.0e10f, expected),
+             qPrintable(text(path.transformDirection(far))));
+    QVERIFY(fuzzyEqual(path.transformDirection(QVector3D(1, 0, 0)), expected));
+    // The snapshot turns directions the same way.
+    path.simplify();
+    QVERIFY(fuzzyEqual(path.transformDirection(QVector3D(1, 0, 0)), expected));
 }
 
 void TestGeometricalPath::inverseOfSimplifiedPath()

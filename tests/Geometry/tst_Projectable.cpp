@@ -3,6 +3,7 @@
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/ProjectableAnchor.h"
+#include "Geometry/ProjectableDirection.h"
 #include "Geometry/ProjectableLightWeight.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void setPolygonAndPolyline();
     void emptyPolygonGivesNothing();
     void lightWeightAndAnchor();
+    void directionSeenAlikeFromEveryOrigin_data();
+    void directionSeenAlikeFromEveryOrigin();
 
 private:
     EchoProjection projection_;
@@ -332,6 +335,36 @@ void TestProjectable::lightWeightAndAnchor()
     anchor.setPosition(QVector3D(0, 7, 7));
     QCOMPARE(anchor.getTransform()->getParent(), static_cast<Transform*>(star.getRotation()));
     QVERIFY(fuzzyEqual(anchor.getScenePosition(), QPointF(90, 0)));
+}
+
+void TestProjectable::directionSeenAlikeFromEveryOrigin_data()
+{
+    QTest::addColumn<QVector3D>("origin"); // where the root stands in the top frame
+    QTest::newRow("at the top's origin") << QVector3D(0, 0, 0);
+    QTest::newRow("an astronomical unit away, across the direction") << QVector3D(1.496e8f, 0, 0);
+    QTest::newRow("Mars' distance, across and along") << QVector3D(1.6e8f, -1.5e8f, 0);
+}
+
+// A star far away along -y: a point there would lean towards the origin's offset, a direction
+// does not. The root is turned a quarter about z, which a direction follows.
+void TestProjectable::directionSeenAlikeFromEveryOrigin()
+{
+    QFETCH(QVector3D, origin);
+    RootTransform top;
+    Translation observer;
+    observer.setParent(&top);
+    observer.setOffset(origin);
+    Rotation turned;
+    turned.setParent(&observer);
+    turned.setQuaternion(QQuaternion::fromAxisAndAngle(0, 0, 1, 90));
+    turned.setAsRoot();
+
+    ProjectableDirection star(&top, QVector3D(0, -1.0e10f, 0));
+    QCOMPARE(star.getTransform()->getParent(), static_cast<Transform*>(&top));
+    // -y of the top, turned back by the root's quarter, is -x of the root: longitude 180.
+    QVERIFY2(fuzzyEqual(star.getScenePosition(), QPointF(0, 180), 1e-4) ||
+                 fuzzyEqual(star.getScenePosition(), QPointF(0, -180), 1e-4),
+             qPrintable(QStringLiteral("%1 %2").arg(star.getScenePosition().x()).arg(star.getScenePosition().y())));
 }
 
 QTEST_GUILESS_MAIN(TestProjectable)
