@@ -12,8 +12,9 @@ class StarItem;
 namespace Carto {
 
 /*!
- * One star of the catalogue: its HIP number, magnitude and place on the celestial sphere, very
- * far away in the catalogue's frame. Its item is made on the first call of createItem and then
+ * One star of the catalogue: its HIP number, magnitude and direction on the celestial sphere,
+ * kept as a very far point of the catalogue's frame (drawn as a direction, wherever the observer
+ * stands). Its item is made on the first call of createItem and then
  * belongs to the scene; a double click on it comes out as sigToggleTrack.
  */
 class Star : public QObject

@@ -106,12 +106,14 @@ void StarCatalog::updateGraphics(const MyTime&)
     if (!parentTransform_) {
         throw MyException(QStringLiteral("Error in geometrical tree"));
     }
-    // One snapshot of the way to the root serves every star.
+    // One snapshot of the way to the root serves every star. A star is a direction: its very
+    // far point, moved with the observer's offset from the catalogue's origin (an astronomical
+    // unit by the Earth), would lean up to a degree towards the Sun.
     Geometry::GeometricalPath path(parentTransform_);
     path.simplify();
     for (Star* star : stars_) {
         if (QGraphicsItem* item = star->getItem()) {
-            item->setPos(toScene(path.transformPoint(star->getPosition())));
+            item->setPos(toScene(path.transformDirection(star->getPosition())));
         }
     }
 }

@@ -2,7 +2,7 @@
 
 #include "Carto/Entities/Star.h"
 #include "Carto/Entities/Track.h"
-#include "Geometry/ProjectableLightWeight.h"
+#include "Geometry/ProjectableDirection.h"
 #include "Graphics/Scene.h"
 #include "Graphics/StarItem.h"
 
@@ -37,7 +37,8 @@ void StarTrackHelper::start(Geometry::Transform* parent, Updater* updater)
     if (!scene) {
         throw MyException(QStringLiteral("Invalid Scene in %1").arg(QStringLiteral("start")));
     }
-    anchor_ = new Geometry::ProjectableLightWeight(parent, star_->getPosition());
+    // The track follows the star's direction, as its dot does, not a point at a finite distance.
+    anchor_ = new Geometry::ProjectableDirection(parent, star_->getPosition());
     track_ = new Track(anchor_, starTrack_);
     if (project_) {
         track_->setBounds(project_->getStartTime(), project_->getEndTime());

@@ -20,8 +20,8 @@ class Updater;
  * The track of one tracked star: the star's apparent motion over the project's time span,
  * drawn with the catalogue's star-track style and dragged along to set the time.
  *
- * Life: made by the catalogue when a star becomes tracked; start hangs a fixed frame at the
- * star's place under the catalogue's frame, builds the track on it, puts the track in the star
+ * Life: made by the catalogue when a star becomes tracked; start hangs a fixed frame along the
+ * star's direction under the catalogue's frame, builds the track on it, puts the track in the star
  * item's scene and the updater, highlights the star and lets drags on it run along the track.
  * stop undoes all of it; the catalogue then deletes the helper. A helper deleted while started
  * lets its track and frame go without telling the updater or the scene.
