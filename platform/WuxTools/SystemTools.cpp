@@ -26,10 +26,10 @@ void activateWindow(QWidget* widget)
     if (!widget)
         return;
     QWidget* window = widget->window();
+    // Restored to the state from before it was minimised: a maximised window comes back maximised.
     if (window->isMinimized())
-        window->showNormal();
-    else
-        window->show();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
     window->raise();
     window->activateWindow();
 }

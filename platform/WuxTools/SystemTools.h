@@ -11,5 +11,8 @@ bool checkURLValidity(const QString& url);
 //! \brief True when a file can be created in \a dir (tried with a temporary file).
 bool isDirWritable(const QDir& dir);
 
-//! \brief Shows, raises and activates the top-level window of \a widget.
+/*!
+ * \brief Shows, raises and activates the top-level window of \a widget. A minimised window is
+ * restored to its state from before (maximised or full screen stays so); a hidden one is shown.
+ */
 void activateWindow(QWidget* widget);

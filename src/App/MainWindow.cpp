@@ -9,6 +9,7 @@
 
 #include <CommonApplication.h>
 #include <MyTime.h>
+#include <SystemTools.h>
 #include <WuxResources.h>
 
 #include <QCoreApplication>
@@ -221,8 +222,8 @@ bool MainWindow::writeScreenshot(const QPixmap& pixmap, const QString& path)
 
 void MainWindow::slotActivateWindow()
 {
-    raise();
-    activateWindow();
+    // The tools library's, not QWidget's: it also brings back a minimised or hidden window.
+    ::activateWindow(this);
 }
 
 void MainWindow::slotSetWindowGeometry(QRect rect)

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void hiddenWindowOnlyStores();
     void framelessOnAndOff();
     void alwaysOnTop();
+    void activateWindow_data();
+    void activateWindow();
     void viewInfos();
     void emptySelectionChangesNothing();
     void storeLinesThroughBroker();
@@ -158,6 +160,54 @@ void TestMainWindowCommands::alwaysOnTop()
     window.slotSetAlwaysOnTop(false);
     QVERIFY(!window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(window.isVisible());
+}
+
+void TestMainWindowCommands::activateWindow_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("minimised") << "minimised";
+    QTest::newRow("minimised from maximised: comes back maximised") << "maximised, minimised";
+    QTest::newRow("hidden") << "hidden";
+    QTest::newRow("never shown") << "never shown";
+    QTest::newRow("behind another window") << "behind";
+}
+
+// "CMD SERVICE ActivateWindow" brings the window to the front whatever its state: restored,
+// shown, raised and active.
+void TestMainWindowCommands::activateWindow()
+{
+    QFETCH(QString, state);
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    QWidget other;
+    other.resize(200, 100);
+    if (state != QLatin1String("never shown")) {
+        window.resize(640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    const bool maximised = state.startsWith(QLatin1String("maximised"));
+    if (maximised) {
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized());
+    }
+    if (state.endsWith(QLatin1String("minimised"))) {
+        window.showMinimized();
+        QTRY_VERIFY(window.isMinimized());
+    } else if (state == QLatin1String("hidden")) {
+        window.hide();
+    }
+    // Another window has the focus.
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!window.isActiveWindow());
+
+    emit window.controller()->sigActivateWindow();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(window.isMaximized(), maximised);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 }
 
 void TestMainWindowCommands::viewInfos()
