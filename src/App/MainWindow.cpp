@@ -318,31 +318,47 @@ void MainWindow::slotToggleToolbar(bool checked)
 
 void MainWindow::slotNormalModeChanged(bool /*checked*/)
 {
-    worldView_->setManipulationMode(NormalMode);
+    applyManipulationMode(NormalMode);
 }
 
 void MainWindow::slotEditModeChanged(bool /*checked*/)
 {
     if (!updatingModeChecks_)
-        worldView_->setManipulationMode(EditMode);
+        applyManipulationMode(EditMode);
 }
 
 void MainWindow::slotSingleMeasureChanged(bool /*checked*/)
 {
     if (!updatingModeChecks_)
-        worldView_->setManipulationMode(SingleMeasureMode);
+        applyManipulationMode(SingleMeasureMode);
 }
 
 void MainWindow::slotChainedMeasureChanged(bool /*checked*/)
 {
     if (!updatingModeChecks_)
-        worldView_->setManipulationMode(ChainedMeasureMode);
+        applyManipulationMode(ChainedMeasureMode);
 }
 
 void MainWindow::slotCentralMeasureChanged(bool /*checked*/)
 {
     if (!updatingModeChecks_)
-        worldView_->setManipulationMode(CentralMeasureMode);
+        applyManipulationMode(CentralMeasureMode);
+}
+
+void MainWindow::applyModeCheck(ManipulationMode mode, bool checked)
+{
+    // The checks that slotManipulationModeChanged sets only follow the view; they switch nothing.
+    if (updatingModeChecks_)
+        return;
+    if (checked)
+        applyManipulationMode(mode);
+    else if (mode == manipulationMode_)
+        applyManipulationMode(NormalMode);
+}
+
+void MainWindow::applyManipulationMode(ManipulationMode mode)
+{
+    worldView_->setManipulationMode(mode);
 }
 
 void MainWindow::slotClearMeasuresTriggered()

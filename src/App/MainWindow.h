@@ -111,6 +111,15 @@ protected:
 
     //! Remembers the frame rectangle, or the client rectangle of a frameless window.
     void storeGeometry();
+    /*!
+     * What a mode action's check asks for: checked switches the view to \a mode; unchecked goes
+     * back to the normal mode when \a mode is the one the view last reported, and does nothing
+     * otherwise. Nothing while the checks are being brought in step with the view. The actions
+     * connect their triggers, not their checks, so nothing in the program calls it.
+     */
+    void applyModeCheck(ManipulationMode mode, bool checked);
+    //! Switches the view to \a mode: the one switch the mode actions go through.
+    void applyManipulationMode(ManipulationMode mode);
     //! The actions of the tool bar and the context menu.
     void createActions();
     //! One action, child of the window, with its tool tip "text (shortcut)".

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
@@ -31,6 +32,22 @@ protected:
         for (QAction* action : menu->actions())
             entries << (action->isSeparator() ? QStringLiteral("-")
                                               : action->text() + (action->isChecked() ? "*" : ""));
+    }
+};
+
+// Reaches the window's mode operations that no action connects.
+class ModeWindow : public MainWindow
+{
+public:
+    using MainWindow::applyManipulationMode;
+    using MainWindow::applyModeCheck;
+
+    QAction* action(const QString& text) const
+    {
+        for (QAction* a : actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
     }
 };
 
@@ -67,6 +84,9 @@ private Q_SLOTS:
     void modeShortcuts_data();
     void modeShortcuts();
     void toolbarToggle();
+    void modeChecks_data();
+    void modeChecks();
+    void modeChecksWhileFollowingTheView();
     void clearTraceOnce();
     void frameRateKey();
 
@@ -166,6 +186,61 @@ void TestMainWindowActions::modeShortcuts()
     const int indices[] = {0, 1, 3, 4, 5};
     for (int m = 0; m < 5; ++m)
         QCOMPARE(window.entries[indices[m]].endsWith('*'), m == mode);
+}
+
+void TestMainWindowActions::modeChecks_data()
+{
+    QTest::addColumn<int>("from"); // the view's mode before
+    QTest::addColumn<int>("mode"); // the mode of the check
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<int>("after"); // the view's mode after
+    QTest::newRow("checked switches to its mode") << 0 << 3 << true << 3;
+    QTest::newRow("checked again keeps the mode") << 2 << 2 << true << 2;
+    QTest::newRow("the current mode unchecked: back to normal") << 4 << 4 << false << 0;
+    QTest::newRow("another mode unchecked changes nothing") << 4 << 2 << false << 4;
+    QTest::newRow("normal unchecked while normal stays normal") << 0 << 0 << false << 0;
+}
+
+void TestMainWindowActions::modeChecks()
+{
+    QFETCH(int, from);
+    QFETCH(int, mode);
+    QFETCH(bool, checked);
+    QFETCH(int, after);
+    ModeWindow window;
+    start(window);
+    window.applyManipulationMode(Orbiscan::App::ManipulationMode(from));
+    QCOMPARE(int(window.worldView_->manipulationMode()), from);
+    window.applyModeCheck(Orbiscan::App::ManipulationMode(mode), checked);
+    QCOMPARE(int(window.worldView_->manipulationMode()), after);
+    // The check marks follow the view.
+    const char* texts[] = {"Normal Mode", "Create Points", "Single Measure", "Chained Measures", "Central Measures"};
+    for (int m = 0; m < 5; ++m)
+        QCOMPARE(window.action(QString::fromLatin1(texts[m]))->isChecked(), m == after);
+}
+
+// While the window brings the checks in step with a mode the view reports, a check change
+// switches nothing.
+void TestMainWindowActions::modeChecksWhileFollowingTheView()
+{
+    ModeWindow window;
+    start(window);
+    QAction* single = window.action(QStringLiteral("Single Measure"));
+    QAction* chained = window.action(QStringLiteral("Chained Measures"));
+    connect(single, &QAction::toggled, &window,
+            [&window](bool on) { window.applyModeCheck(Orbiscan::App::SingleMeasureMode, on); });
+    connect(chained, &QAction::toggled, &window,
+            [&window](bool on) { window.applyModeCheck(Orbiscan::App::ChainedMeasureMode, on); });
+    QSignalSpy reports(window.worldView_, &Orbiscan::App::WorldView::sigManipulationModeChanged);
+    window.worldView_->setManipulationMode(Orbiscan::App::SingleMeasureMode);
+    window.worldView_->setManipulationMode(Orbiscan::App::ChainedMeasureMode);
+    QCOMPARE(int(window.worldView_->manipulationMode()), int(Orbiscan::App::ChainedMeasureMode));
+    QCOMPARE(reports.count(), 2);
+    QVERIFY(chained->isChecked());
+    QVERIFY(!single->isChecked());
+    // Outside that, the same check change does switch.
+    single->setChecked(true);
+    QCOMPARE(int(window.worldView_->manipulationMode()), int(Orbiscan::App::SingleMeasureMode));
 }
 
 void TestMainWindowActions::toolbarToggle()
