@@ -194,6 +194,8 @@ private Q_SLOTS:
     void trackedStarsAreRestored();
     void createROI_data();
     void createROI();
+    void createdRegionLiesAtItsPoints_data();
+    void createdRegionLiesAtItsPoints();
     void regionSwitches();
     void stationSwitches();
 };
@@ -592,6 +594,48 @@ void TestProjectScene::createROI()
     QVERIFY(!regionShown(roi));
     scene.project->slotEnableAllROI(QStringLiteral("Earth"), true);
     QVERIFY(regionShown(roi));
+}
+
+void TestProjectScene::createdRegionLiesAtItsPoints_data()
+{
+    // Each text is "latitude,longitude"; the region's outline runs through every point, in order.
+    QTest::addColumn<QStringList>("coordinates");
+    QTest::newRow("longitude above 90") << QStringList{"10,120", "20,130", "10,130"};
+    QTest::newRow("south and west") << QStringList{"-35,-100", "-30,-95", "-40,-95"};
+    QTest::newRow("both below 90: order matters") << QStringList{"10,20", "20,30", "10,30"};
+}
+
+void TestProjectScene::createdRegionLiesAtItsPoints()
+{
+    QFETCH(QStringList, coordinates);
+    SceneProject scene;
+    scene.init();
+    scene.project->slotEnableAllROI(QStringLiteral("Earth"), true);
+    scene.project->slotCreateROI(QStringLiteral("Zone"), QStringLiteral("Earth"), coordinates, scene.scene.get(),
+                                 scene.updater.get());
+    // As the controller does after the creation.
+    scene.updater->updateOnProjectionChanged(at("2024-01-01T00:00:00"));
+    QCOMPARE(scene.earth->getROIs().size(), 1);
+    auto* roi = dynamic_cast<Carto::ROI*>(scene.earth->getROIs().first());
+    QVERIFY(roi && !roi->isInvalid());
+    QCOMPARE(roi->getItems().size(), 1);
+    const QList<QPolygonF> polygons = roi->getItems().first()->getPolygons();
+    QCOMPARE(polygons.size(), 1);
+    const QPolygonF& outline = polygons.first();
+    QVERIFY(outline.size() >= coordinates.size());
+    for (int i = 0; i < coordinates.size(); ++i) {
+        const QStringList parts = coordinates.at(i).split(QLatin1Char(','));
+        const QPointF expected =
+            Geometry::currentProjection->project(Geometry::GeoCoord(parts.at(0).toDouble(), parts.at(1).toDouble()));
+        QVERIFY2(QLineF(outline.at(i), expected).length() < 1e-6,
+                 qPrintable(QStringLiteral("point %1 (%2) drawn at (%3, %4), not at (%5, %6)")
+                                .arg(i)
+                                .arg(coordinates.at(i))
+                                .arg(outline.at(i).x())
+                                .arg(outline.at(i).y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
 }
 
 void TestProjectScene::regionSwitches()
