@@ -331,6 +331,7 @@ private Q_SLOTS:
     void slotsByHitMissAndKind();
     void allStationSwitches();
     void allPOIThenOne();
+    void allPOITextLeavesTheIcons();
     void subEntityPointOfAStation();
     void stationLinkSwitchesNeedBothEnds();
     void stationLinkTexts();
@@ -663,6 +664,44 @@ void TestProjectStations::allPOIThenOne()
     // The icon colour reaches the points of that set only.
     scene.project->slotChangePOIIconColor(QStringLiteral("Earth|Cities"), QColor(Qt::green));
     scene.project->slotChangePOIIconColor(QStringLiteral("Earth|Kourou"), QColor(Qt::green));
+}
+
+// "AllPoiTextVisible" switches the labels of a body's points, never their icons.
+void TestProjectStations::allPOITextLeavesTheIcons()
+{
+    StationScene scene;
+    scene.init();
+    scene.update();
+    QList<Carto::POI*> sets{scene.named<Carto::POI>(QStringLiteral("Earth|Cities")),
+                            scene.named<Carto::POI>(QStringLiteral("Earth|Capes"))};
+    auto count = [&sets](bool labels) {
+        int n = 0;
+        for (Carto::POI* poi : sets)
+            for (const Carto::POI::Point& point : poi->points())
+                n += point.item && (labels ? labelShown(point.item) : point.item->isVisible()) ? 1 : 0;
+        return n;
+    };
+    const int points = sets.at(0)->points().size() + sets.at(1)->points().size();
+    QCOMPARE(points, 3);
+    scene.project->slotEnableAllPOI(QStringLiteral("Earth"), true);
+    scene.project->slotEnableAllPOIText(QStringLiteral("Earth"), true);
+    for (const char* name : {"Earth|Cities", "Earth|Capes"}) {
+        scene.project->slotEnablePOI(QString::fromLatin1(name), true);
+        scene.project->slotEnablePOIText(QString::fromLatin1(name), true);
+    }
+    scene.update();
+    QCOMPARE(count(false), points);
+    QCOMPARE(count(true), points);
+
+    scene.project->slotEnableAllPOIText(QStringLiteral("Earth"), false);
+    scene.update();
+    QCOMPARE(count(true), 0);
+    QCOMPARE(count(false), points);
+
+    scene.project->slotEnableAllPOIText(QStringLiteral("Earth"), true);
+    scene.update();
+    QCOMPARE(count(true), points);
+    QCOMPARE(count(false), points);
 }
 
 void TestProjectStations::subEntityPointOfAStation()
