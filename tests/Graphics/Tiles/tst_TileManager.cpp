@@ -11,6 +11,7 @@
 #include <MyException.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -93,6 +94,7 @@ private slots:
     void parentFallback();
     void missingLevelZeroShowsNothing();
     void evictionCounting();
+    void evictionKeepsLevelZero();
     void failedDownloadIsAskedAgain();
 };
 
@@ -299,6 +301,44 @@ void tst_TileManager::evictionCounting()
     QCOMPARE(f.manager->findTile(3, 0, 0)->getState(), int(AbstractTile::TO_LOAD));
     QVERIFY(!f.manager->findTile(3, 0, 0)->getNext());
     Q_UNUSED(shown)
+}
+
+// The level-0 tiles stand in for every missing tile below them: eviction never unloads them,
+// even when they are the least recently used and not shown.
+void tst_TileManager::evictionKeepsLevelZero()
+{
+    QTemporaryDir dir;
+    QVERIFY(TilePyramid::writePyramid(dir.path(), 3, 64));
+    // Levels 1 and 2 are missing, and the east half of level 3.
+    QVERIFY(QDir(dir.filePath(QStringLiteral("level1"))).removeRecursively());
+    QVERIFY(QDir(dir.filePath(QStringLiteral("level2"))).removeRecursively());
+    for (int column = 8; column < 16; ++column)
+        for (int row = 0; row < 8; ++row)
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("level3/tx_%1_%2.png").arg(column).arg(row))));
+    Fixture f(dir.path());
+    const double cost = double(AbstractTile::memoryCostOf(64));
+
+    // The whole map at level 0: both tiles load.
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(1.99, 0.99), 0, false);
+    QTRY_COMPARE(f.loadedCount(), 2);
+    // Then a corner of level 3 under a ceiling of three tiles, shown twice: the second paint
+    // finds six tiles loaded and evicts down to nothing it may unload.
+    f.manager->setMemoryLimits(3 * cost, 0.0);
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.2, 0.2), 3, false);
+    QTRY_COMPARE(f.loadedCount(), 6);
+    f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.2, 0.2), 3, false);
+    for (uint column = 0; column < 2; ++column) {
+        AbstractTile* tile = f.manager->findTile(0, column, 0);
+        QCOMPARE(tile->getState(), int(AbstractTile::LOADED));
+        QVERIFY(tile->getItem());
+    }
+    QCOMPARE(f.manager->getMemoryCost(), f.withItemCount() * cost);
+
+    // Where level 3 is missing, the level-0 tile shows at once in its place.
+    f.manager->displayTiles(QPointF(1.6, 0.1), QPointF(1.7, 0.2), 3, false);
+    AbstractTile* standIn = f.manager->findTile(0, 1, 0);
+    QVERIFY(f.manager->getDisplayedItems().contains(standIn->getItem()));
+    QVERIFY(standIn->getItem()->isVisible());
 }
 
 void tst_TileManager::failedDownloadIsAskedAgain()
