@@ -14,22 +14,7 @@
 namespace {
 
 using namespace ProgramMission;
-
-//! Small bright spots on a dark sky: pixels brighter than their surroundings 3 pixels away.
-int brightSpots(const QImage& image)
-{
-    int count = 0;
-    for (int y = 3; y < image.height() - 3; ++y)
-        for (int x = 3; x < image.width() - 3; ++x) {
-            const int v = qGray(image.pixel(x, y));
-            if (v < 90)
-                continue;
-            if (qGray(image.pixel(x - 3, y)) < v / 2 && qGray(image.pixel(x + 3, y)) < v / 2 &&
-                qGray(image.pixel(x, y - 3)) < v / 2 && qGray(image.pixel(x, y + 3)) < v / 2)
-                ++count;
-        }
-    return count;
-}
+using ProgramRun::brightSpots;
 
 } // namespace
 

@@ -82,6 +82,22 @@ inline bool colourNear(const QImage& image, const QPointF& at, const QColor& col
  * directory): \a name.actual.png as taken, and \a name.diff.png with the checked places ringed
  * in red over a faded copy. Returns the path of the second.
  */
+//! Small bright spots on a dark sky (stars): pixels brighter than their surroundings 3 pixels away.
+inline int brightSpots(const QImage& image)
+{
+    int count = 0;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const int v = qGray(image.pixel(x, y));
+            if (v < 90)
+                continue;
+            if (qGray(image.pixel(x - 3, y)) < v / 2 && qGray(image.pixel(x + 3, y)) < v / 2 &&
+                qGray(image.pixel(x, y - 3)) < v / 2 && qGray(image.pixel(x, y + 3)) < v / 2)
+                ++count;
+        }
+    return count;
+}
+
 inline QString keepFailure(const QImage& shot, const QString& name, const QVector<QPointF>& places)
 {
     QDir().mkpath(RenderCheck::failureDirectory());
