@@ -1,7 +1,5 @@
 #include "Geometry/ProjectableDirection.h"
 
-#include "Geometry/GeometricalPath.h"
-
 namespace Orbiscan {
 namespace Geometry {
 
@@ -14,9 +12,8 @@ ProjectableDirection::~ProjectableDirection() = default;
 
 SceneCoord ProjectableDirection::getScenePosition() const
 {
-    // Taken afresh at each call: a track brings the nodes on the way to each of its instants.
-    const GeometricalPath path(translation_.getParent());
-    return toScene(path.transformDirection(translation_.getOffset()));
+    // Read afresh at each call: a track brings the nodes on the way to each of its instants.
+    return toScene(translation_.directionToRoot(translation_.getOffset()));
 }
 
 } // namespace Geometry

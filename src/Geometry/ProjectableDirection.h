@@ -19,7 +19,7 @@ public:
 
     /*!
      * The direction turned into the root frame, in the scene.
-     * \throws MyException "Error in geometrical tree" when the parent is not linked to the root
+     * \throws MyException "Unlinked transformation" when the frame is not linked to the root
      */
     SceneCoord getScenePosition() const override;
 };

@@ -45,5 +45,24 @@ QVector3D Transform::toRoot(const QVector3D& point) const
     return p;
 }
 
+QVector3D Transform::directionToRoot(const QVector3D& direction) const
+{
+    // The node's axes in the root frame, gathered node by node as toRoot does for points.
+    QQuaternion axes;
+    const Transform* node = this;
+    while (!node->root_) {
+        if (node->child_ != nullptr) {
+            node = node->child_;
+            axes = node->inverseTransformOrientation(axes);
+        } else if (node->parent_ != nullptr) {
+            axes = node->transformOrientation(axes);
+            node = node->parent_;
+        } else {
+            throw MyException(QStringLiteral("Unlinked transformation"));
+        }
+    }
+    return axes.rotatedVector(direction);
+}
+
 } // namespace Geometry
 } // namespace Orbiscan

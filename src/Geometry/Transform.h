@@ -57,6 +57,11 @@ public:
 
     //! A point of this node's frame in the root frame; throws MyException when unlinked.
     QVector3D toRoot(const QVector3D& point) const;
+    /*!
+     * A direction of this node's frame in the root frame, by the same walk as toRoot: turned by
+     * the rotations on the way, never moved by the translations. Throws as toRoot.
+     */
+    QVector3D directionToRoot(const QVector3D& direction) const;
 
 private:
     bool root_ = false;

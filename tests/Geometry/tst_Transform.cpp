@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 
 using namespace Orbiscan::Geometry;
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void nodeOperations();
     void toRoot_data();
     void toRoot();
+    void directionToRoot_data();
+    void directionToRoot();
     void setAsRootLinksAncestorsAndReturnsTop();
     void setAsRootTwiceChangesNothing();
     void reRootingKeepsEarlierLinks();
@@ -161,11 +165,55 @@ void TestTransform::reRootingKeepsEarlierLinks()
     QVERIFY(fuzzyEqual(tree.q.toRoot(QVector3D(0, 0, 0)), QVector3D(-1, 0, 0)));
 }
 
+void TestTransform::directionToRoot_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QVector3D>("direction");
+    QTest::addColumn<QVector3D>("expected");
+
+    QTest::newRow("root node keeps a direction") << "R"
+                                                 << "R" << QVector3D(3, 4, 5) << QVector3D(3, 4, 5);
+    QTest::newRow("up through a shift and a turn: turned only") << "R"
+                                                                << "U" << QVector3D(1, 0, 0) << QVector3D(0, 1, 0);
+    QTest::newRow("far away, the shifts add nothing") << "R"
+                                                      << "T" << QVector3D(1e10f, 0, 0) << QVector3D(0, 1e10f, 0);
+    QTest::newRow("root at the leaf: the top descends through the turn")
+        << "T"
+        << "R" << QVector3D(1, 0, 0) << QVector3D(0, -1, 0);
+    QTest::newRow("root at the leaf: the sibling climbs then descends")
+        << "T"
+        << "S" << QVector3D(0, 1, 0) << QVector3D(1, 0, 0);
+    QTest::newRow("root in the middle: the sibling's axis about the turn's axis")
+        << "Q"
+        << "S" << QVector3D(0, 0, 1) << QVector3D(0, 0, 1);
+}
+
+void TestTransform::directionToRoot()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, from);
+    QFETCH(QVector3D, direction);
+    QFETCH(QVector3D, expected);
+
+    GeometricalTree tree;
+    tree.node(root)->setAsRoot();
+    const QVector3D result = tree.node(from)->directionToRoot(direction);
+    QVERIFY2(fuzzyEqual(result / std::max(1.0f, expected.length()), expected / std::max(1.0f, expected.length())),
+             qPrintable(QString("got (%1, %2, %3)").arg(result.x()).arg(result.y()).arg(result.z())));
+}
+
 void TestTransform::unlinkedNodeThrows()
 {
     Translation lonely;
     try {
         lonely.toRoot(QVector3D(1, 0, 0));
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(), QString("Unlinked transformation"));
+    }
+    try {
+        lonely.directionToRoot(QVector3D(1, 0, 0));
         QFAIL("no exception");
     } catch (const MyException& e) {
         QCOMPARE(e.getText(), QString("Unlinked transformation"));
