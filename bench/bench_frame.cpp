@@ -132,11 +132,14 @@ QString demoPart(const QString& from, const QString& to)
     return text.mid(start, end + to.size() - start) + QLatin1Char('\n');
 }
 
-// The demo's Sun, and its Earth up to its layers with their data paths made absolute.
+// The demo's Sun, and its Earth up to its layers, with the layers the figures were measured
+// with: the built-in picture under the local tile pyramid of the fetched imagery.
 QString demoSkyAndEarth()
 {
-    QString earth = demoPart(QStringLiteral("<body name=\"Earth\""), QStringLiteral("</layers>"));
-    earth.replace(QStringLiteral("path=\"data/NaturalEarthII/"), QStringLiteral("path=\"" ORBISCAN_NE2_DIR "/"));
+    QString earth = demoPart(QStringLiteral("<body name=\"Earth\""), QStringLiteral("<layers>"));
+    earth += QStringLiteral("      <builtin name=\"Natural Earth II\" projection=\"Equirectangular\"/>\n"
+                            "      <localTiles name=\"Natural Earth II tiles\" path=\"" ORBISCAN_NE2_DIR
+                            "/local\" projection=\"Equirectangular\"/>\n    </layers>\n");
     return QStringLiteral("<sky>\n") + demoPart(QStringLiteral("<sun "), QStringLiteral("</sun>")) +
            QStringLiteral("</sky>\n") + earth;
 }

@@ -135,9 +135,10 @@ def write_geographic(name):
 
 
 def write_colors(name):
+    """LEO's track colours by time: none of them is the colour of another track of the project."""
     with open(os.path.join(OUT, name), "w") as f:
         f.write("WUX_COLOR_VERS = 1.0\n")
-        for hour, rgb in [(0, "0 255 0"), (6, "255 255 0"), (12, "255 128 0"), (18, "255 0 255")]:
+        for hour, rgb in [(0, "0 255 0"), (6, "0 255 255"), (12, "160 96 255"), (18, "255 200 120")]:
             f.write(f"{stamp(hour * 3600)} {rgb} 255\n")
 
 
@@ -169,7 +170,9 @@ def main():
         "geo.oem": ("GEO", "EARTH", MU_EARTH, (42164.0, 0.0002, rad(0.05), rad(0.0), rad(0.0), rad(-30.0))),
         "lunar.oem": ("LUNAR", "MOON", MU_MOON, (1837.4, 0.01, rad(85.0), rad(20.0), rad(0.0), rad(0.0))),
         "debris-1.oem": ("DEBRIS-1", "EARTH", MU_EARTH, (7178.0, 0.01, rad(74.0), rad(200.0), rad(10.0), rad(0.0))),
-        "debris-2.oem": ("DEBRIS-2", "EARTH", MU_EARTH, (7188.0, 0.012, rad(74.1), rad(200.5), rad(10.0), rad(0.4))),
+        # The second piece trails the first by 40 degrees along nearly the same orbit, so that
+        # the two are apart (with their labels) in every view.
+        "debris-2.oem": ("DEBRIS-2", "EARTH", MU_EARTH, (7188.0, 0.012, rad(74.1), rad(200.5), rad(10.0), rad(-40.0))),
     }
     for name, (obj, centre, mu, el) in orbits.items():
         write_oem(name, obj, centre, mu, el)
@@ -179,12 +182,15 @@ def main():
     write_events("events.txt", "Earth|LEO")
     write_table("cities.txt", "WUX_POI_VERS", [
         (48.8566, 2.3522, '"Paris"'), (40.7128, -74.0060, '"New York"'), (35.6762, 139.6503, '"Tokyo"'),
-        (-33.8688, 151.2093, '"Sydney"'), (-22.9068, -43.1729, '"Rio de Janeiro"'), (5.1597, -52.6503, '"Kourou"')])
+        (-33.8688, 151.2093, '"Sydney"'), (-22.9068, -43.1729, '"Rio de Janeiro"'), (-1.2864, 36.8172, '"Nairobi"')])
     write_table("amazon.txt", "WUX_ROI_VERS", [(-2, -72), (2, -62), (-1, -52), (-8, -50), (-12, -60), (-8, -72)])
     write_table("route.txt", "WUX_ROI_VERS", [(51.5, -0.1), (48.9, 2.3), (45.5, 9.2), (41.9, 12.5)])
     write_table("zone.txt", "WUX_MASK_VERS", [(10, 10), (10, 30), (25, 30), (25, 10)])
-    write_table("limit.txt", "WUX_MASK_VERS", [(-10, -20), (0, -10), (-5, 0), (5, 10)])
-    write_table("targets.txt", "WUX_MASK_VERS", [(30, 45, '"Target A"'), (20, 120, '"Target B"'), (60, 250, '"Target C"')])
+    # The masks belong to Kourou's antenna: elevation and azimuth in degrees, as the zenith view
+    # draws them. The limit is a skyline to the west, the zone a sector kept clear; azimuths
+    # run from -180 to 180.
+    write_table("limit.txt", "WUX_MASK_VERS", [(8, -160), (12, -130), (6, -100), (10, -70), (5, -40)])
+    write_table("targets.txt", "WUX_MASK_VERS", [(30, 45, '"Target A"'), (20, 120, '"Target B"'), (60, -110, '"Target C"')])
     stars = os.path.join(ROOT, "tests", "data", "catalog", "Stars", "WUX_Hipparcos.txt")
     with open(stars) as src, open(os.path.join(OUT, "stars.txt"), "w") as dst:
         for k, line in enumerate(src):

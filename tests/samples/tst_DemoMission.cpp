@@ -131,7 +131,7 @@ void TestDemoMission::everyViewStarts_data()
     QTest::newRow("polar map") << 3 << int(Orbiscan::Carto::SurfaceMode) << everyStation;
     QTest::newRow("zenith view of Kourou")
         << 4 << int(Orbiscan::Carto::ZenithMode) << QStringList{"Kourou-LEO", "Kourou-Polar"};
-    QTest::newRow("sky from LEO") << 5 << int(Orbiscan::Carto::SkyMode) << QStringList();
+    QTest::newRow("sky from Polar") << 5 << int(Orbiscan::Carto::SkyMode) << QStringList();
 }
 
 // The whole start-up of each view on the demo mission: the scene is built from the project
