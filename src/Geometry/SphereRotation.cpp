@@ -61,16 +61,6 @@ SphereRotation::SphereRotation(const QQuaternion& rotation)
     }
 }
 
-GeoCoord SphereRotation::rotate(const GeoCoord& geo) const
-{
-    return toGeoCoord(rotateVector(unitVector(geo)));
-}
-
-GeoCoord SphereRotation::rotateBack(const GeoCoord& geo) const
-{
-    return toGeoCoord(rotateVectorBack(unitVector(geo)));
-}
-
 QVector3D SphereRotation::rotateVector(const QVector3D& v) const
 {
     return QVector3D(m_[0][0] * v.x() + m_[0][1] * v.y() + m_[0][2] * v.z(),

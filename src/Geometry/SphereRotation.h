@@ -25,11 +25,6 @@ public:
     //! The rotation of a unit quaternion (normalised here, so any non-zero one will do).
     explicit SphereRotation(const QQuaternion& rotation);
 
-    //! The point turned by the rotation.
-    GeoCoord rotate(const GeoCoord& geo) const;
-    //! The point turned back by the inverse rotation.
-    GeoCoord rotateBack(const GeoCoord& geo) const;
-
     //! A vector turned by the rotation.
     QVector3D rotateVector(const QVector3D& v) const;
     //! A vector turned back by the inverse rotation.
