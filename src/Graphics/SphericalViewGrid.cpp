@@ -80,24 +80,33 @@ void SphericalViewGrid::drawGreatCircles(QPainter* painter, const QGraphicsView*
                                          const QPen& pen) const
 {
     painter->setPen(pen);
-    for (const QPolygon& piece : sampleCurve(view, curve))
-        painter->drawPolyline(piece);
+    for (const QPolygon& piece : sampleCurve(view, curve)) {
+        // A piece of one pixel (the curve pinned to the rim) would draw nothing.
+        if (piece.size() > 2 || piece[0] != piece[1])
+            painter->drawPolyline(piece);
+    }
+}
+
+QVector<SphericalViewGrid::GridCurve> SphericalViewGrid::gridCurves()
+{
+    QVector<GridCurve> result;
+    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
+        const double r = circleSpacing * k;
+        result.append(GridCurve{[r](double t) { return Geometry::GeoCoord(180.0 * t - 90.0, r); }, isMajorCircle(k)});
+    }
+    // Elevations past 90 lie beyond the zenith: two half circles make each whole circle.
+    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
+        const double r = circleSpacing * k;
+        result.append(GridCurve{[r](double t) { return Geometry::GeoCoord(r, 180.0 * t - 90.0); }, isMajorCircle(k)});
+    }
+    return result;
 }
 
 QVector<SphericalViewGrid::Curve> SphericalViewGrid::curves(const QGraphicsView* view) const
 {
     QVector<Curve> result;
-    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
-        const double r = circleSpacing * k;
-        result.append(Curve{sampleCurve(view, [r](double t) { return Geometry::GeoCoord(180.0 * t - 90.0, r); }),
-                            isMajorCircle(k)});
-    }
-    // Elevations past 90 lie beyond the zenith: two half circles make each whole circle.
-    for (int k = 0; circleSpacing * k < lastCircle; ++k) {
-        const double r = circleSpacing * k;
-        result.append(Curve{sampleCurve(view, [r](double t) { return Geometry::GeoCoord(r, 180.0 * t - 90.0); }),
-                            isMajorCircle(k)});
-    }
+    for (const GridCurve& grid : gridCurves())
+        result.append(Curve{sampleCurve(view, grid.curve), grid.major});
     return result;
 }
 
@@ -146,14 +155,8 @@ void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     const QTransform saved = painter->worldTransform();
     painter->setWorldTransform(QTransform());
     painter->setRenderHint(QPainter::Antialiasing, false);
-    for (const Curve& curve : curves(view)) {
-        painter->setPen(curve.major ? mainPen_ : lightPen_);
-        // A piece of one pixel (the curve pinned to the rim) would draw nothing.
-        for (const QPolygon& piece : curve.pieces) {
-            if (piece.size() > 2 || piece[0] != piece[1])
-                painter->drawPolyline(piece);
-        }
-    }
+    for (const GridCurve& grid : gridCurves())
+        drawGreatCircles(painter, view, grid.curve, grid.major ? mainPen_ : lightPen_);
     painter->setPen(mainPen_);
     for (const Label& label : elevationLabels(view, painter->fontMetrics()))
         painter->drawText(label.at, label.text);

@@ -43,10 +43,19 @@ public:
     //! A curve of the sky: the geographic point at parameter t of [0, 1].
     using GeoCurve = std::function<Geometry::GeoCoord(double t)>;
 
+    //! One grid curve as the sky curve it follows.
+    struct GridCurve
+    {
+        GeoCurve curve;
+        bool major;
+    };
+
     explicit SphericalViewGrid(Geometry::Projection* projection);
     ~SphericalViewGrid() override;
 
-    //! The azimuth circles, then the elevation circles, as the next paint draws them.
+    //! The azimuth circles, then the elevation circles, on the sky.
+    static QVector<GridCurve> gridCurves();
+    //! The same curves as the next paint draws them.
     QVector<Curve> curves(const QGraphicsView* view) const;
     //! The elevation labels (ending at their point) for text measured by \a metrics.
     QVector<Label> elevationLabels(const QGraphicsView* view, const QFontMetrics& metrics) const;
@@ -55,7 +64,7 @@ public:
 
     //! The curve sampled as the great-circle paths are (90 steps, refined), in viewport pixels.
     QVector<QPolygon> sampleCurve(const QGraphicsView* view, const GeoCurve& curve) const;
-    //! Draws the sampled curve with \a pen.
+    //! Draws the sampled curve with \a pen; the paint draws every grid curve with it.
     void drawGreatCircles(QPainter* painter, const QGraphicsView* view, const GeoCurve& curve, const QPen& pen) const;
 
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
