@@ -147,6 +147,25 @@ QVector<SphericalViewGrid::Label> SphericalViewGrid::azimuthLabels(const QGraphi
     return labels;
 }
 
+QVector<SphericalViewGrid::Label> SphericalViewGrid::drawnLabels(const QGraphicsView* view,
+                                                                 const QFontMetrics& metrics) const
+{
+    // A projection that pins what lies beyond its field to the rim gives every label there the
+    // rim's text and place: one of them stands for all, instead of antialiased text drawn over
+    // itself until it turns bold and blurred.
+    QVector<Label> drawn;
+    for (const QVector<Label>& labels : {elevationLabels(view, metrics), azimuthLabels(view)}) {
+        for (const Label& label : labels) {
+            const bool repeated = std::any_of(drawn.cbegin(), drawn.cend(), [&label](const Label& other) {
+                return other.at == label.at && other.text == label.text;
+            });
+            if (!repeated)
+                drawn.append(label);
+        }
+    }
+    return drawn;
+}
+
 void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* widget)
 {
     QGraphicsView* view = viewToPaintIn(widget, &view_, Q_FUNC_INFO);
@@ -158,9 +177,7 @@ void SphericalViewGrid::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     for (const GridCurve& grid : gridCurves())
         drawGreatCircles(painter, view, grid.curve, grid.major ? mainPen_ : lightPen_);
     painter->setPen(mainPen_);
-    for (const Label& label : elevationLabels(view, painter->fontMetrics()))
-        painter->drawText(label.at, label.text);
-    for (const Label& label : azimuthLabels(view))
+    for (const Label& label : drawnLabels(view, painter->fontMetrics()))
         painter->drawText(label.at, label.text);
     painter->setWorldTransform(saved);
 }

@@ -61,6 +61,9 @@ public:
     QVector<Label> elevationLabels(const QGraphicsView* view, const QFontMetrics& metrics) const;
     //! The azimuth labels (starting at their point).
     QVector<Label> azimuthLabels(const QGraphicsView* view) const;
+    //! The labels the paint draws: the elevation labels, then the azimuth labels, each text at
+    //! each place once.
+    QVector<Label> drawnLabels(const QGraphicsView* view, const QFontMetrics& metrics) const;
 
     //! The curve sampled as the great-circle paths are (90 steps, refined), in viewport pixels.
     QVector<QPolygon> sampleCurve(const QGraphicsView* view, const GeoCurve& curve) const;

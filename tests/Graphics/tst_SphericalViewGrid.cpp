@@ -94,6 +94,8 @@ private slots:
     void elevationCirclesAreCircles();
     void azimuthCirclesRunThroughTheZenith();
     void labelColumnAndRow();
+    void labelsPinnedToTheRimDrawnOnce_data();
+    void labelsPinnedToTheRimDrawnOnce();
     void cardinalLetterOffsets();
     void invalidParentWidget();
     void rendering();
@@ -193,6 +195,50 @@ void tst_SphericalViewGrid::labelColumnAndRow()
         QVERIFY(std::abs(distance(label.at, zenith) - rowRadius) < 1.0);
         QVERIFY2(std::abs(label.point.x() - 30.0) < 1e-4, qPrintable(QString::number(label.point.x(), 'g', 12)));
     }
+}
+
+void tst_SphericalViewGrid::labelsPinnedToTheRimDrawnOnce_data()
+{
+    QTest::addColumn<double>("fieldOfView");
+    QTest::addColumn<bool>("clamped");
+    // The rim lies at elevation 90 - 180 x scale: 44.82 degrees for a field of 90, -0.18 for 180.
+    QTest::newRow("field of 90, pinned to the rim") << 90.0 << true;
+    QTest::newRow("field of 180, pinned to the rim") << 180.0 << true;
+    QTest::newRow("field of 180, pushed off the disc") << 180.0 << false;
+}
+
+// Every label below the shown field is pinned to the same rim point as its neighbours when the
+// projection clamps to the horizon: it is drawn there once, not once for each elevation it stands
+// for (antialiased text drawn over itself grows bold and blurred), and no other label is lost.
+void tst_SphericalViewGrid::labelsPinnedToTheRimDrawnOnce()
+{
+    QFETCH(double, fieldOfView);
+    QFETCH(bool, clamped);
+    SkyView sky;
+    sky.projection.setAperture(fieldOfView / 2.0);
+    sky.projection.setClampToHorizon(clamped);
+    const QFontMetrics metrics(sky.view.font());
+    auto key = [](const SphericalViewGrid::Label& label) {
+        return QStringLiteral("%1 at %2,%3").arg(label.text).arg(label.at.x()).arg(label.at.y());
+    };
+    QStringList drawn;
+    for (const auto& label : sky.grid->drawnLabels(&sky.view, metrics)) {
+        QVERIFY2(!drawn.contains(key(label)), qPrintable(key(label) + QStringLiteral(" twice")));
+        drawn << key(label);
+    }
+    QStringList laidOut;
+    for (const auto& labels : {sky.grid->elevationLabels(&sky.view, metrics), sky.grid->azimuthLabels(&sky.view)}) {
+        QCOMPARE(labels.size(), 36);
+        for (const auto& label : labels) {
+            QVERIFY2(drawn.contains(key(label)), qPrintable(key(label) + QStringLiteral(" not drawn")));
+            if (!laidOut.contains(key(label)))
+                laidOut << key(label);
+        }
+    }
+    QCOMPARE(drawn, laidOut);
+    // Pinned to the rim, the 45-degree circle stands for every elevation below it.
+    if (fieldOfView == 90.0)
+        QVERIFY(drawn.size() < 72);
 }
 
 void tst_SphericalViewGrid::cardinalLetterOffsets()
