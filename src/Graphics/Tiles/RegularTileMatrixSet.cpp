@@ -52,15 +52,26 @@ void RegularTileMatrixSet::initialize(QGraphicsScene* scene, Geometry::Projectio
     emit sigInitialized();
 }
 
+double RegularTileMatrixSet::spanIn(uint level, double sceneHeight)
+{
+    return sceneHeight / std::ldexp(1.0, int(level));
+}
+
+QPointF RegularTileMatrixSet::originIn(const QPair<uint, uint>& tile, uint level, double xOffset, double sceneWidth,
+                                       double sceneHeight)
+{
+    const double span = spanIn(level, sceneHeight);
+    return QPointF(std::fmod(tile.first * span + xOffset, sceneWidth), tile.second * span);
+}
+
 double RegularTileMatrixSet::getTileSpan(uint level) const
 {
-    return sceneHeight() / std::ldexp(1.0, int(level));
+    return spanIn(level, sceneHeight());
 }
 
 QPointF RegularTileMatrixSet::getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const
 {
-    const double span = getTileSpan(level);
-    return QPointF(std::fmod(tile.first * span + xOffset, sceneWidth()), tile.second * span);
+    return originIn(tile, level, xOffset, sceneWidth(), sceneHeight());
 }
 
 QPair<int, int> RegularTileMatrixSet::getTileIndex(const QPointF& point, uint level) const
@@ -77,8 +88,14 @@ QPair<int, int> RegularTileMatrixSet::getTileCount(const QPointF& p1, const QPoi
 
 QPair<QPointF, QPointF> RegularTileMatrixSet::getTileRect(const QPair<uint, uint>& tile, uint level) const
 {
-    const QPointF topLeft = getTileOrigin(tile, level, 0.0);
-    const double span = getTileSpan(level);
+    return tileRectIn(tile, level, sceneWidth(), sceneHeight());
+}
+
+QPair<QPointF, QPointF> RegularTileMatrixSet::tileRectIn(const QPair<uint, uint>& tile, uint level, double sceneWidth,
+                                                         double sceneHeight)
+{
+    const QPointF topLeft = originIn(tile, level, 0.0, sceneWidth, sceneHeight);
+    const double span = spanIn(level, sceneHeight);
     return qMakePair(topLeft, topLeft + QPointF(span, span));
 }
 

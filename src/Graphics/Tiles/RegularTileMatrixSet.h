@@ -29,10 +29,19 @@ public:
 
     //! Top-left and bottom-right scene corners of a tile, unshifted.
     QPair<QPointF, QPointF> getTileRect(const QPair<uint, uint>& tile, uint level) const;
+    /*!
+     * The same over a scene of \a sceneWidth by \a sceneHeight: for a web requester, which asks
+     * for tiles on its own thread from a copy of the scene's size taken on the scene's.
+     */
+    static QPair<QPointF, QPointF> tileRectIn(const QPair<uint, uint>& tile, uint level, double sceneWidth,
+                                              double sceneHeight);
     //! The projection stored by initialize().
     Geometry::Projection* getProjection() const { return projection_; }
 
 private:
+    static double spanIn(uint level, double sceneHeight);
+    static QPointF originIn(const QPair<uint, uint>& tile, uint level, double xOffset, double sceneWidth,
+                            double sceneHeight);
     double sceneWidth() const;
     double sceneHeight() const;
 

@@ -75,10 +75,11 @@ OWS::CRSSortedBounds WMSRequester::tileBox(uint level, uint column, uint row, ui
         *placement = QRect();
     if (!(sceneHeight_ > 0.0) || !(sceneWidth_ > 0.0))
         return OWS::CRSSortedBounds();
-    // The regular set's tile rectangle without its x offset, from the copy of the scene.
-    const double span = sceneHeight_ / std::ldexp(1.0, int(level));
-    const QPointF tl(std::fmod(column * span, sceneWidth_), row * span);
-    const QPointF br = tl + QPointF(span, span);
+    // The regular set's tile rectangle, over the copy of the scene's size.
+    const QPair<QPointF, QPointF> rect =
+        RegularTileMatrixSet::tileRectIn(qMakePair(column, row), level, sceneWidth_, sceneHeight_);
+    const QPointF tl = rect.first;
+    const QPointF br = rect.second;
     const QPointF p1 = crs_.sceneToProjected(tl, sceneBounds_);
     const QPointF p2 = crs_.sceneToProjected(br, sceneBounds_);
     const OWS::CRSSortedBounds whole(p1.x(), p2.y(), p2.x(), p1.y());

@@ -147,6 +147,12 @@ void tst_TileMatrixSet::regularTileRect()
     const QPair<QPointF, QPointF> rect = set.getTileRect(qMakePair(3u, 1u), 2);
     QCOMPARE(rect.first, QPointF(0.75, 0.25));
     QCOMPARE(rect.second, QPointF(1.0, 0.5));
+    // Past the scene's right edge the origin wraps to its left part, as the tile origins do.
+    QCOMPARE(set.getTileRect(qMakePair(9u, 1u), 2), qMakePair(QPointF(0.25, 0.25), QPointF(0.5, 0.5)));
+    // The same rule over a copy of the scene's size, as the WMS requester takes it.
+    QCOMPARE(RegularTileMatrixSet::tileRectIn(qMakePair(3u, 1u), 2, 2.0, 1.0), rect);
+    QCOMPARE(RegularTileMatrixSet::tileRectIn(qMakePair(1u, 0u), 1, 1.0, 1.0),
+             qMakePair(QPointF(0.5, 0.0), QPointF(1.0, 0.5)));
 }
 
 void tst_TileMatrixSet::structuredOrder_data()
