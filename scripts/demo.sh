@@ -20,6 +20,8 @@ project="$PWD/samples/demo/demo-mission.xml"
 commands="$PWD/samples/demo/demo-commands.txt"
 out="$PWD/$build/demo"
 deadline=${DEMO_DEADLINE:-120}
+# Present when the build fetched the imagery, from which the built-in textures are made.
+imagery="$PWD/$build/data/NaturalEarthII/local/level0/tx_0_0.jpg"
 # 21 June 2026, 12:02 UTC, in Julian days from 1950: the first time of the commands.
 start=27930.50138889
 # The last one, 12:22, from which the window's clock runs on.
@@ -126,6 +128,25 @@ send_commands() {
     sync_program
 }
 
+# Takes the screenshot $1 of a view of mode $2 once the program has drawn everything sent before.
+# A map's imagery is decoded in the background: a map's screenshot is taken again until it holds
+# the picture, which makes the file several times larger than one of lines and icons on black
+# (about 1 MB against 150 kB).
+take_screenshot() {
+    local shot=$1 end=$((SECONDS + deadline))
+    while :; do
+        send "CMD SERVICE TakeScreenshot \"$shot\""
+        sync_program
+        if [ "$2" != surface ] || [ ! -f "$imagery" ] || [ "$(stat -c %s "$shot" 2>/dev/null || echo 0)" -gt 400000 ]; then
+            return 0
+        fi
+        if [ "$SECONDS" -ge "$end" ]; then
+            echo "warning: $shot shows no imagery" >&2
+            return 0
+        fi
+    done
+}
+
 # Ends the broker; the program, started with --closeondisconnected, ends with it, and its log
 # closes with the two lines of that road: "Connection error to Broker: The remote host closed the
 # connection" and "Closing application on Broker connection lost".
@@ -176,8 +197,7 @@ for view in "${views[@]}"; do
     program_pid=$!
     if wait_for "$broker_log" "client 1: INIT " 1; then
         send_commands "$mode"
-        send "CMD SERVICE TakeScreenshot \"$shot\""
-        sync_program
+        take_screenshot "$shot" "$mode"
     fi
     finish
     if [ -f "$shot" ]; then
