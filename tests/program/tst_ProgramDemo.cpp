@@ -13,6 +13,7 @@
 #include <QTextStream>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -84,6 +85,28 @@ QPointF inZenithSky(double elevation, double azimuth)
     const double r = ((90.0 - elevation) / 180.0) / 0.501;
     const double a = azimuth * pi / 180.0;
     return QPointF(0.5 + 0.5 * r * std::sin(a), 0.5 - 0.5 * r * std::cos(a));
+}
+
+/*!
+ * The lines of the program's log that the demo does not cause: the platform's (a session without
+ * a runtime directory, the offscreen windows), the program's report on reading the cluster, and
+ * the end of a run, when the broker goes.
+ */
+QStringList linesNotOfTheDemo(const QString& log)
+{
+    static const QStringList others{QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"),
+                                    QStringLiteral("This plugin does not support propagateSizeHints()"),
+                                    QStringLiteral("Importing cluster ('Debris') orbit data : 2 file(s) ..."),
+                                    QStringLiteral("Connection error to Broker: The remote host closed the connection"),
+                                    QStringLiteral("Closing application on Broker connection lost")};
+    QStringList left;
+    for (const QString& line : log.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const bool other = std::any_of(others.cbegin(), others.cend(),
+                                       [&line](const QString& start) { return line.startsWith(start); });
+        if (!other)
+            left << line;
+    }
+    return left;
 }
 
 QPointF middle(const QPointF& a, const QPointF& b)
@@ -185,6 +208,10 @@ void TestProgramDemo::view()
     });
     QVERIFY2(run.finish(&why), qPrintable(why));
     QVERIFY2(!shot.isNull(), qPrintable(run.errors()));
+    // No warning of the demo's own making: layers of another map, events of a satellite the view
+    // cannot show, a switch for an entity the view lacks.
+    const QStringList warnings = linesNotOfTheDemo(run.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
 
     QVector<QPointF> places;
     QStringList faults;
