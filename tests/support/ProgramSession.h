@@ -82,12 +82,14 @@ public:
     void setTime(double hours) { send(QStringLiteral("TIME %1 0").arg(ProgramRun::missionDate(hours), 0, 'f', 8)); }
     /*!
      * Shows what the broker shows of the mission at first: the imagery of each map, the
-     * satellite's icon and the station's. Layers, satellites and stations start hidden.
+     * satellite's icon and the station's. Layers, satellites and stations start hidden; the sky
+     * and zenith views have no layers to show (the program would refuse the lines).
      */
     void showMission()
     {
-        for (const char* layer : {"Natural Earth II", "Natural Earth II (Mercator)", "Natural Earth II (polar)"})
-            send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(QLatin1String(layer)));
+        if (mode != QLatin1String("sky") && mode != QLatin1String("zenith"))
+            for (const char* layer : {"Natural Earth II", "Natural Earth II (Mercator)", "Natural Earth II (polar)"})
+                send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(QLatin1String(layer)));
         send(QStringLiteral("CMD STRUCT SubEntityPointVisible \"Earth|Drifter\" true"));
         send(QStringLiteral("CMD STRUCT AllStationVisible \"Earth\" true"));
         send(QStringLiteral("CMD STRUCT StationVisible \"Earth|Station\" true"));
