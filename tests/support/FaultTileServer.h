@@ -31,16 +31,17 @@ class FaultTileServer : public QObject
 public:
     enum Fault {
         Ok,
-        NotFound,    // 404
-        Gone,        // 410
-        ServerError, // 500
-        Stall,       // never answers
-        Hold,        // answers Ok on release()
-        Garbage,     // 200 with a body that is no image
-        Truncated,   // 200, half the body of its Content-Length, then closes
-        Redirect,    // 302 to another tile's URL
-        HugeImage,   // 200 with a PNG wider than 4096 pixels
-        Oversize     // 200 announcing a 20 MB body, then a few bytes and silence
+        NotFound,     // 404
+        Gone,         // 410
+        ServerError,  // 500
+        Stall,        // never answers
+        Hold,         // answers Ok on release()
+        Garbage,      // 200 with a body that is no image
+        Truncated,    // 200, half the body of its Content-Length, then closes
+        Redirect,     // 302 to the same request under another path of this host
+        RedirectAway, // 302 to the same request on another host name
+        HugeImage,    // 200 with a PNG wider than 4096 pixels
+        Oversize      // 200 announcing a 20 MB body, then a few bytes and silence
     };
 
     FaultTileServer()
@@ -156,6 +157,7 @@ private:
         const QUrl target(QString::fromLatin1(requestLine.at(1)));
         const QUrlQuery query(target);
         requests_ << target.query();
+        currentQuery_ = target.query(QUrl::FullyEncoded);
         open_.insert(socket);
         maximumOpen_ = std::max(maximumOpen_, open_.size());
         auto item = [&query](const char* name) { return query.queryItemValue(QString::fromLatin1(name)); };
@@ -221,11 +223,15 @@ private:
             break;
         }
         case Redirect:
-            socket->write("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(port()) +
-                          "/elsewhere\r\nContent-Type: text/html\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"
+        case RedirectAway: {
+            const QByteArray host = fault == Redirect ? QByteArray("127.0.0.1") : QByteArray("localhost");
+            socket->write("HTTP/1.1 302 Found\r\nLocation: http://" + host + ":" + QByteArray::number(port()) +
+                          "/moved?" + currentQuery_.toLatin1() +
+                          "\r\nContent-Type: text/html\r\nContent-Length: 11\r\nConnection: close\r\n\r\n"
                           "<a>here</a>");
             finish(socket);
             break;
+        }
         case HugeImage:
             reply(socket, "200 OK", "image/png", tilePng(t, 4097));
             break;
@@ -256,6 +262,7 @@ private:
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, QList<int>> tiles_;
     QList<int> current_;
+    QString currentQuery_;
     QSet<QTcpSocket*> open_;
     int maximumOpen_ = 0;
     QList<QPointer<QTcpSocket>> held_;

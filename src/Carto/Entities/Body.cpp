@@ -15,6 +15,7 @@
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/Scene.h"
+#include "Graphics/Tiles/WebRequester.h"
 #include "Layers/GraphicLayer.h"
 #include "Layers/LayerFactory.h"
 
@@ -240,9 +241,17 @@ void Body::createLayers(Graphics::Scene* scene)
     for (int i = layers.size() - 1; i >= 0; --i) {
         const Structure::Layers::Layer* description = layers.at(i);
         try {
-            const QString layerProjection = description->getProjectionName();
-            const bool incompatible =
+            QString layerProjection = description->getProjectionName();
+            bool incompatible =
                 !layerProjection.isEmpty() && layerProjection.compare(projectionName, Qt::CaseInsensitive) != 0;
+            // A web service's pictures show right only on the maps of its reference systems; its
+            // map stays hidden, so it fetches nothing.
+            if (!incompatible && description->getLayerType() == Structure::Layers::Layer::eWMSTileMap &&
+                !Graphics::WebRequester::canDraw(projectionName)) {
+                incompatible = true;
+                if (layerProjection.isEmpty())
+                    layerProjection = QStringLiteral("Equirectangular, Mercator");
+            }
             Layers::GraphicLayer* layer = factory.createGraphicLayer(*description);
             layer->setVisible(false);
             if (incompatible) {

@@ -61,6 +61,11 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
 } // namespace
 
 TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded)
+    : TileManager(mapItem, sceneWidth, source, threaded, true)
+{
+}
+
+TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded, bool active)
     : mapItem_(mapItem)
     , sceneWidth_(sceneWidth)
 {
@@ -68,7 +73,7 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
     if (checkURLValidity(source)) {
         // The web requester installs its tile matrix set once it has read the service.
         tileMode_ = WEB;
-        setUpWebRequester(source, threaded);
+        setUpWebRequester(source, threaded, active);
         return;
     }
     QString path = source;
@@ -94,7 +99,7 @@ TileManager::~TileManager()
     tileTables_.clear();
 }
 
-void TileManager::setUpWebRequester(const QString& url, bool threaded)
+void TileManager::setUpWebRequester(const QString& url, bool threaded, bool active)
 {
     deleteWebRequester();
     const int type = OWS::Requester::getServiceType(url);
@@ -106,6 +111,7 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded)
         throw MyException(QCoreApplication::translate(
             "QObject", "The web service type could not be determined. The service nature (WMS or WMTS) must be "
                        "specified in the URL through the 'SERVICE' query parameter."));
+    webRequester_->setActive(active);
     if (threaded) {
         requesterThread_ = new QThread();
         webRequester_->moveToThread(requesterThread_);
@@ -187,6 +193,12 @@ QPointF TileManager::getTileOrigin(const QPair<uint, uint>& tile, uint level) co
     return tileMatrixSet_->getTileOrigin(tile, level, xOffset_);
 }
 
+void TileManager::setActive(bool active)
+{
+    if (webRequester_)
+        QMetaObject::invokeMethod(webRequester_, "slotSetActive", Q_ARG(bool, active));
+}
+
 void TileManager::setXOffset(double xOffset)
 {
     xOffset_ = xOffset;
@@ -213,6 +225,8 @@ void TileManager::slotWebRequesterInitialized()
 {
     if (webRequester_ && webRequester_->getTileMatrixSet())
         installTileMatrixSet(webRequester_->getTileMatrixSet());
+    if (mapItem_)
+        mapItem_->update();
 }
 
 void TileManager::slotWebTileUnavailable(WebTile* loadingTile)
@@ -262,6 +276,8 @@ void TileManager::displayTile(uint level, uint column, uint row, bool displayOnl
     AbstractTile* tile = getOrCreateTile(level, column, row);
     if (!tile)
         return;
+    if (tileMode_ == WEB)
+        static_cast<WebTile*>(tile)->setWantedGeneration(displayGeneration_.load(std::memory_order_relaxed));
     tile->display(displayOnly, false);
     touch(tile);
 }
@@ -300,6 +316,7 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
     displayedItems_.clear();
     if (!isReady() || level >= uint(tileTables_.size()))
         return;
+    displayGeneration_.fetch_add(1, std::memory_order_relaxed);
 
     const double w = sceneWidth_;
     // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
@@ -416,8 +433,14 @@ void TileManager::slotSetWebLoadedImage(WebTile* loadingTile, QImage image)
 
 void TileManager::slotWebLoadingFailed(WebTile* loadingTile)
 {
-    if (loadingTile)
-        loadingTile->setState(AbstractTile::NEW);
+    // A tile loaded meanwhile (a second request answered) keeps its picture.
+    if (!loadingTile ||
+        (loadingTile->getState() != AbstractTile::LOADING && loadingTile->getState() != AbstractTile::UNAVAILABLE))
+        return;
+    loadingTile->setState(AbstractTile::NEW);
+    // Asked for again at the next display: make sure there is one.
+    if (mapItem_)
+        mapItem_->update();
 }
 
 } // namespace Graphics

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
+
 class QGraphicsItem;
 class QImage;
 class QThread;
@@ -56,6 +58,11 @@ public:
      * of the program's directory). Neither gives the mode INVALID and a warning.
      */
     TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded);
+    /*!
+     * As above; active says whether the map is shown from the start. A web source fetches
+     * nothing while its map is not shown (setActive).
+     */
+    TileManager(QGraphicsItem* mapItem, double sceneWidth, const QString& source, bool threaded, bool active);
     ~TileManager() override;
 
     /*!
@@ -78,6 +85,10 @@ public:
     void setXOffset(double xOffset);
     double getMemoryCost() const { return memoryCost_; }
     uint getLevelCount() const { return levelCount_; }
+    //! How many displayTiles calls there were; read by the requester's thread.
+    quint64 getDisplayGeneration() const { return displayGeneration_.load(std::memory_order_relaxed); }
+    //! Whether the map is shown: a web source fetches its capabilities only then.
+    void setActive(bool active);
     //! The tile of a level at (column, row), or null when it was never displayed.
     AbstractTile* findTile(uint level, uint column, uint row) const;
     const QSet<TileItem*>& getDisplayedItems() const { return displayedItems_; }
@@ -118,7 +129,7 @@ protected slots:
     void slotWebTileUnavailable(Orbiscan::Graphics::WebTile* loadingTile);
 
 private:
-    void setUpWebRequester(const QString& url, bool threaded);
+    void setUpWebRequester(const QString& url, bool threaded, bool active);
     void deleteWebRequester();
     void installTileMatrixSet(TileMatrixSet* set);
     AbstractTile* getOrCreateTile(uint level, uint column, uint row);
@@ -135,6 +146,7 @@ private:
     int tileMode_ = INVALID;
     double xOffset_ = 0.0;
     quint16 levelCount_ = 0;
+    std::atomic<quint64> displayGeneration_{0};
     QString tileDirectory_;
     TileMatrixSet* tileMatrixSet_ = nullptr;
     WebRequester* webRequester_ = nullptr;

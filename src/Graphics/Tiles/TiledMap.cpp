@@ -36,7 +36,8 @@ TiledMap::TiledMap(const QString& source, Geometry::Projection* projection, QGra
     : QGraphicsObject(parent)
     , clock_(&monotonicMs)
 {
-    tileManager_ = new TileManager(this, projection->getWidth(), source, true);
+    // Not shown yet: a web source fetches nothing until it is.
+    tileManager_ = new TileManager(this, projection->getWidth(), source, true, false);
     connect(tileManager_, SIGNAL(sigInitializationDone()), this, SLOT(slotTileManagerInitialized()));
     connect(projection, SIGNAL(sigParametersChanged()), this, SLOT(slotOnProjectionChanged()));
     setZValue(100.0);
@@ -114,6 +115,15 @@ void TiledMap::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     tileManager_->displayTiles(topLeft, bottomRight, level_, displayOnly);
 }
 
+void TiledMap::updateActivity()
+{
+    const bool active = scene() && isVisible();
+    if (active == active_)
+        return;
+    active_ = active;
+    tileManager_->setActive(active);
+}
+
 void TiledMap::slotOnProjectionChanged()
 {
     Geometry::Projection* projection = Geometry::currentProjection;
@@ -139,6 +149,9 @@ QVariant TiledMap::itemChange(GraphicsItemChange change, const QVariant& value)
         }
     } else if (change == ItemSceneHasChanged) {
         slotTileManagerInitialized();
+        updateActivity();
+    } else if (change == ItemVisibleHasChanged) {
+        updateActivity();
     }
     return QGraphicsObject::itemChange(change, value);
 }

@@ -64,6 +64,9 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
+    //! Tells the manager whether the map is shown (in a scene and visible).
+    void updateActivity();
+
     QGraphicsView* view_ = nullptr;
     QMap<float, uint> resolutionToLevel_;
     uint level_ = 0;
@@ -72,6 +75,7 @@ private:
     qint64 settleStartMs_ = -1;
     std::function<qint64()> clock_;
     TileManager* tileManager_ = nullptr;
+    bool active_ = false;
 };
 
 } // namespace Graphics

@@ -4,6 +4,8 @@
 #include "Graphics/Tiles/RegularTileMatrixSet.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include <MyException.h>
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -33,21 +35,118 @@ QString WMSRequester::getCapabilitiesUrl(const QString& url) const
     return WMS::Requester::getUrlForGetCapabilities(url, QString());
 }
 
+QString WMSRequester::serviceName() const
+{
+    return QStringLiteral("%1 (layers '%2')").arg(WebRequester::serviceName(), request1_);
+}
+
+QString WMSRequester::chooseCrs(const WMS::Requester& client, QString& error) const
+{
+    const QStringList names = request1_.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (names.isEmpty()) {
+        error = QStringLiteral("the URL names no layer (LAYERS).");
+        return QString();
+    }
+    // The systems every named layer offers.
+    QStringList offered;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i).trimmed();
+        const auto found = client.layers().constFind(name);
+        if (found == client.layers().cend()) {
+            error = QStringLiteral("the layer '%1' is not described.").arg(name);
+            return QString();
+        }
+        if (i == 0) {
+            offered = found.value();
+        } else {
+            for (int j = offered.size() - 1; j >= 0; --j)
+                if (!found.value().contains(offered.at(j)))
+                    offered.removeAt(j);
+        }
+    }
+    const QString asked = request2_.isEmpty() ? QString() : OWS::CoordinateReferenceSystem::readFullName(request2_);
+    const QStringList systems = referenceSystemsFor(getMapProjection());
+    if (getMapProjection().isEmpty()) {
+        if (asked.isEmpty())
+            error = QStringLiteral("the URL names no reference system (CRS).");
+        else if (!offered.contains(asked))
+            error = QStringLiteral("the layer does not offer %1; it offers %2.")
+                        .arg(asked, offered.join(QStringLiteral(", ")));
+        return error.isEmpty() ? asked : QString();
+    }
+    if (systems.contains(asked) && offered.contains(asked))
+        return asked;
+    for (const QString& system : systems)
+        if (offered.contains(system))
+            return system;
+    error = QStringLiteral("the layer is not drawn: the %1 map shows only %2 without stretching, and the layer offers "
+                           "%3.")
+                .arg(getMapProjection(),
+                     systems.isEmpty() ? QStringLiteral("no web layer") : systems.join(QStringLiteral(", ")),
+                     offered.isEmpty() ? QStringLiteral("no reference system") : offered.join(QStringLiteral(", ")));
+    return QString();
+}
+
 bool WMSRequester::initFromCapabilities(const QString& document)
 {
     try {
         wms_.initFromXml(document);
-        if (wms_.getLayerCRS(crs_, request1_, request2_) != 0)
+        QString error;
+        const QString chosen = chooseCrs(wms_, error);
+        if (chosen.isEmpty() || wms_.getLayerCRS(crs_, request1_, chosen) != 0) {
+            if (error.isEmpty())
+                error = QStringLiteral("the reference system %1 is not supported.").arg(chosen);
+            qWarning().noquote() << QStringLiteral("Could not load the WMS service capabilities description. %1: %2")
+                                        .arg(serviceName(), error);
             return false;
+        }
+        const QString asked = OWS::CoordinateReferenceSystem::readFullName(request2_);
+        if (chosen != asked)
+            qInfo().noquote() << QStringLiteral("%1: the map is asked for in %2, the reference system of the %3 map%4.")
+                                     .arg(serviceName(), chosen, getMapProjection(),
+                                          request2_.isEmpty() ? QString() : QStringLiteral(", not %1").arg(request2_));
         tileMatrixSet_ = new RegularTileMatrixSet(tileSize, levelCount, this);
         // Direct: initialize runs on the GUI thread, and so does the snapshot.
         connect(tileMatrixSet_, &TileMatrixSet::sigInitialized, this, &WMSRequester::takeSceneSnapshot,
                 Qt::DirectConnection);
         return true;
+    } catch (const MyException& exception) {
+        qWarning().noquote() << QStringLiteral("Could not load the WMS service capabilities description. %1: %2")
+                                    .arg(serviceName(), exception.getText());
     } catch (...) {
-        qWarning().noquote() << "Could not load the WMS service capabilities description.";
-        return false;
+        qWarning().noquote()
+            << QStringLiteral("Could not load the WMS service capabilities description. %1").arg(serviceName());
     }
+    return false;
+}
+
+QString WMSRequester::describeCapabilities(const QString& document) const
+{
+    WMS::Requester client;
+    try {
+        client.initFromXml(document);
+    } catch (...) {
+        return QString();
+    }
+    QString error;
+    const QString chosen = chooseCrs(client, error);
+    if (chosen.isEmpty())
+        return QString();
+    return QStringList{request1_, request3_, request4_, chosen}.join(QLatin1Char('\n'));
+}
+
+QString WMSRequester::levelCacheKey(const WebTile* tile) const
+{
+    const QString projection = pyramidProjection_.isEmpty() ? getMapProjection() : pyramidProjection_;
+    return QStringList{QStringLiteral("WMS"),
+                       request1_,
+                       request3_,
+                       request4_,
+                       crs_.identifier(),
+                       projection,
+                       QString::number(tile->getTileSize()),
+                       QString::number(tile->getLevel())}
+        .join(QLatin1Char('\n'));
 }
 
 void WMSRequester::takeSceneSnapshot()
@@ -66,7 +165,7 @@ void WMSRequester::takeSceneSnapshot()
     sceneWidth_ = projection->getWidth();
     sceneHeight_ = projection->getHeight();
     // The pyramid lies over the map, so the same layer on another projection is other tiles.
-    setCacheKeyExtra(projection->getName());
+    pyramidProjection_ = projection->getName();
 }
 
 OWS::CRSSortedBounds WMSRequester::tileBox(uint level, uint column, uint row, uint size, QRect* placement) const

@@ -19,6 +19,11 @@ class RegularTileMatrixSet;
  * The scene's size and the scene positions of the CRS's bounds are taken once, on the GUI
  * thread, when the tile matrix set is initialised; the requester's thread builds every box
  * from that copy and never reads the live projection or scene.
+ *
+ * The map is asked for in the reference system of the map shown (referenceSystemsFor): the
+ * URL's when it is one of those, otherwise the first of those that the layers offer. When they
+ * offer none, the layer is refused with a warning: a map in another system would be drawn
+ * stretched.
  */
 class WMSRequester : public WebRequester
 {
@@ -35,8 +40,15 @@ public:
     TileMatrixSet* getTileMatrixSet() const override;
     QString getCapabilitiesUrl(const QString& url) const override;
     bool initFromCapabilities(const QString& document) override;
+    QString describeCapabilities(const QString& document) const override;
     TileRequest buildTileRequest(WebTile* tile, uint tileSize) override;
     const QString& getImageFormat() const override { return imageFormat; }
+    /*!
+     * "WMS", the layers, styles, format and reference system asked for, the projection the
+     * pyramid lies over, the tile size and the level, one per line.
+     */
+    QString levelCacheKey(const WebTile* tile) const override;
+    QString serviceName() const override;
 
     const OWS::CoordinateReferenceSystem& getCrs() const { return crs_; }
     /*!
@@ -49,6 +61,11 @@ public:
 
 private:
     void takeSceneSnapshot();
+    /*!
+     * The identifier of the reference system to ask the layers in, from a parsed document;
+     * empty with error set when there is none.
+     */
+    QString chooseCrs(const WMS::Requester& client, QString& error) const;
 
     WMS::Requester wms_;
     // Layers, CRS name, styles, format.
@@ -63,6 +80,7 @@ private:
     double sceneWidth_ = 0.0;
     double sceneHeight_ = 0.0;
     std::array<double, 4> sceneBounds_{};
+    QString pyramidProjection_;
 };
 
 } // namespace Graphics

@@ -1,6 +1,9 @@
 #include "Graphics/Tiles/WebRequester.h"
 
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/Projection.h"
 #include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/SharedTileDownloads.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/WebTile.h"
 
@@ -24,23 +27,29 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
 namespace Orbiscan {
 namespace Graphics {
 
-const int WebRequester::maximumDownloads = 8;
+const int WebRequester::maximumDownloads = 6;
 const qint64 WebRequester::maximumBodyBytes = 16 * 1024 * 1024;
 const int WebRequester::maximumImageSide = 4096;
 const int WebRequester::transferTimeoutMs = 20000;
 const QList<int> WebRequester::retryDelaysMs = {500, 1000, 2000, 4000, 8000};
+const int WebRequester::longestCapabilitiesDelayMs = 60000;
 const qint64 WebRequester::cacheBudgetBytes = qint64(512) * 1024 * 1024;
 const qint64 WebRequester::cacheTrimBytes = qint64(400) * 1024 * 1024;
+const QString WebRequester::capabilitiesFileName = QStringLiteral("capabilities.xml");
 
 namespace {
 
 const char* const tooLargeProperty = "orbiscanBodyTooLarge";
+const char* const timedOutProperty = "orbiscanTimedOut";
+const char* const serialProperty = "orbiscanSerial";
+const char* const activityProperty = "orbiscanActivity";
 
 // Qt's error strings repeat the whole URL, keys and passwords included: name the error instead.
 QString errorText(const QNetworkReply* reply)
@@ -69,6 +78,48 @@ QString sanitizedHost(const QString& host)
     return result;
 }
 
+// The messages of an OGC exception report (WMS ServiceExceptionReport, OWS ExceptionReport);
+// empty for any other body.
+QString exceptionReportText(const QByteArray& body)
+{
+    const QByteArray start = body.left(512).trimmed();
+    if (!start.startsWith('<'))
+        return QString();
+    QXmlStreamReader reader(body);
+    if (!reader.readNextStartElement())
+        return QString();
+    const auto root = reader.name();
+    if (root != QLatin1String("ServiceExceptionReport") && root != QLatin1String("ExceptionReport"))
+        return QString();
+    QStringList messages;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        const auto name = reader.name();
+        if (name == QLatin1String("ServiceException") || name == QLatin1String("ExceptionText")) {
+            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+            if (!text.isEmpty())
+                messages << text;
+        }
+    }
+    if (messages.isEmpty())
+        return QStringLiteral("an exception report without a message");
+    // A service may repeat a whole page into the message: a log line stays a line.
+    return messages.join(QStringLiteral("; ")).left(300);
+}
+
+quint64 serialOf(const QNetworkReply* reply)
+{
+    return reply->property(serialProperty).toULongLong();
+}
+
+bool isTileFile(const QFileInfo& file, const QDir& serviceDirectory)
+{
+    // capabilities.xml lies in the service directory itself; tiles lie in level directories.
+    return file.absolutePath() != serviceDirectory.absolutePath();
+}
+
 } // namespace
 
 WebRequester::WebRequester(TileManager* manager, const QString& url)
@@ -77,19 +128,44 @@ WebRequester::WebRequester(TileManager* manager, const QString& url)
     , capabilitiesNetwork_(new QNetworkAccessManager(this))
     , tileNetwork_(new QNetworkAccessManager(this))
     , url_(url)
+    , mapProjection_(Geometry::currentProjection ? Geometry::currentProjection->getName() : QString())
     , transferTimeoutMs_(transferTimeoutMs)
     , budgetBytes_(cacheBudgetBytes)
     , trimBytes_(cacheTrimBytes)
 {
-    setCacheKeyExtra(QString());
+    const QDir root = temporaryDirectory;
+    cacheDirectory_ = QDir(root.filePath(cacheDirectoryName(url_)));
     connect(tileNetwork_, SIGNAL(finished(QNetworkReply*)), this, SLOT(slotProcessTile(QNetworkReply*)));
     connect(capabilitiesNetwork_, SIGNAL(finished(QNetworkReply*)), this,
             SLOT(slotCapabilitiesDownloadFinished(QNetworkReply*)));
 }
 
-WebRequester::~WebRequester() = default;
+WebRequester::~WebRequester()
+{
+    SharedTileDownloads::forget(this);
+}
 
-QString WebRequester::cacheDirectoryName(const QString& url, const QString& extra)
+QStringList WebRequester::referenceSystemsFor(const QString& projectionName)
+{
+    if (projectionName == QLatin1String("Equirectangular"))
+        return {QStringLiteral("CRS:84"), QStringLiteral("EPSG:4326")};
+    if (projectionName == QLatin1String("Mercator"))
+        return {QStringLiteral("EPSG:3857"), QStringLiteral("EPSG:900913"), QStringLiteral("EPSG:3785"),
+                QStringLiteral("EPSG:102100")};
+    return {};
+}
+
+int WebRequester::capabilitiesRetryDelay(int attempt)
+{
+    if (attempt < retryDelaysMs.size())
+        return retryDelaysMs.at(std::max(0, attempt));
+    qint64 delay = retryDelaysMs.last();
+    for (int i = retryDelaysMs.size(); i <= attempt && delay < longestCapabilitiesDelayMs; ++i)
+        delay *= 2;
+    return int(std::min<qint64>(delay, longestCapabilitiesDelayMs));
+}
+
+QString WebRequester::cacheDirectoryName(const QString& url)
 {
     // Upper case first: the item names then match in any case, and values that differ only in
     // case share a directory. The root comes from the URL as given.
@@ -98,16 +174,19 @@ QString WebRequester::cacheDirectoryName(const QString& url, const QString& extr
     QByteArray key = OWS::Requester::getUrlRoot(url).toLocal8Bit();
     for (const char* name : {"LAYERS", "STYLES", "CRS", "FORMAT"})
         key += OWS::Requester::queryItemValue(upper, QString::fromLatin1(name)).toLocal8Bit();
-    key += extra.toLocal8Bit();
     const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex();
     return QStringLiteral("cache.") + host + QLatin1Char('_') + QString::fromLatin1(digest);
 }
 
-void WebRequester::setCacheKeyExtra(const QString& extra)
+QString WebRequester::levelDirectoryName(uint level, const QString& key)
 {
-    const QDir root = temporaryDirectory;
-    cacheDirectory_ = QDir(root.filePath(cacheDirectoryName(url_, extra)));
-    cacheBytes_ = -1;
+    const QByteArray digest = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QStringLiteral("level%1_%2").arg(level).arg(QString::fromLatin1(digest.left(16)));
+}
+
+QString WebRequester::serviceName() const
+{
+    return OWS::Requester::displayUrl(url_);
 }
 
 void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
@@ -116,10 +195,10 @@ void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
     trimBytes_ = std::min(trimBytes, budgetBytes);
 }
 
-QDir WebRequester::levelDirectory(uint level) const
+QDir WebRequester::levelDirectory(const WebTile* tile) const
 {
     QDir dir(cacheDirectory_);
-    const QString name = QStringLiteral("level%1").arg(level);
+    const QString name = levelDirectoryName(tile->getLevel(), levelCacheKey(tile));
     dir.mkpath(name);
     dir.setPath(dir.filePath(name));
     return dir;
@@ -128,10 +207,18 @@ QDir WebRequester::levelDirectory(uint level) const
 QString WebRequester::cacheFilePath(const WebTile* tile) const
 {
     return QStringLiteral("%1/tx_%3_%4.%5")
-        .arg(levelDirectory(tile->getLevel()).absolutePath())
+        .arg(levelDirectory(tile).absolutePath())
         .arg(tile->getColumn())
         .arg(tile->getRow())
         .arg(getImageFormat());
+}
+
+void WebRequester::warnOnce(const QString& key, const QString& text)
+{
+    if (warned_.contains(key))
+        return;
+    warned_.insert(key);
+    qWarning().noquote() << text;
 }
 
 void WebRequester::slotInitialize()
@@ -139,14 +226,24 @@ void WebRequester::slotInitialize()
     requestCapabilities();
 }
 
+void WebRequester::slotSetActive(bool active)
+{
+    active_ = active;
+    if (active && capabilitiesPending_)
+        requestCapabilities();
+}
+
 QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& url)
 {
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
-    // A redirect could lead anywhere; a tile service has no reason to send one.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs_);
+    // A tile service may move its tiles on its own host; a redirect elsewhere could lead anywhere.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = network->get(request);
+    const quint64 serial = ++nextSerial_;
+    reply->setProperty(serialProperty, serial);
+    liveReplies_.insert(serial, reply);
     auto guard = [reply](qint64 received) {
+        reply->setProperty(activityProperty, reply->property(activityProperty).toULongLong() + 1);
         if (received > maximumBodyBytes && !reply->property(tooLargeProperty).toBool()) {
             reply->setProperty(tooLargeProperty, true);
             reply->abort();
@@ -155,17 +252,49 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     connect(reply, &QNetworkReply::metaDataChanged, reply,
             [reply, guard] { guard(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) { guard(received); });
+    armTimeout(serial, 0);
     return reply;
+}
+
+void WebRequester::armTimeout(quint64 serial, quint64 seenActivity)
+{
+    // Armed when the request is sent, which is when it goes on the wire (no more are admitted
+    // than Qt opens connections), and again while data arrives: a slow answer is never cut.
+    auto check = [this, serial, seenActivity] {
+        QNetworkReply* reply = liveReplies_.value(serial, nullptr);
+        if (!reply || shutDown_)
+            return;
+        const quint64 activity = reply->property(activityProperty).toULongLong();
+        if (activity != seenActivity) {
+            armTimeout(serial, activity);
+            return;
+        }
+        reply->setProperty(timedOutProperty, true);
+        reply->abort();
+    };
+    if (timeoutScheduler_)
+        timeoutScheduler_(transferTimeoutMs_, check);
+    else
+        QTimer::singleShot(transferTimeoutMs_, this, check);
 }
 
 void WebRequester::requestCapabilities()
 {
+    if (shutDown_ || capabilitiesReply_)
+        return;
+    if (!active_) {
+        // Nothing is fetched for a layer nobody sees.
+        capabilitiesPending_ = true;
+        return;
+    }
+    capabilitiesPending_ = false;
     capabilitiesReply_ = get(capabilitiesNetwork_, getCapabilitiesUrl(url_));
 }
 
 void WebRequester::slotCapabilitiesDownloadFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
+    liveReplies_.remove(serialOf(reply));
     if (reply == capabilitiesReply_)
         capabilitiesReply_ = nullptr;
     if (shutDown_)
@@ -173,29 +302,125 @@ void WebRequester::slotCapabilitiesDownloadFinished(QNetworkReply* reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool tooLarge = reply->property(tooLargeProperty).toBool();
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status > 299;
-    const QByteArray body = failed ? QByteArray() : reply->readAll();
+    const QByteArray body = tooLarge ? QByteArray() : reply->readAll();
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     const bool shortBody = !failed && announced > 0 && body.size() < announced;
-    if (failed || shortBody) {
-        const QString reason = tooLarge    ? QStringLiteral("capabilities larger than %1 bytes").arg(maximumBodyBytes)
-                               : shortBody ? QStringLiteral("capabilities shorter than announced")
-                               : reply->error() != QNetworkReply::NoError
-                                   ? errorText(reply)
-                                   : QStringLiteral("HTTP status %1").arg(status);
-        const bool permanent = tooLarge || status == 404 || status == 410;
-        if (!permanent && capabilitiesAttempts_ < retryDelaysMs.size()) {
-            qDebug().noquote() << "Capabilities of" << OWS::Requester::displayUrl(url_)
-                               << "failed (" + reason + "), retrying";
-            schedule(retryDelaysMs.at(capabilitiesAttempts_++), [this] { requestCapabilities(); });
-            return;
-        }
-        qWarning().noquote() << QCoreApplication::translate("QObject", "Could not read the web service capabilities.");
-        qDebug().noquote() << reason;
+    const QString exception = exceptionReportText(body);
+    if (failed || shortBody || !exception.isEmpty()) {
+        QString reason;
+        if (tooLarge)
+            reason = QStringLiteral("capabilities larger than %1 bytes").arg(maximumBodyBytes);
+        else if (shortBody)
+            reason = QStringLiteral("capabilities shorter than announced");
+        else if (reply->property(timedOutProperty).toBool())
+            reason = QStringLiteral("no transfer for %1 s").arg(transferTimeoutMs_ / 1000.0);
+        else if (reply->error() != QNetworkReply::NoError)
+            reason = errorText(reply);
+        else if (exception.isEmpty())
+            reason = QStringLiteral("HTTP status %1").arg(status);
+        if (!exception.isEmpty())
+            reason += (reason.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("the service answered: ") +
+                      exception;
+        const bool clientError = status >= 400 && status < 500;
+        const bool permanent = tooLarge || status == 404 || status == 410 || (!exception.isEmpty() && status < 500) ||
+                               (clientError && reply->error() != QNetworkReply::NoError && !exception.isEmpty());
+        capabilitiesFailed(reason, permanent);
         return;
     }
-    initialized_ = initFromCapabilities(QString::fromUtf8(body));
-    if (initialized_)
+    capabilitiesReceived(body);
+}
+
+void WebRequester::capabilitiesFailed(const QString& reason, bool permanent)
+{
+    serviceDown_ = true;
+    if (!initialized_ && !triedKeptCapabilities_) {
+        triedKeptCapabilities_ = true;
+        const QByteArray kept = keptCapabilities();
+        if (!kept.isEmpty() && initFromCapabilities(QString::fromUtf8(kept))) {
+            initialized_ = true;
+            usingCachedCapabilities_ = true;
+            description_ = describeCapabilities(QString::fromUtf8(kept));
+            qWarning().noquote() << QStringLiteral("The description of %1 kept in the cache is in use: the service "
+                                                   "cannot be reached (%2).")
+                                        .arg(serviceName(), reason);
+            emit sigRequesterInitialized();
+        }
+    }
+    if (!unreachableLogged_ && (permanent || capabilitiesAttempts_ >= retryDelaysMs.size())) {
+        unreachableLogged_ = true;
+        qWarning().noquote() << QCoreApplication::translate("QObject", "Could not read the web service capabilities.") +
+                                    QStringLiteral(" %1: %2").arg(serviceName(), reason);
+    }
+    if (permanent)
+        return;
+    if (capabilitiesScheduled_)
+        return;
+    capabilitiesScheduled_ = true;
+    schedule(capabilitiesRetryDelay(capabilitiesAttempts_++), [this] {
+        capabilitiesScheduled_ = false;
+        requestCapabilities();
+    });
+}
+
+void WebRequester::capabilitiesReceived(const QByteArray& body)
+{
+    capabilitiesAttempts_ = 0;
+    const QString text = QString::fromUtf8(body);
+    if (!initialized_) {
+        // The subclass says why it cannot use the document.
+        if (!initFromCapabilities(text))
+            return;
+        initialized_ = true;
+        description_ = describeCapabilities(text);
+        keepCapabilities(body);
+        serviceAnswers();
         emit sigRequesterInitialized();
+        return;
+    }
+    // The service answers again after a failure. The tiles of the description in use are only
+    // right while the service still describes them so.
+    if (!descriptionChanged_ && describeCapabilities(text) != description_) {
+        descriptionChanged_ = true;
+        warnOnce(QStringLiteral("description changed"),
+                 QStringLiteral("The service %1 now describes other tiles than the description in use; no more tiles "
+                                "are downloaded for this layer until it is built again.")
+                     .arg(serviceName()));
+    }
+    usingCachedCapabilities_ = false;
+    keepCapabilities(body);
+    serviceAnswers();
+}
+
+void WebRequester::serviceAnswers()
+{
+    if (serviceDown_) {
+        serviceDown_ = false;
+        unreachableLogged_ = false;
+        qInfo().noquote() << QStringLiteral("The web service %1 answers again.").arg(serviceName());
+    }
+    reportFailureCounts();
+    const QSet<WebTile*> tiles = givenUp_;
+    givenUp_.clear();
+    // Back to the manager, which asks for them again at their next display.
+    for (WebTile* tile : tiles)
+        emit sigImageLoadingFailed(tile);
+}
+
+void WebRequester::keepCapabilities(const QByteArray& body)
+{
+    if (!QDir().mkpath(cacheDirectory_.absolutePath()))
+        return;
+    QSaveFile file(cacheDirectory_.filePath(capabilitiesFileName));
+    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
+        file.commit();
+}
+
+QByteArray WebRequester::keptCapabilities() const
+{
+    QFile file(cacheDirectory_.filePath(capabilitiesFileName));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumBodyBytes)
+        return QByteArray();
+    return file.readAll();
 }
 
 bool WebRequester::readCacheFile(const QString& path, QImage& image) const
@@ -208,35 +433,78 @@ bool WebRequester::readCacheFile(const QString& path, QImage& image) const
     return reader.read(&image) && !image.isNull();
 }
 
+bool WebRequester::answerFromCache(WebTile* tile, uint tileSize, const QString& path)
+{
+    if (!QFile::exists(path))
+        return false;
+    QImage image;
+    if (readCacheFile(path, image)) {
+        // The time of use decides what the budget trims first.
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        complete(tile, image, tileSize);
+        return true;
+    }
+    qDebug().noquote() << "Removing the undecodable cache file" << path;
+    QFile::remove(path);
+    return false;
+}
+
+void WebRequester::complete(WebTile* tile, const QImage& image, uint tileSize)
+{
+    // A service that sends tiles larger (or smaller) than its matrix says would otherwise have
+    // them drawn over their neighbours.
+    if (tileSize > 0 && image.size() != QSize(int(tileSize), int(tileSize))) {
+        emit sigImageCompleted(
+            tile, image.scaled(int(tileSize), int(tileSize), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        return;
+    }
+    emit sigImageCompleted(tile, image);
+}
+
 void WebRequester::slotRetrieveTile(WebTile* loadingTile, uint tileSize)
 {
     if (shutDown_ || !loadingTile)
         return;
-    const QString path = cacheFilePath(loadingTile);
-    if (QFile::exists(path)) {
-        QImage image;
-        if (readCacheFile(path, image)) {
-            // The time of use decides what the budget trims first.
-            QFile file(path);
-            if (file.open(QIODevice::ReadWrite))
-                file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-            emit sigImageCompleted(loadingTile, image);
-            return;
-        }
-        qDebug().noquote() << "Removing the undecodable cache file" << path;
-        QFile::remove(path);
-    }
-    if (loadingTile->getLevel() >= tileManager_->getLevelCount())
+    if (answerFromCache(loadingTile, tileSize, cacheFilePath(loadingTile)))
         return;
-    const TileRequest request = buildTileRequest(loadingTile, tileSize);
+    if (tileManager_ && loadingTile->getLevel() >= tileManager_->getLevelCount())
+        return;
+    if (usingCachedCapabilities_) {
+        // Offline: the parent stands in until the service answers again.
+        givenUp_.insert(loadingTile);
+        emit sigImageUnavailable(loadingTile);
+        return;
+    }
+    if (descriptionChanged_) {
+        emit sigImageUnavailable(loadingTile);
+        return;
+    }
+    TileRequest request = buildTileRequest(loadingTile, tileSize);
+    request.tileSize = tileSize;
     if (request.url.isEmpty()) {
         emit sigImageUnavailable(loadingTile);
         return;
     }
     if (downloadsInFlight_ < maximumDownloads)
-        sendTileRequest(request);
+        startRequest(request);
     else
         waiting_.append(request);
+}
+
+void WebRequester::startRequest(const TileRequest& request)
+{
+    const QString path = cacheFilePath(request.tile);
+    // A retry or a request that waited: another tiled map may have fetched it meanwhile.
+    if (answerFromCache(request.tile, request.tileSize, path))
+        return;
+    if (!SharedTileDownloads::claim(path, this)) {
+        sharedWaiting_[path] << request;
+        return;
+    }
+    claims_.insert(path);
+    sendTileRequest(request);
 }
 
 void WebRequester::sendTileRequest(const TileRequest& request)
@@ -247,51 +515,122 @@ void WebRequester::sendTileRequest(const TileRequest& request)
     ++downloadsInFlight_;
 }
 
-void WebRequester::startWaitingRequests()
+bool WebRequester::isWanted(const WebTile* tile) const
 {
-    // Newest first: the tiles of the latest view go before older ones.
-    while (downloadsInFlight_ < maximumDownloads && !waiting_.isEmpty())
-        sendTileRequest(waiting_.takeLast());
+    // Two displays: one may be running on the GUI thread while this one is read.
+    return !tileManager_ || tile->getWantedGeneration() + 1 >= tileManager_->getDisplayGeneration();
 }
 
-WebRequester::Outcome WebRequester::decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body,
+void WebRequester::releaseClaim(const QString& path)
+{
+    if (claims_.remove(path))
+        SharedTileDownloads::release(path, this);
+}
+
+void WebRequester::startWaitingRequests()
+{
+    // Newest first: the tiles of the latest view go before older ones; a view already left
+    // gets nothing.
+    while (downloadsInFlight_ < maximumDownloads && !waiting_.isEmpty()) {
+        const TileRequest request = waiting_.takeLast();
+        if (!isWanted(request.tile)) {
+            attempts_.remove(request.tile);
+            releaseClaim(cacheFilePath(request.tile));
+            emit sigImageLoadingFailed(request.tile);
+            continue;
+        }
+        startRequest(request);
+    }
+}
+
+void WebRequester::slotSharedDownloadEnded(const QString& key)
+{
+    if (shutDown_)
+        return;
+    const QList<TileRequest> requests = sharedWaiting_.take(key);
+    for (const TileRequest& request : requests) {
+        // A download that failed there is tried here.
+        if (!answerFromCache(request.tile, request.tileSize, key))
+            waiting_.append(request);
+    }
+    startWaitingRequests();
+}
+
+WebRequester::Outcome WebRequester::decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body, QString& kind,
                                                 QString& reason) const
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property(tooLargeProperty).toBool()) {
+        kind = QStringLiteral("too large");
         reason = QStringLiteral("body larger than %1 bytes").arg(maximumBodyBytes);
         return Outcome::Unavailable;
     }
     if (status == 404 || status == 410) {
-        reason = QStringLiteral("HTTP status %1").arg(status);
+        kind = reason = QStringLiteral("HTTP status %1").arg(status);
+        return Outcome::Unavailable;
+    }
+    if (reply->error() == QNetworkReply::InsecureRedirectError ||
+        reply->error() == QNetworkReply::TooManyRedirectsError) {
+        const QUrl target =
+            reply->url().resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
+        kind = QStringLiteral("redirect");
+        reason = QStringLiteral("redirected to %1, which is not followed")
+                     .arg(OWS::Requester::displayUrl(target.toString(QUrl::FullyEncoded)));
         return Outcome::Unavailable;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        reason = QStringLiteral("Network error: ") + errorText(reply);
+        if (reply->property(timedOutProperty).toBool()) {
+            kind = QStringLiteral("time-out");
+            reason = QStringLiteral("no transfer for %1 s").arg(transferTimeoutMs_ / 1000.0);
+            return Outcome::Retry;
+        }
+        kind = errorText(reply);
+        reason = QStringLiteral("Network error: ") + kind;
+        const QString exception = status >= 400 ? exceptionReportText(reply->readAll()) : QString();
+        if (!exception.isEmpty()) {
+            reason += QStringLiteral(", the service answered: ") + exception;
+            // The service says what is wrong with the request: asking again changes nothing.
+            if (status < 500) {
+                kind = QStringLiteral("exception");
+                return Outcome::Unavailable;
+            }
+        }
         return Outcome::Retry;
     }
     body = reply->readAll();
     const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (announced > 0 && body.size() < announced) {
+        kind = QStringLiteral("short body");
         reason = QStringLiteral("body of %1 bytes, %2 announced").arg(body.size()).arg(announced);
         return Outcome::Retry;
+    }
+    const QString exception = exceptionReportText(body);
+    if (!exception.isEmpty()) {
+        kind = QStringLiteral("exception");
+        reason = QStringLiteral("the service answered: ") + exception;
+        return Outcome::Unavailable;
     }
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maximumImageSide || size.height() > maximumImageSide)) {
+        kind = QStringLiteral("image too large");
         reason = QStringLiteral("image of %1 x %2 pixels").arg(size.width()).arg(size.height());
         return Outcome::Unavailable;
     }
     if (status < 200 || status > 299 || !reader.read(&image) || image.isNull()) {
         image = QImage();
-        reason = QStringLiteral("Received bad image: ") +
-                 OWS::Requester::displayUrl(reply->header(QNetworkRequest::LocationHeader).toUrl().toString());
+        kind = QStringLiteral("bad image");
+        reason = QStringLiteral("Received bad image: %1 bytes of %2 (HTTP status %3)")
+                     .arg(body.size())
+                     .arg(reply->header(QNetworkRequest::ContentTypeHeader).toString().left(60))
+                     .arg(status);
         return Outcome::Retry;
     }
     if (image.width() > maximumImageSide || image.height() > maximumImageSide) {
         image = QImage();
+        kind = QStringLiteral("image too large");
         reason = QStringLiteral("image too large");
         return Outcome::Unavailable;
     }
@@ -301,6 +640,7 @@ WebRequester::Outcome WebRequester::decodeReply(QNetworkReply* reply, QImage& im
 void WebRequester::slotProcessTile(QNetworkReply* reply)
 {
     reply->deleteLater();
+    liveReplies_.remove(serialOf(reply));
     if (shutDown_)
         return;
     --downloadsInFlight_;
@@ -315,9 +655,10 @@ void WebRequester::slotProcessTile(QNetworkReply* reply)
     }
     QImage image;
     QByteArray body;
+    QString kind;
     QString reason;
-    const QString& url = request.url;
-    switch (decodeReply(reply, image, body, reason)) {
+    const QString path = cacheFilePath(tile);
+    switch (decodeReply(reply, image, body, kind, reason)) {
     case Outcome::Image:
         attempts_.remove(tile);
         if (!request.placement.isNull() && request.tileSize > 0) {
@@ -333,26 +674,55 @@ void WebRequester::slotProcessTile(QNetworkReply* reply)
             buffer.open(QIODevice::WriteOnly);
             image.save(&buffer, getImageFormat().toLatin1().constData());
         }
-        emit sigImageCompleted(tile, image);
-        writeCacheFile(cacheFilePath(tile), body);
+        complete(tile, image, request.tileSize);
+        writeCacheFile(path, body);
+        // Written first: those waiting for it read it from the cache.
+        releaseClaim(path);
+        if (serviceDown_)
+            serviceAnswers();
         break;
     case Outcome::Unavailable:
         attempts_.remove(tile);
-        qDebug().noquote() << "Tile not available from" << OWS::Requester::displayUrl(url) << ":" << reason;
+        releaseClaim(path);
+        noteFailure(kind, reason);
+        if (kind == QLatin1String("redirect") || kind == QLatin1String("exception"))
+            warnOnce(kind, QStringLiteral("Could not download the tile (please your check access rights to this "
+                                          "content). %1: %2")
+                               .arg(serviceName(), reason));
         emit sigImageUnavailable(tile);
         break;
     case Outcome::Retry:
-        retryOrGiveUp(request, reason);
+        retryOrGiveUp(request, kind, reason);
         break;
     }
     startWaitingRequests();
 }
 
-void WebRequester::retryOrGiveUp(const TileRequest& request, const QString& reason)
+void WebRequester::noteFailure(const QString& kind, const QString& reason)
+{
+    if (failureCounts_[kind]++ > 0)
+        return;
+    failureTexts_.insert(kind, reason);
+    qDebug().noquote() << QStringLiteral("Tile downloads from %1 fail: %2").arg(serviceName(), reason);
+}
+
+void WebRequester::reportFailureCounts()
+{
+    for (auto it = failureCounts_.cbegin(); it != failureCounts_.cend(); ++it) {
+        if (it.value() > 1)
+            qInfo().noquote() << QStringLiteral("%1 tile downloads from %2 failed: %3")
+                                     .arg(it.value())
+                                     .arg(serviceName(), failureTexts_.value(it.key()));
+    }
+    failureCounts_.clear();
+    failureTexts_.clear();
+}
+
+void WebRequester::retryOrGiveUp(const TileRequest& request, const QString& kind, const QString& reason)
 {
     WebTile* tile = request.tile;
+    noteFailure(kind, reason);
     const int attempt = attempts_.value(tile, 0);
-    qDebug().noquote() << "Tile download from" << OWS::Requester::displayUrl(request.url) << "failed:" << reason;
     if (attempt < retryDelaysMs.size()) {
         attempts_.insert(tile, attempt + 1);
         schedule(retryDelaysMs.at(attempt), [this, request] {
@@ -362,18 +732,28 @@ void WebRequester::retryOrGiveUp(const TileRequest& request, const QString& reas
         return;
     }
     attempts_.remove(tile);
-    if (!giveUpLogged_) {
-        giveUpLogged_ = true;
-        qWarning().noquote() << "Could not download the tile (please your check access rights to this content).";
-    }
+    releaseClaim(cacheFilePath(tile));
+    warnOnce(QStringLiteral("given up"),
+             QStringLiteral("Could not download the tile (please your check access rights to this content). %1: %2")
+                 .arg(serviceName(), reason));
+    // Until the service answers again, which the capabilities tell.
+    givenUp_.insert(tile);
+    serviceDown_ = true;
     emit sigImageUnavailable(tile);
+    if (!capabilitiesScheduled_) {
+        capabilitiesScheduled_ = true;
+        schedule(capabilitiesRetryDelay(capabilitiesAttempts_++), [this] {
+            capabilitiesScheduled_ = false;
+            requestCapabilities();
+        });
+    }
 }
 
-void WebRequester::schedule(int delayMs, std::function<void()> retry)
+void WebRequester::schedule(int delayMs, std::function<void()> task)
 {
-    auto guarded = [this, retry] {
+    auto guarded = [this, task] {
         if (!shutDown_)
-            retry();
+            task();
     };
     if (retryScheduler_)
         retryScheduler_(delayMs, guarded);
@@ -399,7 +779,8 @@ void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
         QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
-            cacheBytes_ += it.fileInfo().size();
+            if (isTileFile(it.fileInfo(), cacheDirectory_))
+                cacheBytes_ += it.fileInfo().size();
         }
     } else {
         cacheBytes_ += body.size();
@@ -415,6 +796,8 @@ void WebRequester::trimCache()
     QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
+        if (!isTileFile(it.fileInfo(), cacheDirectory_))
+            continue;
         files << it.fileInfo();
         total += it.fileInfo().size();
     }
@@ -427,6 +810,10 @@ void WebRequester::trimCache()
             total -= file.size();
     }
     cacheBytes_ = total;
+    // Level directories of matrices the service no longer has empty out and go.
+    QDir service(cacheDirectory_);
+    for (const QString& name : service.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        service.rmdir(name);
 }
 
 void WebRequester::slotShutDown()
@@ -434,9 +821,13 @@ void WebRequester::slotShutDown()
     shutDown_ = true;
     tileNetwork_->disconnect(this);
     capabilitiesNetwork_->disconnect(this);
+    SharedTileDownloads::forget(this);
+    claims_.clear();
+    sharedWaiting_.clear();
     const auto replies = downloads_.keys();
     downloads_.clear();
     requests_.clear();
+    liveReplies_.clear();
     for (QNetworkReply* reply : replies) {
         reply->abort();
         delete reply;
@@ -448,7 +839,9 @@ void WebRequester::slotShutDown()
     }
     waiting_.clear();
     attempts_.clear();
+    givenUp_.clear();
     downloadsInFlight_ = 0;
+    reportFailureCounts();
     if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
         moveToThread(QCoreApplication::instance()->thread());
 }

@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 class QImage;
@@ -26,27 +28,39 @@ class WebTile;
  * The base of the web map service clients. One requester serves one tile manager and runs on
  * a thread of its own; it reaches the manager only through its signals.
  *
- * The life of the service: slotInitialize fetches the capabilities once (retried after 0.5, 1,
- * 2, 4 and 8 s on a transient failure); a subclass reads them and creates the tile matrix set;
- * sigRequesterInitialized announces it.
+ * The life of the service: capabilities are fetched once the layer is shown (setActive). A
+ * subclass reads them and creates the tile matrix set; sigRequesterInitialized announces it,
+ * and the document is kept in the cache directory. While the service cannot be reached the
+ * kept document stands in, so that cached tiles show offline, and the capabilities are asked
+ * for again after 0.5, 1, 2, 4, 8 s, doubling up to 60 s, for as long as the layer is shown.
+ * Once the service answers, the tiles given up meanwhile are sent back to the manager
+ * (sigImageLoadingFailed), which asks for them again.
  *
  * The life of a tile request: answered at once from the disk cache when its file decodes
  * (a file that does not is removed); otherwise queued, and sent while fewer than
- * maximumDownloads are in flight, the newest waiting request first. A download ends as:
- * - an image (decoded, within the size limits): sigImageCompleted, then written to the cache;
- * - 404 or 410, an image too large, a body past maximumBodyBytes or a URL that could not be
- *   built: sigImageUnavailable, the parent stands in for the rest of the run;
- * - anything else (5xx, redirect, connection error, time-out, a body that does not decode or
- *   falls short of its Content-Length): sent again after the next retry delay; after the last
- *   one the tile is unavailable too, and that is logged once.
+ * maximumDownloads are in flight, the newest waiting request first; a waiting request for a
+ * tile that the last two displays did not need is dropped (sigImageLoadingFailed). A tile
+ * that another requester of the process is downloading is not fetched twice: it is read from
+ * the cache once that download ends (SharedTileDownloads). A download ends as:
+ * - an image (decoded, within the size limits, scaled to the tile size): sigImageCompleted,
+ *   then written to the cache;
+ * - 404 or 410, an image too large, a body past maximumBodyBytes, a service exception report,
+ *   a redirect to another host or a URL that could not be built: sigImageUnavailable, the
+ *   parent stands in for the rest of the run;
+ * - anything else (5xx, connection error, no transfer for transferTimeoutMs, a body that does
+ *   not decode or falls short of its Content-Length): sent again after the next retry delay;
+ *   after the last one the tile is given up until the service answers again.
  *
  * Disk cache: one directory per service under temporaryDirectory, "cache.HOST_DIGEST", with
- * "levelN/tx_C_R.SUFFIX" files written atomically. Only the host (letters, digits, '.', '-'
- * kept, everything else '_'), the hexadecimal digest and numbers enter a path. Each directory
- * is kept under a budget: past cacheBudgetBytes it is trimmed to cacheTrimBytes, least recently
- * used files first (a hit refreshes a file's time).
+ * "capabilities.xml" and "levelN_KEY/tx_C_R.SUFFIX" files written atomically. KEY names what
+ * makes the picture of a level's tiles (levelCacheKey), so that a changed matrix never reuses
+ * an old tile. Only the host (letters, digits, '.', '-' kept, everything else '_'), hexadecimal
+ * digests and numbers enter a path. Each directory is kept under a budget: past
+ * cacheBudgetBytes its tiles are trimmed to cacheTrimBytes, least recently used files first (a
+ * hit refreshes a file's time), old level directories included.
  *
- * Log lines name URLs without user-info and query, which may carry keys.
+ * Log lines name the service (its URL without user-info and query, which may carry keys) and
+ * its layer; a failing service is logged once per kind of failure, with a count when it ends.
  */
 class WebRequester : public QObject
 {
@@ -63,17 +77,25 @@ public:
         uint tileSize = 0;
     };
 
+    //! As many as the connections Qt opens to one host: a request admitted is on the wire, so
+    //! its transfer time-out never runs while it waits for a connection.
     static const int maximumDownloads;
     static const qint64 maximumBodyBytes;
     static const int maximumImageSide;
     static const int transferTimeoutMs;
     static const QList<int> retryDelaysMs;
+    static const int longestCapabilitiesDelayMs;
     static const qint64 cacheBudgetBytes;
     static const qint64 cacheTrimBytes;
+    static const QString capabilitiesFileName;
 
-    //! Runs retry after delayMs milliseconds; the default uses a timer on the requester's thread.
-    using RetryScheduler = std::function<void(int delayMs, std::function<void()> retry)>;
+    //! Runs task after delayMs milliseconds; the default uses a timer on the requester's thread.
+    using RetryScheduler = std::function<void(int delayMs, std::function<void()> task)>;
 
+    /*!
+     * The map projection is the current projection's name at construction (GUI thread); it
+     * decides which reference systems the service is asked for (referenceSystemsFor).
+     */
     WebRequester(TileManager* manager, const QString& url);
     ~WebRequester() override;
 
@@ -81,29 +103,61 @@ public:
     virtual TileMatrixSet* getTileMatrixSet() const = 0;
     virtual void requestCapabilities();
     virtual QString getCapabilitiesUrl(const QString& url) const = 0;
-    //! True when the service is usable; the tile matrix set then exists.
+    //! True when the service is usable; the tile matrix set then exists. Logs why not.
     virtual bool initFromCapabilities(const QString& document) = 0;
+    /*!
+     * What a capabilities document gives this layer's tiles (the reference system, matrices,
+     * values asked for), without changing the requester; empty when it gives nothing usable.
+     * Two documents with the same description give the same tiles.
+     */
+    virtual QString describeCapabilities(const QString& document) const = 0;
     //! The request of a tile; an empty URL when it cannot be built.
     virtual TileRequest buildTileRequest(WebTile* tile, uint tileSize) = 0;
     //! The suffix of cached tile files.
     virtual const QString& getImageFormat() const = 0;
+    //! What makes the picture of the tiles of this tile's level.
+    virtual QString levelCacheKey(const WebTile* tile) const = 0;
+    //! The service and its layer as log lines name them.
+    virtual QString serviceName() const;
+
+    /*!
+     * The reference system identifiers whose pictures a map projection shows right, best first:
+     * CRS:84 and EPSG:4326 for the equirectangular map, web Mercator for the Mercator map, none
+     * for the others (a web layer cannot be drawn there).
+     */
+    static QStringList referenceSystemsFor(const QString& projectionName);
+    //! Whether a web layer can be drawn on a map of that projection.
+    static bool canDraw(const QString& projectionName) { return !referenceSystemsFor(projectionName).isEmpty(); }
+    //! The delay before the capabilities are asked for again after the given failed attempt.
+    static int capabilitiesRetryDelay(int attempt);
 
     const QString& getUrl() const { return url_; }
     const QDir& getCacheDirectory() const { return cacheDirectory_; }
-    //! The cache directory's name for a source URL; extra enters the digest (empty for none).
-    static QString cacheDirectoryName(const QString& url, const QString& extra);
+    //! The cache directory's name for a source URL.
+    static QString cacheDirectoryName(const QString& url);
+    //! The name of the level directory of a level cache key.
+    static QString levelDirectoryName(uint level, const QString& key);
     //! The cache file of a tile; creates its level directory.
     QString cacheFilePath(const WebTile* tile) const;
+    //! The projection name the layer is drawn on; empty: no reference system is refused.
+    const QString& getMapProjection() const { return mapProjection_; }
 
     // Seams for tests; call before the requester is moved to its thread.
     void setRetryScheduler(RetryScheduler scheduler) { retryScheduler_ = std::move(scheduler); }
+    //! The clock of transfer time-outs (default: a timer on the requester's thread).
+    void setTimeoutScheduler(RetryScheduler scheduler) { timeoutScheduler_ = std::move(scheduler); }
     void setTransferTimeout(int ms) { transferTimeoutMs_ = ms; }
     void setCacheBudget(qint64 budgetBytes, qint64 trimBytes);
+    void setMapProjection(const QString& name) { mapProjection_ = name; }
+    //! Whether the layer is shown; only then are capabilities fetched. True at construction.
+    void setActive(bool active) { active_ = active; }
 
     int getDownloadsInFlight() const { return downloadsInFlight_; }
     int getWaitingRequestCount() const { return waiting_.size(); }
     //! The requests not started yet, oldest first.
     const QList<TileRequest>& getWaitingRequests() const { return waiting_; }
+    //! Whether the kept capabilities document is in use because the service cannot be reached.
+    bool isUsingCachedCapabilities() const { return usingCachedCapabilities_; }
 
 signals:
     void sigImageCompleted(Orbiscan::Graphics::WebTile* loadingTile, QImage image);
@@ -119,28 +173,45 @@ public slots:
     //! Aborts every download and moves the requester to the thread of the application, so that
     //! its owner can delete it there once the requester's thread has ended.
     void slotShutDown();
+    //! The layer was shown or hidden.
+    void slotSetActive(bool active);
+    //! Another requester's download of a cache file ended (SharedTileDownloads).
+    void slotSharedDownloadEnded(const QString& key);
 
 protected slots:
     void slotProcessTile(QNetworkReply* reply);
 
 protected:
-    //! Recomputes the cache directory with extra in the digest (GUI thread, before any tile).
-    void setCacheKeyExtra(const QString& extra);
     TileManager* getTileManager() const { return tileManager_; }
+    //! Logs a warning once per key for this requester.
+    void warnOnce(const QString& key, const QString& text);
 
 private:
     enum class Outcome { Image, Unavailable, Retry };
 
-    QDir levelDirectory(uint level) const;
+    QDir levelDirectory(const WebTile* tile) const;
+    void startRequest(const TileRequest& request);
     void sendTileRequest(const TileRequest& request);
+    void releaseClaim(const QString& path);
     void startWaitingRequests();
+    bool isWanted(const WebTile* tile) const;
+    bool answerFromCache(WebTile* tile, uint tileSize, const QString& path);
+    void complete(WebTile* tile, const QImage& image, uint tileSize);
     QNetworkReply* get(QNetworkAccessManager* network, const QString& url);
-    Outcome decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body, QString& reason) const;
+    void armTimeout(quint64 serial, quint64 seenActivity);
+    Outcome decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body, QString& kind, QString& reason) const;
     bool readCacheFile(const QString& path, QImage& image) const;
     void writeCacheFile(const QString& path, const QByteArray& body);
     void trimCache();
-    void retryOrGiveUp(const TileRequest& request, const QString& reason);
-    void schedule(int delayMs, std::function<void()> retry);
+    void retryOrGiveUp(const TileRequest& request, const QString& kind, const QString& reason);
+    void schedule(int delayMs, std::function<void()> task);
+    void noteFailure(const QString& kind, const QString& reason);
+    void reportFailureCounts();
+    void capabilitiesFailed(const QString& reason, bool permanent);
+    void capabilitiesReceived(const QByteArray& body);
+    void serviceAnswers();
+    void keepCapabilities(const QByteArray& body);
+    QByteArray keptCapabilities() const;
 
     TileManager* tileManager_;
     QNetworkAccessManager* capabilitiesNetwork_;
@@ -153,18 +224,46 @@ private:
     QDir cacheDirectory_;
     QString url_;
     bool initialized_ = false;
+    QString mapProjection_;
 
     QHash<WebTile*, int> attempts_;
     int capabilitiesAttempts_ = 0;
     RetryScheduler retryScheduler_;
+    RetryScheduler timeoutScheduler_;
     int transferTimeoutMs_;
     qint64 budgetBytes_;
     qint64 trimBytes_;
-    // Bytes in the cache directory; -1 until it has been measured.
+    // Bytes of tiles in the cache directory; -1 until it has been measured.
     qint64 cacheBytes_ = -1;
     bool cacheWriteFailureLogged_ = false;
-    bool giveUpLogged_ = false;
     bool shutDown_ = false;
+
+    std::atomic<bool> active_{true};
+    // Capabilities to ask for once the layer is shown again.
+    bool capabilitiesPending_ = false;
+    bool capabilitiesScheduled_ = false;
+    // The service failed to answer since it last did.
+    bool serviceDown_ = false;
+    bool usingCachedCapabilities_ = false;
+    bool triedKeptCapabilities_ = false;
+    bool unreachableLogged_ = false;
+    // The kept document stood in and the service now describes other tiles: nothing more is
+    // downloaded with the old description.
+    bool descriptionChanged_ = false;
+    QString description_;
+    // Tiles given up on transient failures: asked for again once the service answers.
+    QSet<WebTile*> givenUp_;
+    // Failures since the service last answered, by kind, with the first one's text.
+    QHash<QString, int> failureCounts_;
+    QHash<QString, QString> failureTexts_;
+    QSet<QString> warned_;
+    // Replies by serial number: a time-out finds its reply only while it runs.
+    QHash<quint64, QNetworkReply*> liveReplies_;
+    quint64 nextSerial_ = 0;
+    // Requests waiting for another requester's download, by cache file.
+    QHash<QString, QList<TileRequest>> sharedWaiting_;
+    // Cache files this requester downloads for others too.
+    QSet<QString> claims_;
 };
 
 } // namespace Graphics

@@ -2,6 +2,8 @@
 
 #include "Graphics/Tiles/AbstractTile.h"
 
+#include <atomic>
+
 namespace Orbiscan {
 namespace Graphics {
 
@@ -22,8 +24,18 @@ public:
     bool isAvailable() const override;
     void load(bool synchronous) override;
 
+    /*!
+     * The manager's display count at the tile's latest display (GUI thread); read by the
+     * requester's thread, which drops a waiting request no recent display needed.
+     */
+    quint64 getWantedGeneration() const { return wantedGeneration_.load(std::memory_order_relaxed); }
+    void setWantedGeneration(quint64 generation) { wantedGeneration_.store(generation, std::memory_order_relaxed); }
+
 signals:
     void sigRequestWebLoading(Orbiscan::Graphics::WebTile* loadingTile, uint tileSize);
+
+private:
+    std::atomic<quint64> wantedGeneration_{0};
 };
 
 } // namespace Graphics

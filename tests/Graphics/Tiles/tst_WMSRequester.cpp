@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QGraphicsScene>
 #include <QQuaternion>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -71,8 +72,8 @@ class tst_WMSRequester : public QObject
 
 private slots:
     void regularPyramid();
-    void layerWithoutTheCrsIsSilent_data();
-    void layerWithoutTheCrsIsSilent();
+    void unusableLayerIsNamed_data();
+    void unusableLayerIsNamed();
     void tileBoxes_data();
     void tileBoxes();
     void edgeTileClamped();
@@ -92,22 +93,32 @@ void tst_WMSRequester::regularPyramid()
     QCOMPARE(w.requester.getCrs().identifier(), QStringLiteral("EPSG:4326"));
 }
 
-void tst_WMSRequester::layerWithoutTheCrsIsSilent_data()
+void tst_WMSRequester::unusableLayerIsNamed_data()
 {
     QTest::addColumn<QString>("url");
-    QTest::newRow("layer not described") << "http://h/wms?SERVICE=WMS&LAYERS=nope&CRS=EPSG:4326";
-    QTest::newRow("CRS not offered") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:32631";
-    QTest::newRow("no CRS") << "http://h/wms?SERVICE=WMS&LAYERS=ne2";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("layer not described") << "http://h/wms?SERVICE=WMS&LAYERS=nope&CRS=EPSG:4326"
+                                         << "(layers 'nope'): the layer 'nope' is not described.";
+    QTest::newRow("CRS not offered") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:32631"
+                                     << "(layers 'ne2'): the layer does not offer EPSG:32631; it offers";
+    QTest::newRow("no CRS") << "http://h/wms?SERVICE=WMS&LAYERS=ne2"
+                            << "(layers 'ne2'): the URL names no reference system (CRS).";
 }
 
-void tst_WMSRequester::layerWithoutTheCrsIsSilent()
+void tst_WMSRequester::unusableLayerIsNamed()
 {
     QFETCH(QString, url);
+    QFETCH(QString, reason);
     WMSRequester r(nullptr, url);
     MessageLog log;
     QVERIFY(!r.initFromCapabilities(capabilities()));
     QVERIFY(!r.getTileMatrixSet());
-    QVERIFY(log.warnings().isEmpty());
+    QCOMPARE(log.warnings().size(), 1);
+    const QString warning = log.warnings().first();
+    QVERIFY2(
+        warning.startsWith(QLatin1String("Could not load the WMS service capabilities description. http://h/wms ")),
+        qPrintable(warning));
+    QVERIFY2(warning.contains(reason), qPrintable(warning));
 }
 
 void tst_WMSRequester::tileBoxes_data()
@@ -194,14 +205,19 @@ void tst_WMSRequester::requestUrl()
 
 void tst_WMSRequester::cacheFollowsTheProjection()
 {
+    const QTemporaryDir root;
+    temporaryDirectory = QDir(root.path());
     Wms a(QStringLiteral("EPSG:4326"), false, 0.0);
     Wms b(QStringLiteral("EPSG:4326"), true, 0.0);
     Wms c(QStringLiteral("EPSG:4326"), false, 60.0);
     QVERIFY(a.ready() && b.ready() && c.ready());
-    // The pyramid lies over the map: another projection is another set of tiles; another
-    // centre is not.
-    QVERIFY(a.requester.getCacheDirectory() != b.requester.getCacheDirectory());
-    QCOMPARE(a.requester.getCacheDirectory(), c.requester.getCacheDirectory());
+    WebTile tile(QStringLiteral("3"), 3, 1, 2, 512);
+    // The pyramid lies over the map: another projection is another set of tiles, in the same
+    // service directory, where the budget keeps them both; another centre is not.
+    QVERIFY(a.requester.cacheFilePath(&tile) != b.requester.cacheFilePath(&tile));
+    QCOMPARE(a.requester.getCacheDirectory(), b.requester.getCacheDirectory());
+    QCOMPARE(a.requester.cacheFilePath(&tile), c.requester.cacheFilePath(&tile));
+    temporaryDirectory = QDir(QString());
 }
 
 QTEST_MAIN(tst_WMSRequester)

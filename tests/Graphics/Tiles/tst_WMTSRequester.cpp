@@ -105,25 +105,36 @@ void tst_WMTSRequester::unusableCapabilities_data()
 {
     QTest::addColumn<QString>("set");
     QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("reason");
     QTest::newRow("not XML") << "geodetic"
-                             << "<html>";
-    QTest::newRow("layer not described") << "geodetic" << QString(geodeticCapabilities()).replace("ne2", "other");
-    QTest::newRow("matrix set not described") << "nope" << geodeticCapabilities();
+                             << "<html>"
+                             << "The document is not a WMTS capabilities document.";
+    QTest::newRow("layer not described") << "geodetic" << QString(geodeticCapabilities()).replace("ne2", "other")
+                                         << "The requested layer is not described in the WMTS service capabilities: "
+                                            "'ne2'.";
+    QTest::newRow("matrix set not described")
+        << "nope" << geodeticCapabilities()
+        << "The requested TileMatrixSet is not described in the WMTS service capabilities: 'nope'.";
     QTest::newRow("CRS not supported") << "geodetic"
                                        << QString(geodeticCapabilities())
                                               .replace("urn:ogc:def:crs:EPSG::4326", "EPSG:32631")
-                                              .replace(">grid<", ">geodetic<");
+                                              .replace(">grid<", ">geodetic<")
+                                       << "The requested CRS is not supported: 'EPSG:32631'.";
 }
 
 void tst_WMTSRequester::unusableCapabilities()
 {
     QFETCH(QString, set);
     QFETCH(QString, document);
+    QFETCH(QString, reason);
     WMTSRequester r(nullptr, url.arg(set));
     MessageLog log;
     QVERIFY(!r.initFromCapabilities(document));
     QVERIFY(!r.getTileMatrixSet());
-    QCOMPARE(log.warnings(), QStringList{"Could not load the WMTS service capabilities description."});
+    // The service, its layer and matrix set, and what is wrong with them.
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Could not load the WMTS service capabilities description. "
+                                                        "http://h/wmts (layer 'ne2', matrix set '%1'): %2")
+                                             .arg(set, reason)});
 }
 
 void tst_WMTSRequester::pyramid_data()

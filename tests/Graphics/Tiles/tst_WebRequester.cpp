@@ -75,16 +75,26 @@ struct Service
         tiles.emplace_back(new WebTile(QString::number(level), level, column, row, 256));
         return tiles.back().get();
     }
-    // The cache directory as the documented recipe names it, computed here on its own.
+    // The cache file as the documented recipe names it, computed here on its own: the service
+    // directory from the root with the WMTS layer, style and matrix set (no WMS items), the
+    // level directory from what makes the matrix's picture, both SHA-256 in hexadecimal.
     QString expectedCacheFile(uint level, uint column, uint row) const
     {
         const QByteArray root = QStringLiteral("http://127.0.0.1:%1/wmts?LAYER=tiles&STYLE=&TILEMATRIXSET=grid")
                                     .arg(server.port())
                                     .toLatin1();
         const QByteArray digest = QCryptographicHash::hash(root, QCryptographicHash::Sha256).toHex();
-        return QStringLiteral("%1/cache.127.0.0.1_%2/level%3/tx_%4_%5.png")
+        QStringList key{"WMTS", "tiles", "default", "image/png", "grid", "EPSG:4326", QString::number(level)};
+        // The fault server's matrices (geodeticCapabilities(3)).
+        if (level < 3)
+            key << QString::number(279541132.0143589 / double(1 << level), 'g', 17) << "90 -180"
+                << "256x256" << QStringLiteral("%1x%2").arg(2 << level).arg(1 << level);
+        const QByteArray levelDigest =
+            QCryptographicHash::hash(key.join('\n').toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+        return QStringLiteral("%1/cache.127.0.0.1_%2/level%3_%4/tx_%5_%6.png")
             .arg(cache.path(), QString::fromLatin1(digest))
             .arg(level)
+            .arg(QString::fromLatin1(levelDigest))
             .arg(column)
             .arg(row);
     }
@@ -128,6 +138,8 @@ private slots:
     void unwritableRoot();
     void capabilitiesRetried_data();
     void capabilitiesRetried();
+    void capabilitiesBackOff_data();
+    void capabilitiesBackOff();
 };
 
 void tst_WebRequester::cacheNames_data()
@@ -156,7 +168,7 @@ void tst_WebRequester::cacheNames()
     QFETCH(QString, a);
     QFETCH(QString, b);
     QFETCH(bool, same);
-    QCOMPARE(WebRequester::cacheDirectoryName(a, QString()) == WebRequester::cacheDirectoryName(b, QString()), same);
+    QCOMPARE(WebRequester::cacheDirectoryName(a) == WebRequester::cacheDirectoryName(b), same);
 }
 
 void tst_WebRequester::cacheNameOfAHostileHost_data()
@@ -179,7 +191,7 @@ void tst_WebRequester::cacheNameOfAHostileHost()
 {
     QFETCH(QString, url);
     QFETCH(QString, host);
-    const QString name = WebRequester::cacheDirectoryName(url, QString());
+    const QString name = WebRequester::cacheDirectoryName(url);
     // Only letters, digits, '.', '-' and '_' from the host, then the digest: one directory
     // below the root, never a way out of it.
     QVERIFY2(QRegularExpression(QStringLiteral("^cache\\.[A-Za-z0-9._-]*_[0-9a-f]{64}$")).match(name).hasMatch(),
@@ -268,15 +280,15 @@ void tst_WebRequester::queueNewestFirst()
     QVERIFY(s.ready());
     s.server.setDefaultFault(FaultTileServer::Hold);
     QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
-    for (uint c = 0; c < 8; ++c)
+    for (uint c = 0; c < 6; ++c)
         s.requester()->slotRetrieveTile(s.tile(2, c, 0), 256);
-    // Qt's network access opens at most 6 connections per host; the other two wait there.
+    // As many on the wire as Qt opens connections to one host.
     QVERIFY(waitFor([&] { return s.server.heldRequests() == 6; }));
-    // The ninth and tenth wait in the requester; the tenth, newer, goes first.
+    // The seventh and eighth wait in the requester; the eighth, newer, goes first.
     s.requester()->slotRetrieveTile(s.tile(2, 0, 1), 256);
     s.requester()->slotRetrieveTile(s.tile(2, 1, 1), 256);
     QTest::qWait(50);
-    QCOMPARE(s.requester()->getDownloadsInFlight(), 8);
+    QCOMPARE(s.requester()->getDownloadsInFlight(), 6);
     QCOMPARE(s.requester()->getWaitingRequestCount(), 2);
     QCOMPARE(s.server.heldRequests(), 6);
     auto waitingColumns = [&] {
@@ -289,13 +301,13 @@ void tst_WebRequester::queueNewestFirst()
     // One download ends: the newest waiting request is the one that starts.
     s.server.releaseOne();
     QVERIFY(waitFor([&] { return done.count() == 1; }));
-    QCOMPARE(s.requester()->getDownloadsInFlight(), 8);
+    QCOMPARE(s.requester()->getDownloadsInFlight(), 6);
     QCOMPARE(waitingColumns(), QList<uint>{0});
     s.server.setDefaultFault(FaultTileServer::Ok);
     s.server.release();
-    QVERIFY(waitFor([&] { return done.count() == 10; }));
-    QCOMPARE(s.server.tileRequests().size(), 10);
-    QVERIFY(s.server.maximumOpenRequests() <= 8);
+    QVERIFY(waitFor([&] { return done.count() == 8; }));
+    QCOMPARE(s.server.tileRequests().size(), 8);
+    QVERIFY(s.server.maximumOpenRequests() <= 6);
 }
 
 void tst_WebRequester::faults_data()
@@ -310,13 +322,16 @@ void tst_WebRequester::faults_data()
     QTest::newRow("500 then a tile") << QList<int>{F::ServerError} << true << 2 << QList<int>{500};
     QTest::newRow("garbage body then a tile") << QList<int>{F::Garbage} << true << 2 << QList<int>{500};
     QTest::newRow("truncated body then a tile") << QList<int>{F::Truncated} << true << 2 << QList<int>{500};
-    QTest::newRow("redirect is not followed") << QList<int>{F::Redirect} << true << 2 << QList<int>{500};
+    QTest::newRow("redirect on the same host is followed") << QList<int>{F::Redirect} << true << 2 << QList<int>{};
+    QTest::newRow("redirect to another host: not followed, absent")
+        << QList<int>{F::RedirectAway} << false << 1 << QList<int>{};
     QTest::newRow("stall times out, then a tile") << QList<int>{F::Stall} << true << 2 << QList<int>{500};
     QTest::newRow("three failures back off")
         << QList<int>{F::ServerError, F::Garbage, F::ServerError} << true << 4 << QList<int>{500, 1000, 2000};
+    // Then the capabilities tell whether the service answers again.
     QTest::newRow("500 for ever: five retries, then absent")
         << QList<int>{F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError}
-        << false << 6 << QList<int>{500, 1000, 2000, 4000, 8000};
+        << false << 6 << QList<int>{500, 1000, 2000, 4000, 8000, 500};
     QTest::newRow("image over 4096 pixels: absent") << QList<int>{F::HugeImage} << false << 1 << QList<int>{};
     QTest::newRow("body announced over 16 MiB: absent, not read")
         << QList<int>{F::Oversize} << false << 1 << QList<int>{};
@@ -365,8 +380,14 @@ void tst_WebRequester::givingUpIsLoggedOnce()
     s.requester()->slotRetrieveTile(s.tile(1, 0, 0), 256);
     s.requester()->slotRetrieveTile(s.tile(1, 1, 0), 256);
     QVERIFY(waitFor([&] { return absent.count() == 2; }));
-    QCOMPARE(log.warnings(),
-             QStringList{"Could not download the tile (please your check access rights to this content)."});
+    // Once for the service, naming it and what failed.
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().startsWith(
+                 QStringLiteral("Could not download the tile (please your check access rights to this content). "
+                                "http://127.0.0.1:%1/wmts (layer 'tiles', matrix set 'grid'): ")
+                     .arg(s.server.port())),
+             qPrintable(log.warnings().first()));
+    QVERIFY(log.warnings().first().contains(QLatin1String("500")));
 }
 
 void tst_WebRequester::logsHideKeys()
@@ -422,9 +443,12 @@ void tst_WebRequester::cacheBudget()
     QDirIterator it(s.requester()->getCacheDirectory().absolutePath(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        total += it.fileInfo().size();
+        // The budget is that of the tiles; the capabilities document is kept aside.
+        if (it.fileName() != WebRequester::capabilitiesFileName)
+            total += it.fileInfo().size();
     }
     QVERIFY(total <= one * 3 + one / 2);
+    QVERIFY(QFile::exists(s.requester()->getCacheDirectory().filePath(WebRequester::capabilitiesFileName)));
     QVERIFY(!QFile::exists(s.expectedCacheFile(2, 0, 0)));
     QVERIFY(QFile::exists(s.expectedCacheFile(2, 4, 0)));
 }
@@ -467,15 +491,17 @@ void tst_WebRequester::capabilitiesRetried_data()
     QTest::addColumn<bool>("initialized");
     QTest::addColumn<QList<int>>("delays");
     QTest::addColumn<QStringList>("warnings");
+    const QString unread = QStringLiteral("Could not read the web service capabilities. http://127.0.0.1:PORT/wmts "
+                                          "(layer 'tiles', matrix set 'grid'): ");
     QTest::newRow("500 then the document") << QList<int>{F::ServerError} << true << QList<int>{500} << QStringList{};
     QTest::newRow("truncated then the document")
         << QList<int>{F::Truncated} << true << QList<int>{500} << QStringList{};
     QTest::newRow("404: no retry") << QList<int>{F::NotFound} << false << QList<int>{}
-                                   << QStringList{"Could not read the web service capabilities."};
-    QTest::newRow("500 for ever") << QList<int>{F::ServerError, F::ServerError, F::ServerError,
-                                                F::ServerError, F::ServerError, F::ServerError}
-                                  << false << QList<int>{500, 1000, 2000, 4000, 8000}
-                                  << QStringList{"Could not read the web service capabilities."};
+                                   << QStringList{unread + "ContentNotFoundError (HTTP status 404)"};
+    QTest::newRow("a late server: 500 six times, then the document")
+        << QList<int>{F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError, F::ServerError}
+        << true << QList<int>{500, 1000, 2000, 4000, 8000, 16000}
+        << QStringList{unread + "InternalServerError (HTTP status 500)"};
 }
 
 void tst_WebRequester::capabilitiesRetried()
@@ -506,7 +532,26 @@ void tst_WebRequester::capabilitiesRetried()
     QCOMPARE(ready.count(), initialized ? 1 : 0);
     QCOMPARE(requester.isInitialized(), initialized);
     QCOMPARE(seen, delays);
-    QCOMPARE(log.warnings(), warnings);
+    QCOMPARE(log.warnings(), warnings.replaceInStrings(QStringLiteral("PORT"), QString::number(server.port())));
+}
+
+void tst_WebRequester::capabilitiesBackOff_data()
+{
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<int>("delay");
+    QTest::newRow("first retry") << 0 << 500;
+    QTest::newRow("fifth retry") << 4 << 8000;
+    QTest::newRow("sixth: doubling goes on") << 5 << 16000;
+    QTest::newRow("seventh") << 6 << 32000;
+    QTest::newRow("eighth: capped at a minute") << 7 << 60000;
+    QTest::newRow("much later: still a minute") << 500 << 60000;
+}
+
+void tst_WebRequester::capabilitiesBackOff()
+{
+    QFETCH(int, attempt);
+    QFETCH(int, delay);
+    QCOMPARE(WebRequester::capabilitiesRetryDelay(attempt), delay);
 }
 
 QTEST_MAIN(tst_WebRequester)

@@ -132,7 +132,7 @@ private slots:
     void matchesNaturalEarth();
     void secondMapReadsTheCache();
     void destroyedMidDownload();
-    void neverMoreThanEightOpen();
+    void neverMoreOpenThanAdmitted();
 
 private:
     MapproxyServer mapproxy_;
@@ -260,7 +260,7 @@ void tst_WebTiles::destroyedMidDownload()
     QVERIFY(QTest::qWaitFor([&] { return server.openRequests() == 0; }, generousMs));
 }
 
-void tst_WebTiles::neverMoreThanEightOpen()
+void tst_WebTiles::neverMoreOpenThanAdmitted()
 {
     FaultTileServer server;
     server.setCapabilities(FaultTileServer::geodeticCapabilities(3));
@@ -280,7 +280,8 @@ void tst_WebTiles::neverMoreThanEightOpen()
         return loaded == 32;
     }));
     QVERIFY(server.tileRequests().size() >= 32);
-    QVERIFY2(server.maximumOpenRequests() <= 8, qPrintable(QString::number(server.maximumOpenRequests())));
+    QVERIFY2(server.maximumOpenRequests() <= WebRequester::maximumDownloads,
+             qPrintable(QString::number(server.maximumOpenRequests())));
 }
 
 QTEST_MAIN(tst_WebTiles)
