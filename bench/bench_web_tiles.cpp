@@ -19,7 +19,7 @@
 #include <vector>
 
 // Web tiles reach the view from the disk cache (a decode per tile, on the requester's thread)
-// or from the service (at most 8 downloads at a time). One requester, unthreaded, so that the
+// or from the service (at most WebRequester::maximumDownloads at a time). One requester, unthreaded, so that the
 // figures are the requester's own work and the server's.
 
 using namespace Orbiscan;

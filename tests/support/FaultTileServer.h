@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cmath>
+
 /*!
  * A small WMTS-like HTTP server in the test's own thread, for faults a real server does not
  * make on request: each tile request takes the next fault of a script (then the default one).
@@ -41,16 +43,29 @@ public:
         Redirect,     // 302 to the same request under another path of this host
         RedirectAway, // 302 to the same request on another host name
         HugeImage,    // 200 with a PNG wider than 4096 pixels
-        Oversize      // 200 announcing a 20 MB body, then a few bytes and silence
+        Oversize,     // 200 announcing a 20 MB body, then a few bytes and silence
+        Exception,    // 200 text/xml with a WMS ServiceExceptionReport
+        DoubleSize    // 200 with the tile painted 512 pixels wide and high
     };
 
     FaultTileServer()
     {
         connect(&server_, &QTcpServer::newConnection, this, &FaultTileServer::accept);
         server_.listen(QHostAddress::LocalHost, 0);
+        port_ = server_.serverPort();
+    }
+    ~FaultTileServer() override
+    {
+        // The sockets go with the server, after the members their handlers use.
+        for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
     }
 
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return port_; }
+    //! Stops taking connections (those open go on): the service is down.
+    void goDown() { server_.close(); }
+    //! Takes connections again, on the same port.
+    bool comeUp() { return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_); }
     //! A WMTS URL for the server's layer "tiles" in matrix set "grid".
     QString url(const QString& extra = QString()) const
     {
@@ -64,20 +79,25 @@ public:
         return QColor(40 + 50 * matrix, (column * 16) % 256, (row * 16) % 256);
     }
 
-    //! A WMTS document with matrices "0" to "levels - 1" of 2^(l+1) x 2^l 256-pixel tiles in EPSG:4326.
-    static QByteArray geodeticCapabilities(int levels)
+    /*!
+     * A WMTS document with matrices "0" to "levels - 1" of 2^(l+1) x 2^l 256-pixel tiles in
+     * EPSG:4326. With coarserFirst, a matrix of one tile for 360 degrees comes first, and the
+     * others follow it under the identifiers "1" to "levels".
+     */
+    static QByteArray geodeticCapabilities(int levels, bool coarserFirst = false)
     {
         QByteArray matrices;
-        for (int l = 0; l < levels; ++l) {
+        const int first = coarserFirst ? -1 : 0;
+        for (int l = first; l < levels; ++l) {
             matrices += QStringLiteral("<TileMatrix><ows:Identifier>%1</ows:Identifier>"
                                        "<ScaleDenominator>%2</ScaleDenominator>"
                                        "<TopLeftCorner>90 -180</TopLeftCorner><TileWidth>256</TileWidth>"
                                        "<TileHeight>256</TileHeight><MatrixWidth>%3</MatrixWidth>"
                                        "<MatrixHeight>%4</MatrixHeight></TileMatrix>")
-                            .arg(l)
-                            .arg(279541132.0143589 / double(1 << l), 0, 'g', 17)
-                            .arg(2 << l)
-                            .arg(1 << l)
+                            .arg(l - first)
+                            .arg(279541132.0143589 / std::ldexp(1.0, l), 0, 'g', 17)
+                            .arg(l < 0 ? 1 : 2 << l)
+                            .arg(l < 0 ? 1 : 1 << l)
                             .toUtf8();
         }
         return "<?xml version=\"1.0\"?><Capabilities xmlns=\"http://www.opengis.net/wmts/1.0\" "
@@ -175,9 +195,9 @@ private:
         answerTile(socket, script_.isEmpty() ? defaultFault_ : script_.takeFirst());
     }
 
-    QByteArray tilePng(const QList<int>& t, int width = 256) const
+    QByteArray tilePng(const QList<int>& t, int width = 256, int height = 256) const
     {
-        QImage image(width, 256, QImage::Format_RGB32);
+        QImage image(width, height, QImage::Format_RGB32);
         image.fill(tileColour(t.value(0), t.value(1), t.value(2)));
         QPainter painter(&image);
         painter.setPen(Qt::white);
@@ -238,6 +258,15 @@ private:
         case Oversize:
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 20000000\r\n\r\n\x89PNG");
             break;
+        case Exception:
+            reply(socket, "200 OK", "text/xml",
+                  "<?xml version=\"1.0\"?><ServiceExceptionReport version=\"1.3.0\">"
+                  "<ServiceException code=\"TileOutOfRange\">tile out of range</ServiceException>"
+                  "</ServiceExceptionReport>");
+            break;
+        case DoubleSize:
+            reply(socket, "200 OK", "image/png", tilePng(t, 512, 512));
+            break;
         }
     }
 
@@ -255,6 +284,7 @@ private:
     }
 
     QTcpServer server_;
+    quint16 port_ = 0;
     QByteArray capabilities_ = geodeticCapabilities(3);
     QList<Fault> capabilitiesScript_;
     QList<Fault> script_;

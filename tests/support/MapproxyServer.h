@@ -82,6 +82,29 @@ public:
     bool start() { return start(QString(), levels); }
 
     /*!
+     * The port the server will use, chosen now: a test can hand out the URL of a server that
+     * starts later (start then keeps it).
+     */
+    quint16 reservePort()
+    {
+        if (port_ == 0)
+            port_ = freePort();
+        return port_;
+    }
+
+    /*!
+     * Stops the server and starts it again on the same port and pyramid; with coarserLevel the
+     * "geodetic" matrix set gains a coarser first matrix (one 256-pixel tile for 360 degrees), so
+     * that every matrix after it moves up one place under the same identifiers as before.
+     */
+    bool restart(bool coarserLevel)
+    {
+        stop();
+        coarserLevel_ = coarserLevel;
+        return start(tmsDirectory_, levelCount_);
+    }
+
+    /*!
      * Starts mapproxy on a TMS pyramid of JPEG files (dir/level/column/row.jpg, levelCount
      * levels), such as the Natural Earth II tiles as shipped.
      */
@@ -107,6 +130,7 @@ private:
     bool start(const QString& tmsDirectory, int levelCount)
     {
         levelCount_ = levelCount;
+        tmsDirectory_ = tmsDirectory;
         const QString program = QStandardPaths::findExecutable(QStringLiteral("mapproxy-util"));
         if (program.isEmpty()) {
             error_ = QStringLiteral("mapproxy-util is not installed (scripts/install-deps.sh installs Debian's "
@@ -125,7 +149,7 @@ private:
                 return false;
             }
         }
-        port_ = freePort();
+        reservePort();
         const QString config = work_.filePath(QStringLiteral("mapproxy.yaml"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly) || file.write(configuration(tiles).toUtf8()) < 0) {
@@ -168,7 +192,7 @@ public:
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.terminate();
-            if (!process_.waitForFinished(5000)) {
+            if (!process_.waitForFinished(generousMs)) {
                 process_.kill();
                 process_.waitForFinished(5000);
             }
@@ -246,8 +270,8 @@ grids:
     bbox: [-180, -90, 180, 90]
     origin: nw
     tile_size: [256, 256]
-    min_res: 0.703125
-    num_levels: 3
+    min_res: %5
+    num_levels: %6
 globals:
   cache:
     base_dir: %3/cache
@@ -258,7 +282,9 @@ globals:
             .arg(tiles)
             .arg(levelCount_)
             .arg(work_.path())
-            .arg(tileFormat_);
+            .arg(tileFormat_)
+            .arg(coarserLevel_ ? QStringLiteral("1.40625") : QStringLiteral("0.703125"))
+            .arg(coarserLevel_ ? 4 : 3);
     }
 
     QTemporaryDir work_;
@@ -268,4 +294,6 @@ globals:
     QString log_;
     QString tileFormat_ = QStringLiteral("image/png");
     int levelCount_ = levels;
+    QString tmsDirectory_;
+    bool coarserLevel_ = false;
 };

@@ -109,6 +109,8 @@ QString exceptionReportText(const QByteArray& body)
     return messages.join(QStringLiteral("; ")).left(300);
 }
 
+std::atomic<double> defaultRetryDelayScale{1.0};
+
 quint64 serialOf(const QNetworkReply* reply)
 {
     return reply->property(serialProperty).toULongLong();
@@ -130,6 +132,7 @@ WebRequester::WebRequester(TileManager* manager, const QString& url)
     , url_(url)
     , mapProjection_(Geometry::currentProjection ? Geometry::currentProjection->getName() : QString())
     , transferTimeoutMs_(transferTimeoutMs)
+    , retryDelayScale_(defaultRetryDelayScale.load())
     , budgetBytes_(cacheBudgetBytes)
     , trimBytes_(cacheTrimBytes)
 {
@@ -187,6 +190,11 @@ QString WebRequester::levelDirectoryName(uint level, const QString& key)
 QString WebRequester::serviceName() const
 {
     return OWS::Requester::displayUrl(url_);
+}
+
+void WebRequester::setRetryDelayScale(double scale)
+{
+    defaultRetryDelayScale.store(scale);
 }
 
 void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
@@ -377,8 +385,8 @@ void WebRequester::capabilitiesReceived(const QByteArray& body)
         emit sigRequesterInitialized();
         return;
     }
-    // The service answers again after a failure. The tiles of the description in use are only
-    // right while the service still describes them so.
+    // A probe. The tiles of the description in use are only right while the service still
+    // describes them so.
     if (!descriptionChanged_ && describeCapabilities(text) != description_) {
         descriptionChanged_ = true;
         warnOnce(QStringLiteral("description changed"),
@@ -388,7 +396,10 @@ void WebRequester::capabilitiesReceived(const QByteArray& body)
     }
     usingCachedCapabilities_ = false;
     keepCapabilities(body);
-    serviceAnswers();
+    // Given up while the service itself answered: its tiles fail, and asking for them again
+    // would only repeat that. They are asked for again once the service was down and is back.
+    if (serviceDown_)
+        serviceAnswers();
 }
 
 void WebRequester::serviceAnswers()
@@ -738,7 +749,6 @@ void WebRequester::retryOrGiveUp(const TileRequest& request, const QString& kind
                  .arg(serviceName(), reason));
     // Until the service answers again, which the capabilities tell.
     givenUp_.insert(tile);
-    serviceDown_ = true;
     emit sigImageUnavailable(tile);
     if (!capabilitiesScheduled_) {
         capabilitiesScheduled_ = true;
@@ -758,7 +768,7 @@ void WebRequester::schedule(int delayMs, std::function<void()> task)
     if (retryScheduler_)
         retryScheduler_(delayMs, guarded);
     else
-        QTimer::singleShot(delayMs, this, guarded);
+        QTimer::singleShot(int(delayMs * retryDelayScale_), this, guarded);
 }
 
 void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)

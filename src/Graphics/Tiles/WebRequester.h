@@ -149,6 +149,11 @@ public:
     void setTransferTimeout(int ms) { transferTimeoutMs_ = ms; }
     void setCacheBudget(qint64 budgetBytes, qint64 trimBytes);
     void setMapProjection(const QString& name) { mapProjection_ = name; }
+    /*!
+     * For tests of whole maps, whose requesters run on threads of their own: the retry and
+     * back-off delays of every requester made from now on are multiplied by scale (1 at start).
+     */
+    static void setRetryDelayScale(double scale);
     //! Whether the layer is shown; only then are capabilities fetched. True at construction.
     void setActive(bool active) { active_ = active; }
 
@@ -231,6 +236,7 @@ private:
     RetryScheduler retryScheduler_;
     RetryScheduler timeoutScheduler_;
     int transferTimeoutMs_;
+    double retryDelayScale_;
     qint64 budgetBytes_;
     qint64 trimBytes_;
     // Bytes of tiles in the cache directory; -1 until it has been measured.

@@ -1,6 +1,7 @@
 #include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/WMTSRequester.h"
@@ -114,6 +115,32 @@ QColor cornerColour(const QImage& image)
     return image.pixelColor(0, 0);
 }
 
+// A clock the test moves: tasks scheduled on it run when it passes their time, in time order.
+struct FakeClock
+{
+    qint64 now = 0;
+    QList<QPair<qint64, std::function<void()>>> tasks;
+    WebRequester::RetryScheduler scheduler()
+    {
+        return [this](int ms, std::function<void()> task) { tasks.append({now + ms, std::move(task)}); };
+    }
+    void advanceTo(qint64 time)
+    {
+        for (;;) {
+            int next = -1;
+            for (int i = 0; i < tasks.size(); ++i)
+                if (tasks.at(i).first <= time && (next < 0 || tasks.at(i).first < tasks.at(next).first))
+                    next = i;
+            if (next < 0)
+                break;
+            const auto task = tasks.takeAt(next);
+            now = task.first;
+            task.second();
+        }
+        now = time;
+    }
+};
+
 } // namespace
 
 class tst_WebRequester : public QObject
@@ -140,6 +167,11 @@ private slots:
     void capabilitiesRetried();
     void capabilitiesBackOff_data();
     void capabilitiesBackOff();
+    void slowServerIsNeverCancelled();
+    void requestsOfAViewLeftAreDropped();
+    void twoLayersShareADownload();
+    void failingServiceIsLoggedOncePerKind();
+    void exceptionReportIsLogged();
 };
 
 void tst_WebRequester::cacheNames_data()
@@ -335,6 +367,9 @@ void tst_WebRequester::faults_data()
     QTest::newRow("image over 4096 pixels: absent") << QList<int>{F::HugeImage} << false << 1 << QList<int>{};
     QTest::newRow("body announced over 16 MiB: absent, not read")
         << QList<int>{F::Oversize} << false << 1 << QList<int>{};
+    QTest::newRow("service exception report: absent at once") << QList<int>{F::Exception} << false << 1 << QList<int>{};
+    QTest::newRow("tile twice the matrix's size: scaled into its place")
+        << QList<int>{F::DoubleSize} << true << 1 << QList<int>{};
 }
 
 void tst_WebRequester::faults()
@@ -364,8 +399,10 @@ void tst_WebRequester::faults()
     QCOMPARE(s.server.tileRequests().size(), requests);
     QCOMPARE(s.delays, delays);
     // Never a wrong tile, and nothing of a failure in the cache.
-    if (completed)
+    if (completed) {
         QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 1, 0));
+        QCOMPARE(done.at(0).at(1).value<QImage>().size(), QSize(256, 256));
+    }
     QCOMPARE(QFile::exists(s.expectedCacheFile(1, 1, 0)), completed);
     QVERIFY(!s.server.requests().join(' ').contains(QLatin1String("elsewhere")));
 }
@@ -552,6 +589,140 @@ void tst_WebRequester::capabilitiesBackOff()
     QFETCH(int, attempt);
     QFETCH(int, delay);
     QCOMPARE(WebRequester::capabilitiesRetryDelay(attempt), delay);
+}
+
+void tst_WebRequester::slowServerIsNeverCancelled()
+{
+    Service s;
+    QVERIFY(s.ready());
+    FakeClock clock;
+    s.requester()->setTimeoutScheduler(clock.scheduler());
+    s.requester()->setRetryScheduler(clock.scheduler());
+    s.server.setDefaultFault(FaultTileServer::Hold);
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    for (uint c = 0; c < 8; ++c)
+        s.requester()->slotRetrieveTile(s.tile(2, c, 0), 256);
+    QVERIFY(waitFor([&] { return s.server.heldRequests() == 6; }));
+    // Each answer takes 12 s: the first six come at 12 s, and the last two go on the wire then.
+    clock.advanceTo(12000);
+    s.server.release();
+    QVERIFY(waitFor([&] { return done.count() == 6 && s.server.heldRequests() == 2; }));
+    // 24 s: the first requests' 20 s are past, the last two have waited 12 s for their answer.
+    clock.advanceTo(24000);
+    s.server.release();
+    QVERIFY(waitFor([&] { return done.count() == 8; }));
+    // None was cut and fetched again.
+    QCOMPARE(s.server.tileRequests().size(), 8);
+    clock.advanceTo(60000);
+    QTest::qWait(20);
+    QCOMPARE(s.server.tileRequests().size(), 8);
+}
+
+void tst_WebRequester::requestsOfAViewLeftAreDropped()
+{
+    Service s;
+    QVERIFY(s.ready());
+    s.server.setDefaultFault(FaultTileServer::Hold);
+    // Level 2 (8 x 4 tiles of 0.25): the west of the map, then the east, each 4 x 2 tiles.
+    s.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.99, 0.49), 2, false);
+    QVERIFY(waitFor([&] { return s.server.heldRequests() == 6; }));
+    QCOMPARE(s.requester()->getWaitingRequestCount(), 2);
+    s.manager->displayTiles(QPointF(1.01, 0.51), QPointF(1.99, 0.99), 2, false);
+    s.manager->displayTiles(QPointF(1.01, 0.51), QPointF(1.99, 0.99), 2, false);
+    s.server.setDefaultFault(FaultTileServer::Ok);
+    s.server.release();
+    auto loaded = [&](uint column, uint row) {
+        AbstractTile* t = s.manager->findTile(2, column, row);
+        return t && t->getState() == AbstractTile::LOADED;
+    };
+    QVERIFY(waitFor([&] {
+        for (uint c = 4; c < 8; ++c)
+            for (uint r = 2; r < 4; ++r)
+                if (!loaded(c, r))
+                    return false;
+        return true;
+    }));
+    QTest::qWait(20);
+    // The six on the wire for the west came; the two that waited were for a view left.
+    QVERIFY2(!s.server.tileRequests().contains("2/3/0") && !s.server.tileRequests().contains("2/3/1"),
+             qPrintable(s.server.tileRequests().join(' ')));
+    QStringList requested = s.server.tileRequests();
+    QCOMPARE(requested.removeDuplicates(), 0);
+    int west = 0;
+    for (uint c = 0; c < 4; ++c)
+        for (uint r = 0; r < 2; ++r) {
+            west += loaded(c, r) ? 1 : 0;
+            AbstractTile* t = s.manager->findTile(2, c, r);
+            QVERIFY(t && (t->getState() == AbstractTile::LOADED || t->getState() == AbstractTile::NEW));
+        }
+    QCOMPARE(west, 6);
+}
+
+void tst_WebRequester::twoLayersShareADownload()
+{
+    Service s;
+    QVERIFY(s.ready());
+    // A second tiled map on the same service and layer, with its own requester.
+    TileManager other(nullptr, 2.0, s.server.url(), false);
+    QVERIFY(waitFor([&] { return other.isReady(); }));
+    QGraphicsScene scene(0, 0, 2, 1);
+    QMap<float, uint> levels;
+    other.getTileMatrixSet()->initialize(&scene, &s.projection, levels);
+    s.server.setDefaultFault(FaultTileServer::Hold);
+    QSignalSpy first(s.requester(), &WebRequester::sigImageCompleted);
+    QSignalSpy second(other.getWebRequester(), &WebRequester::sigImageCompleted);
+    WebTile mine(QStringLiteral("1"), 1, 2, 1, 256);
+    s.requester()->slotRetrieveTile(s.tile(1, 2, 1), 256);
+    other.getWebRequester()->slotRetrieveTile(&mine, 256);
+    QVERIFY(waitFor([&] { return s.server.heldRequests() == 1; }));
+    s.server.setDefaultFault(FaultTileServer::Ok);
+    s.server.release();
+    QVERIFY(waitFor([&] { return first.count() == 1 && second.count() == 1; }));
+    QCOMPARE(cornerColour(second.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 2, 1));
+    QCOMPARE(s.server.tileRequests(), QStringList{"1/2/1"});
+}
+
+void tst_WebRequester::failingServiceIsLoggedOncePerKind()
+{
+    Service s;
+    QVERIFY(s.ready());
+    s.server.setDefaultFault(FaultTileServer::ServerError);
+    MessageLog log;
+    QSignalSpy absent(s.requester(), &WebRequester::sigImageUnavailable);
+    for (uint c = 0; c < 8; ++c)
+        for (uint r = 0; r < 4; ++r)
+            s.requester()->slotRetrieveTile(s.tile(2, c, r), 256);
+    QVERIFY(waitFor([&] { return absent.count() == 32; }));
+    QTest::qWait(50);
+    // 32 tiles, 6 attempts each, logged as one failing service: the first failure and the giving
+    // up; the count when the requester ends. The capabilities still answer, so the service is
+    // not down and nothing is asked again.
+    QCOMPARE(s.server.tileRequests().size(), 32 * 6);
+    QCOMPARE(log.warnings().size(), 1);
+    QCOMPARE(log.messages(QtDebugMsg).size(), 1);
+    QVERIFY(log.messages(QtInfoMsg).isEmpty());
+    s.manager.reset();
+    QCOMPARE(log.messages(QtInfoMsg).size(), 1);
+    QVERIFY2(log.messages(QtInfoMsg).first().startsWith(QLatin1String("192 tile downloads from http://127.0.0.1:")),
+             qPrintable(log.messages(QtInfoMsg).first()));
+}
+
+void tst_WebRequester::exceptionReportIsLogged()
+{
+    Service s;
+    QVERIFY(s.ready());
+    s.server.setDefaultFault(FaultTileServer::Exception);
+    MessageLog log;
+    QSignalSpy absent(s.requester(), &WebRequester::sigImageUnavailable);
+    s.requester()->slotRetrieveTile(s.tile(2, 0, 0), 256);
+    s.requester()->slotRetrieveTile(s.tile(2, 1, 0), 256);
+    QVERIFY(waitFor([&] { return absent.count() == 2; }));
+    // Asked once each, never retried; the service's own words, once.
+    QCOMPARE(s.server.tileRequests().size(), 2);
+    QCOMPARE(s.delays, QList<int>{});
+    QCOMPARE(log.warnings().size(), 1);
+    QVERIFY2(log.warnings().first().endsWith(QLatin1String("the service answered: tile out of range")),
+             qPrintable(log.warnings().first()));
 }
 
 QTEST_MAIN(tst_WebRequester)
