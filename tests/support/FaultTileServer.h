@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MapproxyServer.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
@@ -110,6 +112,15 @@ public:
     }
 
     void setCapabilities(const QByteArray& document) { capabilities_ = document; }
+    /*!
+     * Good tiles show the globe as MapproxyServer::gradientColour paints it, placed by the
+     * matrices of geodeticCapabilities(levels, coarserFirst), instead of their flat colours.
+     */
+    void paintGeography(bool coarserFirst)
+    {
+        geographic_ = true;
+        coarserFirst_ = coarserFirst;
+    }
     //! Faults for the next capabilities requests, in order; Ok once used up.
     void setCapabilitiesScript(const QList<Fault>& faults) { capabilitiesScript_ = faults; }
     //! Faults for the next tile requests, in order; then the default fault.
@@ -199,6 +210,23 @@ private:
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(tileColour(t.value(0), t.value(1), t.value(2)));
+        if (geographic_) {
+            // Level l of geodeticCapabilities: tiles of 180 / 2^l degrees from (90, -180).
+            const double span = 180.0 / std::ldexp(1.0, t.value(0) - (coarserFirst_ ? 1 : 0));
+            for (int j = 0; j < height; ++j) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(j));
+                const double lat = std::max(-90.0, 90.0 - (t.value(2) + (j + 0.5) / height) * span);
+                for (int i = 0; i < width; ++i) {
+                    const double lon = -180.0 + (t.value(1) + (i + 0.5) / width) * span;
+                    line[i] = MapproxyServer::gradientColour(lat, lon).rgb();
+                }
+            }
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return png;
+        }
         QPainter painter(&image);
         painter.setPen(Qt::white);
         painter.drawText(QRect(16, 16, 224, 224), Qt::AlignCenter,
@@ -285,6 +313,8 @@ private:
 
     QTcpServer server_;
     quint16 port_ = 0;
+    bool geographic_ = false;
+    bool coarserFirst_ = false;
     QByteArray capabilities_ = geodeticCapabilities(3);
     QList<Fault> capabilitiesScript_;
     QList<Fault> script_;

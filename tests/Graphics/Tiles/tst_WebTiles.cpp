@@ -10,6 +10,7 @@
 
 #include "FaultTileServer.h"
 #include "MapproxyServer.h"
+#include "MessageLog.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -116,6 +117,91 @@ QString mismatches(const MapView& v, const QImage& image, bool latitudes = true)
     return out.join(QStringLiteral("; "));
 }
 
+// Zooms a view to twice the scale of MapView's (level 1 of a 256-pixel pyramid), the whole map
+// in view.
+void zoomIn(MapView& v, int factor)
+{
+    const double scale = 256.0 * factor;
+    v.view.resize(int(scale * v.projection->getWidth()), int(scale * v.projection->getHeight()));
+    v.view.setTransform(QTransform::fromScale(scale, scale));
+    v.view.centerOn(v.projection->getWidth() / 2, v.projection->getHeight() / 2);
+}
+
+int countContaining(const QStringList& lines, const QString& text)
+{
+    int n = 0;
+    for (const QString& line : lines)
+        n += line.contains(text) ? 1 : 0;
+    return n;
+}
+
+/*!
+ * The server a case runs against: Debian's mapproxy on the painted pyramid (WMTS or WMS), or
+ * the fault server painting the same globe (WMTS). Each case gets its own, since cases stop
+ * them and change them.
+ */
+struct Server
+{
+    explicit Server(const QString& kind)
+        : kind(kind)
+    {
+        if (kind == QLatin1String("fault server")) {
+            fault.reset(new FaultTileServer());
+            fault->paintGeography(false);
+        }
+    }
+    bool start() { return fault ? fault->comeUp() : mapproxy.start(); }
+    QString url()
+    {
+        if (fault)
+            return fault->url();
+        mapproxy.reservePort();
+        if (kind == QLatin1String("mapproxy WMS"))
+            return mapproxy.url(QStringLiteral("SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png"));
+        return mapproxy.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"));
+    }
+    void goDown()
+    {
+        if (fault)
+            fault->goDown();
+        else
+            mapproxy.stop();
+    }
+    bool comeUp() { return fault ? fault->comeUp() : mapproxy.restart(coarser); }
+    //! The "geodetic" set gains a coarser first matrix; the others keep their identifiers' order.
+    bool addCoarserLevel()
+    {
+        coarser = true;
+        if (!fault)
+            return mapproxy.restart(true);
+        fault->setCapabilities(FaultTileServer::geodeticCapabilities(3, true));
+        fault->paintGeography(true);
+        return true;
+    }
+    int tileRequests()
+    {
+        if (fault)
+            return fault->tileRequests().size();
+        return mapproxy.countRequests(QStringLiteral("REQUEST=GetTile")) +
+               mapproxy.countRequests(QStringLiteral("REQUEST=GetMap"));
+    }
+    QString error() const { return fault ? QStringLiteral("fault server") : mapproxy.error(); }
+
+    QString kind;
+    std::unique_ptr<FaultTileServer> fault;
+    MapproxyServer mapproxy;
+    bool coarser = false;
+};
+
+void addServerRows(bool withWms)
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fault server") << "fault server";
+    QTest::newRow("mapproxy WMTS") << "mapproxy WMTS";
+    if (withWms)
+        QTest::newRow("mapproxy WMS") << "mapproxy WMS";
+}
+
 } // namespace
 
 class tst_WebTiles : public QObject
@@ -133,6 +219,19 @@ private slots:
     void secondMapReadsTheCache();
     void destroyedMidDownload();
     void neverMoreOpenThanAdmitted();
+    void warmCacheWithoutTileRequests_data();
+    void warmCacheWithoutTileRequests();
+    void matrixSetChanges_data();
+    void matrixSetChanges();
+    void cachedPictureWithTheServerDown_data();
+    void cachedPictureWithTheServerDown();
+    void lateServerIsUsed_data();
+    void lateServerIsUsed();
+    void referenceSystemOfTheMap_data();
+    void referenceSystemOfTheMap();
+    void otherReferenceSystemRefused();
+    void twoMapsOnOneService();
+    void panningLeavesNothingBehind();
 
 private:
     MapproxyServer mapproxy_;
@@ -143,6 +242,8 @@ private:
 
 void tst_WebTiles::initTestCase()
 {
+    // Back-off of a minute becomes a few tenths of a second: no test waits for real delays.
+    WebRequester::setRetryDelayScale(0.002);
     QVERIFY2(mapproxy_.start(), qPrintable(mapproxy_.error()));
 }
 
@@ -282,6 +383,232 @@ void tst_WebTiles::neverMoreOpenThanAdmitted()
     QVERIFY(server.tileRequests().size() >= 32);
     QVERIFY2(server.maximumOpenRequests() <= WebRequester::maximumDownloads,
              qPrintable(QString::number(server.maximumOpenRequests())));
+}
+
+void tst_WebTiles::warmCacheWithoutTileRequests_data()
+{
+    addServerRows(true);
+}
+
+void tst_WebTiles::warmCacheWithoutTileRequests()
+{
+    QFETCH(QString, kind);
+    Server server(kind);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    {
+        MapView first(server.url(), false);
+        QVERIFY(first.paintUntil([&](const QImage& image) { return mismatches(first, image).isEmpty(); }));
+    }
+    const int tiles = server.tileRequests();
+    QVERIFY(tiles > 0);
+    MapView second(server.url(), false);
+    QString last;
+    QVERIFY2(second.paintUntil([&](const QImage& image) {
+        last = mismatches(second, image);
+        return last.isEmpty();
+    }),
+             qPrintable(last));
+    QCOMPARE(server.tileRequests(), tiles);
+}
+
+void tst_WebTiles::matrixSetChanges_data()
+{
+    addServerRows(false);
+}
+
+void tst_WebTiles::matrixSetChanges()
+{
+    QFETCH(QString, kind);
+    Server server(kind);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    // Levels 0 and 1 in the cache.
+    for (int factor : {1, 2}) {
+        MapView first(server.url(), false);
+        zoomIn(first, factor);
+        QVERIFY(first.paintUntil([&](const QImage& image) { return mismatches(first, image).isEmpty(); }));
+    }
+    // Same URL, layer and set name; the matrix at each place of the list is now another one.
+    QVERIFY2(server.addCoarserLevel(), qPrintable(server.error()));
+    for (int factor : {1, 2}) {
+        MapView second(server.url(), false);
+        zoomIn(second, factor);
+        QString last;
+        QVERIFY2(second.paintUntil([&](const QImage& image) {
+            last = mismatches(second, image);
+            return last.isEmpty();
+        }),
+                 qPrintable(last));
+    }
+}
+
+void tst_WebTiles::cachedPictureWithTheServerDown_data()
+{
+    addServerRows(true);
+}
+
+void tst_WebTiles::cachedPictureWithTheServerDown()
+{
+    QFETCH(QString, kind);
+    Server server(kind);
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    {
+        MapView first(server.url(), false);
+        QVERIFY(first.paintUntil([&](const QImage& image) { return mismatches(first, image).isEmpty(); }));
+    }
+    server.goDown();
+    MessageLog log;
+    MapView second(server.url(), false);
+    QString last;
+    QVERIFY2(second.paintUntil([&](const QImage& image) {
+        last = mismatches(second, image);
+        return last.isEmpty();
+    }),
+             qPrintable(last));
+    QCOMPARE(countContaining(log.warnings(), QStringLiteral("kept in the cache is in use")), 1);
+}
+
+void tst_WebTiles::lateServerIsUsed_data()
+{
+    addServerRows(true);
+}
+
+void tst_WebTiles::lateServerIsUsed()
+{
+    QFETCH(QString, kind);
+    Server server(kind);
+    server.goDown();
+    MessageLog log;
+    MapView v(server.url(), false);
+    // Five attempts have failed.
+    QVERIFY(v.paintUntil([&](const QImage&) {
+        return countContaining(log.warnings(), QStringLiteral("Could not read the web service capabilities.")) == 1;
+    }));
+    QVERIFY2(server.comeUp(), qPrintable(server.error()));
+    QString last;
+    QVERIFY2(v.paintUntil([&](const QImage& image) {
+        last = mismatches(v, image);
+        return last.isEmpty();
+    }),
+             qPrintable(last));
+    QCOMPARE(countContaining(log.messages(QtInfoMsg), QStringLiteral("answers again")), 1);
+    QCOMPARE(countContaining(log.warnings(), QStringLiteral("Could not read the web service capabilities.")), 1);
+}
+
+void tst_WebTiles::referenceSystemOfTheMap_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("mercator");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("notAsked");
+    QTest::newRow("WMS named in EPSG:3857 on the equirectangular map: asked in CRS:84")
+        << "SERVICE=WMS&LAYERS=ne2&CRS=EPSG:3857&FORMAT=image/png" << false << "CRS=CRS%3A84"
+        << "CRS=EPSG%3A3857";
+    QTest::newRow("WMS named in EPSG:4326 on the Mercator map: asked in EPSG:3857")
+        << "SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png" << true << "CRS=EPSG%3A3857"
+        << "CRS=EPSG%3A4326";
+    QTest::newRow("WMTS named in GLOBAL_WEBMERCATOR on the equirectangular map: a geodetic set")
+        << "SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=GLOBAL_WEBMERCATOR" << false << "TILEMATRIXSET=geodetic"
+        << "TILEMATRIXSET=GLOBAL_WEBMERCATOR";
+    QTest::newRow("WMTS named in geodetic on the Mercator map: GLOBAL_WEBMERCATOR")
+        << "SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic" << true << "TILEMATRIXSET=GLOBAL_WEBMERCATOR"
+        << "TILEMATRIXSET=geodetic";
+}
+
+void tst_WebTiles::referenceSystemOfTheMap()
+{
+    QFETCH(QString, query);
+    QFETCH(bool, mercator);
+    QFETCH(QString, asked);
+    QFETCH(QString, notAsked);
+    MapproxyServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    MapView v(server.url(query), mercator);
+    QString last;
+    // See MapproxyServer on Mercator: longitude everywhere, latitude on the equator.
+    QVERIFY2(v.paintUntil([&](const QImage& image) {
+        last = mismatches(v, image, !mercator);
+        return last.isEmpty();
+    }),
+             qPrintable(last));
+    QVERIFY(server.countRequests(asked) > 0);
+    QCOMPARE(server.countRequests(notAsked + QLatin1Char('&')), 0);
+}
+
+void tst_WebTiles::otherReferenceSystemRefused()
+{
+    FaultTileServer server;
+    MessageLog log;
+    // Its one matrix set is geographic: on the Mercator map it would be stretched.
+    MapView v(server.url(), true);
+    QVERIFY(v.paintUntil([&](const QImage&) { return !log.warnings().isEmpty(); }));
+    QCOMPARE(log.warnings(),
+             QStringList{QStringLiteral("Could not load the WMTS service capabilities description. "
+                                        "http://127.0.0.1:%1/wmts (layer 'tiles', matrix set 'grid'): The layer "
+                                        "'tiles' is not drawn: its matrix set 'grid' is in EPSG:4326, and the Mercator "
+                                        "map shows only EPSG:3857, EPSG:900913, EPSG:3785, EPSG:102100 without "
+                                        "stretching; the layer has no matrix set in those.")
+                             .arg(server.port())});
+    int paints = 0;
+    QVERIFY(v.paintUntil([&](const QImage&) { return ++paints == 5; }));
+    QVERIFY(!v.map->getTileManager()->isReady());
+    QVERIFY(server.tileRequests().isEmpty());
+}
+
+void tst_WebTiles::twoMapsOnOneService()
+{
+    FaultTileServer server;
+    server.paintGeography(false);
+    MapView first(server.url(), false);
+    MapView second(server.url(), false);
+    QString last;
+    QVERIFY2(first.paintUntil([&](const QImage& image) {
+        second.now = first.now;
+        last = mismatches(first, image) + mismatches(second, second.grab());
+        return last.isEmpty();
+    }),
+             qPrintable(last));
+    // Every tile once, whichever map asked first.
+    QStringList requested = server.tileRequests();
+    QVERIFY(!requested.isEmpty());
+    QCOMPARE(requested.removeDuplicates(), 0);
+}
+
+void tst_WebTiles::panningLeavesNothingBehind()
+{
+    FaultTileServer server;
+    server.setCapabilities(FaultTileServer::geodeticCapabilities(4));
+    server.setDefaultFault(FaultTileServer::Hold);
+    MapView v(server.url(), false);
+    // Level 3 (16 x 8 tiles of 0.125), a view of 1024 x 512 pixels showing 0.5 x 0.25: along the
+    // top rows (0 to 2), then down to rows 5 to 7.
+    v.view.resize(1024, 512);
+    v.view.setTransform(QTransform::fromScale(2048, 2048));
+    v.view.centerOn(0.3, 0.2);
+    QVERIFY(v.paintUntil([&](const QImage&) { return server.heldRequests() == WebRequester::maximumDownloads; }));
+    // Three more views while the first answers are still coming, each shown a few times.
+    for (const QPointF& centre : {QPointF(0.9, 0.2), QPointF(1.5, 0.2), QPointF(0.9, 0.75)}) {
+        v.view.centerOn(centre);
+        int paints = 0;
+        QVERIFY(v.paintUntil([&](const QImage&) { return ++paints == 3; }));
+    }
+    server.setDefaultFault(FaultTileServer::Ok);
+    server.release();
+    TileManager* manager = v.map->getTileManager();
+    QVERIFY(v.paintUntil([&](const QImage&) {
+        for (uint c = 5; c < 10; ++c)
+            for (uint r = 5; r < 8; ++r) {
+                AbstractTile* t = manager->findTile(3, c, r);
+                if (!t || t->getState() != AbstractTile::LOADED)
+                    return false;
+            }
+        return true;
+    }));
+    // Only what was on the wire when the view moved on was fetched for the views left.
+    int left = 0;
+    for (const QString& request : server.tileRequests())
+        left += request.split('/').value(2).toInt() <= 2 ? 1 : 0;
+    qInfo("%d of %d tile requests were for views left", left, int(server.tileRequests().size()));
+    QVERIFY2(left <= WebRequester::maximumDownloads, qPrintable(server.tileRequests().join(' ')));
 }
 
 QTEST_MAIN(tst_WebTiles)
