@@ -79,10 +79,13 @@ QString WMSRequester::chooseCrs(const WMS::Requester& client, QString& error) co
     for (const QString& system : systems)
         if (offered.contains(system))
             return system;
-    error = QStringLiteral("the layer is not drawn: the %1 map shows only %2 without stretching, and the layer offers "
-                           "%3.")
-                .arg(getMapProjection(),
-                     systems.isEmpty() ? QStringLiteral("no web layer") : systems.join(QStringLiteral(", ")),
+    if (systems.isEmpty())
+        error = QStringLiteral("the layer is not drawn: the %1 map shows no web layer.").arg(getMapProjection());
+    else
+        error =
+            QStringLiteral("the layer is not drawn: the %1 map shows only %2 without stretching, and the layer "
+                           "offers %3.")
+                .arg(getMapProjection(), systems.join(QStringLiteral(", ")),
                      offered.isEmpty() ? QStringLiteral("no reference system") : offered.join(QStringLiteral(", ")));
     return QString();
 }

@@ -97,12 +97,14 @@ WMTSRequester::Choice WMTSRequester::choose(const WMTS::Requester& client) const
     if (!crs.isValid())
         choice.error = QCoreApplication::translate("QObject", "The requested CRS is not supported: '%1'.")
                            .arg(requested->supportedCRS());
+    else if (systems.isEmpty())
+        choice.error = QStringLiteral("The layer '%1' is not drawn: the %2 map shows no web layer.")
+                           .arg(layer_, getMapProjection());
     else
-        choice.error =
-            QStringLiteral("The layer '%1' is not drawn: its matrix set '%2' is in %3, and the %4 map shows "
-                           "only %5 without stretching; the layer has no matrix set in those.")
-                .arg(layer_, requestedSetIdentifier_, crs.identifier(), getMapProjection(),
-                     systems.isEmpty() ? QStringLiteral("no web layer") : systems.join(QStringLiteral(", ")));
+        choice.error = QStringLiteral("The layer '%1' is not drawn: its matrix set '%2' is in %3, and the %4 map shows "
+                                      "only %5 without stretching; the layer has no matrix set in those.")
+                           .arg(layer_, requestedSetIdentifier_, crs.identifier(), getMapProjection(),
+                                systems.join(QStringLiteral(", ")));
     return choice;
 }
 

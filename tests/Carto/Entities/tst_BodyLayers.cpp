@@ -2,17 +2,21 @@
 #include "Carto/Entities/PlanetographicGrid.h"
 #include "Carto/Factory.h"
 #include "Carto/Updater.h"
+#include "Geometry/AzimuthalProjection.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
 #include "Geometry/PolarProjection.h"
 #include "Geometry/RootTransform.h"
+#include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/TiledMap.h"
 #include "Graphics/WorldScene.h"
 #include "Layers/GraphicLayer.h"
 #include "Layers/GraphicTextureLayer.h"
 #include "Layers/GraphicTileMapLayer.h"
 
+#include "FaultTileServer.h"
 #include "MessageLog.h"
 
 #include <BuiltinLayer.h>
@@ -23,6 +27,7 @@
 #include <LocalTileMapLayer.h>
 #include <ProjectBuilder.h>
 #include <TextureLayer.h>
+#include <WMSTileMapLayer.h>
 
 #include <QGraphicsView>
 #include <QTemporaryDir>
@@ -68,6 +73,8 @@ std::unique_ptr<Geometry::Projection> projectionNamed(const QString& name)
         return std::make_unique<Geometry::MercatorProjection>();
     if (name == QLatin1String("Polar"))
         return std::make_unique<Geometry::PolarProjection>();
+    if (name == QLatin1String("Azimuthal"))
+        return std::make_unique<Geometry::AzimuthalProjection>();
     return std::make_unique<Geometry::EquirectangularProjection>();
 }
 
@@ -148,6 +155,8 @@ private Q_SLOTS:
     void earthBuiltinLayerWithoutTileDirectory();
     void projectionCompatibility_data();
     void projectionCompatibility();
+    void webLayerOnEachMap_data();
+    void webLayerOnEachMap();
     void lastDescriptionFirst();
     void failingLayerIsReported();
     void otherBodiesGetNoLayers();
@@ -221,6 +230,54 @@ void TestBodyLayers::projectionCompatibility()
                                          "current projection (%2). This layer will be ignored.")
                               .arg(layerProjection, map.projection->getName())};
     QCOMPARE(layerWarnings(log), expected);
+}
+
+void TestBodyLayers::webLayerOnEachMap_data()
+{
+    QTest::addColumn<QString>("projection");
+    QTest::addColumn<bool>("compatible");
+    QTest::newRow("equirectangular map") << "Equirectangular" << true;
+    QTest::newRow("Mercator map") << "Mercator" << true;
+    QTest::newRow("polar map: refused") << "Polar" << false;
+    QTest::newRow("azimuthal map: refused") << "Azimuthal" << false;
+}
+
+void TestBodyLayers::webLayerOnEachMap()
+{
+    QFETCH(QString, projection);
+    QFETCH(bool, compatible);
+    FaultTileServer server;
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    {
+        ReferenceMap map(QStringLiteral("Earth"), projection);
+        map.add(new Structure::Layers::WMSTileMapLayer(map.builder.project(), QStringLiteral("Tiles"), server.url()));
+        MessageLog log;
+        map.initAsReference();
+        QCOMPARE(map.scene->added, QStringList{QStringLiteral("Tiles")});
+        auto* layer = qobject_cast<Layers::GraphicTileMapLayer*>(map.scene->layers.first());
+        QVERIFY(layer);
+        const QStringList expected =
+            compatible
+                ? QStringList()
+                : QStringList{QStringLiteral("Warning: Projection of layer \"Tiles\" (Equirectangular, Mercator) "
+                                             "is not compatible with the current projection (%1). This layer "
+                                             "will be ignored.")
+                                  .arg(map.projection->getName())};
+        QCOMPARE(layerWarnings(log), expected);
+        // Hidden, nothing is fetched; shown, only a layer that can be drawn asks for anything.
+        QTest::qWait(50);
+        QVERIFY(server.requests().isEmpty());
+        layer->setVisible(true);
+        QCOMPARE(layer->getTiledMap()->isVisible(), compatible);
+        if (compatible) {
+            QVERIFY(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+        } else {
+            QTest::qWait(100);
+            QVERIFY(server.requests().isEmpty());
+        }
+    }
+    temporaryDirectory = QDir(QString());
 }
 
 void TestBodyLayers::lastDescriptionFirst()

@@ -74,6 +74,8 @@ private slots:
     void regularPyramid();
     void unusableLayerIsNamed_data();
     void unusableLayerIsNamed();
+    void referenceSystemOfTheMap_data();
+    void referenceSystemOfTheMap();
     void tileBoxes_data();
     void tileBoxes();
     void edgeTileClamped();
@@ -119,6 +121,60 @@ void tst_WMSRequester::unusableLayerIsNamed()
         warning.startsWith(QLatin1String("Could not load the WMS service capabilities description. http://h/wms ")),
         qPrintable(warning));
     QVERIFY2(warning.contains(reason), qPrintable(warning));
+}
+
+void tst_WMSRequester::referenceSystemOfTheMap_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("refusal");
+    const QString ne2 = QStringLiteral("http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=%1");
+    const QString utm = QStringLiteral("http://h/wms?SERVICE=WMS&LAYERS=utm&CRS=EPSG:32631");
+    QTest::newRow("EPSG:4326 on the equirectangular map: kept") << ne2.arg("EPSG:4326") << "Equirectangular"
+                                                                << "EPSG:4326" << QString();
+    QTest::newRow("CRS:84 on the equirectangular map: kept") << ne2.arg("CRS:84") << "Equirectangular"
+                                                             << "CRS:84" << QString();
+    QTest::newRow("EPSG:3857 on the equirectangular map: CRS:84") << ne2.arg("EPSG:3857") << "Equirectangular"
+                                                                  << "CRS:84" << QString();
+    QTest::newRow("EPSG:4326 on the Mercator map: EPSG:3857") << ne2.arg("EPSG:4326") << "Mercator"
+                                                              << "EPSG:3857" << QString();
+    QTest::newRow("no CRS in the URL, Mercator map: EPSG:3857") << "http://h/wms?SERVICE=WMS&LAYERS=ne2"
+                                                                << "Mercator"
+                                                                << "EPSG:3857" << QString();
+    QTest::newRow("a UTM layer on the equirectangular map: its inherited CRS:84") << utm << "Equirectangular"
+                                                                                  << "CRS:84" << QString();
+    QTest::newRow("a layer without web Mercator on the Mercator map: refused")
+        << utm << "Mercator" << QString()
+        << "(layers 'utm'): the layer is not drawn: the Mercator map shows only EPSG:3857, EPSG:900913, EPSG:3785, "
+           "EPSG:102100 without stretching, and the layer offers EPSG:4326, CRS:84, EPSG:32631.";
+    QTest::newRow("the polar map: refused")
+        << ne2.arg("EPSG:4326") << "Polar" << QString()
+        << "(layers 'ne2'): the layer is not drawn: the Polar map shows no web layer.";
+}
+
+void tst_WMSRequester::referenceSystemOfTheMap()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, map);
+    QFETCH(QString, asked);
+    QFETCH(QString, refusal);
+    WMSRequester r(nullptr, url);
+    r.setMapProjection(map);
+    MessageLog log;
+    QCOMPARE(r.initFromCapabilities(capabilities()), refusal.isEmpty());
+    if (refusal.isEmpty()) {
+        QCOMPARE(r.getCrs().identifier(), asked);
+        QVERIFY(log.warnings().isEmpty());
+        // What the tiles are asked in is part of what makes their picture.
+        WebTile tile(QStringLiteral("1"), 1, 0, 0, 512);
+        QVERIFY(r.levelCacheKey(&tile).contains(QLatin1Char('\n') + asked + QLatin1Char('\n')));
+    } else {
+        QVERIFY(!r.getTileMatrixSet());
+        QCOMPARE(log.warnings(),
+                 QStringList{QStringLiteral("Could not load the WMS service capabilities description. http://h/wms ") +
+                             refusal});
+    }
 }
 
 void tst_WMSRequester::tileBoxes_data()
