@@ -340,6 +340,9 @@ void WebRequester::slotCapabilitiesDownloadFinished(QNetworkReply* reply)
 
 void WebRequester::capabilitiesFailed(const QString& reason, bool permanent)
 {
+    if (!serviceDown_ && !permanent)
+        qDebug().noquote() << QStringLiteral("Could not read the capabilities of %1 (%2); asking again after a while.")
+                                  .arg(serviceName(), reason);
     serviceDown_ = true;
     if (!initialized_ && !triedKeptCapabilities_) {
         triedKeptCapabilities_ = true;
