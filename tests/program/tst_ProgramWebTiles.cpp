@@ -37,8 +37,9 @@ QString writeProject(const QTemporaryDir& dir, const QString& layer)
     text.replace(from, to - from, QStringLiteral("<layers>\n      %1\n    ").arg(layer));
     text.replace(QLatin1String("file=\"drifter.oem\""),
                  QStringLiteral("file=\"%1/program/drifter.oem\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
-    text.replace(QLatin1String("file=\"../../../samples/demo/data/stars.txt\""),
-                 QStringLiteral("file=\"%1/../../samples/demo/data/stars.txt\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
+    text.replace(
+        QLatin1String("file=\"../../../samples/demo/data/stars.txt\""),
+        QStringLiteral("file=\"%1/../../samples/demo/data/stars.txt\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
     const QString path = dir.filePath(QStringLiteral("mission.xml"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
@@ -58,8 +59,7 @@ double meanDifference(const QImage& a, const QImage& b)
         return 255.0;
     const int frame = ProgramRun::viewFrameWidth();
     const QPointF topLeft = ProgramRun::fittedPixel(a.size(), sceneSize(Equirectangular), QPointF(0.0, 0.0), frame);
-    const QPointF bottomRight =
-        ProgramRun::fittedPixel(a.size(), sceneSize(Equirectangular), QPointF(2.0, 1.0), frame);
+    const QPointF bottomRight = ProgramRun::fittedPixel(a.size(), sceneSize(Equirectangular), QPointF(2.0, 1.0), frame);
     double sum = 0.0;
     qint64 count = 0;
     for (int y = int(std::ceil(topLeft.y())) + 2; y < int(bottomRight.y()) - 2; ++y)
@@ -70,6 +70,27 @@ double meanDifference(const QImage& a, const QImage& b)
             count += 3;
         }
     return count > 0 ? sum / double(count) : 255.0;
+}
+
+/*!
+ * The screenshot once it shows ocean where the world has it, then again until two in a row are
+ * equal: every tile there is has come.
+ */
+QImage settledShot(ProgramSession& session, const QString& name)
+{
+    QImage shot = session.screenshotWhen(name, [](const QImage& image) {
+        const QPointF ocean =
+            ProgramRun::fittedPixel(image.size(), sceneSize(Equirectangular),
+                                    onMap(Equirectangular, QPointF(-30.0, -140.0)), ProgramRun::viewFrameWidth());
+        const QColor o = image.pixelColor(ocean.toPoint());
+        return o.blue() > o.red() + 30;
+    });
+    for (int same = 0; same < 2 && !shot.isNull();) {
+        const QImage previous = shot;
+        shot = session.screenshot(name);
+        same = previous == shot ? same + 1 : 0;
+    }
+    return shot;
 }
 
 /*!
@@ -88,7 +109,7 @@ struct Run
     {
         if (!session.start(why))
             return false;
-        session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
+        session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 %1 %2").arg(window.width()).arg(window.height()));
         session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
         return session.sync(why);
     }
@@ -104,6 +125,8 @@ struct Run
     int countInErrors(const QString& text) { return session.errors().count(text); }
 
     ProgramSession session;
+    //! The window's size: the view's scale picks the level shown.
+    QSize window{900, 600};
 };
 
 } // namespace
@@ -117,7 +140,8 @@ private Q_SLOTS:
     void fullViewsAndWarmCache_data();
     void fullViewsAndWarmCache();
     void matrixSetChanges();
-    void serverDownThenLate();
+    void serverDown();
+    void lateServer();
     void mapsReferenceSystemAsked();
     void polarMapRefuses();
 
@@ -136,28 +160,14 @@ void TestProgramWebTiles::initTestCase()
     server_.reset(new MapproxyServer());
     QVERIFY2(server_->startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server_->error()));
     // The local mosaic, drawn by the program itself from the local pyramid of the same tiles.
-    const QString project =
-        writeProject(work_, QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>")
-                                .arg(layerName, QStringLiteral(ORBISCAN_NE2_DIR "/local")));
+    const QString project = writeProject(work_, QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>")
+                                                    .arg(layerName, QStringLiteral(ORBISCAN_NE2_DIR "/local")));
     QVERIFY(!project.isEmpty());
     QTemporaryDir cache;
     Run run(project, cache.path());
     QString why;
     QVERIFY2(run.start(&why), qPrintable(why));
-    // Ocean and land where the world has them, the finest level loaded.
-    const QPointF ocean = ProgramRun::fittedPixel(QSize(900, 600), sceneSize(Equirectangular),
-                                                  onMap(Equirectangular, QPointF(-30.0, -140.0)), 0);
-    mosaic_ = run.session.screenshotWhen(QStringLiteral("mosaic"), [&](const QImage& image) {
-        const QColor o = image.pixelColor(ocean.toPoint());
-        return o.blue() > o.red() + 30;
-    });
-    // Two more pictures, equal to the first: every tile there is has come.
-    QImage previous;
-    for (int same = 0; same < 2 && !mosaic_.isNull();) {
-        previous = mosaic_;
-        mosaic_ = run.session.screenshot(QStringLiteral("mosaic"));
-        same = previous == mosaic_ ? same + 1 : 0;
-    }
+    mosaic_ = settledShot(run.session, QStringLiteral("mosaic"));
     QVERIFY2(run.session.finish(&why), qPrintable(why));
     QVERIFY(!mosaic_.isNull());
 }
@@ -215,6 +225,15 @@ void TestProgramWebTiles::matrixSetChanges()
     const QString project =
         writeProject(dir, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
     QString why;
+    {
+        // A window twice as large shows, and so caches, the next finer level too.
+        Run run(project, dir.path());
+        run.window = QSize(1800, 1200);
+        QVERIFY2(run.start(&why), qPrintable(why));
+        const QImage shot = settledShot(run.session, QStringLiteral("large"));
+        QVERIFY2(run.session.finish(&why), qPrintable(why));
+        QVERIFY(!shot.isNull());
+    }
     double difference = 255.0;
     {
         Run run(project, dir.path());
@@ -232,7 +251,7 @@ void TestProgramWebTiles::matrixSetChanges()
     QVERIFY(check("after the matrix set changed", difference, shot));
 }
 
-void TestProgramWebTiles::serverDownThenLate()
+void TestProgramWebTiles::serverDown()
 {
     MapproxyServer server;
     QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
@@ -258,15 +277,23 @@ void TestProgramWebTiles::serverDownThenLate()
         QVERIFY(check("with the server down", difference, shot));
         QCOMPARE(run.countInErrors(QStringLiteral("kept in the cache is in use")), 1);
     }
-    // A new cache, the server still down: nothing to show until it comes up.
+}
+
+void TestProgramWebTiles::lateServer()
+{
+    // The server down when the program starts, and no cache: nothing to show until it comes up.
+    MapproxyServer server;
+    server.reservePort();
     QTemporaryDir fresh;
+    QString why;
+    double difference = 255.0;
     const QString lateProject =
         writeProject(fresh, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
     Run run(lateProject, fresh.path());
     QVERIFY2(run.start(&why), qPrintable(why));
     QVERIFY(QTest::qWaitFor([&] { return run.countInErrors(QStringLiteral("asking again after a while")) == 1; },
                             BrokerProcess::generousMs));
-    QVERIFY2(server.restart(false), qPrintable(server.error()));
+    QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
     const QImage shot = run.shotLike(mosaic_, &difference);
     QVERIFY2(run.session.finish(&why), qPrintable(why));
     QVERIFY(check("with a server that came up late", difference, shot));
@@ -277,8 +304,8 @@ void TestProgramWebTiles::mapsReferenceSystemAsked()
 {
     // The URL names web Mercator; the equirectangular map asks for its own system.
     QTemporaryDir dir;
-    const QString project =
-        writeProject(dir, webLayer(server_->url(QStringLiteral("SERVICE=WMS&LAYERS=ne2&CRS=EPSG:3857&FORMAT=image/png"))));
+    const QString project = writeProject(
+        dir, webLayer(server_->url(QStringLiteral("SERVICE=WMS&LAYERS=ne2&CRS=EPSG:3857&FORMAT=image/png"))));
     Run run(project, dir.path());
     QString why;
     QVERIFY2(run.start(&why), qPrintable(why));
