@@ -203,19 +203,25 @@ void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
     trimBytes_ = std::min(trimBytes, budgetBytes);
 }
 
-QDir WebRequester::levelDirectory(const WebTile* tile) const
+QString WebRequester::levelDirectory(const WebTile* tile) const
 {
+    // Made once per level: a tile's path is asked for several times on its way.
+    const QPair<uint, QString> level(tile->getLevel(), tile->getLevelName());
+    const auto found = levelDirectories_.constFind(level);
+    if (found != levelDirectories_.constEnd())
+        return found.value();
     QDir dir(cacheDirectory_);
     const QString name = levelDirectoryName(tile->getLevel(), levelCacheKey(tile));
     dir.mkpath(name);
-    dir.setPath(dir.filePath(name));
-    return dir;
+    const QString path = QDir(dir.filePath(name)).absolutePath();
+    levelDirectories_.insert(level, path);
+    return path;
 }
 
 QString WebRequester::cacheFilePath(const WebTile* tile) const
 {
     return QStringLiteral("%1/tx_%3_%4.%5")
-        .arg(levelDirectory(tile).absolutePath())
+        .arg(levelDirectory(tile))
         .arg(tile->getColumn())
         .arg(tile->getRow())
         .arg(getImageFormat());
@@ -776,10 +782,15 @@ void WebRequester::schedule(int delayMs, std::function<void()> task)
 
 void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
 {
-    QSaveFile file(path);
     // Written beside its place and renamed: a reader, or a second requester on the same
     // service, never sees half a file.
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
+    auto write = [&path, &body] {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    };
+    // The level directory is made once; someone may have emptied the cache since.
+    const bool written = write() || (QDir().mkpath(QFileInfo(path).absolutePath()) && write());
+    if (!written) {
         if (!cacheWriteFailureLogged_) {
             cacheWriteFailureLogged_ = true;
             qWarning().noquote() << QCoreApplication::translate("QObject", "Could not write the web tile cache in %1.")
@@ -827,6 +838,7 @@ void WebRequester::trimCache()
     QDir service(cacheDirectory_);
     for (const QString& name : service.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         service.rmdir(name);
+    levelDirectories_.clear();
 }
 
 void WebRequester::slotShutDown()

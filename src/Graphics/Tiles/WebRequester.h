@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QRect>
 #include <QSet>
 #include <QString>
@@ -194,7 +195,8 @@ protected:
 private:
     enum class Outcome { Image, Unavailable, Retry };
 
-    QDir levelDirectory(const WebTile* tile) const;
+    //! The absolute path of a tile's level directory, created if missing.
+    QString levelDirectory(const WebTile* tile) const;
     void startRequest(const TileRequest& request);
     void sendTileRequest(const TileRequest& request);
     void releaseClaim(const QString& path);
@@ -270,6 +272,8 @@ private:
     QHash<QString, QList<TileRequest>> sharedWaiting_;
     // Cache files this requester downloads for others too.
     QSet<QString> claims_;
+    // Level directories made, by level and level name.
+    mutable QHash<QPair<uint, QString>, QString> levelDirectories_;
 };
 
 } // namespace Graphics
