@@ -52,6 +52,17 @@ QString webLayer(const QString& url)
     return QStringLiteral("<webTiles name=\"%1\" url=\"%2\"/>").arg(layerName, url.toHtmlEscaped());
 }
 
+//! The test mission with the server's WMTS layer in the geodetic matrix set, written to dir.
+QString wmtsProject(const QTemporaryDir& dir, const MapproxyServer& server)
+{
+    return writeProject(dir, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
+}
+
+bool startOnNaturalEarth(MapproxyServer& server)
+{
+    return server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3);
+}
+
 //! Mean absolute difference of the colour channels over the map's pixels (its edge left out).
 double meanDifference(const QImage& a, const QImage& b)
 {
@@ -147,6 +158,11 @@ private Q_SLOTS:
 
 private:
     bool check(const char* what, double difference, const QImage& shot);
+    /*!
+     * One run on a project and a cache: true when its screenshot comes to be the mosaic's. The
+     * program's standard error goes to *errors when given.
+     */
+    bool showsTheMosaic(const QString& project, const QString& cache, const char* what, QString* errors = nullptr);
 
     QTemporaryDir work_;
     std::unique_ptr<MapproxyServer> server_;
@@ -158,7 +174,7 @@ void TestProgramWebTiles::initTestCase()
     if (!ProgramRun::haveImagery())
         QSKIP("The Natural Earth II imagery was not fetched at configure time");
     server_.reset(new MapproxyServer());
-    QVERIFY2(server_->startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server_->error()));
+    QVERIFY2(startOnNaturalEarth(*server_), qPrintable(server_->error()));
     // The local mosaic, drawn by the program itself from the local pyramid of the same tiles.
     const QString project = writeProject(work_, QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>")
                                                     .arg(layerName, QStringLiteral(ORBISCAN_NE2_DIR "/local")));
@@ -181,6 +197,25 @@ bool TestProgramWebTiles::check(const char* what, double difference, const QImag
     return false;
 }
 
+bool TestProgramWebTiles::showsTheMosaic(const QString& project, const QString& cache, const char* what,
+                                         QString* errors)
+{
+    Run run(project, cache);
+    QString why;
+    if (!run.start(&why)) {
+        qWarning("%s", qPrintable(why));
+        return false;
+    }
+    double difference = 255.0;
+    const QImage shot = run.shotLike(mosaic_, &difference);
+    const bool ended = run.session.finish(&why);
+    if (!ended)
+        qWarning("%s", qPrintable(why));
+    if (errors)
+        *errors = run.session.errors();
+    return check(what, difference, shot) && ended;
+}
+
 void TestProgramWebTiles::fullViewsAndWarmCache_data()
 {
     QTest::addColumn<QString>("query");
@@ -197,86 +232,48 @@ void TestProgramWebTiles::fullViewsAndWarmCache()
     QFETCH(QString, request);
     QTemporaryDir dir;
     const QString project = writeProject(dir, webLayer(server_->url(query)));
-    QString why;
-    double difference = 255.0;
-    {
-        Run run(project, dir.path());
-        QVERIFY2(run.start(&why), qPrintable(why));
-        const QImage shot = run.shotLike(mosaic_, &difference);
-        QVERIFY2(run.session.finish(&why), qPrintable(why));
-        QVERIFY(check("full view", difference, shot));
-    }
+    QVERIFY(showsTheMosaic(project, dir.path(), "full view"));
     const int requests = server_->countRequests(request);
     QVERIFY(requests > 0);
     // A second run on the same cache: the same picture, and not one tile asked for.
-    Run again(project, dir.path());
-    QVERIFY2(again.start(&why), qPrintable(why));
-    const QImage shot = again.shotLike(mosaic_, &difference);
-    QVERIFY2(again.session.finish(&why), qPrintable(why));
-    QVERIFY(check("warm cache", difference, shot));
+    QVERIFY(showsTheMosaic(project, dir.path(), "warm cache"));
     QCOMPARE(server_->countRequests(request), requests);
 }
 
 void TestProgramWebTiles::matrixSetChanges()
 {
     MapproxyServer server;
-    QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
+    QVERIFY2(startOnNaturalEarth(server), qPrintable(server.error()));
     QTemporaryDir dir;
-    const QString project =
-        writeProject(dir, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
-    QString why;
+    const QString project = wmtsProject(dir, server);
     {
         // A window twice as large shows, and so caches, the next finer level too.
         Run run(project, dir.path());
         run.window = QSize(1800, 1200);
+        QString why;
         QVERIFY2(run.start(&why), qPrintable(why));
         const QImage shot = settledShot(run.session, QStringLiteral("large"));
         QVERIFY2(run.session.finish(&why), qPrintable(why));
         QVERIFY(!shot.isNull());
     }
-    double difference = 255.0;
-    {
-        Run run(project, dir.path());
-        QVERIFY2(run.start(&why), qPrintable(why));
-        const QImage shot = run.shotLike(mosaic_, &difference);
-        QVERIFY2(run.session.finish(&why), qPrintable(why));
-        QVERIFY(check("before the change", difference, shot));
-    }
+    QVERIFY(showsTheMosaic(project, dir.path(), "before the change"));
     // Same URL, layer and set name, a coarser matrix first: every level index means another matrix.
     QVERIFY2(server.restart(true), qPrintable(server.error()));
-    Run run(project, dir.path());
-    QVERIFY2(run.start(&why), qPrintable(why));
-    const QImage shot = run.shotLike(mosaic_, &difference);
-    QVERIFY2(run.session.finish(&why), qPrintable(why));
-    QVERIFY(check("after the matrix set changed", difference, shot));
+    QVERIFY(showsTheMosaic(project, dir.path(), "after the matrix set changed"));
 }
 
 void TestProgramWebTiles::serverDown()
 {
     MapproxyServer server;
-    QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
+    QVERIFY2(startOnNaturalEarth(server), qPrintable(server.error()));
     QTemporaryDir dir;
-    const QString project =
-        writeProject(dir, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
-    QString why;
-    double difference = 255.0;
-    {
-        Run run(project, dir.path());
-        QVERIFY2(run.start(&why), qPrintable(why));
-        const QImage shot = run.shotLike(mosaic_, &difference);
-        QVERIFY2(run.session.finish(&why), qPrintable(why));
-        QVERIFY(check("with the server up", difference, shot));
-    }
+    const QString project = wmtsProject(dir, server);
+    QVERIFY(showsTheMosaic(project, dir.path(), "with the server up"));
     server.stop();
-    {
-        // Offline: the kept description and the cached tiles.
-        Run run(project, dir.path());
-        QVERIFY2(run.start(&why), qPrintable(why));
-        const QImage shot = run.shotLike(mosaic_, &difference);
-        QVERIFY2(run.session.finish(&why), qPrintable(why));
-        QVERIFY(check("with the server down", difference, shot));
-        QCOMPARE(run.countInErrors(QStringLiteral("kept in the cache is in use")), 1);
-    }
+    // Offline: the kept description and the cached tiles.
+    QString errors;
+    QVERIFY(showsTheMosaic(project, dir.path(), "with the server down", &errors));
+    QCOMPARE(errors.count(QStringLiteral("kept in the cache is in use")), 1);
 }
 
 void TestProgramWebTiles::lateServer()
@@ -287,13 +284,11 @@ void TestProgramWebTiles::lateServer()
     QTemporaryDir fresh;
     QString why;
     double difference = 255.0;
-    const QString lateProject =
-        writeProject(fresh, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
-    Run run(lateProject, fresh.path());
+    Run run(wmtsProject(fresh, server), fresh.path());
     QVERIFY2(run.start(&why), qPrintable(why));
     QVERIFY(QTest::qWaitFor([&] { return run.countInErrors(QStringLiteral("asking again after a while")) == 1; },
                             BrokerProcess::generousMs));
-    QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
+    QVERIFY2(startOnNaturalEarth(server), qPrintable(server.error()));
     const QImage shot = run.shotLike(mosaic_, &difference);
     QVERIFY2(run.session.finish(&why), qPrintable(why));
     QVERIFY(check("with a server that came up late", difference, shot));
@@ -306,13 +301,7 @@ void TestProgramWebTiles::mapsReferenceSystemAsked()
     QTemporaryDir dir;
     const QString project = writeProject(
         dir, webLayer(server_->url(QStringLiteral("SERVICE=WMS&LAYERS=ne2&CRS=EPSG:3857&FORMAT=image/png"))));
-    Run run(project, dir.path());
-    QString why;
-    QVERIFY2(run.start(&why), qPrintable(why));
-    double difference = 255.0;
-    const QImage shot = run.shotLike(mosaic_, &difference);
-    QVERIFY2(run.session.finish(&why), qPrintable(why));
-    QVERIFY(check("EPSG:3857 URL on the equirectangular map", difference, shot));
+    QVERIFY(showsTheMosaic(project, dir.path(), "EPSG:3857 URL on the equirectangular map"));
     QVERIFY(server_->countRequests(QStringLiteral("CRS=CRS%3A84")) > 0);
     QCOMPARE(server_->countRequests(QStringLiteral("CRS=EPSG%3A3857&")), 0);
 }
@@ -320,10 +309,9 @@ void TestProgramWebTiles::mapsReferenceSystemAsked()
 void TestProgramWebTiles::polarMapRefuses()
 {
     MapproxyServer server;
-    QVERIFY2(server.startOnJpegPyramid(QStringLiteral(ORBISCAN_NE2_DIR "/shipped"), 3), qPrintable(server.error()));
+    QVERIFY2(startOnNaturalEarth(server), qPrintable(server.error()));
     QTemporaryDir dir;
-    const QString project =
-        writeProject(dir, webLayer(server.url(QStringLiteral("SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic"))));
+    const QString project = wmtsProject(dir, server);
     Run run(project, dir.path(), 3);
     QString why;
     QVERIFY2(run.start(&why), qPrintable(why));

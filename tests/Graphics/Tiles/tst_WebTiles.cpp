@@ -193,6 +193,15 @@ struct Server
     bool coarser = false;
 };
 
+//! Paints until the map shows the painted globe; *last says where it did not, at the last paint.
+bool showsTheGlobe(MapView& v, QString* last, bool latitudes = true)
+{
+    return v.paintUntil([&](const QImage& image) {
+        *last = mismatches(v, image, latitudes);
+        return last->isEmpty();
+    });
+}
+
 void addServerRows(bool withWms)
 {
     QTest::addColumn<QString>("kind");
@@ -403,11 +412,7 @@ void tst_WebTiles::warmCacheWithoutTileRequests()
     QVERIFY(tiles > 0);
     MapView second(server.url(), false);
     QString last;
-    QVERIFY2(second.paintUntil([&](const QImage& image) {
-        last = mismatches(second, image);
-        return last.isEmpty();
-    }),
-             qPrintable(last));
+    QVERIFY2(showsTheGlobe(second, &last), qPrintable(last));
     QCOMPARE(server.tileRequests(), tiles);
 }
 
@@ -433,11 +438,7 @@ void tst_WebTiles::matrixSetChanges()
         MapView second(server.url(), false);
         zoomIn(second, factor);
         QString last;
-        QVERIFY2(second.paintUntil([&](const QImage& image) {
-            last = mismatches(second, image);
-            return last.isEmpty();
-        }),
-                 qPrintable(last));
+        QVERIFY2(showsTheGlobe(second, &last), qPrintable(last));
     }
 }
 
@@ -459,11 +460,7 @@ void tst_WebTiles::cachedPictureWithTheServerDown()
     MessageLog log;
     MapView second(server.url(), false);
     QString last;
-    QVERIFY2(second.paintUntil([&](const QImage& image) {
-        last = mismatches(second, image);
-        return last.isEmpty();
-    }),
-             qPrintable(last));
+    QVERIFY2(showsTheGlobe(second, &last), qPrintable(last));
     QCOMPARE(countContaining(log.warnings(), QStringLiteral("kept in the cache is in use")), 1);
 }
 
@@ -485,11 +482,7 @@ void tst_WebTiles::lateServerIsUsed()
     }));
     QVERIFY2(server.comeUp(), qPrintable(server.error()));
     QString last;
-    QVERIFY2(v.paintUntil([&](const QImage& image) {
-        last = mismatches(v, image);
-        return last.isEmpty();
-    }),
-             qPrintable(last));
+    QVERIFY2(showsTheGlobe(v, &last), qPrintable(last));
     QCOMPARE(countContaining(log.messages(QtInfoMsg), QStringLiteral("answers again")), 1);
     QCOMPARE(countContaining(log.warnings(), QStringLiteral("Could not read the web service capabilities.")), 1);
 }
@@ -525,11 +518,7 @@ void tst_WebTiles::referenceSystemOfTheMap()
     MapView v(server.url(query), mercator);
     QString last;
     // See MapproxyServer on Mercator: longitude everywhere, latitude on the equator.
-    QVERIFY2(v.paintUntil([&](const QImage& image) {
-        last = mismatches(v, image, !mercator);
-        return last.isEmpty();
-    }),
-             qPrintable(last));
+    QVERIFY2(showsTheGlobe(v, &last, !mercator), qPrintable(last));
     QVERIFY(server.countRequests(asked) > 0);
     QCOMPARE(server.countRequests(notAsked + QLatin1Char('&')), 0);
 }
