@@ -94,14 +94,42 @@ bool Updater::isRegistered(const Updatable* updatable) const
     return projectionChangeList_.contains(key) || geometryPassList_.contains(key) || graphicsPassList_.contains(key);
 }
 
+namespace {
+
+quint64 lastPassNumber = 0;
+int passDepth = 0;
+
+// Numbers the outermost update or refresh under way (GUI thread only).
+struct PassScope
+{
+    PassScope()
+    {
+        if (passDepth++ == 0) {
+            ++lastPassNumber;
+        }
+    }
+    ~PassScope() { --passDepth; }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+};
+
+} // namespace
+
+quint64 Updater::passNumber()
+{
+    return passDepth > 0 ? lastPassNumber : 0;
+}
+
 void Updater::update(const MyTime& time)
 {
+    const PassScope scope;
     runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });
     runPass(graphicsPassList_, [&time](Updatable* u) { u->updateGraphics(time); });
 }
 
 void Updater::updateOnProjectionChanged(const MyTime& time)
 {
+    const PassScope scope;
     runPass(projectionChangeList_, [this, &time](Updatable* u) {
         const int flags = u->getUpdateFlags(mode_);
         if (flags & GeometryPass) {

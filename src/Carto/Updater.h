@@ -56,6 +56,13 @@ public:
     void update(const MyTime& time);
     //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
     void updateOnProjectionChanged(const MyTime& time);
+    /*!
+     * The number of the update or projection-change refresh under way (one nested in another
+     * counts as the outer one), 0 between them. Within one the entities' data do not change
+     * (streamed data arrive between them), so what an entity computed for an instant holds
+     * until it ends.
+     */
+    static quint64 passNumber();
 
     /*!
      * Enters the geometry's streamed values (its position, then the values of its orientation's

@@ -173,6 +173,7 @@ private Q_SLOTS:
     void streamGeometry_data();
     void streamGeometry();
     void timeProviderRelay();
+    void passNumbers();
 
 private:
     QStringList log_;
@@ -616,6 +617,56 @@ void TestUpdater::timeProviderRelay()
     QCOMPARE(requests.count(), 1);
     QCOMPARE(requests.at(0).at(0).value<MyTime>(), MyTime(100.0));
     QCOMPARE(QString::fromLatin1(track.metaObject()->className()), QStringLiteral("Orbiscan::Carto::TimeProvider"));
+}
+
+// What an entity computes for an instant may be kept while one update or refresh runs, and no
+// longer: its number is the same throughout one, another for the next, and 0 between them.
+void TestUpdater::passNumbers()
+{
+    Updater updater(SurfaceMode);
+    QCOMPARE(Updater::passNumber(), quint64(0));
+    RecordingUpdatable ticked(QStringLiteral("ticked"), 1, 3);
+    RecordingUpdatable refreshed(QStringLiteral("refreshed"), 0, 3);
+    QList<quint64> seen;
+    auto note = [&seen]() { seen << Updater::passNumber(); };
+    ticked.onGeometry = note;
+    ticked.onGraphics = note;
+    refreshed.onGeometry = note;
+    refreshed.onGraphics = note;
+    updater.registerUpdatable(&ticked);
+    updater.registerUpdatable(&refreshed);
+
+    updater.update(t0);
+    QCOMPARE(seen.size(), 2);
+    QVERIFY(seen.at(0) != 0);
+    QCOMPARE(seen.at(1), seen.at(0));
+    QCOMPARE(Updater::passNumber(), quint64(0));
+
+    updater.updateOnProjectionChanged(t0);
+    QCOMPARE(seen.size(), 4);
+    QVERIFY(seen.at(2) != 0 && seen.at(2) != seen.at(0));
+    QCOMPARE(seen.at(3), seen.at(2));
+
+    // An update that a pass starts belongs to that pass.
+    bool nested = false;
+    ticked.onGraphics = [&]() {
+        note();
+        if (!nested) {
+            nested = true;
+            updater.update(t0);
+        }
+    };
+    seen.clear();
+    updater.update(t0);
+    QCOMPARE(seen.size(), 4);
+    for (quint64 number : qAsConst(seen))
+        QCOMPARE(number, seen.first());
+    QCOMPARE(Updater::passNumber(), quint64(0));
+
+    // A pass that throws ends too.
+    ticked.onGraphics = []() { throw MyException(QStringLiteral("pass refused")); };
+    QVERIFY_EXCEPTION_THROWN(updater.update(t0), MyException);
+    QCOMPARE(Updater::passNumber(), quint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small stand-ins for the tests of the geometrical tree: a projection that hands back what it
-// is given, frames and point sets that hang where they are told, and an updatable that
-// counts its geometry passes.
+// is given, frames and point sets that hang where they are told, an updatable that counts its
+// geometry passes, and one that runs what a test gives it in the updater's graphics pass.
 
 #include "Carto/Updatable.h"
 #include "Geometry/Projectable.h"
@@ -14,6 +14,8 @@
 #include <MyTime.h>
 
 #include <QVector2D>
+
+#include <functional>
 
 namespace GeometryFakes {
 
@@ -110,6 +112,23 @@ public:
         return Carto::ProjectionChangeTrigger;
     }
     int getUpdateFlags(Carto::UpdatableMode) const override { return 0; }
+};
+
+//! Runs \a work in its graphics pass, as a track brings its path to other instants there.
+class GraphicsPassProbe : public Carto::Updatable
+{
+public:
+    void init(Graphics::Scene*, Carto::Updater*) override {}
+    void updateGraphics(const MyTime& time) override
+    {
+        if (work) {
+            work(time);
+        }
+    }
+    Carto::UpdateTrigger getUpdateTrigger(Carto::UpdatableMode) const override { return Carto::TimeTrigger; }
+    int getUpdateFlags(Carto::UpdatableMode) const override { return 2; }
+
+    std::function<void(const MyTime&)> work;
 };
 
 } // namespace GeometryFakes

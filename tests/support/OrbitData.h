@@ -22,15 +22,31 @@ inline MyTime epoch()
     return MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:00:00"));
 }
 
-//! Makes the circular orbit file the position of \a geometry.
-inline void setCircularOrbit(CommonGeometry* geometry, CommonProject* project)
+//! A position that counts how often its value is asked for.
+class CountingPosition : public CommonPosition
 {
-    auto* position = new CommonPosition(project);
+public:
+    using CommonPosition::CommonPosition;
+    QVector3D getValueAt(const MyTime& time) const override
+    {
+        ++reads;
+        return CommonPosition::getValueAt(time);
+    }
+
+    mutable int reads = 0;
+};
+
+//! Makes the circular orbit file the position of \a geometry; answers the position.
+template <typename Position = CommonPosition>
+Position* setCircularOrbit(CommonGeometry* geometry, CommonProject* project)
+{
+    auto* position = new Position(project);
     auto* file = new CommonFileCcsds(project);
     file->setFileInfo(QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/circular_lagrange.oem")));
     position->setFile(file);
     position->setDataKind(CommonValue::FILE);
     geometry->setPosition(position);
+    return position;
 }
 
 //! The orbit's position (km) \a seconds after the epoch, from its closed form.

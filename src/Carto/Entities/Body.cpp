@@ -363,16 +363,26 @@ int Body::getUpdateFlags(UpdatableMode mode) const
 
 void Body::updateGeometry(const MyTime& time)
 {
+    if (frames_.restore(time, *this)) {
+        return;
+    }
     CommonGeometry* geometry = getGeometry();
     if (!geometry) {
         return;
     }
-    if (CommonPosition* position = geometry->getPosition()) {
-        setPosition(position->getValueAt(time));
+    QVector3D p;
+    QQuaternion q;
+    CommonPosition* position = geometry->getPosition();
+    if (position) {
+        p = position->getValueAt(time);
+        setPosition(p);
     }
-    if (CommonOrientation* orientation = geometry->getOrientation()) {
-        setOrientation(orientation->getValueAt(time));
+    CommonOrientation* orientation = geometry->getOrientation();
+    if (orientation) {
+        q = orientation->getValueAt(time);
+        setOrientation(q);
     }
+    frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
 }
 
 void Body::updateGraphics(const MyTime& time)

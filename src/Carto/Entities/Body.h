@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Carto/Entities/PassFrameCache.h"
 #include "Carto/Entities/Trackable.h"
 #include "Carto/Entities/VisibilityCircleContainer.h"
 #include "Carto/SceneReference.h"
@@ -174,6 +175,8 @@ private:
     QPointer<Graphics::IconItem> icon_;
     QList<CommonValue*> streamedValues_;
     bool streamedValuesGathered_ = false;
+    // Every track of a satellite of this body asks for its frame at the same instants.
+    PassFrameCache frames_;
 };
 
 } // namespace Carto

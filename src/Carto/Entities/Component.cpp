@@ -121,25 +121,37 @@ int Component::getUpdateFlags(UpdatableMode) const
 
 void Component::updateGeometry(const MyTime& time)
 {
+    // The nadir rotation is not kept: it is set apart from the frame.
+    if (!nadirRotation_ && frames_.restore(time, *this)) {
+        return;
+    }
     CommonGeometry* geometry = getGeometry();
     if (!geometry) {
         return;
     }
+    QVector3D p;
+    QQuaternion q;
     CommonPosition* position = geometry->getPosition();
     if (position) {
-        const QVector3D p = position->getValueAt(time);
-        setPosition(isPositionInKm() ? p : p * 0.001f);
+        const QVector3D value = position->getValueAt(time);
+        p = isPositionInKm() ? value : value * 0.001f;
+        setPosition(p);
     }
-    if (CommonOrientation* orientation = geometry->getOrientation()) {
-        setOrientation(orientation->getValueAt(time));
+    CommonOrientation* orientation = geometry->getOrientation();
+    if (orientation) {
+        q = orientation->getValueAt(time);
+        setOrientation(q);
+    }
+    if (!nadirRotation_) {
+        frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
     }
     if (nadirRotation_ && position) {
         const QVector3D p0 = position->getValueAt(time);
         const QVector3D p1 = position->getValueAt(time + MyDuration(0, 10.0));
-        const QQuaternion q = nadirQuaternion(-p0, -p1);
+        const QQuaternion nadir = nadirQuaternion(-p0, -p1);
         // No defined axes (no motion, the position at the centre): the last orientation holds.
-        if (!q.isNull()) {
-            nadirRotation_->setQuaternion(q);
+        if (!nadir.isNull()) {
+            nadirRotation_->setQuaternion(nadir);
         }
     }
 }

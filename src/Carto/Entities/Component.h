@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Carto/Entities/PassFrameCache.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
 #include "Geometry/ProjectableCOG.h"
@@ -55,6 +56,9 @@ public:
 
 private:
     Geometry::Rotation* nadirRotation_ = nullptr;
+    // A satellite's track brings the main component back to the current time after sampling
+    // its window, at which the updater's geometry pass computed the frame already.
+    PassFrameCache frames_;
 };
 
 } // namespace Carto

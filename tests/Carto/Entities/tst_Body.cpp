@@ -13,6 +13,7 @@
 #include "Geometry/ProjectableFrame.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
+#include "Geometry/Translation.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
@@ -20,6 +21,7 @@
 
 #include "GeometryFakes.h"
 #include "MessageLog.h"
+#include "OrbitData.h"
 #include "ThrowsAndTimes.h"
 
 #include <CommonComponent.h>
@@ -175,6 +177,7 @@ private Q_SLOTS:
     void iconFollowsTheBodyWithThePickTolerance();
     void moonSubPoint_data();
     void moonSubPoint();
+    void frameOncePerInstantAndPass();
 };
 
 void TestBody::initTestCase()
@@ -671,6 +674,53 @@ void TestBody::moonSubPoint()
     dLon -= 360.0 * std::round(dLon / 360.0);
     QVERIFY2(qAbs(geo.latitude - latitude) < 0.05, qPrintable(QString::number(geo.latitude, 'f', 4)));
     QVERIFY2(qAbs(dLon) < 0.05, qPrintable(QString::number(geo.longitude, 'f', 4)));
+}
+
+// Every track of the body's satellites brings the body's frame to the same instants in the
+// updater's graphics pass: each instant is read from the data once in a pass, and each call
+// leaves the frame the data give at its instant.
+void TestBody::frameOncePerInstantAndPass()
+{
+    SurfaceMap map;
+    Body* earth = map.customBody(QStringLiteral("Earth"), 6378.137);
+    auto* position =
+        OrbitData::setCircularOrbit<OrbitData::CountingPosition>(earth->getGeometry(), map.builder.project());
+    earth->setReferenceMode(Carto::SurfaceMode);
+    earth->setParentTransform(nullptr);
+    earth->init(&map.scene, map.updater.get());
+
+    const MyTime t = OrbitData::epoch() + MyDuration(7200.0, MyDuration::SECOND);
+    const QList<MyTime> instants{t - MyDuration(1.0, MyDuration::HOUR), t + MyDuration(1.0, MyDuration::HOUR), t};
+    auto offset = [earth]() { return dynamic_cast<Geometry::Translation*>(earth->getTransform())->getOffset(); };
+    QList<QVector3D> expected;
+    for (const MyTime& instant : instants) {
+        earth->updateGeometry(instant);
+        expected << offset();
+    }
+    // Outside a pass every call reads.
+    QCOMPARE(position->reads, 3);
+
+    QList<QVector3D> seen;
+    GeometryFakes::GraphicsPassProbe tracks;
+    tracks.work = [&](const MyTime&) {
+        for (int track = 0; track < 3; ++track) {
+            for (const MyTime& instant : instants) {
+                earth->updateGeometry(instant);
+                seen << offset();
+            }
+        }
+    };
+    map.updater->registerUpdatable(&tracks);
+    position->reads = 0;
+    map.updater->update(t);
+    // The updater's own pass at t, then the two window ends once each.
+    QCOMPARE(position->reads, 3);
+    QCOMPARE(seen, expected + expected + expected);
+
+    position->reads = 0;
+    map.updater->update(t);
+    QCOMPARE(position->reads, 3);
+    map.updater->unregisterUpdatable(&tracks);
 }
 
 QTEST_MAIN(TestBody)

@@ -9,6 +9,7 @@
 #include "Geometry/Rotation.h"
 #include "Geometry/Translation.h"
 
+#include "GeometryFakes.h"
 #include "OrbitData.h"
 
 #include <CommonSatellite.h>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void centreOfGravity();
     void childrenByMode_data();
     void childrenByMode();
+    void frameKeptForThePass_data();
+    void frameKeptForThePass();
 };
 
 void TestComponent::cleanup()
@@ -272,6 +275,64 @@ void TestComponent::childrenByMode()
     QCOMPARE(craft.camera->inits, children ? 1 : 0);
     QCOMPARE(updater.isRegistered(craft.camera), children);
     QCOMPARE(updater.isRegistered(craft.panel), children);
+}
+
+void TestComponent::frameKeptForThePass_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("reads");
+    // The updater's pass at t, then a track's instants t - 1 h, t + 1 h and t again.
+    QTest::newRow("surface view: each instant read once in the pass") << int(Carto::SurfaceMode) << 3;
+    // The nadir rotation reads the position ten seconds on as well, at every call.
+    QTest::newRow("nadir view: read at every call") << int(Carto::NadirMode) << 12;
+}
+
+// A satellite's track brings its main component to other instants and back to the current time
+// in the graphics pass: the frame there is the one the data give, and what the pass already
+// read is not read again.
+void TestComponent::frameKeptForThePass()
+{
+    QFETCH(int, mode);
+    QFETCH(int, reads);
+    Spacecraft craft;
+    auto* position =
+        OrbitData::setCircularOrbit<OrbitData::CountingPosition>(craft.bus->getGeometry(), craft.builder.project());
+    craft.bus->setParentTransform(&craft.top);
+    craft.top.setAsRoot();
+    const auto viewMode = static_cast<Carto::UpdatableMode>(mode);
+    if (viewMode == Carto::NadirMode)
+        craft.bus->setReferenceMode(viewMode);
+    Carto::Updater updater(viewMode);
+    craft.bus->init(nullptr, &updater);
+
+    const MyTime t = OrbitData::epoch() + MyDuration(7200.0, MyDuration::SECOND);
+    const QList<MyTime> instants{t - MyDuration(1.0, MyDuration::HOUR), t + MyDuration(1.0, MyDuration::HOUR), t};
+    auto nadir = [&]() {
+        return craft.bus->getNadirRotation() ? craft.bus->getNadirRotation()->getQuaternion() : QQuaternion();
+    };
+    QList<QPair<QVector3D, QQuaternion>> expected;
+    for (const MyTime& instant : instants) {
+        craft.bus->updateGeometry(instant);
+        expected << qMakePair(offsetOf(craft.bus->getTransform()), nadir());
+    }
+    QList<QPair<QVector3D, QQuaternion>> seen;
+    GeometryFakes::GraphicsPassProbe track;
+    track.work = [&](const MyTime&) {
+        for (const MyTime& instant : instants) {
+            craft.bus->updateGeometry(instant);
+            seen << qMakePair(offsetOf(craft.bus->getTransform()), nadir());
+        }
+    };
+    updater.registerUpdatable(&track);
+    position->reads = 0;
+    updater.update(t);
+    QCOMPARE(position->reads, reads);
+    QCOMPARE(seen, expected);
+
+    // The next pass reads its instants again.
+    position->reads = 0;
+    updater.update(t);
+    QCOMPARE(position->reads, reads);
 }
 
 QTEST_MAIN(TestComponent)
