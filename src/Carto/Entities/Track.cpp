@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Orbiscan {
@@ -215,6 +216,7 @@ void Track::updateGraphics(const MyTime& time)
     keptStretch_ = 0;
     keptCursor_ = 0;
     inPass_ = true;
+    pathMoved_ = false;
     MyTime start;
     MyTime end;
     getTimeWindow(time, &start, &end);
@@ -255,56 +257,182 @@ void Track::updateGraphics(const MyTime& time)
         sampledPieces_.append(pieces);
         cursor = segmentEnd;
     }
-    // Every frame on the path holds its position at the current time again.
-    path_.update(time);
+    // Every frame on the path holds its position at the current time again (it left it only
+    // for an instant this pass sampled).
+    if (pathMoved_) {
+        path_.update(time);
+    }
 }
 
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
-    // The instants sampled: the start, every step after it before the end, the end.
+    // The instants sampled: the start, the grid's instants after it and before the end (none
+    // when the two are no more than a step apart), the end. The grid does not move with the
+    // time, so the grid instants a stretch shares with the previous pass's are the same values
+    // (each computed from its own index, never by adding steps up).
     const MyDuration step = samplingStepFor(start, end);
-    Stretch stretch{start, step, {}, {}};
+    const MyTime origin = gridOrigin();
+    const bool interior = end - start > step;
+    // The next instant to sample and, while it is a grid instant, its index. The argument is
+    // taken by value: it may be next itself.
+    qint64 index = 0;
+    MyTime next = end;
+    auto nextAfter = [&](const MyTime t) {
+        next = end;
+        if (!interior) {
+            return;
+        }
+        qint64 k = qint64(std::floor((t - origin) / step)) + 1;
+        MyTime instant = origin + step * double(k);
+        // The division may round to either side of a grid instant.
+        while (instant <= t) {
+            instant = origin + step * double(++k);
+        }
+        for (MyTime earlier = origin + step * double(k - 1); earlier > t; earlier = origin + step * double(k - 1)) {
+            instant = earlier;
+            --k;
+        }
+        index = k;
+        if (instant < end) {
+            next = instant;
+        }
+    };
+
+    Stretch stretch{start, end, step, origin, {}, {}};
     QList<Piece> pieces;
     Geometry::SceneCoord p;
     MyTime previous = start;
-    MyTime next = start + step;
     bool ended = false;
-    Stretch* before = inPass_ ? keptStretch(start, step) : nullptr;
+    auto add = [&](const MyTime& instant, const Geometry::SceneCoord& q) {
+        addSegment(pieces, p, q, previous, instant);
+        if (inPass_) {
+            stretch.marks.push_back(Mark{instant, q, pieces.size(), pieces.last().points.size()});
+        }
+        p = q;
+        previous = instant;
+    };
+
+    Stretch* before = inPass_ ? keptStretch(start, end, step, origin) : nullptr;
+    bool tookUp = false;
     if (before && before->marks.size() >= 2) {
-        // The previous pass's stretch from the same start at the same step had the same leading
-        // instants: its steps below this end, and its end when this one reaches it too. Their
-        // points are kept, so the segments between them gave the same cuts and pieces, which
-        // are taken up instead of being built again.
+        // The previous pass's samples run on the same grid: from where they meet this
+        // stretch's (its start, or the first grid instant after this start) for as long as
+        // they are this stretch's next instants, their points and the segments between them
+        // are the same, and so are the pieces built from them, which are taken up.
         std::vector<Mark>& marks = before->marks;
-        const auto beyond = std::lower_bound(marks.begin() + 1, marks.end() - 1, end,
-                                             [](const Mark& mark, const MyTime& t) { return mark.instant < t; });
-        size_t shared = size_t(beyond - marks.begin());
-        next = marks[shared - 1].instant + step;
-        if (shared == marks.size() - 1 && (next < end ? next : end) == marks.back().instant) {
-            ++shared;
-            if (next < end) {
-                next += step;
+        const auto byInstant = [](const Mark& mark, const MyTime& t) { return mark.instant < t; };
+        const bool sameStart = marks.front().instant == start;
+        size_t first = marks.size();
+        if (sameStart) {
+            first = 0;
+        } else if (interior) {
+            // Mostly the start moved less than a step: the previous pass's first grid instant.
+            nextAfter(start);
+            if (marks.size() > 2 && marks[1].instant == next) {
+                first = 1;
             } else {
-                ended = true;
+                const auto found = std::lower_bound(marks.begin(), marks.end() - 1, next, byInstant);
+                if (found != marks.end() - 1 && found->instant == next) {
+                    first = size_t(found - marks.begin());
+                }
             }
         }
-        const Mark mark = marks[shared - 1];
-        pieces = std::move(before->pieces);
-        while (pieces.size() > mark.pieceCount) {
-            pieces.removeLast();
+        size_t last = first;
+        if (first + 1 < marks.size()) {
+            if (interior) {
+                // The grid instants of both before this end; mostly the end moved on, and all of them.
+                const size_t lastInterior = marks.size() - 2;
+                if (lastInterior > first && marks[lastInterior].instant < end) {
+                    last = lastInterior;
+                } else {
+                    const auto beyond = std::lower_bound(marks.begin() + first + 1, marks.end() - 1, end, byInstant);
+                    last = size_t(beyond - marks.begin()) - 1;
+                }
+            }
+            // And the sample after them when it is this stretch's next one too (its end, say).
+            nextAfter(marks[last].instant);
+            if (marks[last + 1].instant == next) {
+                ++last;
+                if (next != end) {
+                    nextAfter(next);
+                }
+            }
         }
-        Piece& last = pieces.last();
-        if (last.points.size() != mark.lastPieceSize) {
-            last.points.resize(mark.lastPieceSize);
-            last.instants.resize(mark.lastPieceSize);
+        if (first < marks.size() && last > first) {
+            tookUp = true;
+            const Mark lastMark = marks[last];
+            // The pieces up to the last shared sample stay as they were.
+            QList<Piece>& kept = before->pieces;
+            while (kept.size() > lastMark.pieceCount) {
+                kept.removeLast();
+            }
+            Piece& tail = kept.last();
+            if (tail.points.size() != lastMark.lastPieceSize) {
+                tail.points.resize(lastMark.lastPieceSize);
+                tail.instants.resize(lastMark.lastPieceSize);
+            }
+            marks.resize(last + 1);
+            if (!sameStart) {
+                // A new start: its segment to the first shared sample replaces what led there.
+                const Mark join = marks[first];
+                const int joinPiece = join.pieceCount - 1;
+                for (int i = 0; i < joinPiece; ++i) {
+                    kept.removeFirst();
+                }
+                pieces.append(emptyPiece(join.lastPieceSize + 4));
+                const Geometry::SceneCoord startPoint = positionAt(start);
+                pieces.last().points.append(startPoint);
+                pieces.last().instants.append(start);
+                addSegment(pieces, startPoint, join.point, start, join.instant);
+                const int leadPiece = pieces.size() - 1;
+                Piece& lead = pieces.last();
+                // Where the pieces stood after each shared sample, counted in this stretch's
+                // pieces; the shared samples of the joined piece come first.
+                const int countShift = leadPiece - joinPiece;
+                const int sizeShift = lead.points.size() - join.lastPieceSize;
+                Piece& joined = kept.first();
+                if (lead.points.size() == join.lastPieceSize) {
+                    for (int i = 0; i < join.lastPieceSize; ++i) {
+                        joined.points[i] = lead.points.at(i);
+                        joined.instants[i] = lead.instants.at(i);
+                    }
+                } else {
+                    lead.points += joined.points.mid(join.lastPieceSize);
+                    lead.instants += joined.instants.mid(join.lastPieceSize);
+                    joined = std::move(lead);
+                }
+                for (int i = leadPiece - 1; i >= 0; --i) {
+                    kept.prepend(pieces.at(i));
+                }
+                for (size_t k = first; k <= last && (countShift != 0 || sizeShift != 0); ++k) {
+                    Mark& mark = marks[k];
+                    if (mark.pieceCount - 1 == joinPiece) {
+                        mark.lastPieceSize += sizeShift;
+                    } else if (countShift == 0) {
+                        break;
+                    }
+                    mark.pieceCount += countShift;
+                }
+                const Mark startMark{start, startPoint, 1, 1};
+                if (first == 0) {
+                    marks.insert(marks.begin(), startMark);
+                } else {
+                    marks[first - 1] = startMark;
+                    marks.erase(marks.begin(), marks.begin() + std::ptrdiff_t(first - 1));
+                }
+            }
+            pieces = std::move(kept);
+            kept.clear();
+            stretch.marks = std::move(marks);
+            marks.clear();
+            p = lastMark.point;
+            previous = lastMark.instant;
+            ended = previous == end;
         }
-        stretch.marks = std::move(marks);
-        stretch.marks.resize(shared);
-        p = mark.point;
-        previous = mark.instant;
-    } else {
+    }
+    if (!tookUp) {
         // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
-        const double steps = (end - start) / trackSamplingStep;
+        const double steps = (end - start) / step;
         const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
         pieces.append(emptyPiece(expected));
         p = positionAt(start);
@@ -314,6 +442,7 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
             stretch.marks.reserve(size_t(expected));
             stretch.marks.push_back(Mark{start, p, 1, 1});
         }
+        nextAfter(start);
     }
 
     if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
@@ -325,20 +454,15 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                                     .arg(step.toSeconds(), 0, 'g', 4)
                                     .arg(maximumSamples);
     }
-    auto add = [&](const MyTime& instant) {
-        const Geometry::SceneCoord q = positionAt(instant);
-        addSegment(pieces, p, q, previous, instant);
-        if (inPass_) {
-            stretch.marks.push_back(Mark{instant, q, pieces.size(), pieces.last().points.size()});
+    while (!ended) {
+        add(next, positionAt(next));
+        if (next == end) {
+            ended = true;
+        } else {
+            ++index;
+            const MyTime instant = origin + step * double(index);
+            next = instant < end ? instant : end;
         }
-        p = q;
-        previous = instant;
-    };
-    if (!ended) {
-        for (; next < end; next += step) {
-            add(next);
-        }
-        add(end);
     }
     if (inPass_) {
         stretch.pieces = pieces;
@@ -347,14 +471,20 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
     return pieces;
 }
 
-Track::Stretch* Track::keptStretch(const MyTime& start, const MyDuration& step)
+Track::Stretch* Track::keptStretch(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin)
 {
     for (Stretch& stretch : keptStretches_) {
-        if (stretch.start == start && stretch.step == step) {
+        if (stretch.step == step && stretch.origin == origin && stretch.start < end && start < stretch.end) {
             return &stretch;
         }
     }
     return nullptr;
+}
+
+MyTime Track::gridOrigin() const
+{
+    // In stream mode the bounds follow the buffered data; the origin instant stays put.
+    return streamMode_ ? MyTime::_origin__ : lowerBound_;
 }
 
 Geometry::SceneCoord Track::positionAt(const MyTime& instant)
@@ -377,6 +507,7 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
         }
     }
     path_.update(instant);
+    pathMoved_ = true;
     return tracked_->getScenePosition();
 }
 
@@ -385,10 +516,12 @@ void Track::checkKeptSamples()
     const Geometry::Projection* projection = Geometry::currentProjection;
     const QQuaternion orientation = projection ? projection->orientation() : QQuaternion();
     const double centreLongitude = projection ? projection->centreLongitude() : 0.0;
+    // Another step samples other instants: the window is sampled afresh.
     if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
-        orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_) {
+        orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_ || trackSamplingStep != keptStep_) {
         keptStretches_.clear();
     }
+    keptStep_ = trackSamplingStep;
     keptProjection_ = projection;
     keptCoordSystem_ = Geometry::currentCoordSystem;
     keptOrientation_ = orientation;

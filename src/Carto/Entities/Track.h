@@ -43,15 +43,16 @@ extern MyDuration trackSamplingStep;
  *
  * Life: built hidden by its owner (a track helper, or the star tracking); init registers it
  * with the updater and puts its curves in the scene; from then on every graphics pass of a
- * visible track samples the whole window again. A sample whose instant the previous pass also
- * sampled is taken from that pass instead of a geometry pass along the path (while the window
- * start sits on a bound, the time stands still or moves by whole steps): the scene position at
- * an instant depends only on the instant, the entity's data and the map in force, so a move of
- * the map's centre, another projection or coordinate system, stream mode (streamed data can
- * still change) or hiding the track drops the kept samples. The pieces built from a stretch's
- * leading samples that the previous pass also had, from the same start at the same step, are
- * taken up as they were (the same points give the same cuts), so that when only the window's
- * end moved only its last segments are cut and set again. stop takes it out of the updater
+ * visible track draws its window. The instants sampled are the window's start and end, the
+ * colour changes, and between them the instants of a grid that does not move with the time:
+ * the multiples of the step from the track's lower bound (from the origin instant in stream
+ * mode, where the bounds follow the buffered data). A pass thus shares every grid instant
+ * with the previous one except those that entered or left the window: it keeps those
+ * samples, and the pieces built from them (the same points give the same cuts), and samples
+ * only the new instants and the two ends. The scene position at an instant depends only on
+ * the instant, the entity's data and the map in force, so a move of the map's centre,
+ * another projection or coordinate system, another step, stream mode (streamed data can
+ * still change) or hiding the track drops the kept samples. stop takes it out of the updater
  * and the scene; the owner deletes it, before the scene (the curve group is a member, which a
  * scene would delete with its items).
  *
@@ -84,7 +85,10 @@ public:
     int getUpdateFlags(UpdatableMode mode) const override;
     //! Samples the window around the time and draws it; nothing while hidden.
     void updateGraphics(const MyTime& time) override;
-    //! The scene positions from start to end at the sampling step, cut at the seams.
+    /*!
+     * The scene positions at start, at the grid's instants between start and end (none when
+     * they are no more than a step apart) and at end, cut at the seams.
+     */
     virtual QList<Piece> sample(const MyTime& start, const MyTime& end);
 
     //! Takes the track out of the updater and the scene, and empties its curves.
@@ -118,9 +122,10 @@ public:
     static void setSamplingResolution(int seconds);
 
     /*!
-     * The most points one sampled stretch of a track holds: a longer stretch is sampled at a
-     * wider step (its span over this number), with one warning per window and step, so that a
-     * window of years at a one-second step costs no more than this at each pass.
+     * The most points one sampled stretch of a track holds (two more where its ends fall
+     * between grid instants): a longer stretch is sampled at a wider step (its span over this
+     * number), with one warning per window and step, so that a window of years at a one-second
+     * step costs no more than this at each pass.
      */
     static constexpr int maximumSamples = 20000;
     //! The step at which a stretch from \a start to \a end is sampled, within maximumSamples.
@@ -163,6 +168,8 @@ private:
     Geometry::SceneCoord positionAt(const MyTime& instant);
     //! Drops the previous pass's samples unless they still hold for the map in force.
     void checkKeptSamples();
+    //! The instant the sampling grid counts its steps from.
+    MyTime gridOrigin() const;
 
     //! A sample of a stretch and how far the stretch's pieces reached once it was added.
     struct Mark
@@ -176,12 +183,17 @@ private:
     struct Stretch
     {
         MyTime start;
+        MyTime end;
         MyDuration step;
+        MyTime origin;
         QList<Piece> pieces;
         std::vector<Mark> marks;
     };
-    //! The previous pass's stretch from \a start at \a step; null when there is none.
-    Stretch* keptStretch(const MyTime& start, const MyDuration& step);
+    /*!
+     * The previous pass's stretch on the same grid that overlaps \a start to \a end (the
+     * same colour's part of the window); null when there is none.
+     */
+    Stretch* keptStretch(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin);
 
     CommonLineStyle* lineStyle_;
     Geometry::Projectable* tracked_;
@@ -205,10 +217,13 @@ private:
     size_t keptStretch_ = 0;
     size_t keptCursor_ = 0;
     bool inPass_ = false;
+    // Whether this pass brought the path to an instant other than the current time.
+    bool pathMoved_ = false;
     const Geometry::Projection* keptProjection_ = nullptr;
     const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
     QQuaternion keptOrientation_;
     double keptCentreLongitude_ = 0.0;
+    MyDuration keptStep_;
 };
 
 } // namespace Carto

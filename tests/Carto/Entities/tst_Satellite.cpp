@@ -243,6 +243,55 @@ QVector3D cartesianOnEarth(double latitude, double longitude, double altitude)
                      float(r * std::sin(lat)));
 }
 
+// The sample project on the Earth's surface view (the Earth the reference), in an updater.
+struct SampleSurface
+{
+    Geometry::EquirectangularProjection projection;
+    std::unique_ptr<Graphics::WorldScene> scene = std::make_unique<Graphics::WorldScene>(&projection);
+    QGraphicsView view{scene.get()};
+    Carto::Updater updater{Carto::SurfaceMode};
+    Carto::Factory factory;
+    std::unique_ptr<CommonProject> project;
+    Carto::Body* earth = nullptr;
+    QList<Satellite*> satellites;
+
+    SampleSurface() { Geometry::setCurrentProjection(&projection); }
+
+    //! Reads the project and finds the Earth and its satellites.
+    bool load()
+    {
+        CommonXmlReader reader;
+        project.reset(reader.loadProject(QStringLiteral(ORBISCAN_TEST_DATA "/project/sample-project.xml"), &factory));
+        if (!project)
+            return false;
+        earth =
+            dynamic_cast<Carto::Body*>(ProjectEntityHelper(project.get()).getBodyByFullName(QStringLiteral("Earth")));
+        if (!earth)
+            return false;
+        for (CommonEntity* child : earth->getChildEntities()) {
+            if (auto* satellite = dynamic_cast<Satellite*>(child))
+                satellites.append(satellite);
+        }
+        return true;
+    }
+    //! The Earth as the root, initialised with its satellites.
+    void init()
+    {
+        earth->setReferenceMode(Carto::SurfaceMode);
+        earth->setParentTransform(nullptr);
+        earth->init(scene.get(), &updater);
+    }
+    //! A visible track of \a satellite with \a window on both sides.
+    std::unique_ptr<Carto::TrackHelper> track(Satellite* satellite, const MyDuration& window)
+    {
+        auto helper =
+            std::make_unique<Carto::TrackHelper>(satellite, scene.get(), &updater, satellite, satellite->getTrack());
+        helper->setVisible(true);
+        helper->setTrackWindow(window, window);
+        return helper;
+    }
+};
+
 } // namespace
 
 class TestSatellite : public QObject
@@ -283,6 +332,7 @@ private Q_SLOTS:
     void tooltip();
     void geographicSatelliteThroughTheReader();
     void sampleProjectOverADay();
+    void tracksOverTicksEqualFreshTracks();
 };
 
 void TestSatellite::cleanup()
@@ -972,32 +1022,15 @@ void TestSatellite::geographicSatelliteThroughTheReader()
 
 void TestSatellite::sampleProjectOverADay()
 {
-    Geometry::EquirectangularProjection projection;
-    Geometry::setCurrentProjection(&projection);
-    auto scene = std::make_unique<Graphics::WorldScene>(&projection);
-    QGraphicsView view(scene.get());
-    Carto::Updater updater(Carto::SurfaceMode);
-    Carto::Factory factory;
-    CommonXmlReader reader;
-    std::unique_ptr<CommonProject> project(
-        reader.loadProject(QStringLiteral(ORBISCAN_TEST_DATA "/project/sample-project.xml"), &factory));
-    QVERIFY(project);
-    auto* earth =
-        dynamic_cast<Carto::Body*>(ProjectEntityHelper(project.get()).getBodyByFullName(QStringLiteral("Earth")));
-    QVERIFY(earth);
-    QList<Satellite*> satellites;
-    for (CommonEntity* child : earth->getChildEntities()) {
-        if (auto* satellite = dynamic_cast<Satellite*>(child))
-            satellites.append(satellite);
-    }
+    SampleSurface map;
+    QVERIFY(map.load());
+    QList<Satellite*>& satellites = map.satellites;
     QCOMPARE(satellites.size(), 4);
-    earth->setReferenceMode(Carto::SurfaceMode);
-    earth->setParentTransform(nullptr);
     for (Satellite* satellite : satellites) {
         if (satellite->getMainComponent())
-            satellite->addCircle(earth->createTerminator(satellite, satellite->getVisibilityCircle(), false));
+            satellite->addCircle(map.earth->createTerminator(satellite, satellite->getVisibilityCircle(), false));
     }
-    earth->init(scene.get(), &updater);
+    map.init();
 
     std::vector<std::unique_ptr<Carto::TrackHelper>> tracks;
     for (Satellite* satellite : satellites) {
@@ -1008,31 +1041,95 @@ void TestSatellite::sampleProjectOverADay()
         satellite->setSatelliteAxesVisible(true);
         satellite->setInertialAxesVisible(true);
         satellite->setQSWAxesVisible(true);
-        tracks.push_back(
-            std::make_unique<Carto::TrackHelper>(satellite, scene.get(), &updater, satellite, satellite->getTrack()));
-        tracks.back()->setVisible(true);
-        tracks.back()->setTrackWindow(MyDuration(1.0, MyDuration::HOUR), MyDuration(1.0, MyDuration::HOUR));
+        tracks.push_back(map.track(satellite, MyDuration(1.0, MyDuration::HOUR)));
     }
     QCOMPARE(int(tracks.size()), 3);
 
     const MyTime start = at("2026-03-20T00:00:00");
     for (int step = 0; step <= 48; ++step) {
         const MyTime t = start + MyDuration(step * 1800.0, MyDuration::SECOND);
-        updater.slotNewStreamData(
+        map.updater.slotNewStreamData(
             t, t, QStringLiteral("STREAMER_POS"),
             QStringLiteral("%1 %2 0").arg(7000.0 * std::cos(step * 0.1)).arg(7000.0 * std::sin(step * 0.1)));
-        updater.update(t);
+        map.updater.update(t);
         for (Satellite* satellite : satellites) {
             if (satellite->getIcon())
                 emit satellite->getIcon()->sigUpdateTooltipRequested();
         }
     }
     auto* explorer = dynamic_cast<Satellite*>(
-        ProjectEntityHelper(project.get()).getSatelliteByFullName(QStringLiteral("Earth|Explorer")));
+        ProjectEntityHelper(map.project.get()).getSatelliteByFullName(QStringLiteral("Earth|Explorer")));
     QVERIFY(explorer && explorer->getAltitude() > 100.0);
     QVERIFY(!imageOf(explorer->getIcon())->toolTip().isEmpty());
     tracks.clear();
-    project.reset();
+    map.project.reset();
+}
+
+// The tracks of the sample project's satellites (a data file with a colour change, a constant
+// geographic position) on the turning catalogue Earth, after ticks of six seconds mid-window as
+// the clock runs: each keeps what it sampled before, and draws exactly what a track drawn
+// afresh at the last tick draws; the frames on their paths hold the current time again.
+void TestSatellite::tracksOverTicksEqualFreshTracks()
+{
+    SampleSurface map;
+    QVERIFY(map.load());
+    map.earth->setEphemerisMode(CommonBody::eEphemerisCatalog);
+    map.init();
+    const MyDuration window(20.0, MyDuration::MINUTE);
+    std::vector<std::unique_ptr<Carto::TrackHelper>> ticked;
+    QList<Satellite*> tracked;
+    // The streamed satellite's track samples afresh at every pass; the others are compared.
+    for (Satellite* satellite : qAsConst(map.satellites)) {
+        if (!satellite->isTrackable())
+            continue;
+        ticked.push_back(map.track(satellite, window));
+        if (ticked.back()->getTrack()->isStreamMode())
+            ticked.pop_back();
+        else
+            tracked << satellite;
+    }
+    QCOMPARE(tracked.size(), 2);
+
+    MyTime t = at("2026-03-20T00:50:00");
+    for (int tick = 0; tick < 30; ++tick) {
+        map.updater.update(t);
+        t += MyDuration(6.0, MyDuration::SECOND);
+    }
+    std::vector<std::unique_ptr<Carto::TrackHelper>> fresh;
+    for (Satellite* satellite : qAsConst(tracked))
+        fresh.push_back(map.track(satellite, window));
+    map.updater.update(t);
+
+    for (int i = 0; i < tracked.size(); ++i) {
+        const QString name = tracked.at(i)->getName();
+        const QList<Carto::Track::Piece>& expected = fresh.at(size_t(i))->getTrack()->getSampledPieces();
+        const QList<Carto::Track::Piece>& actual = ticked.at(size_t(i))->getTrack()->getSampledPieces();
+        QVERIFY2(!expected.isEmpty(), qPrintable(name));
+        QCOMPARE(actual.size(), expected.size());
+        for (int k = 0; k < expected.size(); ++k) {
+            QCOMPARE(actual.at(k).instants, expected.at(k).instants);
+            QCOMPARE(actual.at(k).points.size(), expected.at(k).points.size());
+            for (int j = 0; j < expected.at(k).points.size(); ++j) {
+                const QPointF a = actual.at(k).points.at(j);
+                const QPointF e = expected.at(k).points.at(j);
+                QVERIFY2(a.x() == e.x() && a.y() == e.y(),
+                         qPrintable(QStringLiteral("%1: piece %2 point %3").arg(name).arg(k).arg(j)));
+            }
+        }
+    }
+    // What the passes left is where the data put the satellites at the current time.
+    QList<Geometry::SceneCoord> left;
+    for (Satellite* satellite : qAsConst(tracked))
+        left << satellite->getScenePosition();
+    map.earth->updateGeometry(t);
+    for (int i = 0; i < tracked.size(); ++i) {
+        dynamic_cast<Carto::Component*>(tracked.at(i)->getMainComponent())->updateGeometry(t);
+        const Geometry::SceneCoord now = tracked.at(i)->getScenePosition();
+        QVERIFY2(left.at(i).x() == now.x() && left.at(i).y() == now.y(), qPrintable(tracked.at(i)->getName()));
+    }
+    fresh.clear();
+    ticked.clear();
+    map.project.reset();
 }
 
 QTEST_MAIN(TestSatellite)

@@ -175,28 +175,48 @@ void TestTrack::timeWindow()
 
 void TestTrack::sampling_data()
 {
+    // Seconds after the epoch; the lower bound -1 leaves the bounds at the origin instant.
     QTest::addColumn<int>("step");
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<bool>("streamMode");
+    QTest::addColumn<double>("from");
     QTest::addColumn<double>("length");
     QTest::addColumn<Instants>("instants");
 
-    QTest::newRow("window shorter than the step: its two ends") << 100 << 30.0 << Instants{0, 30};
-    QTest::newRow("whole steps") << 60 << 180.0 << Instants{0, 60, 120, 180};
-    QTest::newRow("last step shorter") << 100 << 250.0 << Instants{0, 100, 200, 250};
+    QTest::newRow("window shorter than the step: its two ends")
+        << 100 << -1.0 << false << 0.0 << 30.0 << Instants{0, 30};
+    QTest::newRow("whole steps") << 60 << -1.0 << false << 0.0 << 180.0 << Instants{0, 60, 120, 180};
+    QTest::newRow("last step shorter") << 100 << -1.0 << false << 0.0 << 250.0 << Instants{0, 100, 200, 250};
+    QTest::newRow("start off the grid: the grid's instants between the ends")
+        << 100 << -1.0 << false << 30.0 << 250.0 << Instants{30, 100, 200, 280};
+    QTest::newRow("end on the grid: sampled once") << 100 << -1.0 << false << 50.0 << 150.0 << Instants{50, 100, 200};
+    QTest::newRow("shorter than the step across a grid instant: its two ends")
+        << 100 << -1.0 << false << 80.0 << 30.0 << Instants{80, 110};
+    QTest::newRow("the grid counts from the lower bound")
+        << 100 << 7.0 << false << 30.0 << 250.0 << Instants{30, 107, 207, 280};
+    QTest::newRow("in stream mode from the origin instant, whatever the bounds")
+        << 100 << 7.0 << true << 30.0 << 250.0 << Instants{30, 100, 200, 280};
 }
 
 void TestTrack::sampling()
 {
     QFETCH(int, step);
+    QFETCH(double, lower);
+    QFETCH(bool, streamMode);
+    QFETCH(double, from);
     QFETCH(double, length);
     QFETCH(Instants, instants);
     TrackMap map;
     map.runner.startLongitude = -100.0;
     Track track(&map.runner, &map.style);
     track.init(&map.scene, &map.updater);
+    track.setStreamMode(streamMode);
+    if (lower >= 0.0)
+        track.setBounds(TrackFixtures::epoch() + MyDuration(lower, MyDuration::SECOND), minutesAfterEpoch(600));
     Track::setSamplingResolution(step);
 
-    const QList<Track::Piece> pieces =
-        track.sample(TrackFixtures::epoch(), TrackFixtures::epoch() + MyDuration(length, MyDuration::SECOND));
+    const MyTime start = TrackFixtures::epoch() + MyDuration(from, MyDuration::SECOND);
+    const QList<Track::Piece> pieces = track.sample(start, start + MyDuration(length, MyDuration::SECOND));
     QCOMPARE(pieces.size(), 1);
     QVERIFY2(sameInstants(secondsOf(pieces.first().instants), instants),
              qPrintable(text(secondsOf(pieces.first().instants))));
@@ -385,19 +405,23 @@ void TestTrack::keptSamplesEqualFreshOnes_data()
     QTest::addColumn<double>("firstMinute");
     QTest::addColumn<double>("secondMinute");
     QTest::addColumn<bool>("moveCentre");
+    QTest::addColumn<int>("secondStep");
     QTest::addColumn<bool>("streamMode");
     QTest::addColumn<bool>("reused");
 
-    // Bounds [0, 600] minutes, a window of 60 minutes on each side, a step of one minute; the
-    // runner crosses the seam every 36 minutes.
-    QTest::newRow("window start on the lower bound") << 10.0 << 10.5 << false << false << true;
-    QTest::newRow("start on the lower bound, 40 minutes later") << 10.0 << 50.0 << false << false << true;
-    QTest::newRow("time unchanged") << 300.0 << 300.0 << false << false << true;
-    QTest::newRow("two whole steps later") << 300.0 << 302.0 << false << false << true;
-    QTest::newRow("two whole steps earlier") << 300.0 << 298.0 << false << false << true;
-    QTest::newRow("half a step later: every instant moves") << 300.0 << 300.5 << false << false << false;
-    QTest::newRow("centre moved in between") << 300.0 << 300.0 << true << false << false;
-    QTest::newRow("stream mode") << 300.0 << 300.0 << false << true << false;
+    // Bounds [0, 600] minutes, a window of 60 minutes on each side, a step of one minute (then
+    // secondStep seconds); the runner crosses the seam every 36 minutes.
+    QTest::newRow("window start on the lower bound") << 10.0 << 10.5 << false << 60 << false << true;
+    QTest::newRow("start on the lower bound, 40 minutes later") << 10.0 << 50.0 << false << 60 << false << true;
+    QTest::newRow("time unchanged") << 300.0 << 300.0 << false << 60 << false << true;
+    QTest::newRow("two whole steps later") << 300.0 << 302.0 << false << 60 << false << true;
+    QTest::newRow("two whole steps earlier") << 300.0 << 298.0 << false << 60 << false << true;
+    QTest::newRow("six seconds later: the grid stays") << 300.0 << 300.1 << false << 60 << false << true;
+    QTest::newRow("six seconds earlier") << 300.0 << 299.9 << false << 60 << false << true;
+    QTest::newRow("half a step later") << 300.0 << 300.5 << false << 60 << false << true;
+    QTest::newRow("centre moved in between") << 300.0 << 300.1 << true << 60 << false << false;
+    QTest::newRow("another step in between") << 300.0 << 300.1 << false << 45 << false << false;
+    QTest::newRow("stream mode") << 300.0 << 300.0 << false << 60 << true << false;
 }
 
 void TestTrack::keptSamplesEqualFreshOnes()
@@ -405,6 +429,7 @@ void TestTrack::keptSamplesEqualFreshOnes()
     QFETCH(double, firstMinute);
     QFETCH(double, secondMinute);
     QFETCH(bool, moveCentre);
+    QFETCH(int, secondStep);
     QFETCH(bool, streamMode);
     QFETCH(bool, reused);
     TrackMap map;
@@ -423,6 +448,7 @@ void TestTrack::keptSamplesEqualFreshOnes()
         map.projection.setCanMoveCentre(true);
         map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 30.0f));
     }
+    Track::setSamplingResolution(secondStep);
     map.runner.geometryPasses = 0;
     kept.updateGraphics(minutesAfterEpoch(secondMinute));
     const int keptPasses = map.runner.geometryPasses;
@@ -474,6 +500,17 @@ void TestTrack::reusedPiecesEqualFreshOnes_data()
         << QStringList{"2024-01-01T00:20:00 255 0 0", "2024-01-01T00:40:00 0 255 0", "2024-01-01T01:00:00 0 0 255"}
         << 60;
     QTest::newRow("another step after the first pass") << Instants{10.0, 10.1, 10.2} << none << 45;
+    QTest::newRow("mid-window, six seconds a pass") << Instants{300.0, 300.1, 300.2, 300.3} << none << 60;
+    QTest::newRow("mid-window, six seconds back a pass") << Instants{300.0, 299.9, 299.8} << none << 60;
+    QTest::newRow("mid-window, a half step further a pass") << Instants{300.0, 300.5, 301.0, 301.5} << none << 60;
+    Instants acrossSeams;
+    for (double minute = 300.0; minute <= 340.0; minute += 0.7)
+        acrossSeams << minute;
+    QTest::newRow("mid-window, the start crossing seams and grid instants") << acrossSeams << none << 60;
+    QTest::newRow("a stretch per colour, mid-window, six seconds a pass")
+        << Instants{70.0, 70.1, 70.2, 75.0, 79.9, 80.3}
+        << QStringList{"2024-01-01T00:20:00 255 0 0", "2024-01-01T00:40:00 0 255 0", "2024-01-01T01:00:00 0 0 255"}
+        << 60;
 }
 
 void TestTrack::reusedPiecesEqualFreshOnes()
