@@ -2,8 +2,10 @@
 
 // The map of the track tests: a 2 by 1 equirectangular scene shown in a 400 by 200 view, the
 // unit sphere as coordinate system, and an entity that runs east along the equator at a set
-// rate, so that the time of every sampled point can be read off its longitude.
+// rate, so that the time of every sampled point can be read off its longitude; and the exact
+// comparison of two tracks' pieces.
 
+#include "Carto/Entities/Track.h"
 #include "Carto/Updatable.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
@@ -20,6 +22,8 @@
 
 #include <QFrame>
 #include <QGraphicsView>
+#include <QList>
+#include <QString>
 
 #include <cmath>
 
@@ -95,5 +99,28 @@ struct TrackMap
     //! The scene x of a longitude on this map.
     static double sceneX(double longitude) { return (longitude + 180.0) / 180.0; }
 };
+
+/*!
+ * Where two tracks' pieces first differ, or an empty text when they are the same: the same
+ * instants, and the same points exactly (QPolygonF compares its points with a tolerance).
+ */
+inline QString firstDifference(const QList<Carto::Track::Piece>& actual, const QList<Carto::Track::Piece>& expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("%1 pieces instead of %2").arg(actual.size()).arg(expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        const Carto::Track::Piece& a = actual.at(i);
+        const Carto::Track::Piece& e = expected.at(i);
+        if (a.instants != e.instants)
+            return QStringLiteral("piece %1: other instants").arg(i);
+        if (a.points.size() != e.points.size())
+            return QStringLiteral("piece %1: %2 points instead of %3").arg(i).arg(a.points.size()).arg(e.points.size());
+        for (int k = 0; k < e.points.size(); ++k) {
+            if (a.points.at(k).x() != e.points.at(k).x() || a.points.at(k).y() != e.points.at(k).y())
+                return QStringLiteral("piece %1 point %2").arg(i).arg(k);
+        }
+    }
+    return QString();
+}
 
 } // namespace TrackFixtures

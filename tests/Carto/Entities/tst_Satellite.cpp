@@ -23,6 +23,7 @@
 
 #include "OrbitData.h"
 #include "ThrowsAndTimes.h"
+#include "TrackFixture.h"
 
 #include <CommonComponent.h>
 #include <CommonEclipseCircle.h>
@@ -1105,17 +1106,8 @@ void TestSatellite::tracksOverTicksEqualFreshTracks()
         const QList<Carto::Track::Piece>& expected = fresh.at(size_t(i))->getTrack()->getSampledPieces();
         const QList<Carto::Track::Piece>& actual = ticked.at(size_t(i))->getTrack()->getSampledPieces();
         QVERIFY2(!expected.isEmpty(), qPrintable(name));
-        QCOMPARE(actual.size(), expected.size());
-        for (int k = 0; k < expected.size(); ++k) {
-            QCOMPARE(actual.at(k).instants, expected.at(k).instants);
-            QCOMPARE(actual.at(k).points.size(), expected.at(k).points.size());
-            for (int j = 0; j < expected.at(k).points.size(); ++j) {
-                const QPointF a = actual.at(k).points.at(j);
-                const QPointF e = expected.at(k).points.at(j);
-                QVERIFY2(a.x() == e.x() && a.y() == e.y(),
-                         qPrintable(QStringLiteral("%1: piece %2 point %3").arg(name).arg(k).arg(j)));
-            }
-        }
+        const QString difference = TrackFixtures::firstDifference(actual, expected);
+        QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
     }
     // What the passes left is where the data put the satellites at the current time.
     QList<Geometry::SceneCoord> left;

@@ -462,17 +462,8 @@ void TestTrack::keptSamplesEqualFreshOnes()
     const QList<Track::Piece>& expected = fresh.getSampledPieces();
     const QList<Track::Piece>& actual = kept.getSampledPieces();
     QVERIFY(expected.size() > 2);
-    QCOMPARE(actual.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(actual.at(i).instants, expected.at(i).instants);
-        QCOMPARE(actual.at(i).points.size(), expected.at(i).points.size());
-        // The same points exactly, not within a tolerance.
-        for (int k = 0; k < expected.at(i).points.size(); ++k) {
-            const QPointF a = actual.at(i).points.at(k);
-            const QPointF e = expected.at(i).points.at(k);
-            QVERIFY2(a.x() == e.x() && a.y() == e.y(), qPrintable(QStringLiteral("piece %1 point %2").arg(i).arg(k)));
-        }
-    }
+    const QString difference = TrackFixtures::firstDifference(actual, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     if (reused) {
         QVERIFY2(keptPasses < freshPasses / 2, qPrintable(QStringLiteral("%1 of %2").arg(keptPasses).arg(freshPasses)));
     } else {
@@ -561,17 +552,8 @@ void TestTrack::reusedPiecesEqualFreshOnes()
     const QList<Track::Piece>& expected = fresh.getSampledPieces();
     const QList<Track::Piece>& actual = kept.getSampledPieces();
     QVERIFY(expected.size() > 1);
-    QCOMPARE(actual.size(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        QCOMPARE(actual.at(i).instants, expected.at(i).instants);
-        // The same points exactly: QPolygonF compares its points with a tolerance.
-        QCOMPARE(actual.at(i).points.size(), expected.at(i).points.size());
-        for (int k = 0; k < expected.at(i).points.size(); ++k) {
-            const QPointF a = actual.at(i).points.at(k);
-            const QPointF e = expected.at(i).points.at(k);
-            QVERIFY2(a.x() == e.x() && a.y() == e.y(), qPrintable(QStringLiteral("piece %1 point %2").arg(i).arg(k)));
-        }
-    }
+    const QString difference = TrackFixtures::firstDifference(actual, expected);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const auto expectedCurves = drawn(fresh);
     const auto actualCurves = drawn(kept);
     QCOMPARE(actualCurves.size(), expected.size());
