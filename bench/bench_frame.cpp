@@ -5,8 +5,8 @@
 // The same content, copied after each tick into a scene of plain Qt items set up the fast way,
 // is painted through a view of the same size, transform and render hints as the yardstick.
 //
-// The orbits are written at start into the build tree (a line a minute over the demo's day,
-// the demo's OEM layout), once: a later run reuses them. BENCH_FRAME_NO_ICONS or
+// The orbits are written at start into the build tree (support/WalkerMission.h), once: a later
+// run reuses them. BENCH_FRAME_NO_ICONS or
 // BENCH_FRAME_NO_TRACKS in the environment leaves the icons or the tracks hidden.
 
 #include "App/Orbiscan.h"
@@ -18,178 +18,43 @@
 #include "Graphics/Scene.h"
 
 #include "support/PlainQtScene.h"
+#include "support/WalkerMission.h"
 
 #include <MyException.h>
 #include <MyTime.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
-#include <cstdio>
 #include <memory>
-#include <string>
 #include <vector>
 
 using namespace Orbiscan;
 
 namespace {
 
-const int satelliteCount = 1000;
-const int planeCount = 20;
-const int phasing = 1;
-const double inclinationDegrees = 53.0;
-const double altitudeKm = 550.0;
-const double earthRadiusKm = 6378.137;
-const double earthMu = 398600.4418;
-const int lineCount = 24 * 60 + 1; // a line a minute, both ends of the day
-const char* const dataVersion = "walker 1000/20/1 at 550 km, 53 deg, v2";
+const BenchSupport::WalkerMission mission{1000, 20};
+const int satelliteCount = mission.satellites;
 
 // The clock's default pace: 10 passes a second at a ratio of 60.
 const double secondsPerTick = 6.0;
 
-const MyTime dayStart = MyTime::fromCcsdsString(QStringLiteral("2026-06-21T00:00:00"));
+const MyTime dayStart = BenchSupport::WalkerMission::dayStart();
 
 QString dataDirectory()
 {
     return QStringLiteral(ORBISCAN_BINARY_DIR "/bench/frame-data");
 }
 
-QString satelliteName(int index)
-{
-    return QStringLiteral("W%1").arg(index, 4, 10, QLatin1Char('0'));
-}
-
-// A line "2026-06-21Thh:mm:00.000 x y z vx vy vz" per minute of a circular orbit.
-void writeOrbit(const QString& path, int index)
-{
-    const int perPlane = satelliteCount / planeCount;
-    const int plane = index / perPlane;
-    const int slot = index % perPlane;
-    const double a = earthRadiusKm + altitudeKm;
-    const double inclination = inclinationDegrees * M_PI / 180.0;
-    const double node = 2.0 * M_PI * plane / planeCount;
-    const double u0 = 2.0 * M_PI * slot / perPlane + 2.0 * M_PI * phasing * plane / satelliteCount;
-    const double n = std::sqrt(earthMu / (a * a * a));
-    const double speed = std::sqrt(earthMu / a);
-    // The orbit's in-plane axes: towards the node, and 90 degrees ahead of it.
-    const double e1[3] = {std::cos(node), std::sin(node), 0.0};
-    const double e2[3] = {-std::sin(node) * std::cos(inclination), std::cos(node) * std::cos(inclination),
-                          std::sin(inclination)};
-    const std::string name = satelliteName(index).toStdString();
-
-    std::string text;
-    text.reserve(size_t(lineCount) * 110 + 1024);
-    char buffer[256];
-    text += "CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2026-06-20T00:00:00\nORIGINATOR = ORBISCAN BENCH\n\n"
-            "META_START\n";
-    std::snprintf(buffer, sizeof buffer, "OBJECT_NAME = %s\nOBJECT_ID = BENCH-%s\n", name.c_str(), name.c_str());
-    text += buffer;
-    text += "CENTER_NAME = EARTH\nREF_FRAME = EME2000\nTIME_SYSTEM = UTC\n"
-            "START_TIME = 2026-06-21T00:00:00.000\nSTOP_TIME = 2026-06-22T00:00:00.000\n"
-            "INTERPOLATION = HERMITE\nINTERPOLATION_DEGREE = 5\nMETA_STOP\n\n";
-    std::snprintf(buffer, sizeof buffer, "COMMENT Two-body orbit: a = %.1f km, e = 0, i = %.2f deg\n", a,
-                  inclinationDegrees);
-    text += buffer;
-    for (int k = 0; k < lineCount; ++k) {
-        const double t = 60.0 * k;
-        const double u = u0 + n * t;
-        const double c = std::cos(u);
-        const double s = std::sin(u);
-        const int day = 21 + k / 1440;
-        const int minute = k % 1440;
-        std::snprintf(buffer, sizeof buffer, "2026-06-%02dT%02d:%02d:00.000 %.6f %.6f %.6f %.9f %.9f %.9f\n", day,
-                      minute / 60, minute % 60, a * (c * e1[0] + s * e2[0]), a * (c * e1[1] + s * e2[1]),
-                      a * (c * e1[2] + s * e2[2]), speed * (-s * e1[0] + c * e2[0]), speed * (-s * e1[1] + c * e2[1]),
-                      speed * (-s * e1[2] + c * e2[2]));
-        text += buffer;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(text.data(), qint64(text.size()));
-}
-
-// The part of the demo mission from \a from up to the end of \a to.
-QString demoPart(const QString& from, const QString& to)
-{
-    QFile file(QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo/demo-mission.xml"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("cannot read the demo mission");
-    const QString text = QString::fromUtf8(file.readAll());
-    const int start = text.indexOf(from);
-    const int end = text.indexOf(to, start);
-    if (start < 0 || end < 0)
-        qFatal("the demo mission has changed: %s not found", qPrintable(from));
-    return text.mid(start, end + to.size() - start) + QLatin1Char('\n');
-}
-
-// The demo's Sun, and its Earth up to its layers, with the layers the figures were measured
-// with: the built-in picture under the local tile pyramid of the fetched imagery.
-QString demoSkyAndEarth()
-{
-    QString earth = demoPart(QStringLiteral("<body name=\"Earth\""), QStringLiteral("<layers>"));
-    earth += QStringLiteral("      <builtin name=\"Natural Earth II\" projection=\"Equirectangular\"/>\n"
-                            "      <localTiles name=\"Natural Earth II tiles\" path=\"" ORBISCAN_NE2_DIR
-                            "/local\" projection=\"Equirectangular\"/>\n    </layers>\n");
-    return QStringLiteral("<sky>\n") + demoPart(QStringLiteral("<sun "), QStringLiteral("</sun>")) +
-           QStringLiteral("</sky>\n") + earth;
-}
-
-// Writes the orbits and the project unless a run of this version left them; answers the project.
 QString writeMission()
 {
-    const QDir dir(dataDirectory());
-    const QString project = dir.filePath(QStringLiteral("walker-mission.xml"));
-    const QString stamp = dir.filePath(QStringLiteral("VERSION"));
-    {
-        QFile version(stamp);
-        if (QFile::exists(project) && version.open(QIODevice::ReadOnly) && version.readAll() == QByteArray(dataVersion))
-            return project;
-    }
-    QDir().mkpath(dir.filePath(QStringLiteral("orbits")));
-    QString satellites;
-    for (int i = 0; i < satelliteCount; ++i) {
-        const QString name = satelliteName(i);
-        writeOrbit(dir.filePath(QStringLiteral("orbits/%1.oem").arg(name)), i);
-        const QColor colour = QColor::fromHsv((i * 7) % 360, 200, 255);
-        satellites += QStringLiteral("    <satellite name=\"%1\">\n"
-                                     "      <icon alignment=\"7\" textColor=\"%2\"><shape symbol=\"triangle\" "
-                                     "color=\"%2\" size=\"10\"/></icon>\n"
-                                     "      <track color=\"%2\" style=\"0\" width=\"1\"/>\n"
-                                     "      <component name=\"Bus\"><geometry><position file=\"orbits/%1.oem\"/>"
-                                     "</geometry></component>\n"
-                                     "    </satellite>\n")
-                          .arg(name, colour.name());
-    }
-    QFile file(project);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        qFatal("cannot write the benchmark project");
-    QTextStream out(&file);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project version=\"1\">\n"
-           "  <time start=\"2026-06-21T00:00:00\" end=\"2026-06-22T00:00:00\"/>\n"
-           "  <application id=\"1\" type=\"2\" name=\"Orbiscan\" titleIndex=\"0\"><title text=\"Frame benchmark\"/>"
-           "</application>\n"
-           "  <initialState>\n    <state application=\"1\">\n"
-           "      <choice name=\"SceneReference\" type=\"2\" value=\"Earth\"/>\n"
-           "      <choice name=\"MapProjection\" type=\"0\" value=\"Equirectangular\"/>\n"
-           "      <bool name=\"ProjectionOnHorizon\" value=\"false\"/>\n"
-           "      <double name=\"FieldOfView\" value=\"90\"/>\n"
-           "    </state>\n  </initialState>\n  "
-        << demoSkyAndEarth() << satellites << "  </body>\n</project>\n";
-    file.close();
-    QFile version(stamp);
-    if (version.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        version.write(dataVersion);
-    return project;
+    return mission.write(dataDirectory());
 }
 
 // Counts the paint events of a widget.
@@ -238,7 +103,7 @@ struct ProgramFrame
         view.viewport()->installEventFilter(&paints);
         Carto::Project* project = controller->getProject();
         for (int i = 0; i < satelliteCount; ++i) {
-            const QString name = QStringLiteral("Earth|") + satelliteName(i);
+            const QString name = BenchSupport::WalkerMission::fullName(i);
             // Either part can be left out to see what the other costs.
             project->slotEnableSubEntityPoint(name, !qEnvironmentVariableIsSet("BENCH_FRAME_NO_ICONS"));
             project->slotEnableTrack(name, !qEnvironmentVariableIsSet("BENCH_FRAME_NO_TRACKS"));
@@ -432,12 +297,12 @@ void BM_ProgramFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// The opening's updates alone, the paint skipped (the frame-pending mark cleared by hand), to
+// Updates alone from \a start on, the paint skipped (the frame-pending mark cleared by hand), to
 // profile the update apart from the paint.
-void BM_ProgramUpdateOnly(benchmark::State& state)
+void runUpdates(benchmark::State& state, const MyTime& start)
 {
     ProgramFrame& frame = *program;
-    frame.time = dayStart + MyDuration(10.0, MyDuration::MINUTE);
+    frame.time = start;
     frame.frame();
     double update = 0.0;
     for (auto _ : state) {
@@ -446,10 +311,24 @@ void BM_ProgramUpdateOnly(benchmark::State& state)
     }
     state.counters["update_ms"] = update / double(state.iterations());
 }
+
+// The opening's updates alone.
+void BM_ProgramUpdateOnly(benchmark::State& state)
+{
+    runUpdates(state, dayStart + MyDuration(10.0, MyDuration::MINUTE));
+}
 BENCHMARK(BM_ProgramUpdateOnly)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-// Mid-day: the window moves with the time, so six seconds later every instant has moved and
-// every track samples its whole window again.
+// The mid-day updates alone (below).
+void BM_ProgramUpdateOnlyMidDay(benchmark::State& state)
+{
+    runUpdates(state, dayStart + MyDuration(12.0, MyDuration::HOUR));
+}
+BENCHMARK(BM_ProgramUpdateOnlyMidDay)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// Mid-day: the window moves with the time, so six seconds later both its ends have moved; the
+// sampling grid stays, so a track samples its two ends again and, every hundred seconds, the
+// grid instant that entered its window.
 void BM_ProgramFrameMidDay(benchmark::State& state)
 {
     runFrames(state, dayStart + MyDuration(12.0, MyDuration::HOUR));
