@@ -1,7 +1,8 @@
 #include "App/BrokerProtocol.h"
 #include "App/TimeLoop.h"
 
-#include <QCoreApplication>
+#include "support/OffscreenMain.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -68,13 +69,4 @@ BENCHMARK(BM_BrokerLine)->DenseRange(0, 2);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ORBISCAN_CORE_BENCHMARK_MAIN()
