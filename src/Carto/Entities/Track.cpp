@@ -272,7 +272,8 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
     // (each computed from its own index, never by adding steps up).
     const MyDuration step = samplingStepFor(start, end);
     const MyTime origin = gridOrigin();
-    const bool interior = end - start > step;
+    // (An invalid end gives no span, hence no grid instants to count towards it.)
+    const bool interior = start.isValid() && end.isValid() && end - start > step;
     // The next instant to sample and, while it is a grid instant, its index. The argument is
     // taken by value: it may be next itself.
     qint64 index = 0;
@@ -483,8 +484,9 @@ Track::Stretch* Track::keptStretch(const MyTime& start, const MyTime& end, const
 
 MyTime Track::gridOrigin() const
 {
-    // In stream mode the bounds follow the buffered data; the origin instant stays put.
-    return streamMode_ ? MyTime::_origin__ : lowerBound_;
+    // In stream mode the bounds follow the buffered data; the origin instant stays put. A bound
+    // that is no instant (data without dates) counts no steps either.
+    return streamMode_ || !lowerBound_.isValid() ? MyTime::_origin__ : lowerBound_;
 }
 
 Geometry::SceneCoord Track::positionAt(const MyTime& instant)

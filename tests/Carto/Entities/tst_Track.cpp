@@ -175,7 +175,8 @@ void TestTrack::timeWindow()
 
 void TestTrack::sampling_data()
 {
-    // Seconds after the epoch; the lower bound -1 leaves the bounds at the origin instant.
+    // Seconds after the epoch; the lower bound -1 leaves the bounds at the origin instant, -2
+    // makes it no instant at all.
     QTest::addColumn<int>("step");
     QTest::addColumn<double>("lower");
     QTest::addColumn<bool>("streamMode");
@@ -196,6 +197,8 @@ void TestTrack::sampling_data()
         << 100 << 7.0 << false << 30.0 << 250.0 << Instants{30, 107, 207, 280};
     QTest::newRow("in stream mode from the origin instant, whatever the bounds")
         << 100 << 7.0 << true << 30.0 << 250.0 << Instants{30, 100, 200, 280};
+    QTest::newRow("a lower bound that is no instant: from the origin instant")
+        << 100 << -2.0 << false << 30.0 << 250.0 << Instants{30, 100, 200, 280};
 }
 
 void TestTrack::sampling()
@@ -213,6 +216,8 @@ void TestTrack::sampling()
     track.setStreamMode(streamMode);
     if (lower >= 0.0)
         track.setBounds(TrackFixtures::epoch() + MyDuration(lower, MyDuration::SECOND), minutesAfterEpoch(600));
+    else if (lower < -1.5)
+        track.setBounds(MyTime(), minutesAfterEpoch(600));
     Track::setSamplingResolution(step);
 
     const MyTime start = TrackFixtures::epoch() + MyDuration(from, MyDuration::SECOND);
