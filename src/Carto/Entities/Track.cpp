@@ -283,15 +283,19 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
         if (!interior) {
             return;
         }
-        qint64 k = qint64(std::floor((t - origin) / step)) + 1;
+        const double steps = (t - origin) / step;
+        qint64 k = qint64(std::floor(steps)) + 1;
         MyTime instant = origin + step * double(k);
-        // The division may round to either side of a grid instant.
-        while (instant <= t) {
-            instant = origin + step * double(++k);
-        }
-        for (MyTime earlier = origin + step * double(k - 1); earlier > t; earlier = origin + step * double(k - 1)) {
-            instant = earlier;
-            --k;
+        // Near a grid instant the division may round to either side of it.
+        const double fraction = steps - std::floor(steps);
+        if (fraction < 1e-6 || fraction > 1.0 - 1e-6) {
+            while (instant <= t) {
+                instant = origin + step * double(++k);
+            }
+            for (MyTime earlier = origin + step * double(k - 1); earlier > t; earlier = origin + step * double(k - 1)) {
+                instant = earlier;
+                --k;
+            }
         }
         index = k;
         if (instant < end) {
