@@ -24,8 +24,10 @@
 
 #include <cmath>
 
-// A visible track samples its whole window again at every painted frame: one geometry pass of
-// every entity on its path (the component, the catalogue Earth) and one projection per sample.
+// The graphics pass of a visible track. Sampling its whole window costs, per sample, one geometry
+// pass of every entity on its path (the component, the catalogue Earth) and one projection; a
+// pass at a clock tick keeps what the previous pass sampled and samples its window's two ends
+// (and now and then a grid instant that entered the window).
 
 using namespace Orbiscan;
 
@@ -59,7 +61,10 @@ QString writeOrbit(const QTemporaryDir& dir)
     return path;
 }
 
-void BM_TrackGraphicsPass(benchmark::State& state)
+// Passes of a visible track: at \a tick seconds apart as the clock runs, or, for a tick of 0, in
+// stream mode, where a track keeps nothing (streamed data can change) and every pass samples its
+// whole window.
+void runTrackPasses(benchmark::State& state, double tick)
 {
     QTemporaryDir dir;
     Carto::Factory factory;
@@ -94,30 +99,43 @@ void BM_TrackGraphicsPass(benchmark::State& state)
         track.setBounds(epoch, epoch + MyDuration(6.0, MyDuration::HOUR));
         track.setWindow(MyDuration(2.0, MyDuration::HOUR), MyDuration(2.0, MyDuration::HOUR));
         track.setVisible(true);
-        const MyTime now = epoch + MyDuration(3.0, MyDuration::HOUR);
+        track.setStreamMode(tick == 0.0);
+        MyTime now = epoch + MyDuration(3.0, MyDuration::HOUR);
         int samples = 0;
-        // Each pass a second after the last, so that the window's instants all move and the
-        // track samples its whole window again rather than taking up the previous pass's samples.
-        bool odd = false;
         for (auto _ : state) {
-            track.updateGraphics(odd ? now + MyDuration(1.0, MyDuration::SECOND) : now);
-            odd = !odd;
+            track.updateGraphics(now);
+            now += MyDuration(tick, MyDuration::SECOND);
             samples = 0;
             for (const Carto::Track::Piece& piece : track.getSampledPieces())
                 samples += piece.points.size();
             benchmark::DoNotOptimize(samples);
         }
         state.counters["points drawn"] = samples;
-        state.counters["samples"] = 146;
-        state.counters["per sample"] = benchmark::Counter(146.0 * double(state.iterations()),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        if (tick == 0.0) {
+            state.counters["samples"] = 146;
+            state.counters["per sample"] = benchmark::Counter(
+                146.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        }
         track.stop(&updater);
     }
     // The project's items belong to the scene: the project goes first.
     delete builder.takeProject();
     Geometry::setCurrentProjection(nullptr);
 }
+// Every pass samples the whole window (146 samples).
+void BM_TrackGraphicsPass(benchmark::State& state)
+{
+    runTrackPasses(state, 0.0);
+}
 BENCHMARK(BM_TrackGraphicsPass)->Unit(benchmark::kMicrosecond);
+
+// Passes six seconds apart, the clock's default pace (10 a second at a ratio of 60), within the
+// six hours of data (an hour of passes at most).
+void BM_TrackGraphicsPassTicking(benchmark::State& state)
+{
+    runTrackPasses(state, 6.0);
+}
+BENCHMARK(BM_TrackGraphicsPassTicking)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 } // namespace
 
