@@ -47,14 +47,9 @@ const double secondsPerTick = 6.0;
 
 const MyTime dayStart = BenchSupport::WalkerMission::dayStart();
 
-QString dataDirectory()
-{
-    return QStringLiteral(ORBISCAN_BINARY_DIR "/bench/frame-data");
-}
-
 QString writeMission()
 {
-    return mission.write(dataDirectory());
+    return mission.write(mission.directory());
 }
 
 // Counts the paint events of a widget.

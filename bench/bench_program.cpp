@@ -14,7 +14,7 @@
 //
 // The programs are those of this build tree; BENCH_PROGRAM_ORBISCAN and BENCH_PROGRAM_BROKER
 // name others (another build's, say) to compare. The missions are written once into the build
-// tree (bench/walker-<count>/) and reused.
+// tree (bench/walker-<count>/, about 560 MB for the three) and reused.
 
 #include "support/OffscreenMain.h"
 #include "support/WalkerMission.h"
@@ -200,8 +200,7 @@ double median(std::vector<double> values)
 void BM_Program(benchmark::State& state)
 {
     const BenchSupport::WalkerMission mission{int(state.range(0)), int(state.range(1))};
-    const QString project =
-        mission.write(QStringLiteral(ORBISCAN_BINARY_DIR "/bench/walker-%1").arg(mission.satellites));
+    const QString project = mission.write(mission.directory());
     const double measuredSeconds = qEnvironmentVariableIsSet("BENCH_PROGRAM_SECONDS")
                                        ? qEnvironmentVariable("BENCH_PROGRAM_SECONDS").toDouble()
                                        : 10.0;

@@ -40,6 +40,9 @@ struct WalkerMission
     //! The full name by which broker commands reach the satellite.
     static QString fullName(int index) { return QStringLiteral("Earth|") + satelliteName(index); }
 
+    //! Where the benchmarks keep this mission: the build tree's bench/walker-<satellites>.
+    QString directory() const { return QStringLiteral(ORBISCAN_BINARY_DIR "/bench/walker-%1").arg(satellites); }
+
     /*!
      * Writes the orbits and the project into \a directory unless a run of the same mission left
      * them there; answers the project's path.
