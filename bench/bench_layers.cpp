@@ -1,5 +1,6 @@
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/PolarProjection.h"
+#include "Graphics/TexturePainter.h"
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/LocalTile.h"
 #include "Graphics/Tiles/TileManager.h"
@@ -63,8 +64,8 @@ void BM_PolarReprojection(benchmark::State& state)
     const QImage texture = polarTexture();
     const QQuaternion turn = QQuaternion::fromAxisAndAngle(1, 0, 0, 40);
     for (auto _ : state) {
-        QImage image = Layers::GraphicTextureLayer::reproject(texture, Geometry::PolarProjection::NAME, turn,
-                                                              QRectF(0, 0, 2, 1), frameTransform(), frame, oneCore);
+        QImage image = Graphics::TexturePainter::reproject(texture, QRectF(0, 0, 2, 1), Geometry::PolarProjection::NAME,
+                                                           turn, QRectF(0, 0, 2, 1), frameTransform(), frame, oneCore);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetLabel(

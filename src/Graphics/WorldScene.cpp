@@ -2,6 +2,7 @@
 
 #include "Graphics/ItemLifeGuard.h"
 #include "Graphics/ItemType.h"
+#include "Graphics/TexturePainter.h"
 
 #include "Geometry/Projection.h"
 #include "Layers/DuplicateLayerException.h"
@@ -158,14 +159,7 @@ QSet<QGraphicsItem*>& WorldScene::getDraggedItems()
 
 void WorldScene::slotOnProjectionChanged()
 {
-    const Geometry::SceneCoord origin = projection_->project(Geometry::GeoCoord(0.0, 0.0));
-    const Geometry::SceneCoord centre = projection_->project(Geometry::GeoCoord(0.0, projection_->centreLongitude()));
-    double x = centre.x() - origin.x();
-    const double y = centre.y() - origin.y();
-    if (x < 0.0) {
-        x += sceneRect().width();
-    }
-    mapOriginOffset_ = QPointF(x, y);
+    mapOriginOffset_ = TexturePainter::mapOriginOffset(*projection_, sceneRect());
     emit sigBackgroundUpdated();
 }
 

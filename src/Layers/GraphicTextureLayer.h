@@ -1,15 +1,12 @@
 #pragma once
 
+#include "Graphics/TextureItem.h"
+#include "Graphics/TexturePainter.h"
 #include "Layers/GraphicLayer.h"
 
 #include <MyTime.h>
 
-#include <QImage>
 #include <QPixmap>
-#include <QQuaternion>
-#include <QTransform>
-
-class QGraphicsPixmapItem;
 
 namespace Orbiscan {
 namespace Carto {
@@ -24,7 +21,9 @@ class LayerFactory;
  *
  * The scene chooses once, when the layer is added, between two states: a background layer
  * (no item; it paints in the scene background and reports changes with sigLayerChanged) or an
- * item layer (a pixmap item at z 100 on which visibility, opacity and texture act).
+ * item layer (a pixmap item at z 100 on which visibility, opacity and texture act). Either way
+ * the texture is drawn as the map stands: shifted with a cylindrical map's centre, reprojected
+ * on a turned polar or azimuthal map.
  */
 class GraphicTextureLayer : public GraphicLayer
 {
@@ -40,7 +39,7 @@ public:
     void setEnabled(bool enabled) override;
     void setOpacity(double opacity) override;
     int getRenderModes() const override;
-    //! Draws the texture wrapped round at the column of the map's origin.
+    //! Draws the texture wrapped round at the column of the map's origin, or reprojected.
     void paintBackground(QPainter* painter, const QRectF& sceneRect, const QPointF& mapOriginOffset) override;
     void addToScene(QGraphicsScene* scene) override;
 
@@ -50,19 +49,8 @@ public:
     bool isVisible() const { return visible_; }
     bool isEnabled() const { return enabled_; }
     double getOpacity() const { return opacity_; }
-    //! How many times the turned-sphere background was reprojected (it is cached in between).
-    int getReprojectionCount() const { return reprojectionCount_; }
-
-    /*!
-     * The texture as seen through a turned polar or azimuthal map: every pixel of an image of
-     * deviceSize is unprojected with the current orientation (sceneToDevice maps scene to
-     * image), projected again at the starting orientation and sampled from the texture.
-     * Outside the map: transparent. Row bands run on the global worker pool unless
-     * singleThreaded. Each call works on private copies of the projection.
-     */
-    static QImage reproject(const QImage& texture, const QString& projectionName, const QQuaternion& orientation,
-                            const QRectF& sceneRect, const QTransform& sceneToDevice, const QSize& deviceSize,
-                            bool singleThreaded = false);
+    //! How many times the turned-sphere picture was reprojected (it is cached in between).
+    int getReprojectionCount() const;
 
 protected slots:
     void slotUpdateTexture(MyTime updateTime);
@@ -73,18 +61,12 @@ private:
     bool visible_ = true;
     double opacity_ = 1.0;
     QPixmap texture_;
-    QGraphicsPixmapItem* pixmapItem_ = nullptr;
+    Graphics::TextureItem* pixmapItem_ = nullptr;
     Carto::TextureStrategy* strategy_;
     bool enabled_ = true;
 
-    // The texture for sampling off the GUI thread, and the last reprojection with what it was
-    // made for: redone only when the orientation, the view transform or the viewport changes.
-    QImage textureImage_;
-    QImage reprojected_;
-    QQuaternion reprojectedOrientation_;
-    QTransform reprojectedTransform_;
-    QSize reprojectedSize_;
-    int reprojectionCount_ = 0;
+    // The background's drawing, with its cached reprojection; the item has its own.
+    Graphics::TexturePainter texturePainter_;
 
     friend class LayerFactory;
 };

@@ -1,3 +1,8 @@
+#include "Geometry/AzimuthalProjection.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/EquirectangularProjection.h"
+#include "Geometry/MercatorProjection.h"
+#include "Geometry/PolarProjection.h"
 #include "Layers/GraphicTextureLayer.h"
 #include "Layers/TextureStrategy.h"
 
@@ -7,6 +12,9 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <cmath>
+#include <memory>
 
 using namespace Orbiscan;
 using namespace Orbiscan::Layers;
@@ -51,6 +59,46 @@ QImage paint(GraphicTextureLayer& layer, const QPointF& offset)
     return image;
 }
 
+// The scene, items and all, painted into an image of size.
+QImage render(QGraphicsScene& scene, const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+    painter.end();
+    return image;
+}
+
+std::unique_ptr<Geometry::Projection> makeMap(const QString& name)
+{
+    if (name == Geometry::EquirectangularProjection::NAME)
+        return std::make_unique<Geometry::EquirectangularProjection>();
+    if (name == Geometry::MercatorProjection::NAME)
+        return std::make_unique<Geometry::MercatorProjection>();
+    if (name == Geometry::PolarProjection::NAME)
+        return std::make_unique<Geometry::PolarProjection>();
+    return std::make_unique<Geometry::AzimuthalProjection>();
+}
+
+// A picture of a turned-sphere map at its start: discs of green (two for the polar map, one for
+// the azimuthal), a red spot around one place.
+QPixmap spotTexture(const Geometry::Projection& start, const Geometry::GeoCoord& place)
+{
+    const double scale = 400.0;
+    QImage image(int(start.getWidth() * scale), int(start.getHeight() * scale), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::green);
+    for (double x = 0.0; x < start.getWidth(); x += 1.0)
+        painter.drawEllipse(QRectF(x * scale, 0, scale, scale));
+    painter.setBrush(Qt::red);
+    painter.drawEllipse(start.project(place) * scale, 12, 12);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
 } // namespace
 
 class tst_GraphicTextureLayer : public QObject
@@ -64,6 +112,10 @@ private slots:
     void itemLayer_data();
     void itemLayer();
     void itemLayerTextureScale();
+    void itemLayerFollowsTheCentre_data();
+    void itemLayerFollowsTheCentre();
+    void turnedItemLayerFollowsTheCentre_data();
+    void turnedItemLayerFollowsTheCentre();
     void deletionWaitsForARunningLoad();
 };
 
@@ -184,6 +236,94 @@ void tst_GraphicTextureLayer::itemLayerTextureScale()
     QCOMPARE(item->sceneBoundingRect(), QRectF(0, 0, 2, 1));
     strategy->deliver(QPixmap());
     QCOMPARE(item->pixmap().width(), 400);
+}
+
+void tst_GraphicTextureLayer::itemLayerFollowsTheCentre_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<float>("centre");
+    QTest::addColumn<bool>("shownFirst"); // painted before the centre moves, or only after
+    for (const QString& map : {Geometry::EquirectangularProjection::NAME, Geometry::MercatorProjection::NAME}) {
+        QTest::addRow("%s, centre 90 after the first paint", qPrintable(map)) << map << 90.0f << true;
+        QTest::addRow("%s, centre -135 after the first paint", qPrintable(map)) << map << -135.0f << true;
+        QTest::addRow("%s, centre 40 before the first paint", qPrintable(map)) << map << 40.0f << false;
+    }
+}
+
+void tst_GraphicTextureLayer::itemLayerFollowsTheCentre()
+{
+    QFETCH(QString, map);
+    QFETCH(float, centre);
+    QFETCH(bool, shownFirst);
+    std::unique_ptr<Geometry::Projection> projection = makeMap(map);
+    Geometry::setCurrentProjection(projection.get());
+    QGraphicsScene scene(0, 0, projection->getWidth(), projection->getHeight());
+    auto* strategy = new HandStrategy;
+    GraphicTextureLayer layer("Earth", strategy);
+    layer.addToScene(&scene);
+    strategy->deliver(columnRamp());
+    const QSize size(int(200 * projection->getWidth()), int(200 * projection->getHeight()));
+    if (shownFirst)
+        render(scene, size);
+    projection->setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, centre));
+    const QImage image = render(scene, size);
+    Geometry::setCurrentProjection(nullptr);
+    // Each texture column pictures 9 degrees of longitude from -180 on; the middle of a column
+    // shows at the scene point the moved map gives its longitude.
+    for (int column : {1, 12, 20, 27, 38}) {
+        const double lon = -180.0 + 9.0 * (column + 0.5);
+        const QPointF at = projection->project(Geometry::GeoCoord(10.0, lon));
+        const QPoint pixel(int(at.x() * 200), int(at.y() * 200));
+        const QColor colour = image.pixelColor(pixel);
+        QVERIFY2(colour.blue() == 255 && qAbs(colour.red() - 6 * column) <= 3,
+                 qPrintable(QStringLiteral("longitude %1 at pixel (%2, %3): red %4, texture column %5 expected")
+                                .arg(lon)
+                                .arg(pixel.x())
+                                .arg(pixel.y())
+                                .arg(colour.red())
+                                .arg(column)));
+    }
+}
+
+void tst_GraphicTextureLayer::turnedItemLayerFollowsTheCentre_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<QQuaternion>("turn"); // applied after the starting orientation
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("polar, 40 degrees about x after the first paint")
+        << Geometry::PolarProjection::NAME << QQuaternion::fromAxisAndAngle(1, 0, 0, 40) << true;
+    QTest::newRow("polar, 70 about z then 25 about y before the first paint")
+        << Geometry::PolarProjection::NAME
+        << QQuaternion::fromAxisAndAngle(0, 1, 0, 25) * QQuaternion::fromAxisAndAngle(0, 0, 1, 70) << false;
+    QTest::newRow("azimuthal, 30 degrees about y after the first paint")
+        << Geometry::AzimuthalProjection::NAME << QQuaternion::fromAxisAndAngle(0, 1, 0, 30) << true;
+}
+
+void tst_GraphicTextureLayer::turnedItemLayerFollowsTheCentre()
+{
+    QFETCH(QString, map);
+    QFETCH(QQuaternion, turn);
+    QFETCH(bool, shownFirst);
+    std::unique_ptr<Geometry::Projection> projection = makeMap(map);
+    Geometry::setCurrentProjection(projection.get());
+    const Geometry::GeoCoord place(30.0, 60.0);
+    QGraphicsScene scene(0, 0, projection->getWidth(), projection->getHeight());
+    auto* strategy = new HandStrategy;
+    GraphicTextureLayer layer("Earth", strategy);
+    layer.addToScene(&scene);
+    strategy->deliver(spotTexture(*projection, place));
+    const QSize size(int(200 * projection->getWidth()), int(200 * projection->getHeight()));
+    if (shownFirst)
+        render(scene, size);
+    projection->setOrientation(turn * projection->orientation());
+    const QImage image = render(scene, size);
+    Geometry::setCurrentProjection(nullptr);
+    // The spot shows where the turned map puts its place, and the place's antipode shows the disc.
+    const QPointF spot = projection->project(place) * 200;
+    QCOMPARE(image.pixelColor(spot.toPoint()), QColor(Qt::red));
+    const QPointF before = makeMap(map)->project(place) * 200;
+    if (QLineF(spot, before).length() > 20)
+        QVERIFY(image.pixelColor(before.toPoint()) != QColor(Qt::red));
 }
 
 // A decode left running past its layer would outlive the application at exit; the layer's end

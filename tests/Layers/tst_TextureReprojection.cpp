@@ -78,6 +78,8 @@ private slots:
     void turnedSphereShowsPlacesAtTheirPoints();
     void reprojectedOnlyWhenTheViewChanges();
     void builtinTextureTurned();
+    void noHoleAtAnyTilt_data();
+    void noHoleAtAnyTilt();
 
 private:
     Geometry::PolarProjection projection_;
@@ -149,6 +151,66 @@ void tst_TextureReprojection::builtinTextureTurned()
     QVERIFY2(desert.red() > desert.blue() + 30 && desert.red() > 150, qPrintable(desert.name()));
     const QColor ocean = image.pixelColor(pixelOf(projection_, Geometry::GeoCoord(-20.0, 75.0), size));
     QVERIFY2(ocean.blue() > ocean.red() + 20, qPrintable(ocean.name()));
+}
+
+void tst_TextureReprojection::noHoleAtAnyTilt_data()
+{
+    QTest::addColumn<QQuaternion>("turn");
+    QTest::addColumn<double>("zoom");
+    QTest::newRow("30 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 30) << 1.0;
+    QTest::newRow("5 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 5) << 1.0;
+    QTest::newRow("60 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 60) << 1.0;
+    QTest::newRow("90 degrees about x: the poles on the rims") << QQuaternion::fromAxisAndAngle(1, 0, 0, 90) << 1.0;
+    QTest::newRow("145 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 145) << 1.0;
+    QTest::newRow("30 about y then 50 about z")
+        << QQuaternion::fromAxisAndAngle(0, 0, 1, 50) * QQuaternion::fromAxisAndAngle(0, 1, 0, 30) << 1.0;
+    QTest::newRow("30 degrees about x, zoomed 3 times") << QQuaternion::fromAxisAndAngle(1, 0, 0, 30) << 3.0;
+}
+
+void tst_TextureReprojection::noHoleAtAnyTilt()
+{
+    QFETCH(QQuaternion, turn);
+    QFETCH(double, zoom);
+    const QString path = QStringLiteral(":/textures/earthPolar.png");
+    if (!QFileInfo::exists(path))
+        QSKIP("built without Natural Earth II: no built-in textures");
+    auto* strategy = new HandStrategy;
+    GraphicTextureLayer layer("Earth", strategy);
+    strategy->deliver(QPixmap(path));
+    projection_.setOrientation(turn);
+    // Painted over a colour the texture does not have, so that a pixel left out shows.
+    const QSize size(1000, 500);
+    const QColor hole(255, 0, 255);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(hole);
+    QPainter painter(&image);
+    const double unit = size.height() * zoom;
+    // Zoomed on a point of the north disc's rim, where the start's equator crosses it.
+    const QPointF focus = zoom > 1.0 ? QPointF(0.5, 0.5 - 0.5 * std::cos(qDegreesToRadians(30.0))) : QPointF(1, 0.5);
+    painter.translate(size.width() / 2.0 - focus.x() * unit, size.height() / 2.0 - focus.y() * unit);
+    painter.scale(unit, unit);
+    const QTransform toDevice = painter.transform();
+    layer.paintBackground(&painter, QRectF(0, 0, 2, 1), QPointF());
+    painter.end();
+    // Every pixel well inside a disc (its centre 1.5 pixels or more within the rim) shows the
+    // texture.
+    int holes = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF scene = toDevice.inverted().map(QPointF(x + 0.5, y + 0.5));
+            const double cx = scene.x() < 1.0 ? 0.5 : 1.5;
+            if (std::hypot(scene.x() - cx, scene.y() - 0.5) * unit > 0.5 * unit - 1.5)
+                continue;
+            if (image.pixelColor(x, y) == hole) {
+                if (holes++ == 0)
+                    first = QPoint(x, y);
+            }
+        }
+    QVERIFY2(holes == 0, qPrintable(QStringLiteral("%1 pixels inside the discs not drawn, the first at (%2, %3)")
+                                        .arg(holes)
+                                        .arg(first.x())
+                                        .arg(first.y())));
 }
 
 QTEST_MAIN(tst_TextureReprojection)

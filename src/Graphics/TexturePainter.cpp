@@ -1,0 +1,251 @@
+#include "Graphics/TexturePainter.h"
+
+#include "Geometry/AzimuthalProjection.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/GeoCoord.h"
+#include "Geometry/PolarProjection.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+std::unique_ptr<Geometry::Projection> makeProjection(const QString& name)
+{
+    if (name == Geometry::PolarProjection::NAME)
+        return std::unique_ptr<Geometry::Projection>(new Geometry::PolarProjection());
+    if (name == Geometry::AzimuthalProjection::NAME) {
+        auto* azimuthal = new Geometry::AzimuthalProjection();
+        azimuthal->setCanMoveCentre(true);
+        return std::unique_ptr<Geometry::Projection>(azimuthal);
+    }
+    return nullptr;
+}
+
+// The orientation a map of that name starts with: what its pictures show. The azimuthal map
+// does not start at the identity.
+QQuaternion startOrientation(const QString& name)
+{
+    static const QQuaternion polar = Geometry::PolarProjection().orientation();
+    static const QQuaternion azimuthal = Geometry::AzimuthalProjection().orientation();
+    return name == Geometry::AzimuthalProjection::NAME ? azimuthal : polar;
+}
+
+// A disc of a picture, in texture pixels (an ellipse when the picture is not scaled alike in x
+// and y).
+struct Disc
+{
+    double cx, cy, rx, ry;
+};
+
+} // namespace
+
+bool TexturePainter::isTurned(const Geometry::Projection* projection)
+{
+    if (!projection || projection->isCylindrical())
+        return false;
+    const QString name = projection->getName();
+    if (name != Geometry::PolarProjection::NAME && name != Geometry::AzimuthalProjection::NAME)
+        return false;
+    return !qFuzzyCompare(projection->orientation(), startOrientation(name));
+}
+
+QPointF TexturePainter::mapOriginOffset(const Geometry::Projection& projection, const QRectF& sceneRect)
+{
+    const QPointF origin = projection.project(Geometry::GeoCoord(0.0, 0.0));
+    const QPointF centre = projection.project(Geometry::GeoCoord(0.0, projection.centreLongitude()));
+    double x = centre.x() - origin.x();
+    const double y = centre.y() - origin.y();
+    if (x < 0.0)
+        x += sceneRect.width();
+    return QPointF(x, y);
+}
+
+QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRect, const QString& projectionName,
+                                 const QQuaternion& orientation, const QRectF& sceneRect,
+                                 const QTransform& sceneToDevice, const QSize& deviceSize, bool singleThreaded)
+{
+    QImage out(deviceSize, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    std::unique_ptr<Geometry::Projection> turned = makeProjection(projectionName);
+    std::unique_ptr<Geometry::Projection> start = makeProjection(projectionName);
+    if (!turned || texture.isNull() || deviceSize.isEmpty() || !sceneToDevice.isInvertible() || textureRect.isEmpty())
+        return out;
+    turned->setOrientation(orientation);
+    const QImage source = texture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QTransform toScene = sceneToDevice.inverted();
+    const double tx = source.width() / textureRect.width(), ty = source.height() / textureRect.height();
+    // A scene point that does not come back from the round trip lies outside the map.
+    const double tolerance = 1e-6 * sceneRect.width();
+    const Geometry::Projection* turnedMap = turned.get();
+    const Geometry::Projection* startMap = start.get();
+    // Where a device pixel centre lies on the texture at the starting orientation (in texture
+    // pixels); false outside the map.
+    auto exact = [&](double i, double j, QPointF* at) {
+        const QPointF scene = toScene.map(QPointF(i + 0.5, j + 0.5));
+        if (!sceneRect.contains(scene))
+            return false;
+        const Geometry::GeoCoord geo = turnedMap->unproject(scene);
+        const QPointF back = turnedMap->project(geo);
+        if (!(std::abs(back.x() - scene.x()) <= tolerance && std::abs(back.y() - scene.y()) <= tolerance))
+            return false;
+        const QPointF p = startMap->project(geo) - textureRect.topLeft();
+        *at = QPointF(p.x() * tx, p.y() * ty);
+        return true;
+    };
+
+    // The picture's discs of radius 0.5: the polar map's two hemispheres side by side, split at
+    // x = 1, or the azimuthal map's one. A place at the start's rim lands on the disc's edge,
+    // where the texels' centres lie just outside the disc and the picture is transparent: such
+    // a sample is pulled in along its radius to the last texels inside.
+    const bool twoDiscs = projectionName == Geometry::PolarProjection::NAME;
+    const double left = textureRect.x(), top = textureRect.y();
+    const Disc discs[2] = {{(0.5 - left) * tx, (0.5 - top) * ty, 0.5 * tx, 0.5 * ty},
+                           {(1.5 - left) * tx, (0.5 - top) * ty, 0.5 * tx, 0.5 * ty}};
+    const double split = (1.0 - left) * tx;
+    const double keep = std::max(0.0, 1.0 - 0.75 / std::min(discs[0].rx, discs[0].ry));
+
+    const QRgb* texels = reinterpret_cast<const QRgb*>(source.constBits());
+    const int texelsPerLine = source.bytesPerLine() / int(sizeof(QRgb));
+    const int sw = source.width(), sh = source.height();
+    uchar* outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    auto put = [&](QRgb* line, int i, double ax, double ay) {
+        const Disc& d = twoDiscs && ax >= split ? discs[1] : discs[0];
+        const double u = (std::floor(ax) + 0.5 - d.cx) / d.rx, v = (std::floor(ay) + 0.5 - d.cy) / d.ry;
+        if (u * u + v * v > 1.0) {
+            const double su = (ax - d.cx) / d.rx, sv = (ay - d.cy) / d.ry;
+            const double radius = std::sqrt(su * su + sv * sv);
+            const double k = radius > keep ? keep / radius : 1.0;
+            ax = d.cx + (ax - d.cx) * k;
+            ay = d.cy + (ay - d.cy) * k;
+        }
+        const int x = int(std::floor(ax)), y = int(std::floor(ay));
+        if (x >= 0 && y >= 0 && x < sw && y < sh)
+            line[i] = texels[y * texelsPerLine + x];
+    };
+    // The mapping is smooth inside the map: it is computed exactly on a grid of cells and
+    // interpolated inside a cell whose four corners are on the map and land on the same disc
+    // of the texture; cells at a rim or a seam are computed pixel by pixel.
+    const int cell = 8;
+    auto band = [&](int first) {
+        const int last = std::min(first + 16, deviceSize.height());
+        const int columns = (deviceSize.width() + cell - 1) / cell + 1;
+        const size_t n = size_t(columns);
+        std::vector<QPointF> upper(n), lower(n);
+        std::vector<char> upperOk(n), lowerOk(n);
+        for (int c = 0; c < columns; ++c)
+            lowerOk[size_t(c)] = exact(c * cell, first, &lower[size_t(c)]);
+        for (int j0 = first; j0 < last; j0 += cell) {
+            upper.swap(lower);
+            upperOk.swap(lowerOk);
+            for (int c = 0; c < columns; ++c)
+                lowerOk[size_t(c)] = exact(c * cell, j0 + cell, &lower[size_t(c)]);
+            const int j1 = std::min(j0 + cell, last);
+            for (int c = 0; c + 1 < columns; ++c) {
+                const int i0 = c * cell, i1 = std::min(i0 + cell, deviceSize.width());
+                const QPointF& a = upper[size_t(c)];
+                const QPointF& b = upper[size_t(c + 1)];
+                const QPointF& d = lower[size_t(c)];
+                const QPointF& e = lower[size_t(c + 1)];
+                const bool onMap =
+                    upperOk[size_t(c)] && upperOk[size_t(c + 1)] && lowerOk[size_t(c)] && lowerOk[size_t(c + 1)];
+                const bool aLeft = a.x() < split;
+                const bool oneDisc =
+                    onMap &&
+                    (!twoDiscs || ((b.x() < split) == aLeft && (d.x() < split) == aLeft && (e.x() < split) == aLeft));
+                for (int j = j0; j < j1; ++j) {
+                    QRgb* line = reinterpret_cast<QRgb*>(outBits + j * outStride);
+                    if (oneDisc) {
+                        // Along the row the interpolation is linear: step it.
+                        const double v = double(j - j0) / cell;
+                        const QPointF from = a * (1 - v) + d * v;
+                        const QPointF step = (b * (1 - v) + e * v - from) / cell;
+                        double x = from.x(), y = from.y();
+                        for (int i = i0; i < i1; ++i, x += step.x(), y += step.y())
+                            put(line, i, x, y);
+                        continue;
+                    }
+                    for (int i = i0; i < i1; ++i) {
+                        QPointF at;
+                        if (exact(i, j, &at))
+                            put(line, i, at.x(), at.y());
+                    }
+                }
+            }
+        }
+    };
+    std::vector<int> bands;
+    for (int j = 0; j < deviceSize.height(); j += 16)
+        bands.push_back(j);
+    if (singleThreaded)
+        std::for_each(bands.begin(), bands.end(), band);
+    else
+        QtConcurrent::blockingMap(bands, band);
+    return out;
+}
+
+void TexturePainter::paint(QPainter* painter, const QPixmap& texture, const QRectF& sceneRect,
+                           const QPointF& mapOriginOffset)
+{
+    if (texture.isNull() || sceneRect.width() <= 0.0)
+        return;
+    if (isTurned(Geometry::currentProjection) && painter->device()) {
+        if (textureImage_.isNull() || textureImageKey_ != texture.cacheKey()) {
+            textureImage_ = texture.toImage();
+            textureImageKey_ = texture.cacheKey();
+        }
+        paintReprojected(painter, textureImage_, textureImageKey_, sceneRect, sceneRect);
+        return;
+    }
+    textureImage_ = QImage();
+    // Wrapped round at the column of the map's origin; only x moves the drawing.
+    const double w = texture.width();
+    const double h = texture.height();
+    const double offset = mapOriginOffset.x();
+    const double c = w * offset / sceneRect.width();
+    painter->drawPixmap(QRectF(offset, sceneRect.y(), sceneRect.width() - offset, sceneRect.height()), texture,
+                        QRectF(0.0, 0.0, w - c, h));
+    if (!mapOriginOffset.isNull())
+        painter->drawPixmap(QRectF(sceneRect.x(), sceneRect.y(), offset, sceneRect.height()), texture,
+                            QRectF(w - c, 0.0, c, h));
+}
+
+void TexturePainter::paintReprojected(QPainter* painter, const QImage& texture, qint64 textureKey,
+                                      const QRectF& textureRect, const QRectF& sceneRect)
+{
+    const Geometry::Projection* projection = Geometry::currentProjection;
+    if (!projection || !painter->device())
+        return;
+    const QTransform transform = painter->deviceTransform();
+    const QSize size(painter->device()->width(), painter->device()->height());
+    if (reprojected_.isNull() || reprojectedKey_ != textureKey || reprojectedRect_ != textureRect ||
+        reprojectedOrientation_ != projection->orientation() || reprojectedTransform_ != transform ||
+        reprojectedSize_ != size) {
+        reprojected_ = reproject(texture, textureRect, projection->getName(), projection->orientation(), sceneRect,
+                                 transform, size);
+        reprojectedKey_ = textureKey;
+        reprojectedRect_ = textureRect;
+        reprojectedOrientation_ = projection->orientation();
+        reprojectedTransform_ = transform;
+        reprojectedSize_ = size;
+        ++reprojectionCount_;
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(QPointF(0, 0), reprojected_);
+    painter->restore();
+}
+
+} // namespace Graphics
+} // namespace Orbiscan
