@@ -71,6 +71,50 @@ QPointF TexturePainter::mapOriginOffset(const Geometry::Projection& projection, 
     return QPointF(x, y);
 }
 
+QRectF TexturePainter::startArea(const Geometry::Projection& projection, const QRectF& visible, const QRectF& sceneRect)
+{
+    std::unique_ptr<Geometry::Projection> start = makeProjection(projection.getName());
+    const QRectF shown = visible.intersected(sceneRect);
+    if (!start || shown.isEmpty())
+        return start ? QRectF() : sceneRect;
+    const double tolerance = 1e-6 * sceneRect.width();
+    double x0 = sceneRect.right(), y0 = sceneRect.bottom(), x1 = sceneRect.left(), y1 = sceneRect.top();
+    bool any = false;
+    auto add = [&](const QPointF& p) {
+        if (!shown.contains(p))
+            return;
+        const Geometry::GeoCoord geo = projection.unproject(p);
+        const QPointF back = projection.project(geo);
+        if (!(std::abs(back.x() - p.x()) <= tolerance && std::abs(back.y() - p.y()) <= tolerance))
+            return;
+        const QPointF s = start->project(geo);
+        x0 = std::min(x0, s.x());
+        y0 = std::min(y0, s.y());
+        x1 = std::max(x1, s.x());
+        y1 = std::max(y1, s.y());
+        any = true;
+    };
+    const int steps = 32;
+    for (int j = 0; j <= steps; ++j)
+        for (int i = 0; i <= steps; ++i)
+            add(QPointF(shown.left() + shown.width() * i / steps, shown.top() + shown.height() * j / steps));
+    const bool twoDiscs = projection.getName() == Geometry::PolarProjection::NAME;
+    const double radius = 0.5 * (1.0 - 1e-4);
+    for (double cx : {0.5, 1.5}) {
+        if (cx > 1.0 && !twoDiscs)
+            break;
+        for (int k = 0; k < 1440; ++k) {
+            const double angle = k * M_PI / 720.0;
+            add(QPointF(cx + radius * std::cos(angle), 0.5 + radius * std::sin(angle)));
+        }
+    }
+    if (!any)
+        return QRectF();
+    // Between the samples the picture may reach a little further.
+    const double margin = 2.0 * std::max(shown.width(), shown.height()) / steps;
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1)).adjusted(-margin, -margin, margin, margin).intersected(sceneRect);
+}
+
 QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRect, const QString& projectionName,
                                  const QQuaternion& orientation, const QRectF& sceneRect,
                                  const QTransform& sceneToDevice, const QSize& deviceSize, bool singleThreaded)

@@ -41,6 +41,14 @@ public:
     static QPointF mapOriginOffset(const Geometry::Projection& projection, const QRectF& sceneRect);
 
     /*!
+     * Where the part visible of a turned map lies on its picture: the rectangle of the scene,
+     * at the starting orientation, that holds every place shown inside visible (scene units,
+     * within sceneRect; empty when visible shows nothing of the map). Found from a grid over
+     * visible and from the rims, where a step on the screen is a long way on the sphere.
+     */
+    static QRectF startArea(const Geometry::Projection& projection, const QRectF& visible, const QRectF& sceneRect);
+
+    /*!
      * The picture as seen through the turned map: every pixel of an image of deviceSize is
      * unprojected with the orientation (sceneToDevice maps scene to image), projected again at
      * the starting orientation and sampled from the texture, which covers textureRect of the

@@ -369,6 +369,17 @@ void TileManager::setMemoryLimits(double ceiling, double target)
     evictionTarget_ = target;
 }
 
+void TileManager::setItemsPainted(bool painted)
+{
+    itemsPainted_ = painted;
+    for (const auto& table : qAsConst(tileTables_)) {
+        for (AbstractTile* tile : table) {
+            if (tile->getItem())
+                tile->getItem()->setFlag(QGraphicsItem::ItemHasNoContents, !painted);
+        }
+    }
+}
+
 void TileManager::evict()
 {
     if (!mostRecentTile_)
@@ -401,8 +412,10 @@ void TileManager::slotAddLoadedTileItemToScene()
 {
     AbstractTile* tile = senderTile("slotAddLoadedTileItemToScene");
     tile->slotUpdateItemPosition(this);
-    if (tile->getItem())
+    if (tile->getItem()) {
+        tile->getItem()->setFlag(QGraphicsItem::ItemHasNoContents, !itemsPainted_);
         tile->getItem()->setParentItem(mapItem_);
+    }
     if (!countedTiles_.contains(tile)) {
         countedTiles_.insert(tile);
         memoryCost_ += double(tile->getMemoryCost());

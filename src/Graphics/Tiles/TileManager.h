@@ -110,6 +110,12 @@ public:
     static QList<QPair<int, int>> columnRanges(int ax, int bx, int nx, int lastColumn);
     //! Ceiling and eviction target in MiB; maximumMemoryCost and evictionTargetCost unless set.
     void setMemoryLimits(double ceiling, double target);
+    /*!
+     * Whether the tile items paint themselves (true at start). A map that draws its tiles
+     * reprojected switches it off: the items are then only the pictures it samples.
+     */
+    void setItemsPainted(bool painted);
+    bool areItemsPainted() const { return itemsPainted_; }
 
 signals:
     void sigTilesNeedUpdate(Orbiscan::Graphics::TileManager* tileManager);
@@ -145,6 +151,7 @@ private:
     QSet<TileItem*> displayedItems_;
     int tileMode_ = INVALID;
     double xOffset_ = 0.0;
+    bool itemsPainted_ = true;
     quint16 levelCount_ = 0;
     std::atomic<quint64> displayGeneration_{0};
     QString tileDirectory_;

@@ -3,6 +3,7 @@
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/GeoCoord.h"
 #include "Geometry/Projection.h"
+#include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
 
@@ -12,8 +13,12 @@
 #include <QElapsedTimer>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -42,6 +47,8 @@ TiledMap::TiledMap(const QString& source, Geometry::Projection* projection, QGra
     connect(projection, SIGNAL(sigParametersChanged()), this, SLOT(slotOnProjectionChanged()));
     setZValue(100.0);
     setFlag(ItemUsesExtendedStyleOption);
+    // A centre set before the map existed places its tiles as well as a later one.
+    slotOnProjectionChanged();
 }
 
 TiledMap::~TiledMap()
@@ -112,7 +119,60 @@ void TiledMap::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
             displayOnly = true;
         }
     }
-    tileManager_->displayTiles(topLeft, bottomRight, level_, displayOnly);
+    if (!turned_ || !Geometry::currentProjection || !scene()) {
+        tileManager_->displayTiles(topLeft, bottomRight, level_, displayOnly);
+        return;
+    }
+    // Turned: the tiles under the part of the picture the view shows, reprojected.
+    const QRectF sceneRect = scene()->sceneRect();
+    const QRectF area =
+        TexturePainter::startArea(*Geometry::currentProjection, QRectF(topLeft, bottomRight), sceneRect);
+    if (area.isEmpty())
+        return; // the view shows nothing of the map
+
+    tileManager_->displayTiles(area.topLeft(), area.bottomRight(), level_, displayOnly);
+    composeTiles(area);
+    if (!mosaic_.isNull())
+        texturePainter_.paintReprojected(painter, mosaic_, mosaicKey_, mosaicArea_, sceneRect);
+}
+
+void TiledMap::composeTiles(const QRectF& area)
+{
+    // Coarser levels first: finer tiles lie over the parents that stand in around them.
+    QList<TileItem*> items = tileManager_->getDisplayedItems().values();
+    std::sort(items.begin(), items.end(), [](const TileItem* a, const TileItem* b) {
+        return a->zValue() != b->zValue() ? a->zValue() < b->zValue() : a < b;
+    });
+    QVector<QPair<const void*, qint64>> tiles;
+    tiles.reserve(items.size());
+    for (const TileItem* item : qAsConst(items))
+        tiles.append(qMakePair(static_cast<const void*>(item), item->pixmap().cacheKey()));
+    if (!mosaic_.isNull() && tiles == mosaicTiles_ && area == mosaicArea_)
+        return;
+    // At the resolution of the level shown, within a bound that keeps the picture to a few
+    // tens of megabytes.
+    const TileMatrixSet* set = tileManager_->getTileMatrixSet();
+    const double perUnit = set->getTileSize(level_) / set->getTileSpan(level_);
+    const double longest = std::max(area.width(), area.height()) * perUnit;
+    const double scale = longest > 4096.0 ? perUnit * 4096.0 / longest : perUnit;
+    const QSize size(std::max(1, int(std::ceil(area.width() * scale))),
+                     std::max(1, int(std::ceil(area.height() * scale))));
+    QImage mosaic(size, QImage::Format_ARGB32_Premultiplied);
+    mosaic.fill(Qt::transparent);
+    QPainter painter(&mosaic);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QTransform toMosaic;
+    toMosaic.scale(size.width() / area.width(), size.height() / area.height());
+    toMosaic.translate(-area.x(), -area.y());
+    for (const TileItem* item : qAsConst(items)) {
+        painter.setTransform(item->sceneTransform() * toMosaic);
+        painter.drawPixmap(QPointF(0.0, 0.0), item->pixmap());
+    }
+    painter.end();
+    mosaic_ = mosaic;
+    mosaicArea_ = area;
+    mosaicTiles_ = tiles;
+    ++mosaicKey_;
 }
 
 void TiledMap::updateActivity()
@@ -129,8 +189,17 @@ void TiledMap::slotOnProjectionChanged()
     Geometry::Projection* projection = Geometry::currentProjection;
     if (!projection)
         return;
-    const Geometry::SceneCoord origin = projection->project(Geometry::GeoCoord(0.0, 0.0));
-    tileManager_->setXOffset(origin.x() - projection->getWidth() * 0.5);
+    // A turned polar or azimuthal map draws its tiles reprojected, through this item alone.
+    turned_ = TexturePainter::isTurned(projection);
+    tileManager_->setItemsPainted(!turned_);
+    // Only a cylindrical map moves its tiles along the scene; on the others the point (0, 0)
+    // goes anywhere with a turn, and the tiles keep their start places.
+    double xOffset = 0.0;
+    if (projection->isCylindrical()) {
+        const Geometry::SceneCoord origin = projection->project(Geometry::GeoCoord(0.0, 0.0));
+        xOffset = origin.x() - projection->getWidth() * 0.5;
+    }
+    tileManager_->setXOffset(xOffset);
 }
 
 void TiledMap::slotTileManagerInitialized()

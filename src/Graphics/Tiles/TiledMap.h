@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Graphics/TexturePainter.h"
+
 #include <QGraphicsObject>
+#include <QImage>
 #include <QMap>
+#include <QVector>
 #include <functional>
 
 class QGraphicsView;
@@ -19,6 +23,12 @@ class TileManager;
  * its children. On each paint it works out the visible scene area and the level that suits
  * the zoom and hands both to the manager. While the zoom changes, and until settleTimeMs
  * after the last change, only tiles already loaded show; new ones load once it has settled.
+ *
+ * The pyramid pictures the map at the projection's start. A cylindrical map's centre shifts
+ * the tiles (the manager's x offset). A polar or azimuthal map turned from its start shows them
+ * reprojected: the tiles under the part of the picture that the view shows are displayed, but
+ * their items draw nothing; this item composes them into one picture and paints it
+ * reprojected, redone only when the tiles shown or the view change.
  */
 class TiledMap : public QGraphicsObject
 {
@@ -41,6 +51,10 @@ public:
     bool isValid() const;
     TileManager* getTileManager() const { return tileManager_; }
     uint getLevel() const { return level_; }
+    //! Whether the map shows its tiles reprojected (a turned polar or azimuthal map).
+    bool isReprojecting() const { return turned_; }
+    //! How many times the reprojected picture was made.
+    int getReprojectionCount() const { return texturePainter_.getReprojectionCount(); }
     const QMap<float, uint>& getResolutionToLevel() const { return resolutionToLevel_; }
 
     /*!
@@ -66,6 +80,8 @@ protected:
 private:
     //! Tells the manager whether the map is shown (in a scene and visible).
     void updateActivity();
+    // The displayed tiles composed into one picture of area (scene units at the start).
+    void composeTiles(const QRectF& area);
 
     QGraphicsView* view_ = nullptr;
     QMap<float, uint> resolutionToLevel_;
@@ -76,6 +92,14 @@ private:
     std::function<qint64()> clock_;
     TileManager* tileManager_ = nullptr;
     bool active_ = false;
+
+    bool turned_ = false;
+    TexturePainter texturePainter_;
+    // The composed tiles, what they were made of, and a key that changes with the content.
+    QImage mosaic_;
+    QRectF mosaicArea_;
+    QVector<QPair<const void*, qint64>> mosaicTiles_;
+    qint64 mosaicKey_ = 0;
 };
 
 } // namespace Graphics

@@ -1,6 +1,7 @@
 #include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "Geometry/PolarProjection.h"
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TiledMap.h"
@@ -23,11 +24,13 @@ using namespace Orbiscan::Graphics;
 
 namespace {
 
-// A 256 x 128 view of the 2 x 1 equirectangular scene, 128 pixels per scene unit, showing a
-// tiled map of a generated pyramid (levels 0 to 2, 32-pixel tiles: level 2 is the finest).
-struct Fixture
+// A 256 x 128 view of the 2 x 1 scene of an equirectangular (or polar) map, 128 pixels per
+// scene unit, showing a tiled map of a generated pyramid (levels 0 to 2, 32-pixel tiles: level
+// 2 is the finest).
+template <class Map>
+struct MapFixture
 {
-    explicit Fixture(const QString& source)
+    explicit MapFixture(const QString& source)
         : scene(0, 0, 2, 1)
     {
         Geometry::setCurrentProjection(&projection);
@@ -43,7 +46,7 @@ struct Fixture
         view.setTransform(QTransform::fromScale(128, 128));
         view.centerOn(1.0, 0.5);
     }
-    ~Fixture()
+    ~MapFixture()
     {
         scene.removeItem(map);
         delete map;
@@ -73,12 +76,14 @@ struct Fixture
         return countInState(2, AbstractTile::LOADED) == 32;
     }
 
-    Geometry::EquirectangularProjection projection;
+    Map projection;
     QGraphicsScene scene;
     QGraphicsView view;
     TiledMap* map;
     qint64 now = 0;
 };
+
+using Fixture = MapFixture<Geometry::EquirectangularProjection>;
 
 // The level-2 tile (column, row) that covers a geographic point of the pyramid.
 QColor expectedColour(double lat, double lon)
@@ -107,6 +112,8 @@ private slots:
     void displayOnlyWhileSettling();
     void tilesAtTheirPlaces_data();
     void tilesAtTheirPlaces();
+    void tilesOnATurnedMap_data();
+    void tilesOnATurnedMap();
 
 private:
     QTemporaryDir dir_;
@@ -214,14 +221,22 @@ void tst_TiledMap::tilesAtTheirPlaces_data()
     QTest::newRow("centred on 0") << 0.0f;
     QTest::newRow("centre moved east: tiles wrap at the left edge") << 70.0f;
     QTest::newRow("centre moved west: tiles wrap at the right edge") << -100.0f;
+    QTest::newRow("centre moved east after the tiles were shown") << 125.0f;
+    QTest::newRow("centre moved west after the tiles were shown") << -35.0f;
 }
 
 void tst_TiledMap::tilesAtTheirPlaces()
 {
     QFETCH(float, centreLongitude);
+    const bool afterShown = QByteArray(QTest::currentDataTag()).endsWith("shown");
     Fixture f(dir_.path());
-    f.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, centreLongitude));
+    if (!afterShown)
+        f.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, centreLongitude));
     QVERIFY(f.settle());
+    if (afterShown) {
+        f.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, centreLongitude));
+        f.grab();
+    }
     const QImage image = f.grab();
     QCOMPARE(image.size(), QSize(256, 128));
     // Every sampled place shows the tile that covers it, wherever the centre puts it.
@@ -242,6 +257,61 @@ void tst_TiledMap::tilesAtTheirPlaces()
                                     .arg(image.pixelColor(pixel).name())));
         }
     }
+}
+
+void tst_TiledMap::tilesOnATurnedMap_data()
+{
+    QTest::addColumn<QQuaternion>("turn");
+    QTest::addColumn<bool>("afterShown");
+    QTest::newRow("40 degrees about x, after the tiles were shown")
+        << QQuaternion::fromAxisAndAngle(1, 0, 0, 40) << true;
+    QTest::newRow("70 about z then 25 about y, before the first paint")
+        << QQuaternion::fromAxisAndAngle(0, 1, 0, 25) * QQuaternion::fromAxisAndAngle(0, 0, 1, 70) << false;
+    QTest::newRow("120 degrees about y, after the tiles were shown")
+        << QQuaternion::fromAxisAndAngle(0, 1, 0, 120) << true;
+}
+
+void tst_TiledMap::tilesOnATurnedMap()
+{
+    // The pyramid pictures the polar map at its start. Turned, every place shows the tile that
+    // covers it at the start, where the turned map now puts it.
+    QFETCH(QQuaternion, turn);
+    QFETCH(bool, afterShown);
+    MapFixture<Geometry::PolarProjection> f(dir_.path());
+    const Geometry::PolarProjection start;
+    if (!afterShown)
+        f.projection.setOrientation(turn);
+    QVERIFY(f.settle());
+    if (afterShown) {
+        f.projection.setOrientation(turn);
+        QVERIFY(f.settle());
+    }
+    const QImage image = f.grab();
+    int checked = 0;
+    for (double lat = -85.0; lat <= 85.0; lat += 10.0) {
+        for (double lon = -175.0; lon < 180.0; lon += 10.0) {
+            const Geometry::GeoCoord place(lat, lon);
+            const QPointF from = start.project(place);
+            const QPointF to = f.projection.project(place);
+            // Off tile edges at the start and off the rims, where smoothing blends neighbours.
+            const double inColumn = std::fmod(from.x(), 0.25), inRow = std::fmod(from.y(), 0.25);
+            auto rim = [](const QPointF& p) { return std::hypot(p.x() - (p.x() < 1 ? 0.5 : 1.5), p.y() - 0.5); };
+            if (inColumn < 0.03 || inColumn > 0.22 || inRow < 0.03 || inRow > 0.22 || rim(from) > 0.45 ||
+                rim(to) > 0.45)
+                continue;
+            const QColor expected = TilePyramid::tileColour(2, int(from.x() / 0.25), int(from.y() / 0.25));
+            const QPoint pixel(int(std::floor(to.x() * 128)), int(std::floor(to.y() * 128)));
+            ++checked;
+            QVERIFY2(near(image.pixelColor(pixel), expected),
+                     qPrintable(QStringLiteral("lat %1 lon %2 at (%3, %4): %5, %6 expected")
+                                    .arg(lat)
+                                    .arg(lon)
+                                    .arg(pixel.x())
+                                    .arg(pixel.y())
+                                    .arg(image.pixelColor(pixel).name(), expected.name())));
+        }
+    }
+    QVERIFY(checked > 100);
 }
 
 QTEST_MAIN(tst_TiledMap)
