@@ -30,10 +30,12 @@ void TileItem::updateWrapOffset()
     const double w = pixmap().width();
     const double p0 = mapFromScene(QPointF(0.0, 0.0)).x();
     const double p1 = mapFromScene(QPointF(sceneWidth(), 0.0)).x();
+    // The part past the right edge is all of the pixmap beyond p1: taking one pixel less would
+    // draw the wrapped piece a pixel off and leave a one-pixel gap at the seam.
     if (!scene())
         wrapOffset_ = 0.0;
-    else if (p1 > 0.0 && w - 1.0 > p1)
-        wrapOffset_ = (w - 1.0) - p1;
+    else if (p1 > 0.0 && w > p1)
+        wrapOffset_ = w - p1;
     else if (p0 > 0.0)
         wrapOffset_ = -p0;
     else

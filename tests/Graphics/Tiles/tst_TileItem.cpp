@@ -40,7 +40,8 @@ void tst_TileItem::wrapOffset_data()
     // Level 2 of a 2 x 1 scene: a tile spans 0.25, 1024 tile pixels per scene unit.
     QTest::newRow("inside") << 1.0 << 0.0;
     QTest::newRow("flush with the right edge") << 1.75 << 0.0;
-    QTest::newRow("past the right edge by 128 px") << 1.875 << 127.0;
+    QTest::newRow("past the right edge by 128 px") << 1.875 << 128.0;
+    QTest::newRow("past the right edge by 1.5 px") << 2.0 - 254.5 / 1024 << 1.5;
     QTest::newRow("before the left edge by 64 px") << -0.0625 << -64.0;
 }
 
@@ -71,6 +72,8 @@ void tst_TileItem::wrappedPaint_data()
     // Rendered at 1024 image pixels per scene unit: one tile pixel per image pixel.
     QTest::newRow("right overflow: inside piece at its place") << 1.875 << 1930 << 10;
     QTest::newRow("right overflow: outside piece at the left edge") << 1.875 << 20 << 148;
+    QTest::newRow("right overflow: the first column past the edge at the left edge") << 1.875 << 0 << 128;
+    QTest::newRow("right overflow: the last column just before the next tile") << 1.875 << 127 << 255;
     QTest::newRow("left overflow: outside piece ends at the right edge") << -0.0625 << 2040 << 56;
     QTest::newRow("left overflow: inside piece at its place") << -0.0625 << 10 << 74;
     QTest::newRow("inside: drawn as is") << 1.0 << 1124 << 100;
