@@ -223,6 +223,8 @@ private slots:
     void init();
     void matchesThePyramid_data();
     void matchesThePyramid();
+    void followsTheCentre_data();
+    void followsTheCentre();
     void matchesNaturalEarth_data();
     void matchesNaturalEarth();
     void secondMapReadsTheCache();
@@ -292,6 +294,45 @@ void tst_WebTiles::matchesThePyramid()
         return last.isEmpty();
     });
     QVERIFY2(matched, qPrintable(last));
+}
+
+void tst_WebTiles::followsTheCentre_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("mercator");
+    QTest::addColumn<float>("centre");
+    QTest::newRow("WMTS geodetic grid, equirectangular, centre 100")
+        << "SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=geodetic" << false << 100.0f;
+    QTest::newRow("WMS EPSG:4326, equirectangular, centre -70")
+        << "SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png" << false << -70.0f;
+    QTest::newRow("WMTS GLOBAL_WEBMERCATOR, Mercator, centre -125")
+        << "SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=GLOBAL_WEBMERCATOR" << true << -125.0f;
+    QTest::newRow("WMS EPSG:3857, Mercator, centre 37")
+        << "SERVICE=WMS&LAYERS=ne2&CRS=EPSG:3857&FORMAT=image/png" << true << 37.0f;
+}
+
+void tst_WebTiles::followsTheCentre()
+{
+    // Shown first, then the centre moved: every place at its new point, the tiles wrapped round
+    // without a gap at the seam (the painted pyramid has no black pixel).
+    QFETCH(QString, query);
+    QFETCH(bool, mercator);
+    QFETCH(float, centre);
+    MapView v(mapproxy_.url(query), mercator);
+    QString last;
+    auto placed = [&](const QImage& image) {
+        last = mismatches(v, image, !mercator);
+        int black = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                black += (image.pixel(x, y) & 0xffffff) == 0 ? 1 : 0;
+        if (black > 0)
+            last += QStringLiteral(" %1 pixels undrawn").arg(black);
+        return last.isEmpty();
+    };
+    QVERIFY2(v.paintUntil(placed), qPrintable(last));
+    v.projection->setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, centre));
+    QVERIFY2(v.paintUntil(placed), qPrintable(last));
 }
 
 void tst_WebTiles::matchesNaturalEarth_data()
