@@ -59,6 +59,47 @@ inline Difference compare(const QImage& actual, const std::function<bool(int, in
 }
 
 /*!
+ * The picture that \a expected gives, of \a size, transparent where nothing is compared: for a
+ * look next to the actual one on failure, and for compareRegistered().
+ */
+inline QImage expectedImage(const QSize& size, const std::function<bool(int, int, QRgb*)>& expected)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            QRgb want = 0;
+            image.setPixel(x, y, expected(x, y, &want) ? (want | 0xff000000u) : 0u);
+        }
+    return image;
+}
+
+/*!
+ * Compares \a actual with the \a expected picture (expectedImage()) moved by whole pixels up
+ * to \a radius in each direction, and gives the best match: for a screenshot whose placement
+ * of the map is known only to a pixel or so. \a offset receives the move of the best match.
+ */
+inline Difference compareRegistered(const QImage& actual, const QImage& expected, int radius, QPoint* offset)
+{
+    Difference best;
+    best.mean = 1e9;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const Difference d = compare(actual, [&](int x, int y, QRgb* want) {
+                if (!expected.valid(x - dx, y - dy))
+                    return false;
+                *want = expected.pixel(x - dx, y - dy);
+                return qAlpha(*want) != 0;
+            });
+            if (d.compared > 0 && d.mean < best.mean) {
+                best = d;
+                if (offset)
+                    *offset = QPoint(dx, dy);
+            }
+        }
+    return best;
+}
+
+/*!
  * The pixel of \a before that a cylindrical map shows at (x, y) once its picture has moved
  * \a shift pixels to the right: the map spans the pixel columns [left, left + width) and wraps
  * round there. False outside the map.
