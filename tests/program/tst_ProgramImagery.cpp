@@ -5,6 +5,8 @@
 // (shifted and wrapped round on the cylindrical maps, turned on the polar map); when the picture
 // was shown before the move, also with the first screenshot shifted by the move. The view grid is
 // hidden and nothing else of the mission is shown, so that the comparison sees the imagery alone.
+// The test mission's pictures alone are painted in the scene's background: its polar map, tilted,
+// is counted for pixels left undrawn as well.
 
 #include "ImageryCheck.h"
 #include "ProgramMission.h"
@@ -133,29 +135,32 @@ void TestProgramImagery::followsTheCentre_data()
     QTest::addColumn<QString>("layer");
     QTest::addColumn<bool>("shownFirst"); // the imagery shown before the move, or only after it
     QTest::addColumn<QQuaternion>("centre");
+    QTest::addColumn<bool>("demo"); // the demo mission, or the test mission (its built-in pictures alone)
     const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     const QQuaternion tilt = QQuaternion::fromAxisAndAngle(1, 0, 0, 30);
     const QString equirectangular = QStringLiteral("Natural Earth II");
     QTest::newRow("equirectangular map, centre moved after the picture was shown")
-        << int(Equirectangular) << equirectangular << true << quarter;
+        << int(Equirectangular) << equirectangular << true << quarter << true;
     QTest::newRow("equirectangular map, centre moved while the picture was hidden")
-        << int(Equirectangular) << equirectangular << false << quarter;
+        << int(Equirectangular) << equirectangular << false << quarter << true;
     QTest::newRow("equirectangular map, tile pyramid shown, then centre moved")
         << int(Equirectangular) << QStringLiteral("Natural Earth II tiles") << true
-        << QQuaternion::fromAxisAndAngle(0, 0, 1, -125);
+        << QQuaternion::fromAxisAndAngle(0, 0, 1, -125) << true;
     QTest::newRow("equirectangular map, centre moved, then the tile pyramid shown first")
         << int(Equirectangular) << QStringLiteral("Natural Earth II tiles") << false
-        << QQuaternion::fromAxisAndAngle(0, 0, 1, -125);
+        << QQuaternion::fromAxisAndAngle(0, 0, 1, -125) << true;
     QTest::newRow("Mercator map, centre moved after the picture was shown")
-        << int(Mercator) << QStringLiteral("Natural Earth II (Mercator)") << true << quarter;
+        << int(Mercator) << QStringLiteral("Natural Earth II (Mercator)") << true << quarter << true;
     QTest::newRow("Mercator map, centre moved while the picture was hidden")
-        << int(Mercator) << QStringLiteral("Natural Earth II (Mercator)") << false << quarter;
+        << int(Mercator) << QStringLiteral("Natural Earth II (Mercator)") << false << quarter << true;
     QTest::newRow("polar map, turned about the pole after the picture was shown")
-        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << true << quarter;
+        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << true << quarter << true;
     QTest::newRow("polar map, turned about the pole while the picture was hidden")
-        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << false << quarter;
+        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << false << quarter << true;
     QTest::newRow("polar map, tilted 30 degrees about x after the picture was shown")
-        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << true << tilt;
+        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << true << tilt << true;
+    QTest::newRow("polar map with the built-in pictures alone, tilted 30 degrees about x after the picture was shown")
+        << int(Polar) << QStringLiteral("Natural Earth II (polar)") << true << tilt << false;
 }
 
 void TestProgramImagery::followsTheCentre()
@@ -164,6 +169,7 @@ void TestProgramImagery::followsTheCentre()
     QFETCH(QString, layer);
     QFETCH(bool, shownFirst);
     QFETCH(QQuaternion, centre);
+    QFETCH(bool, demo);
     const Map kind = Map(map);
     const bool tiles = layer.endsWith(QLatin1String("tiles"));
     const QString picture = kind == Mercator ? QStringLiteral("Natural Earth II (Mercator)")
@@ -176,14 +182,18 @@ void TestProgramImagery::followsTheCentre()
             : std::atan2(2.0 * (centre.scalar() * centre.z()), 1.0 - 2.0 * centre.z() * centre.z()) * 180.0 / pi;
 
     ProgramSession run;
-    run.project = demoMission();
+    if (demo)
+        run.project = demoMission();
     run.clientId = kind == Mercator ? 2 : kind == Polar ? 3 : 1;
     QString why;
     QVERIFY2(run.start(&why), qPrintable(why));
     run.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
     run.send(QStringLiteral("CMD PROP ViewGridVisibility false"));
-    // The built-in picture shows at once; the tile pyramid once the broker shows it, with the
-    // picture above it hidden.
+    // On the demo mission the built-in picture, an item, shows at once; the tile pyramid once the
+    // broker shows it, with the picture above it hidden. The test mission's pictures are painted
+    // in the background once shown.
+    if (!demo)
+        run.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(picture));
     if (tiles)
         run.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" false").arg(picture));
     const QString layerLine = QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" ").arg(layer);
