@@ -164,19 +164,43 @@ QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRec
     const int sw = source.width(), sh = source.height();
     uchar* outBits = out.bits();
     const qsizetype outStride = out.bytesPerLine();
+    // The last texels inside a disc often blend with the transparent corners (the scaled levels
+    // of a tile pyramid, an antialiased drawing): within that band, the first opaque texel
+    // further in stands for them.
+    const double radiusTexels = std::min(discs[0].rx, discs[0].ry);
+    const int bandTexels = 4;
+    const double rimBand = std::max(0.0, 1.0 - (bandTexels + 1.0) / radiusTexels);
+    auto texel = [&](double ax, double ay, QRgb* read) {
+        const int x = int(std::floor(ax)), y = int(std::floor(ay));
+        if (x < 0 || y < 0 || x >= sw || y >= sh)
+            return false;
+        *read = texels[y * texelsPerLine + x];
+        return true;
+    };
     auto put = [&](QRgb* line, int i, double ax, double ay) {
         const Disc& d = twoDiscs && ax >= split ? discs[1] : discs[0];
+        const double su = (ax - d.cx) / d.rx, sv = (ay - d.cy) / d.ry;
+        double radius = std::sqrt(su * su + sv * sv);
         const double u = (std::floor(ax) + 0.5 - d.cx) / d.rx, v = (std::floor(ay) + 0.5 - d.cy) / d.ry;
-        if (u * u + v * v > 1.0) {
-            const double su = (ax - d.cx) / d.rx, sv = (ay - d.cy) / d.ry;
-            const double radius = std::sqrt(su * su + sv * sv);
-            const double k = radius > keep ? keep / radius : 1.0;
-            ax = d.cx + (ax - d.cx) * k;
-            ay = d.cy + (ay - d.cy) * k;
+        if (u * u + v * v > 1.0 && radius > keep) {
+            ax = d.cx + (ax - d.cx) * keep / radius;
+            ay = d.cy + (ay - d.cy) * keep / radius;
+            radius = keep;
         }
-        const int x = int(std::floor(ax)), y = int(std::floor(ay));
-        if (x >= 0 && y >= 0 && x < sw && y < sh)
-            line[i] = texels[y * texelsPerLine + x];
+        QRgb value;
+        if (!texel(ax, ay, &value))
+            return;
+        if (radius > rimBand && qAlpha(value) < 255) {
+            for (int step = 1; step <= bandTexels; ++step) {
+                const double k = std::max(0.0, 1.0 - step / (radius * radiusTexels));
+                QRgb further;
+                if (texel(d.cx + (ax - d.cx) * k, d.cy + (ay - d.cy) * k, &further) && qAlpha(further) == 255) {
+                    value = further;
+                    break;
+                }
+            }
+        }
+        line[i] = value;
     };
     // The mapping is smooth inside the map: it is computed exactly on a grid of cells and
     // interpolated inside a cell whose four corners are on the map and land on the same disc

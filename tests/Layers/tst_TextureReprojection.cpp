@@ -80,6 +80,8 @@ private slots:
     void builtinTextureTurned();
     void noHoleAtAnyTilt_data();
     void noHoleAtAnyTilt();
+    void smoothedRimLeavesNoDarkArc_data();
+    void smoothedRimLeavesNoDarkArc();
 
 private:
     Geometry::PolarProjection projection_;
@@ -211,6 +213,50 @@ void tst_TextureReprojection::noHoleAtAnyTilt()
                                         .arg(holes)
                                         .arg(first.x())
                                         .arg(first.y())));
+}
+
+void tst_TextureReprojection::smoothedRimLeavesNoDarkArc_data()
+{
+    QTest::addColumn<QQuaternion>("turn");
+    QTest::newRow("30 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 30);
+    QTest::newRow("110 about y then 20 about z")
+        << QQuaternion::fromAxisAndAngle(0, 0, 1, 20) * QQuaternion::fromAxisAndAngle(0, 1, 0, 110);
+}
+
+void tst_TextureReprojection::smoothedRimLeavesNoDarkArc()
+{
+    // A picture whose discs blend with the transparent corners over their last texels, as the
+    // scaled levels of a tile pyramid or an antialiased drawing have them: turned, the places
+    // of the start's rim show the disc's colour, not its blend with nothing.
+    QFETCH(QQuaternion, turn);
+    QImage picture(800, 400, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter drawing(&picture);
+    drawing.setRenderHint(QPainter::Antialiasing);
+    drawing.setPen(Qt::NoPen);
+    drawing.setBrush(Qt::green);
+    drawing.drawEllipse(QRectF(0, 0, 400, 400));
+    drawing.drawEllipse(QRectF(400, 0, 400, 400));
+    drawing.end();
+    picture = picture.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                  .scaled(800, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto* strategy = new HandStrategy;
+    GraphicTextureLayer layer("Earth", strategy);
+    strategy->deliver(QPixmap::fromImage(picture));
+    projection_.setOrientation(turn);
+    const QSize size(800, 400);
+    const QImage image = paint(layer, size);
+    // paint() lays the picture over black: a blend shows as a darker green.
+    int dark = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPointF scene((x + 0.5) / 400.0, (y + 0.5) / 400.0);
+            const double cx = scene.x() < 1.0 ? 0.5 : 1.5;
+            if (std::hypot(scene.x() - cx, scene.y() - 0.5) * 400.0 > 200.0 - 1.5)
+                continue;
+            dark += image.pixelColor(x, y).green() < 250 ? 1 : 0;
+        }
+    QCOMPARE(dark, 0);
 }
 
 QTEST_MAIN(tst_TextureReprojection)
