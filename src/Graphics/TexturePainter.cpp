@@ -171,26 +171,41 @@ QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRec
     const int bandTexels = 4;
     const double rimBand = std::max(0.0, 1.0 - (bandTexels + 1.0) / radiusTexels);
     auto texel = [&](double ax, double ay, QRgb* read) {
-        const int x = int(std::floor(ax)), y = int(std::floor(ay));
-        if (x < 0 || y < 0 || x >= sw || y >= sh)
+        if (!(ax >= 0.0 && ay >= 0.0))
+            return false;
+        const int x = int(ax), y = int(ay);
+        if (x >= sw || y >= sh)
             return false;
         *read = texels[y * texelsPerLine + x];
         return true;
     };
+    const double rimBand2 = rimBand * rimBand;
+    auto nearRim = [&](const QPointF& p) {
+        const Disc& d = twoDiscs && p.x() >= split ? discs[1] : discs[0];
+        const double su = (p.x() - d.cx) / d.rx, sv = (p.y() - d.cy) / d.ry;
+        return su * su + sv * sv > rimBand2;
+    };
     auto put = [&](QRgb* line, int i, double ax, double ay) {
         const Disc& d = twoDiscs && ax >= split ? discs[1] : discs[0];
         const double su = (ax - d.cx) / d.rx, sv = (ay - d.cy) / d.ry;
-        double radius = std::sqrt(su * su + sv * sv);
+        const double r2 = su * su + sv * sv;
+        QRgb value;
+        if (r2 <= rimBand2) {
+            // Well inside the disc, the common case: the texel as it is.
+            if (texel(ax, ay, &value))
+                line[i] = value;
+            return;
+        }
+        double radius = std::sqrt(r2);
         const double u = (std::floor(ax) + 0.5 - d.cx) / d.rx, v = (std::floor(ay) + 0.5 - d.cy) / d.ry;
         if (u * u + v * v > 1.0 && radius > keep) {
             ax = d.cx + (ax - d.cx) * keep / radius;
             ay = d.cy + (ay - d.cy) * keep / radius;
             radius = keep;
         }
-        QRgb value;
         if (!texel(ax, ay, &value))
             return;
-        if (radius > rimBand && qAlpha(value) < 255) {
+        if (qAlpha(value) < 255) {
             for (int step = 1; step <= bandTexels; ++step) {
                 const double k = std::max(0.0, 1.0 - step / (radius * radiusTexels));
                 QRgb further;
@@ -232,6 +247,9 @@ QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRec
                 const bool oneDisc =
                     onMap &&
                     (!twoDiscs || ((b.x() < split) == aLeft && (d.x() < split) == aLeft && (e.x() < split) == aLeft));
+                // A cell whose corners all lie off the rim's band lies off it wholly (the inner
+                // disc is convex): its texels are read as they are.
+                const bool inner = oneDisc && !nearRim(a) && !nearRim(b) && !nearRim(d) && !nearRim(e);
                 for (int j = j0; j < j1; ++j) {
                     QRgb* line = reinterpret_cast<QRgb*>(outBits + j * outStride);
                     if (oneDisc) {
@@ -240,8 +258,16 @@ QImage TexturePainter::reproject(const QImage& texture, const QRectF& textureRec
                         const QPointF from = a * (1 - v) + d * v;
                         const QPointF step = (b * (1 - v) + e * v - from) / cell;
                         double x = from.x(), y = from.y();
-                        for (int i = i0; i < i1; ++i, x += step.x(), y += step.y())
-                            put(line, i, x, y);
+                        if (!inner) {
+                            for (int i = i0; i < i1; ++i, x += step.x(), y += step.y())
+                                put(line, i, x, y);
+                            continue;
+                        }
+                        for (int i = i0; i < i1; ++i, x += step.x(), y += step.y()) {
+                            const int tx0 = int(x), ty0 = int(y);
+                            if (x >= 0.0 && y >= 0.0 && tx0 < sw && ty0 < sh)
+                                line[i] = texels[ty0 * texelsPerLine + tx0];
+                        }
                         continue;
                     }
                     for (int i = i0; i < i1; ++i) {
