@@ -5,6 +5,7 @@
 #include "Graphics/Tiles/LocalTile.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/TiledMap.h"
 #include "Layers/GraphicTextureLayer.h"
 #include "Layers/TextureStrategy.h"
 
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QQuaternion>
@@ -133,6 +135,67 @@ void BM_DisplayTiles(benchmark::State& state)
     state.counters["tiles"] = double(manager.getDisplayedItems().size());
 }
 BENCHMARK(BM_DisplayTiles)->Unit(benchmark::kMicrosecond);
+
+// A tile pyramid of the polar map on a turned map, a 1920 x 960 view of the whole scene: a frame
+// whose turn changed (the tiles composed again when the part shown moved, then reprojected),
+// and a frame of an unchanged view (the manager's work and the cached picture drawn).
+void BM_TurnedTiledMap(benchmark::State& state)
+{
+    const bool turning = state.range(0) == 1;
+    QTemporaryDir dir;
+    for (int level = 0; level <= 2; ++level) {
+        QDir().mkpath(QStringLiteral("%1/level%2").arg(dir.path()).arg(level));
+        for (int c = 0; c < (2 << level); ++c)
+            for (int r = 0; r < (1 << level); ++r) {
+                QImage tile(256, 256, QImage::Format_RGB32);
+                tile.fill(QColor(40 * level, c * 8, r * 16));
+                tile.save(QStringLiteral("%1/level%2/tx_%3_%4.png").arg(dir.path()).arg(level).arg(c).arg(r));
+            }
+    }
+    Geometry::PolarProjection projection;
+    Geometry::setCurrentProjection(&projection);
+    QGraphicsScene scene(0, 0, 2, 1);
+    auto* map = new Graphics::TiledMap(dir.path(), &projection);
+    qint64 now = 0;
+    map->setClock([&now] { return now; });
+    scene.addItem(map);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(frame.width(), frame.width() / 2);
+    view.setTransform(QTransform::fromScale(frame.width() / 2.0, frame.width() / 2.0));
+    view.centerOn(1.0, 0.5);
+    double angle = 40.0;
+    projection.setOrientation(QQuaternion::fromAxisAndAngle(1, 0, 0, angle));
+    // Past the settle time, until the tiles the view shows no longer change.
+    QElapsedTimer guard;
+    guard.start();
+    int before = -1;
+    for (;;) {
+        now += 1000;
+        view.viewport()->grab();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int shown = map->getTileManager()->getDisplayedItems().size();
+        if ((shown == before && shown > 0) || guard.elapsed() > 20000)
+            break;
+        before = shown;
+    }
+    const int made = map->getReprojectionCount();
+    for (auto _ : state) {
+        if (turning) {
+            angle += 0.5;
+            projection.setOrientation(QQuaternion::fromAxisAndAngle(1, 0, 0, angle));
+        }
+        view.viewport()->grab();
+    }
+    state.counters["reprojections"] = map->getReprojectionCount() - made;
+    state.SetLabel(turning ? "turning" : "unchanged view");
+    scene.removeItem(map);
+    delete map;
+    Geometry::setCurrentProjection(nullptr);
+}
+BENCHMARK(BM_TurnedTiledMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeNaturalEarthTiles(benchmark::State& state)
 {
