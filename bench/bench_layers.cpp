@@ -55,6 +55,21 @@ QImage polarTexture()
     return image;
 }
 
+// A local pyramid of 256-pixel tiles over a 2 x 1 scene, levels 0 to lastLevel, each tile one
+// colour.
+void writePyramid(const QString& root, int lastLevel)
+{
+    for (int level = 0; level <= lastLevel; ++level) {
+        QDir().mkpath(QStringLiteral("%1/level%2").arg(root).arg(level));
+        for (int c = 0; c < (2 << level); ++c)
+            for (int r = 0; r < (1 << level); ++r) {
+                QImage tile(256, 256, QImage::Format_RGB32);
+                tile.fill(QColor(40 * level, c * 8, r * 16));
+                tile.save(QStringLiteral("%1/level%2/tx_%3_%4.png").arg(root).arg(level).arg(c).arg(r));
+            }
+    }
+}
+
 QTransform frameTransform()
 {
     return QTransform::fromScale(frame.width() / 2.0, frame.height() / 1.0);
@@ -103,15 +118,7 @@ void BM_DisplayTiles(benchmark::State& state)
     // Level 3 of 256-pixel tiles over the whole 2 x 1 scene: 16 x 8 tiles, about what a
     // 1920 x 1080 view shows at the level it chooses.
     QTemporaryDir dir;
-    for (int level = 0; level <= 3; ++level) {
-        QDir().mkpath(QStringLiteral("%1/level%2").arg(dir.path()).arg(level));
-        for (int c = 0; c < (2 << level); ++c)
-            for (int r = 0; r < (1 << level); ++r) {
-                QImage tile(256, 256, QImage::Format_RGB32);
-                tile.fill(QColor(40 * level, c * 8, r * 16));
-                tile.save(QStringLiteral("%1/level%2/tx_%3_%4.png").arg(dir.path()).arg(level).arg(c).arg(r));
-            }
-    }
+    writePyramid(dir.path(), 3);
     QGraphicsScene scene(0, 0, 2, 1);
     auto* mapItem = new QGraphicsRectItem();
     scene.addItem(mapItem);
@@ -143,15 +150,7 @@ void BM_TurnedTiledMap(benchmark::State& state)
 {
     const bool turning = state.range(0) == 1;
     QTemporaryDir dir;
-    for (int level = 0; level <= 2; ++level) {
-        QDir().mkpath(QStringLiteral("%1/level%2").arg(dir.path()).arg(level));
-        for (int c = 0; c < (2 << level); ++c)
-            for (int r = 0; r < (1 << level); ++r) {
-                QImage tile(256, 256, QImage::Format_RGB32);
-                tile.fill(QColor(40 * level, c * 8, r * 16));
-                tile.save(QStringLiteral("%1/level%2/tx_%3_%4.png").arg(dir.path()).arg(level).arg(c).arg(r));
-            }
-    }
+    writePyramid(dir.path(), 2);
     Geometry::PolarProjection projection;
     Geometry::setCurrentProjection(&projection);
     QGraphicsScene scene(0, 0, 2, 1);

@@ -55,6 +55,26 @@ QImage paint(GraphicTextureLayer& layer, const QSize& size, double zoom = 1.0)
     return image;
 }
 
+// A texture layer that has received its picture.
+struct ShownLayer
+{
+    explicit ShownLayer(const QPixmap& picture)
+        : strategy(new HandStrategy)
+        , layer("Earth", strategy)
+    {
+        strategy->deliver(picture);
+    }
+    HandStrategy* strategy;
+    GraphicTextureLayer layer;
+};
+
+// The built-in polar picture; null when the build went without Natural Earth II.
+QPixmap builtinPolarTexture()
+{
+    const QString path = QStringLiteral(":/textures/earthPolar.png");
+    return QFileInfo::exists(path) ? QPixmap(path) : QPixmap();
+}
+
 QPoint pixelOf(const Geometry::Projection& projection, const Geometry::GeoCoord& geo, const QSize& size)
 {
     const QPointF p = projection.project(geo);
@@ -137,12 +157,11 @@ void tst_TextureReprojection::reprojectedOnlyWhenTheViewChanges()
 
 void tst_TextureReprojection::builtinTextureTurned()
 {
-    const QString path = QStringLiteral(":/textures/earthPolar.png");
-    if (!QFileInfo::exists(path))
+    const QPixmap builtin = builtinPolarTexture();
+    if (builtin.isNull())
         QSKIP("built without Natural Earth II: no built-in textures");
-    auto* strategy = new HandStrategy;
-    GraphicTextureLayer layer("Earth", strategy);
-    strategy->deliver(QPixmap(path));
+    ShownLayer shown(builtin);
+    GraphicTextureLayer& layer = shown.layer;
     projection_.setOrientation(QQuaternion::fromAxisAndAngle(1, 0, 0, 50));
     const QSize size(1024, 512);
     const QImage image = paint(layer, size);
@@ -173,12 +192,11 @@ void tst_TextureReprojection::noHoleAtAnyTilt()
 {
     QFETCH(QQuaternion, turn);
     QFETCH(double, zoom);
-    const QString path = QStringLiteral(":/textures/earthPolar.png");
-    if (!QFileInfo::exists(path))
+    const QPixmap builtin = builtinPolarTexture();
+    if (builtin.isNull())
         QSKIP("built without Natural Earth II: no built-in textures");
-    auto* strategy = new HandStrategy;
-    GraphicTextureLayer layer("Earth", strategy);
-    strategy->deliver(QPixmap(path));
+    ShownLayer shown(builtin);
+    GraphicTextureLayer& layer = shown.layer;
     projection_.setOrientation(turn);
     // Painted over a colour the texture does not have, so that a pixel left out shows.
     const QSize size(1000, 500);
@@ -240,9 +258,8 @@ void tst_TextureReprojection::smoothedRimLeavesNoDarkArc()
     drawing.end();
     picture = picture.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                   .scaled(800, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto* strategy = new HandStrategy;
-    GraphicTextureLayer layer("Earth", strategy);
-    strategy->deliver(QPixmap::fromImage(picture));
+    ShownLayer shown(QPixmap::fromImage(picture));
+    GraphicTextureLayer& layer = shown.layer;
     projection_.setOrientation(turn);
     const QSize size(800, 400);
     const QImage image = paint(layer, size);
