@@ -1,6 +1,6 @@
-// The whole program on the demo mission, whose Earth lists its built-in pictures and then a tile
-// pyramid (so the pyramid is stacked first and the pictures go into the scene as items): the
-// broker moves the projection centre, and the imagery follows. Each screenshot's imagery is
+// The whole program on a mission whose Earth lists its built-in pictures and then a tile pyramid,
+// as the demo mission used to (so the pyramid is stacked first and the pictures go into the scene
+// as items): the broker moves the projection centre, and the imagery follows. Each screenshot's imagery is
 // compared with the built-in picture as the map's own formulas place it for the new centre
 // (shifted and wrapped round on the cylindrical maps, turned on the polar map); when the picture
 // was shown before the move, also with the first screenshot shifted by the move. The view grid is
@@ -25,9 +25,9 @@ namespace {
 
 using namespace ProgramMission;
 
-QString demoMission()
+QString stackedMission()
 {
-    return QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo/demo-mission.xml");
+    return QStringLiteral(ORBISCAN_TEST_DATA "/program/stacked-layers.xml");
 }
 
 // The fitted view's scene-to-screenshot transform (ProgramRun::fittedPixel as a transform).
@@ -135,7 +135,9 @@ void TestProgramImagery::followsTheCentre_data()
     QTest::addColumn<QString>("layer");
     QTest::addColumn<bool>("shownFirst"); // the imagery shown before the move, or only after it
     QTest::addColumn<QQuaternion>("centre");
-    QTest::addColumn<bool>("demo"); // the demo mission, or the test mission (its built-in pictures alone)
+    // The mission with the tile pyramid stacked first, or the test mission (its built-in pictures
+    // alone).
+    QTest::addColumn<bool>("stacked");
     const QQuaternion quarter = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
     const QQuaternion tilt = QQuaternion::fromAxisAndAngle(1, 0, 0, 30);
     const QString equirectangular = QStringLiteral("Natural Earth II");
@@ -169,7 +171,7 @@ void TestProgramImagery::followsTheCentre()
     QFETCH(QString, layer);
     QFETCH(bool, shownFirst);
     QFETCH(QQuaternion, centre);
-    QFETCH(bool, demo);
+    QFETCH(bool, stacked);
     const Map kind = Map(map);
     const bool tiles = layer.endsWith(QLatin1String("tiles"));
     const QString picture = kind == Mercator ? QStringLiteral("Natural Earth II (Mercator)")
@@ -182,17 +184,17 @@ void TestProgramImagery::followsTheCentre()
             : std::atan2(2.0 * (centre.scalar() * centre.z()), 1.0 - 2.0 * centre.z() * centre.z()) * 180.0 / pi;
 
     ProgramSession run;
-    if (demo)
-        run.project = demoMission();
+    if (stacked)
+        run.project = stackedMission();
     run.clientId = kind == Mercator ? 2 : kind == Polar ? 3 : 1;
     QString why;
     QVERIFY2(run.start(&why), qPrintable(why));
     run.send(QStringLiteral("CMD PROP WindowGeometry 0 0 900 600"));
     run.send(QStringLiteral("CMD PROP ViewGridVisibility false"));
-    // On the demo mission the built-in picture, an item, shows at once; the tile pyramid once the
-    // broker shows it, with the picture above it hidden. The test mission's pictures are painted
-    // in the background once shown.
-    if (!demo)
+    // Stacked above the tile pyramid, the built-in picture is an item and shows at once; the tile
+    // pyramid once the broker shows it, with the picture above it hidden. The test mission's
+    // pictures are painted in the background once shown.
+    if (!stacked)
         run.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(picture));
     if (tiles)
         run.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" false").arg(picture));
@@ -213,7 +215,11 @@ void TestProgramImagery::followsTheCentre()
     QImage first;
     if (shownFirst) {
         first = run.screenshotWhen(QStringLiteral("first"), drawn);
-        QVERIFY2(!first.isNull() && undrawn(first, kind) == 0, qPrintable(run.errors()));
+        QVERIFY2(!first.isNull(), qPrintable(run.errors()));
+        QVERIFY2(undrawn(first, kind) == 0,
+                 qPrintable(QStringLiteral("%1 pixels of the map undrawn before the move; screenshot: %2")
+                                .arg(undrawn(first, kind))
+                                .arg(ProgramRun::keepFailure(first, QStringLiteral("program-imagery-first"), {}))));
     }
     run.send(QStringLiteral("CMD PROP ProjectionCenter %1").arg(quaternionText(centre)));
     if (!shownFirst)
