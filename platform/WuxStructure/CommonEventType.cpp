@@ -26,17 +26,19 @@ CommonEventType* CommonEventType::findType(const QString& name)
 {
     if (name_ == name)
         return this;
-    for (CommonEventType* sub : getSubTypes())
-        if (CommonEventType* found = sub->findType(name))
-            return found;
-    return nullptr;
+    CommonEventType* found = nullptr;
+    walkDescendants([&](CommonProjectPart* part) {
+        auto* type = found ? nullptr : dynamic_cast<CommonEventType*>(part);
+        if (type && type->name_ == name)
+            found = type;
+        return type != nullptr && !found;
+    });
+    return found;
 }
 
 void CommonEventType::initAppVisibilities(int value, int column)
 {
-    visibility_.insert(column, value);
-    for (CommonEventType* sub : getSubTypes())
-        sub->initAppVisibilities(value, column);
+    forEachType([=](CommonEventType* type) { type->visibility_.insert(column, value); });
 }
 
 void CommonEventType::setAppVisibility(int column, int value)

@@ -39,6 +39,19 @@ public:
 
     //! \brief Sets \a value in \a column for this type and every descendant.
     void initAppVisibilities(int value, int column);
+    //! \brief Calls \a apply (CommonEventType*) on this type, then on every descendant type, each
+    //! before its sub-types (without recursion: type trees may be deep).
+    template <typename Apply>
+    void forEachType(Apply apply)
+    {
+        apply(this);
+        walkDescendants([&apply](CommonProjectPart* part) {
+            auto* type = dynamic_cast<CommonEventType*>(part);
+            if (type)
+                apply(type);
+            return type != nullptr;
+        });
+    }
     //! \brief Sets this type's value in \a column (not its descendants').
     void setAppVisibility(int column, int value);
     /*!

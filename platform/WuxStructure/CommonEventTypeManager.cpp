@@ -12,12 +12,12 @@ const int CommonEventTypeManager::_ENTITY_DECORATIONS_COLUMN_OFFSET_ = 1;
 namespace {
 constexpr int eRoleRoot = 101;
 
-void setVisible(CommonEventType* type, int index, const QStringList& types)
+void setVisible(CommonEventType* root, int index, const QStringList& types)
 {
-    type->setAppVisibility(index,
-                           types.contains(type->getTypeName()) ? CommonEventType::eShown : CommonEventType::eHidden);
-    for (CommonEventType* sub : type->getSubTypes())
-        setVisible(sub, index, types);
+    root->forEachType([&](CommonEventType* type) {
+        type->setAppVisibility(index, types.contains(type->getTypeName()) ? CommonEventType::eShown
+                                                                          : CommonEventType::eHidden);
+    });
 }
 } // namespace
 

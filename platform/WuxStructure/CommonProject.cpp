@@ -105,18 +105,16 @@ void CommonProject::addBody(CommonBody* body)
         body->setParentPart(this);
 }
 
-static void collectBodies(const CommonProjectPart* holder, QList<CommonBody*>& out)
-{
-    for (CommonBody* body : holder->childrenOfType<CommonBody>()) {
-        out.append(body);
-        collectBodies(body, out);
-    }
-}
-
 QList<CommonBody*> CommonProject::getBodyList() const
 {
+    // The project's bodies and the bodies under them, parents before their children.
     QList<CommonBody*> bodies;
-    collectBodies(this, bodies);
+    walkDescendants([&bodies](CommonProjectPart* part) {
+        auto* body = dynamic_cast<CommonBody*>(part);
+        if (body)
+            bodies.append(body);
+        return body != nullptr;
+    });
     return bodies;
 }
 

@@ -4,6 +4,13 @@
 
 #include <QCoreApplication>
 
+namespace {
+// The parts waiting to be deleted by the outermost deletion running on this thread, the next
+// one last; null while no deletion runs. Deleting from one loop keeps the stack flat however
+// deep the tree.
+thread_local std::vector<CommonProjectPart*>* pendingDeletions = nullptr;
+} // namespace
+
 CommonProjectPart::CommonProjectPart(CommonProject* project)
     : project_(project)
 {
@@ -21,20 +28,37 @@ CommonProjectPart::~CommonProjectPart()
 
 void CommonProjectPart::deleteChildParts()
 {
-    // Each child removes itself from children_ as it goes.
-    while (!children_.isEmpty())
-        delete children_.last();
+    if (children_.isEmpty())
+        return;
+    const bool outermost = !pendingDeletions;
+    std::vector<CommonProjectPart*> pending;
+    if (outermost)
+        pendingDeletions = &pending;
+    // Oldest first on the list, so that the newest is taken first; a child's own children are
+    // put on top while it is deleted, and so go before its older siblings.
+    for (CommonProjectPart* child : qAsConst(children_)) {
+        child->parent_ = nullptr;
+        pendingDeletions->push_back(child);
+    }
+    children_.clear();
+    childrenChanged();
+    if (!outermost)
+        return;
+    while (!pending.empty()) {
+        CommonProjectPart* part = pending.back();
+        pending.pop_back();
+        delete part;
+    }
+    pendingDeletions = nullptr;
 }
 
 void CommonProjectPart::setParentPart(CommonProjectPart* parent)
 {
     if (parent == parent_)
         return;
-    for (CommonProjectPart* p = parent; p; p = p->parent_) {
-        if (p == this)
-            throw MyException(
-                QCoreApplication::translate("CommonProjectPart", "A project part cannot be its own ancestor"));
-    }
+    if (parent && holds(parent))
+        throw MyException(
+            QCoreApplication::translate("CommonProjectPart", "A project part cannot be its own ancestor"));
     beforeParentPartChange(parent);
     role_ = 0;
     CommonProjectPart* old = parent_;
@@ -48,6 +72,33 @@ void CommonProjectPart::setParentPart(CommonProjectPart* parent)
         parent_->childrenChanged();
     }
     afterParentPartChange(old);
+}
+
+bool CommonProjectPart::holds(const CommonProjectPart* part) const
+{
+    // The walk up from part and the walk through this part's subtree take one step each in
+    // turn, so the shorter decides: a new part, attached deep in a tree as it is read, has few
+    // parts of its own.
+    std::vector<std::pair<const CommonProjectPart*, int>> down{{this, 0}};
+    for (const CommonProjectPart* up = part; up; up = up->parent_) {
+        if (up == this)
+            return true;
+        while (!down.empty()) {
+            const CommonProjectPart* holder = down.back().first;
+            const int next = down.back().second++;
+            if (next < holder->children_.size()) {
+                const CommonProjectPart* child = holder->children_.at(next);
+                if (child == part)
+                    return true;
+                down.emplace_back(child, 0);
+                break;
+            }
+            down.pop_back();
+        }
+        if (down.empty())
+            return false;
+    }
+    return false;
 }
 
 void CommonProjectPart::beforeParentPartChange(CommonProjectPart*)

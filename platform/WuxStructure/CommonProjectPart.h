@@ -4,6 +4,9 @@
 
 #include <QList>
 
+#include <utility>
+#include <vector>
+
 class CommonProject;
 
 /*!
@@ -14,13 +17,20 @@ class CommonProject;
  * it is deleted itself. A part deleted directly leaves its parent's list of children first, so a
  * holder never keeps a dangling child. Holders answer their typed lists (satellites, sensors...)
  * from the list of children, so there is one list to keep right.
+ *
+ * A tree may be as deep as the file it was read from: nothing here recurses (walks keep their
+ * own stack, and a tree is deleted part by part from one loop).
  */
 class CommonProjectPart : public virtual MessageHandler
 {
 public:
     //! \param project the project the part belongs to (may be null for a detached part)
     explicit CommonProjectPart(CommonProject* project);
-    //! Deletes the children, the newest first, after leaving the parent.
+    /*!
+     * Deletes the children, the newest first, after leaving the parent; each child's own
+     * children go right after it, before its older siblings, as a recursive deletion would take
+     * them. A child is detached from this part before its own destructor runs.
+     */
     ~CommonProjectPart() override;
 
     CommonProjectPart(const CommonProjectPart&) = delete;
@@ -53,6 +63,28 @@ public:
                 result.append(typed);
         }
         return result;
+    }
+
+    /*!
+     * \brief Visits every part below this one, each before its children and the children in
+     * order, without recursion. \a visit (CommonProjectPart*) returns whether to go into the
+     * children of the part it was given. The tree must not change during the walk.
+     */
+    template <typename Visit>
+    void walkDescendants(Visit visit) const
+    {
+        std::vector<std::pair<const CommonProjectPart*, int>> open{{this, 0}};
+        while (!open.empty()) {
+            const CommonProjectPart* holder = open.back().first;
+            const int next = open.back().second++;
+            if (next >= holder->children_.size()) {
+                open.pop_back();
+                continue;
+            }
+            CommonProjectPart* child = holder->children_.at(next);
+            if (visit(child))
+                open.emplace_back(child, 0);
+        }
     }
 
     //! \brief The first child of type T, or null.
@@ -90,7 +122,11 @@ protected:
     {
         return dynamic_cast<T*>(firstChildInRole(role));
     }
-    //! Deletes every child, the newest first (a holder may do it while it is still whole).
+    /*!
+     * Deletes every child, the newest first (a holder may do it while it is still whole). Called
+     * while another part is being deleted, it only hands the children to that deletion, which
+     * deletes them before it returns.
+     */
     void deleteChildParts();
     //! For the project itself, which is its own project.
     void setProject(CommonProject* project) { project_ = project; }
@@ -104,6 +140,8 @@ protected:
     }
 
 private:
+    //! Whether \a part is this part or one of its descendants.
+    bool holds(const CommonProjectPart* part) const;
     //! The first child in \a role, or null.
     CommonProjectPart* firstChildInRole(int role) const;
     //! The children or their roles changed.

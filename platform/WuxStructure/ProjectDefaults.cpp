@@ -88,13 +88,19 @@ void completeGeometry(Holder* holder)
     }
 }
 
-void completeComponent(CommonComponent* component)
+void completeComponent(CommonComponent* main)
 {
-    completeGeometry(component);
-    for (CommonSensorSatellite* sensor : component->getSensors())
-        ProjectDefaults::completeSensor(sensor);
-    for (CommonComponent* sub : component->getSubComponents())
-        completeComponent(sub);
+    // Sub-components may nest as deep as the file: a list of those still to do, not recursion.
+    QList<CommonComponent*> todo{main};
+    while (!todo.isEmpty()) {
+        CommonComponent* component = todo.takeLast();
+        completeGeometry(component);
+        for (CommonSensorSatellite* sensor : component->getSensors())
+            ProjectDefaults::completeSensor(sensor);
+        const QList<CommonComponent*> subs = component->getSubComponents();
+        for (auto sub = subs.crbegin(); sub != subs.crend(); ++sub)
+            todo.append(*sub);
+    }
 }
 } // namespace
 

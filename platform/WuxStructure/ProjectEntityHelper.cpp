@@ -17,18 +17,23 @@
 namespace {
 void collectNamed(const CommonProjectPart* part, QList<CommonNamedObject*>& out)
 {
-    for (CommonProjectPart* child : part->getChildParts()) {
+    part->walkDescendants([&out](CommonProjectPart* child) {
         if (auto* named = dynamic_cast<CommonNamedObject*>(child))
             out.append(named);
-        collectNamed(child, out);
-    }
+        return true;
+    });
 }
 
 void collectSensors(const CommonComponent* component, QList<CommonSensorSatellite*>& out)
 {
+    // A component's sensors, then those of its sub-components, depth first.
     out.append(component->getSensors());
-    for (const CommonComponent* sub : component->getSubComponents())
-        collectSensors(sub, out);
+    component->walkDescendants([&out](CommonProjectPart* part) {
+        const auto* sub = part->getPartRole() == 0 ? dynamic_cast<const CommonComponent*>(part) : nullptr;
+        if (sub)
+            out.append(sub->getSensors());
+        return sub != nullptr;
+    });
 }
 } // namespace
 
