@@ -79,6 +79,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
@@ -112,7 +113,8 @@ CommonProject* CommonXmlReader::loadProject(const QString& path, CommonFactory* 
     references_.clear();
     eventFiles_.clear();
     shownTypes_.clear();
-    fullNames_.clear();
+    names_.clear();
+    typeNames_.clear();
     applicationIds_.clear();
     project_ = nullptr;
 
@@ -312,10 +314,17 @@ void CommonXmlReader::setNamed(CommonNamedObject* named, CommonProjectPart* pare
     if (parent && named->getParentPart() != parent)
         named->setParentPart(parent);
     named->setName(objectName());
-    const QString fullName = named->getFullName();
-    if (fullNames_.contains(fullName))
-        failAt(line, tr("duplicate name \"%1\" (first used on line %2)").arg(fullName).arg(fullNames_.value(fullName)));
-    fullNames_.insert(fullName, line);
+    // Names hold no separator, and every named part passes here: two full names are the same
+    // exactly when the names and the nearest named holders are. A full name is as long as the
+    // tree is deep, so it is only spelt out for the message.
+    const CommonNamedObject* holder = nullptr;
+    for (const CommonProjectPart* p = named->getParentPart(); p && !holder; p = p->getParentPart())
+        holder = dynamic_cast<const CommonNamedObject*>(p);
+    const NameKey key(holder, named->getShortName());
+    const auto first = names_.constFind(key);
+    if (first != names_.constEnd())
+        failAt(line, tr("duplicate name \"%1\" (first used on line %2)").arg(named->getFullName()).arg(first.value()));
+    names_.insert(key, line);
 }
 
 void CommonXmlReader::refer(const QString& attribute, int mask, const QString& kindText,
@@ -552,7 +561,7 @@ void CommonXmlReader::readStarCatalog()
     }
 }
 
-CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
+CommonBody* CommonXmlReader::startBody(CommonProjectPart* holder, bool isSun)
 {
     expectAttributes({"kind", "ellipsoid", "ephemeris", "texture"}, {"name", "radius"});
     CommonBody* body = ProjectDefaults::checked(factory_->newBody(project_), "newBody");
@@ -571,9 +580,27 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
     body->setEllipsoid(boolean("ellipsoid", false));
     body->setEphemerisMode(integer("ephemeris", CommonBody::eEphemerisDefault, 0, 2));
     body->setBuiltinTextureFile(text("texture"));
+    return body;
+}
+
+CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
+{
+    // Bodies nest as deep as the file does: the open ones are kept here, the innermost last,
+    // rather than on the call stack.
+    struct OpenBody
+    {
+        CommonBody* body;
+        bool haveLayers;
+    };
+    std::vector<OpenBody> open{{startBody(holder, isSun), false}};
+    CommonBody* const outer = open.front().body;
     const QString me = isSun ? QStringLiteral("sun") : QStringLiteral("body");
-    bool haveLayers = false;
-    while (xml_.readNextStartElement()) {
+    while (!open.empty()) {
+        if (!xml_.readNextStartElement()) {
+            open.pop_back();
+            continue;
+        }
+        CommonBody* body = open.back().body;
         const QStringRef name = xml_.name();
         if (name == QLatin1String("icon")) {
             CommonProp2d* prop = ProjectDefaults::checked(factory_->newProp2d(project_), "newProp2d");
@@ -595,16 +622,16 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
             body->setVisibilityCircle(circle);
             readCircle(circle);
         } else if (name == QLatin1String("layers")) {
-            if (haveLayers)
+            if (open.back().haveLayers)
                 fail(tr("element <layers> appears twice in <%1>").arg(me));
-            haveLayers = true;
+            open.back().haveLayers = true;
             readLayers(body->getLayerManager());
         } else if (name == QLatin1String("satellite")) {
             readSatellite(body);
         } else if (name == QLatin1String("cluster")) {
             readCluster(body);
         } else if (name == QLatin1String("body") && !isSun) {
-            readBody(body, false);
+            open.push_back({startBody(body, false), false});
         } else if (name == QLatin1String("groundStation")) {
             readGroundStation(body);
         } else if (name == QLatin1String("poi")) {
@@ -615,7 +642,7 @@ CommonBody* CommonXmlReader::readBody(CommonProjectPart* holder, bool isSun)
             unknownElement(me);
         }
     }
-    return body;
+    return outer;
 }
 
 void CommonXmlReader::readLayers(Structure::Layers::LayerManager* manager)
@@ -710,34 +737,49 @@ void CommonXmlReader::readSatellite(CommonBody* body)
         } else if (name == QLatin1String("component")) {
             if (satellite->getMainComponent())
                 fail(tr("a satellite has one main component at most"));
-            readComponent(satellite, nullptr);
+            readComponent(satellite);
         } else {
             unknownElement(QStringLiteral("satellite"));
         }
     }
 }
 
-void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent* parent)
+void CommonXmlReader::readComponent(CommonSatellite* satellite)
 {
-    expectAttributes({"cogX", "cogY", "cogZ", "positionInKm"}, {"name"});
-    CommonComponent* component = ProjectDefaults::checked(factory_->newComponent(project_), "newComponent");
-    if (satellite) {
-        satellite->setMainComponent(component);
+    // Sub-components nest as deep as the file does: the open ones are kept here, the innermost
+    // last, rather than on the call stack.
+    struct OpenComponent
+    {
+        CommonComponent* component;
+        qint64 line;
+        bool unitGiven;
+    };
+    auto start = [this](CommonSatellite* owner, CommonComponent* parent) {
+        expectAttributes({"cogX", "cogY", "cogZ", "positionInKm"}, {"name"});
+        CommonComponent* component = ProjectDefaults::checked(factory_->newComponent(project_), "newComponent");
+        if (owner)
+            owner->setMainComponent(component);
+        else
+            parent->addSubComponent(component);
         setNamed(component, nullptr);
-    } else {
-        parent->addSubComponent(component);
-        setNamed(component, nullptr);
-    }
-    component->setCenterOfGravity(QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
-    const qint64 line = xml_.lineNumber();
-    const bool unitGiven = has("positionInKm");
-    component->setPositionInKm(boolean("positionInKm", false));
-    while (xml_.readNextStartElement()) {
+        component->setCenterOfGravity(QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
+        const OpenComponent opened{component, xml_.lineNumber(), has("positionInKm")};
+        component->setPositionInKm(boolean("positionInKm", false));
+        return opened;
+    };
+    std::vector<OpenComponent> open{start(satellite, nullptr)};
+    while (!open.empty()) {
+        CommonComponent* component = open.back().component;
+        if (!xml_.readNextStartElement()) {
+            finishComponent(component, open.back().line, open.back().unitGiven);
+            open.pop_back();
+            continue;
+        }
         const QStringRef name = xml_.name();
         if (name == QLatin1String("geometry")) {
-            readGeometry(component, satellite != nullptr);
+            readGeometry(component, open.size() == 1);
         } else if (name == QLatin1String("component")) {
-            readComponent(nullptr, component);
+            open.push_back(start(nullptr, component));
         } else if (name == QLatin1String("sensor")) {
             expectAttributes(kSensorAttributes, {"name"});
             CommonSensorSatellite* sensor =
@@ -749,6 +791,10 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite, CommonComponent*
             unknownElement(QStringLiteral("component"));
         }
     }
+}
+
+void CommonXmlReader::finishComponent(CommonComponent* component, qint64 line, bool unitGiven)
+{
     // Orbit files hold km, and geographic positions are rewritten in km of the body: unless the
     // file says otherwise, such a position is in km.
     const CommonPosition* position = component->getGeometry() ? component->getGeometry()->getPosition() : nullptr;
@@ -1279,6 +1325,8 @@ void CommonXmlReader::readEvents()
         project_->setEventTypeManager(ProjectDefaults::checked(
             factory_->newEventTypeManager(project_, project_->getGlobalEventManager()), "newEventTypeManager"));
     CommonEventType* root = project_->getEventTypeManager()->getRootType();
+    // The types the manager holds already (its root) take their names too.
+    root->forEachType([this](CommonEventType* type) { typeNames_.insert(type->getTypeName()); });
     while (xml_.readNextStartElement()) {
         const QStringRef name = xml_.name();
         if (name == QLatin1String("eventType")) {
@@ -1299,69 +1347,91 @@ void CommonXmlReader::readEvents()
 
 void CommonXmlReader::readEventType(CommonEventType* parent)
 {
-    expectAttributes({}, {"name"});
-    const QString name = text("name");
-    if (name.isEmpty())
-        badValue("name", tr("name"));
-    // Files name types by their name alone, so a name is unique in the whole tree.
-    if (project_->getEventTypeManager()->findType(name))
-        fail(tr("duplicate event type \"%1\"").arg(name));
-    CommonEventType* type = ProjectDefaults::checked(factory_->newEventType(name, parent, project_), "newEventType");
-    if (type->getParentPart() != parent)
-        type->setParentPart(parent);
-    bool haveDefault = false;
-    QSet<QString> decorated;
-    while (xml_.readNextStartElement()) {
+    // Sub-types nest as deep as the file does: the open ones are kept here, the innermost last,
+    // rather than on the call stack.
+    struct OpenType
+    {
+        CommonEventType* type;
+        bool haveDefault;
+        QSet<QString> decorated;
+    };
+    auto start = [this](CommonEventType* holder) {
+        expectAttributes({}, {"name"});
+        const QString name = text("name");
+        if (name.isEmpty())
+            badValue("name", tr("name"));
+        // Files name types by their name alone, so a name is unique in the whole tree.
+        if (typeNames_.contains(name))
+            fail(tr("duplicate event type \"%1\"").arg(name));
+        CommonEventType* type =
+            ProjectDefaults::checked(factory_->newEventType(name, holder, project_), "newEventType");
+        if (type->getParentPart() != holder)
+            type->setParentPart(holder);
+        typeNames_.insert(name);
+        return OpenType{type, false, {}};
+    };
+    std::vector<OpenType> open;
+    open.push_back(start(parent));
+    while (!open.empty()) {
+        if (!xml_.readNextStartElement()) {
+            open.pop_back();
+            continue;
+        }
         const QStringRef element = xml_.name();
         if (element == QLatin1String("eventType")) {
-            readEventType(type);
+            open.push_back(start(open.back().type));
         } else if (element == QLatin1String("decoration")) {
-            expectAttributes({"satellite"});
-            const QString satellite = text("satellite");
-            const qint64 line = xml_.lineNumber();
-            bool haveIcon = false;
-            std::shared_ptr<std::unique_ptr<CommonIcon>> icon;
-            CommonEventDecoration* decoration = nullptr;
-            if (!has("satellite")) {
-                if (haveDefault)
-                    fail(tr("event type \"%1\" has one decoration for every satellite at most").arg(name));
-                haveDefault = true;
-                decoration =
-                    ProjectDefaults::checked(factory_->newEventDecoration(nullptr, type), "newEventDecoration");
-                type->addDecoration(decoration);
-            } else {
-                if (decorated.contains(satellite))
-                    fail(tr("event type \"%1\" has two decorations for \"%2\"").arg(name, satellite));
-                decorated.insert(satellite);
-                icon = std::make_shared<std::unique_ptr<CommonIcon>>();
-                // The decoration is made for its satellite once every satellite is read.
-                refer("satellite", CommonNamedObject::eSatellite, tr("satellite"),
-                      [this, type, icon](CommonNamedObject* target) {
-                          auto* entity = dynamic_cast<CommonSatellite*>(target);
-                          if (!entity)
-                              return false;
-                          CommonEventDecoration* d = ProjectDefaults::checked(
-                              factory_->newEventDecoration(entity, type), "newEventDecoration");
-                          type->addDecoration(d);
-                          d->setCustomIcon(icon->release());
-                          return true;
-                      });
-            }
-            while (xml_.readNextStartElement()) {
-                if (xml_.name() != QLatin1String("icon") || haveIcon)
-                    unknownElement(QStringLiteral("decoration"));
-                haveIcon = true;
-                if (decoration)
-                    decoration->setCustomIcon(readIcon());
-                else
-                    icon->reset(readIcon());
-            }
-            if (!haveIcon)
-                failAt(line, tr("missing element <icon> in <decoration>"));
+            readDecoration(open.back().type, &open.back().haveDefault, &open.back().decorated);
         } else {
             unknownElement(QStringLiteral("eventType"));
         }
     }
+}
+
+void CommonXmlReader::readDecoration(CommonEventType* type, bool* haveDefault, QSet<QString>* decorated)
+{
+    const QString& name = type->getTypeName();
+    expectAttributes({"satellite"});
+    const QString satellite = text("satellite");
+    const qint64 line = xml_.lineNumber();
+    bool haveIcon = false;
+    std::shared_ptr<std::unique_ptr<CommonIcon>> icon;
+    CommonEventDecoration* decoration = nullptr;
+    if (!has("satellite")) {
+        if (*haveDefault)
+            fail(tr("event type \"%1\" has one decoration for every satellite at most").arg(name));
+        *haveDefault = true;
+        decoration = ProjectDefaults::checked(factory_->newEventDecoration(nullptr, type), "newEventDecoration");
+        type->addDecoration(decoration);
+    } else {
+        if (decorated->contains(satellite))
+            fail(tr("event type \"%1\" has two decorations for \"%2\"").arg(name, satellite));
+        decorated->insert(satellite);
+        icon = std::make_shared<std::unique_ptr<CommonIcon>>();
+        // The decoration is made for its satellite once every satellite is read.
+        refer("satellite", CommonNamedObject::eSatellite, tr("satellite"),
+              [this, type, icon](CommonNamedObject* target) {
+                  auto* entity = dynamic_cast<CommonSatellite*>(target);
+                  if (!entity)
+                      return false;
+                  CommonEventDecoration* d =
+                      ProjectDefaults::checked(factory_->newEventDecoration(entity, type), "newEventDecoration");
+                  type->addDecoration(d);
+                  d->setCustomIcon(icon->release());
+                  return true;
+              });
+    }
+    while (xml_.readNextStartElement()) {
+        if (xml_.name() != QLatin1String("icon") || haveIcon)
+            unknownElement(QStringLiteral("decoration"));
+        haveIcon = true;
+        if (decoration)
+            decoration->setCustomIcon(readIcon());
+        else
+            icon->reset(readIcon());
+    }
+    if (!haveIcon)
+        failAt(line, tr("missing element <icon> in <decoration>"));
 }
 
 void CommonXmlReader::readShownTypes()

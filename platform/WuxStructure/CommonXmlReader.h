@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -98,10 +99,15 @@ private:
     void readSky();
     void readStarCatalog();
     CommonBody* readBody(CommonProjectPart* holder, bool isSun);
+    //! Makes the body of the element just read (its attributes and name), under \a holder.
+    CommonBody* startBody(CommonProjectPart* holder, bool isSun);
     void readLayers(Structure::Layers::LayerManager* manager);
     void readTimedFrames(Structure::Layers::TimedTextureLayer* layer);
     void readSatellite(CommonBody* body);
-    void readComponent(CommonSatellite* satellite, CommonComponent* parent);
+    //! Reads \a satellite's main component and its sub-components.
+    void readComponent(CommonSatellite* satellite);
+    //! The checks of a component once its element is read (\a line: its start).
+    void finishComponent(CommonComponent* component, qint64 line, bool unitGiven);
     void readSensorContent(CommonSensor* sensor, CommonSensorStation* stationSensor);
     void readGroundStation(CommonBody* body);
     void readPOI(CommonBody* body);
@@ -119,6 +125,7 @@ private:
     void readValueSource(CommonValue* value);
     void readEvents();
     void readEventType(CommonEventType* parent);
+    void readDecoration(CommonEventType* type, bool* haveDefault, QSet<QString>* decorated);
     void readShownTypes();
     void resolveEvents();
     CommonIcon* readIcon();
@@ -156,7 +163,12 @@ private:
     QList<Reference> references_;
     QList<EventFile> eventFiles_;
     QList<ShownTypes> shownTypes_;
-    QHash<QString, qint64> fullNames_;
+    //! A named part by its nearest named holder (null at the top) and its name.
+    using NameKey = QPair<const CommonNamedObject*, QString>;
+    //! The line each named part was read on.
+    QHash<NameKey, qint64> names_;
+    //! Event type names (unique in the whole type tree).
+    QSet<QString> typeNames_;
     QHash<int, qint64> applicationIds_;
     QXmlStreamAttributes attributes_;
     QString element_;

@@ -6,6 +6,8 @@
 #include <CommonComponent.h>
 #include <CommonEclipseCircle.h>
 #include <CommonEventManager.h>
+#include <CommonEventType.h>
+#include <CommonEventTypeManager.h>
 #include <CommonFactory.h>
 #include <CommonFileCcsds.h>
 #include <CommonFrame.h>
@@ -45,6 +47,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <memory>
@@ -123,6 +126,29 @@ QMap<QString, QByteArray> snapshot(const QString& dir)
     }
     return files;
 }
+// Elements nested \a depth deep: each level opens with \a open (its %1 the level), then \a inner,
+// then every level closes with \a close.
+QString nested(int depth, const QString& open, const QString& close, const QString& inner = QString())
+{
+    QString xml;
+    for (int i = 0; i < depth; ++i)
+        xml += open.arg(i) + QLatin1Char('\n');
+    xml += inner;
+    for (int i = 0; i < depth; ++i)
+        xml += close + QLatin1Char('\n');
+    return xml;
+}
+
+// Runs \a work on a thread whose stack holds a few hundred calls of the reader at most: a
+// reader, a tree walk or a deletion that took one call per level of nesting overflows it.
+template <typename Work>
+void onSmallStack(Work work)
+{
+    std::unique_ptr<QThread> thread(QThread::create(work));
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    thread->wait();
+}
 } // namespace
 
 class TestCommonXmlReader : public QObject
@@ -156,6 +182,8 @@ private Q_SLOTS:
     void directoryIsNotAProject();
     void unreadableFile();
     void failedLoadLeavesNothing();
+    void deepNesting_data();
+    void deepNesting();
     void factoryFaults_data();
     void factoryFaults();
 
@@ -939,6 +967,73 @@ void TestCommonXmlReader::failedLoadLeavesNothing()
     QCOMPARE(CountedBody::live, 4); // the sun, Earth, the Moon and Mars
     project.reset();
     QCOMPARE(CountedBody::live, 0);
+}
+
+void TestCommonXmlReader::deepNesting_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("kind");
+
+    const int depth = 5000;
+    QTest::newRow("bodies 5,000 deep") << wrap("<body name=\"Earth\" radius=\"1\">\n" +
+                                               nested(depth, QStringLiteral("<body name=\"b%1\" radius=\"1\">"),
+                                                      QStringLiteral("</body>")) +
+                                               "</body>")
+                                       << "body";
+    QTest::newRow("components 5,000 deep")
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\">\n<component name=\"c\">\n" +
+                nested(depth, QStringLiteral("<component name=\"c%1\">"), QStringLiteral("</component>")) +
+                "</component>\n</satellite>\n</body>")
+        << "component";
+    QTest::newRow("event types 5,000 deep")
+        << wrap("<events>\n" +
+                nested(depth, QStringLiteral("<eventType name=\"t%1\">"), QStringLiteral("</eventType>")) + "</events>")
+        << "event type";
+}
+
+void TestCommonXmlReader::deepNesting()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, kind);
+
+    const QString path = tmp_.filePath(QStringLiteral("deep.xml"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(xml.toUtf8());
+    }
+    QString fault;
+    int levels = 0;
+    QString innermost;
+    onSmallStack([&] {
+        try {
+            CommonXmlReader reader;
+            std::unique_ptr<CommonProject> project(reader.loadProject(path, &factory_));
+            // The innermost part of the kind, then its holders of the same kind up to the outermost.
+            const CommonProjectPart* part = nullptr;
+            if (kind == QLatin1String("body")) {
+                part = project->getBodyList().last();
+            } else if (kind == QLatin1String("component")) {
+                const CommonComponent* component = project->getSatelliteList().first()->getMainComponent();
+                while (!component->getSubComponents().isEmpty())
+                    component = component->getSubComponents().first();
+                part = component;
+            } else {
+                part = project->getEventTypeManager()->findType(QStringLiteral("t4999"));
+            }
+            if (auto* named = dynamic_cast<const CommonNamedObject*>(part))
+                innermost = named->getShortName();
+            for (const CommonProjectPart* p = part; p && typeid(*p) == typeid(*part); p = p->getParentPart())
+                ++levels;
+        } catch (const MyException& e) {
+            fault = e.getText();
+        }
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The outermost of the kind and the 5,000 inside it (the root type holds the event types).
+    QCOMPARE(levels, 5001);
+    if (kind != QLatin1String("event type"))
+        QCOMPARE(innermost, kind == QLatin1String("body") ? QStringLiteral("b4999") : QStringLiteral("c4999"));
 }
 
 void TestCommonXmlReader::factoryFaults_data()
