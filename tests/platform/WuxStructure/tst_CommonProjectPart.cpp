@@ -31,6 +31,22 @@ public:
     static int live;
 };
 int Probe::live = 0;
+
+// Writes its name into a shared list when it is deleted.
+class Witness : public CommonSatellite
+{
+public:
+    Witness(CommonProject* p, const QString& name, QStringList* deleted)
+        : CommonSatellite(p)
+        , deleted_(deleted)
+    {
+        setName(name);
+    }
+    ~Witness() override { *deleted_ << getShortName(); }
+
+private:
+    QStringList* deleted_;
+};
 } // namespace
 
 class TestCommonProjectPart : public QObject
@@ -44,6 +60,9 @@ private Q_SLOTS:
     void slotLookUpsFollowEveryChange();
     void reparentingRunsTheHooks();
     void cyclesAreRefused();
+    void cyclesAreRefusedDeepInATree_data();
+    void cyclesAreRefusedDeepInATree();
+    void deletionTakesTheNewestFirstAndItsChildrenNext();
     void fullNamesFollowTheTree();
     void regionsInsertAtAnIndex_data();
     void regionsInsertAtAnIndex();
@@ -152,6 +171,70 @@ void TestCommonProjectPart::cyclesAreRefused()
     QVERIFY_EXCEPTION_THROWN(earth->setParentPart(earth), MyException);
     QCOMPARE(moon->getParentPart(), earth);
     QCOMPARE(earth->getParentPart(), b.project());
+}
+
+void TestCommonProjectPart::cyclesAreRefusedDeepInATree_data()
+{
+    QTest::addColumn<int>("moved");     // the part moved, by its place in a chain of 200 parts
+    QTest::addColumn<int>("newParent"); // its new parent in that chain, or -1: a part outside it
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("the top under the bottom") << 0 << 199 << true;
+    QTest::newRow("the bottom's parent under the bottom") << 198 << 199 << true;
+    QTest::newRow("the top under the middle") << 0 << 100 << true;
+    QTest::newRow("the middle under the bottom") << 100 << 199 << true;
+    QTest::newRow("the bottom under the top") << 199 << 0 << false;
+    QTest::newRow("the middle under the top") << 100 << 0 << false;
+    QTest::newRow("the top under a part outside the chain") << 0 << -1 << false;
+}
+
+void TestCommonProjectPart::cyclesAreRefusedDeepInATree()
+{
+    QFETCH(int, moved);
+    QFETCH(int, newParent);
+    QFETCH(bool, refused);
+
+    // A chain of 200 parts, and beside it one more under the project: a new parent is refused
+    // exactly when it lies in the moved part's subtree, however the two walks meet.
+    ProjectBuilder b;
+    QList<CommonBody*> chain{b.addBody("b0", 1.0)};
+    for (int i = 1; i < 200; ++i)
+        chain << b.addBody(QStringLiteral("b%1").arg(i), 1.0, chain.last());
+    CommonBody* outside = b.addBody("outside", 1.0);
+    CommonBody* part = chain.at(moved);
+    CommonProjectPart* parent = newParent < 0 ? static_cast<CommonProjectPart*>(outside) : chain.at(newParent);
+    CommonProjectPart* before = part->getParentPart();
+    if (refused) {
+        QVERIFY_EXCEPTION_THROWN(part->setParentPart(parent), MyException);
+        QCOMPARE(part->getParentPart(), before);
+    } else {
+        part->setParentPart(parent);
+        QCOMPARE(part->getParentPart(), parent);
+    }
+}
+
+void TestCommonProjectPart::deletionTakesTheNewestFirstAndItsChildrenNext()
+{
+    QStringList deleted;
+    {
+        ProjectBuilder b;
+        CommonBody* earth = b.addBody("Earth", 1.0);
+        // a (a1 (a11), a2), then b (b1): the newest first, each part's children right after it.
+        auto* a = new Witness(b.project(), "a", &deleted);
+        earth->addChildEntity(a);
+        auto* a1 = new Witness(b.project(), "a1", &deleted);
+        a1->setParentPart(a);
+        (new Witness(b.project(), "a11", &deleted))->setParentPart(a1);
+        (new Witness(b.project(), "a2", &deleted))->setParentPart(a);
+        auto* bee = new Witness(b.project(), "b", &deleted);
+        earth->addChildEntity(bee);
+        (new Witness(b.project(), "b1", &deleted))->setParentPart(bee);
+        delete a1; // alone, with its child
+        QCOMPARE(deleted, QStringList({"a1", "a11"}));
+        QCOMPARE(a->getChildParts().size(), 1);
+        deleted.clear();
+    }
+    QCOMPARE(deleted, QStringList({"b", "b1", "a", "a2"}));
 }
 
 void TestCommonProjectPart::fullNamesFollowTheTree()
