@@ -5,15 +5,21 @@
 #include <StringTools.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -288,6 +294,70 @@ void eulerToQuaternion(const int axes[3], const double* degrees, double* q)
     std::copy(r, r + 4, q);
 }
 
+// The whole of a regular file, and no more than its size. Anything else is refused by name: a
+// named pipe would block the reader until some writer came, a device may never end.
+QByteArray readRegularFile(const QString& path)
+{
+    auto fail = [&path](const QString& reason) {
+        throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, reason));
+    };
+    // Opened without waiting (which only a pipe or a device would do), then asked what it is:
+    // the answer is about the file opened, whatever the path names by then.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(file.errorString());
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(status.st_mode))
+        fail(S_ISDIR(status.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("not a regular file"));
+    // A byte array holds a little less than 2 GiB.
+    if (status.st_size > qint64(std::numeric_limits<int>::max()) - 64)
+        fail(QStringLiteral("larger than 2 GiB"));
+    QByteArray bytes(int(status.st_size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            fail(file.errorString());
+        if (n == 0)
+            break; // shorter than when it was asked: what is there
+        got += n;
+    }
+    bytes.truncate(int(got));
+    return bytes;
+}
+
+const char* kindText(CommonFileCcsds::Kind_t kind)
+{
+    switch (kind) {
+    case CommonFileCcsds::OEM:
+        return "an orbit file";
+    case CommonFileCcsds::AEM:
+        return "an attitude file";
+    case CommonFileCcsds::POI:
+        return "a file of points of interest";
+    case CommonFileCcsds::MASK:
+        return "a mask file";
+    case CommonFileCcsds::ROI:
+        return "a file of region coordinates";
+    case CommonFileCcsds::COLOR:
+        return "a track colour file";
+    case CommonFileCcsds::EVENT:
+        return "an event file";
+    case CommonFileCcsds::STAR:
+        return "a star catalogue";
+    case CommonFileCcsds::UNKNOWN_KIND:
+        break;
+    }
+    return "a data file of a known kind";
+}
+
 } // namespace
 
 struct CommonFileCcsds::Parsed
@@ -327,13 +397,9 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     }
     const bool named = !getFileInfo().filePath().isEmpty();
     const QString path = named ? getResolvedFileInfo().filePath() : QString();
-    QFile file(path);
-    if (!named || !file.open(QIODevice::ReadOnly))
-        throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2")
-                              .arg(path, path.isEmpty() ? QStringLiteral("no file name") : file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, file.errorString()));
+    if (!named)
+        throw MyException(QStringLiteral("Cannot read the data file \"\": no file name"));
+    const QByteArray bytes = readRegularFile(path);
     Parsed parsed;
     parse(bytes, parsed);
 
@@ -765,6 +831,17 @@ void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
         seg.spanStart = seg.hasUsableStart ? std::min(std::max(seg.usableStart, first), last) : first;
         seg.spanStop = seg.hasUsableStop ? std::min(std::max(seg.usableStop, seg.spanStart), last) : last;
     }
+}
+
+void CommonFileCcsds::requireKind(Kind_t kind)
+{
+    ensureLoaded();
+    if (kind_ == kind)
+        return;
+    const QString path = getResolvedFileInfo().filePath();
+    unloadData();
+    throw MyException(QCoreApplication::translate("CommonFileCcsds", "%1 is not %2")
+                          .arg(path, QCoreApplication::translate("CommonFileCcsds", kindText(kind))));
 }
 
 void CommonFileCcsds::unloadData()

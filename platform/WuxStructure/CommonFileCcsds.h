@@ -45,9 +45,17 @@ public:
      * \brief Reads the file.
      * \param mode READ_MODE or CHANGE_MODE
      * \param reload read the file again even when it is loaded (dropping changes in memory)
-     * \throws MyException naming the file, the line and the fault; nothing is kept then
+     * Only a regular file is read, and no more of it than its size when it is opened.
+     * \throws MyException naming the file, the line and the fault, or the file and why it
+     * cannot be read (missing, not a regular file...); nothing is kept then
      */
     void loadData(CcsdsOpenMode_t mode = READ_MODE, bool reload = false);
+    /*!
+     * \brief Checks that the file is of \a kind, loading it when it is not loaded.
+     * \throws MyException "<file> is not <the kind>" (the file is unloaded then), or when the
+     * file cannot be loaded
+     */
+    void requireKind(Kind_t kind);
     //! \brief Whether data are in memory.
     bool isLoaded() const { return loaded_; }
     //! \brief Releases the lines (unless changed in memory); safe to call again.

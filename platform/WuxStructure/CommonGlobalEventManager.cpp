@@ -82,9 +82,7 @@ CommonFileCcsds* CommonGlobalEventManager::loadFile(const QString& eventFile, co
     file->setFileInfo(QFileInfo(absolutePath(eventFile)));
     try {
         file->loadData(CommonFileCcsds::READ_MODE, false);
-        if (file->getKind() != CommonFileCcsds::EVENT)
-            throw MyException(QCoreApplication::translate("CommonGlobalEventManager", "%1 is not an event file")
-                                  .arg(file->getResolvedFileInfo().filePath()));
+        file->requireKind(CommonFileCcsds::EVENT);
     } catch (const MyException& e) {
         delete file;
         processMessage(e.getText());

@@ -45,6 +45,8 @@ public:
     virtual QVector3D getValueAt(const MyTime& time) const;
 
     int getStreamDimension() const override { return 3; }
+    //! \brief Orbit files (OEM).
+    CommonFileCcsds::Kind_t getFileKind() const override { return CommonFileCcsds::OEM; }
 
 private:
     int coordinateKind_ = CARTESIAN;

@@ -23,6 +23,8 @@ public:
     virtual QQuaternion getValueAt(const MyTime& time) const;
 
     int getStreamDimension() const override { return 4; }
+    //! \brief Attitude files (AEM).
+    CommonFileCcsds::Kind_t getFileKind() const override { return CommonFileCcsds::AEM; }
     //! \brief The same as getValueAt.
     QQuaternion getRotationAt(const MyTime& time) const override { return getValueAt(time); }
 

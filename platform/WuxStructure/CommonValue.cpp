@@ -39,6 +39,9 @@ void CommonValue::loadData(bool now)
         throw MyException(QStringLiteral("A value read from a file has no data file"));
     if (now || !file->isLoaded())
         file->loadData(CommonFileCcsds::READ_MODE, false);
+    // A file of another kind holds other numbers (or texts) in the columns read.
+    if (getFileKind() != CommonFileCcsds::UNKNOWN_KIND)
+        file->requireKind(getFileKind());
 }
 
 CommonStreamBuffer& CommonValue::stream()

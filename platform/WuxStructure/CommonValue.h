@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommonFileCcsds.h"
 #include "CommonProjectPart.h"
 #include <MyDuration.h>
 #include <MyTime.h>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class CommonFileCcsds;
 class CommonStreamBuffer;
 
 /*!
@@ -46,9 +46,11 @@ public:
      * \brief Reads the data file of a value of data kind 1; nothing for the other kinds.
      * \param now true: read the whole file now; false: the file may be read at the first
      * read instead. Both give the same values.
-     * \throws MyException when the file is missing or malformed
+     * \throws MyException when the file is missing, malformed or not of the value's file kind
      */
     virtual void loadData(bool now);
+    //! \brief The kind a data file of this value must be (UNKNOWN_KIND: any kind with the columns).
+    virtual CommonFileCcsds::Kind_t getFileKind() const { return CommonFileCcsds::UNKNOWN_KIND; }
 
     /*!
      * \brief Stores a streamed datum so that later reads see it.

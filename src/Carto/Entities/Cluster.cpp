@@ -67,6 +67,7 @@ void Cluster::init(Graphics::Scene* scene, Updater* updater)
             if (!it.value())
                 throw MyException(tr("No orbit file for %1").arg(icon->getFullName()));
             it.value()->loadData(CommonFileCcsds::READ_MODE, false);
+            it.value()->requireKind(CommonFileCcsds::OEM);
         } catch (const MyException& e) {
             markBroken(index, e.getText());
         }

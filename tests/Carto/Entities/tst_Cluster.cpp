@@ -130,6 +130,7 @@ private Q_SLOTS:
     void tooltipAltitude_data();
     void tooltipAltitude();
     void missingOrbitFile();
+    void orbitFileOfAnotherKind();
 };
 
 void TestCluster::initBuildsTheIcons()
@@ -283,6 +284,23 @@ void TestCluster::missingOrbitFile()
     map.cluster->updateGeometry(minute(8));
     QCOMPARE(log.warnings().size(), 2);
     QVERIFY(QLineF(map.icon(0)->pos(), map.sceneOf(QVector3D(7000.0f, 800.0f, 0.0f))).length() < 1e-9);
+}
+
+void TestCluster::orbitFileOfAnotherKind()
+{
+    // An event file has times and texts: its objects would land on no place at all.
+    ClusterMap map;
+    MessageLog log;
+    map.add(QStringLiteral("a"), orbitLines(7000, 0, 10));
+    map.add(QStringLiteral("b"), QStringLiteral("WUX_EVENT_VERS = 1.0\n2024-01-01T00:05:00 AOS x\n"
+                                                "2024-01-01T00:06:00 LOS y\n"));
+    map.cluster->init(&map.scene, &map.updater);
+    QCOMPARE(log.warnings(), QStringList{map.dir.filePath(QStringLiteral("b.oem")) + " is not an orbit file"});
+    map.cluster->setVisibilityRule(QStringLiteral("all"));
+    map.cluster->updateGeometry(minute(5.5));
+    QCOMPARE(map.visibleIcons(), QStringLiteral("a"));
+    QCOMPARE(map.icon(1)->pos(), QPointF());
+    QCOMPARE(log.warnings().size(), 1);
 }
 
 QTEST_MAIN(TestCluster)

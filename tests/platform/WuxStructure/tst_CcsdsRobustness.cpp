@@ -12,9 +12,10 @@
 #include <random>
 
 // Damaged copies of the example files (characters inserted, removed, replaced, files cut short,
-// lines moved or repeated so that keywords stand out of place), from a fixed seed: each one loads
-// or throws a MyException naming the file and the line, keeps nothing when it throws, and the
-// reads that follow a load answer without crashing.
+// lines moved or repeated so that keywords stand out of place), from a fixed seed, read as
+// positions: each one loads, or throws a MyException naming the file and the line (or the file,
+// when it is not an orbit file), keeps nothing when it throws, and the reads that follow a load
+// answer without crashing.
 class TestCcsdsRobustness : public QObject
 {
     Q_OBJECT
@@ -105,7 +106,13 @@ private Q_SLOTS:
                 }
             } catch (const MyException& e) {
                 ++thrown;
-                QVERIFY2(e.getText().startsWith(path + QStringLiteral(", line ")), qPrintable(e.getText()));
+                // A damaged file names its line; a whole file of another kind (an attitude file,
+                // or one whose first key was damaged into another kind's) is refused by name.
+                const bool otherKind = e.getText() == path + QStringLiteral(" is not an orbit file");
+                QVERIFY2(e.getText().startsWith(path + QStringLiteral(", line ")) || otherKind,
+                         qPrintable(e.getText()));
+                if (otherKind)
+                    QVERIFY(file->getKind() != CommonFileCcsds::OEM);
                 QCOMPARE(file->getNbLines(), 0u);
             }
         }

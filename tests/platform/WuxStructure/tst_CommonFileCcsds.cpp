@@ -3,11 +3,18 @@
 #include <CommonGenericDataCcsds.h>
 #include <MyException.h>
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Files written in the test name their own faults; the hand-made CCSDS examples live in
 // tests/data/ccsds (generate_circular.py gives their closed forms).
@@ -34,6 +41,8 @@ private Q_SLOTS:
     void genericLine();
     void trackColours();
     void missingFile();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -524,6 +533,48 @@ void TestCommonFileCcsds::missingFile()
     } catch (const MyException& e) {
         QVERIFY(e.getText().contains(QStringLiteral("absent.oem")));
     }
+}
+
+void TestCommonFileCcsds::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+
+    const QString pipe = dir_.filePath(QStringLiteral("pipe.oem"));
+    QVERIFY(QFileInfo::exists(pipe) || ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    QTest::newRow("a named pipe with no writer") << pipe << "not a regular file";
+    QTest::newRow("the zero device") << "/dev/zero"
+                                     << "not a regular file";
+    QTest::newRow("a directory") << dir_.path() << "it is a directory";
+}
+
+void TestCommonFileCcsds::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+
+    // On a thread of its own, so that a load that waits for a writer cannot hold the test.
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    QString fault;
+    std::unique_ptr<QThread> load(QThread::create([&] {
+        try {
+            file->loadData();
+        } catch (const MyException& e) {
+            fault = e.getText();
+        }
+    }));
+    load->start();
+    const bool returned = load->wait(QDeadlineTimer(10000));
+    if (!returned) {
+        // A writer that comes and goes at once lets a reader stuck on the pipe go on.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (writer >= 0)
+            ::close(writer);
+        load->wait();
+    }
+    QVERIFY2(returned, "the load waited for the file");
+    QCOMPARE(fault, QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, reason));
+    QVERIFY(!file->isLoaded());
 }
 
 QTEST_GUILESS_MAIN(TestCommonFileCcsds)

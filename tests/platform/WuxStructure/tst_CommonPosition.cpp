@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 // Golden values: the circular orbit and the spin of tests/data/ccsds/generate_circular.py,
 // evaluated here from their closed forms.
@@ -59,6 +60,8 @@ private Q_SLOTS:
     void streamedAtAQuarter();
     void geometryOwnsItsParts();
     void orbitFilesAreInKilometres();
+    void filesOfAnotherKindAreRefused_data();
+    void filesOfAnotherKindAreRefused();
 };
 
 void TestCommonPosition::orbitFile_data()
@@ -308,6 +311,56 @@ void TestCommonPosition::orbitFilesAreInKilometres()
     position->setFile(file(data("circular_lagrange.oem")));
     position->loadData(true);
     QVERIFY(component.isPositionInKm());
+}
+
+void TestCommonPosition::filesOfAnotherKindAreRefused_data()
+{
+    QTest::addColumn<QString>("value"); // "position" or "attitude"
+    QTest::addColumn<QString>("text");  // the file's content
+    QTest::addColumn<QString>("kind");  // what the refusal says it is not
+
+    const QString events = QStringLiteral("WUX_EVENT_VERS = 1.0\n2024-01-01T00:00:00 AOS \"\"\n");
+    const QString points = QStringLiteral("WUX_POI_VERS = 1.0\n10 20 Paris\n");
+    const QString stars = QStringLiteral("WUX_STAR_VERS = 1.0\n32349 101.287 -16.716 -1.46\n");
+    QFile orbit(data("circular_lagrange.oem"));
+    QFile attitude(data("spin_z.aem"));
+    QVERIFY(orbit.open(QIODevice::ReadOnly) && attitude.open(QIODevice::ReadOnly));
+    const QString orbitText = QString::fromUtf8(orbit.readAll());
+    const QString attitudeText = QString::fromUtf8(attitude.readAll());
+    QTest::newRow("position from an event file") << "position" << events << "an orbit file";
+    QTest::newRow("position from points of interest") << "position" << points << "an orbit file";
+    QTest::newRow("position from a star catalogue") << "position" << stars << "an orbit file";
+    QTest::newRow("position from an attitude file") << "position" << attitudeText << "an orbit file";
+    QTest::newRow("attitude from an orbit file") << "attitude" << orbitText << "an attitude file";
+    QTest::newRow("attitude from an event file") << "attitude" << events << "an attitude file";
+}
+
+void TestCommonPosition::filesOfAnotherKindAreRefused()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QFETCH(QString, kind);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.txt"));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+    f.close();
+    std::unique_ptr<CommonValue> read;
+    if (value == QLatin1String("position"))
+        read.reset(new CommonPosition(nullptr));
+    else
+        read.reset(new CommonQuaternion(nullptr));
+    read->setDataKind(CommonValue::FILE);
+    read->setFile(file(path));
+    try {
+        read->loadData(true);
+        QFAIL("the file was taken");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(), QStringLiteral("%1 is not %2").arg(path, kind));
+    }
+    QVERIFY(!read->getFile()->isLoaded());
 }
 
 QTEST_GUILESS_MAIN(TestCommonPosition)
