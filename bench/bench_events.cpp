@@ -183,6 +183,7 @@ void BM_ProjectionChange1000Events(benchmark::State& state)
 BENCHMARK(BM_ProjectionChange1000Events)->Unit(benchmark::kMillisecond);
 
 // Every icon shown, a new one every 4 s: neighbours 0.4 degrees, about 2 pixels, apart, so they stack.
+// Each frame returns to the event loop, as the program's frames do: the stacks are found afresh.
 void BM_PaintEventIcons(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -194,9 +195,11 @@ void BM_PaintEventIcons(benchmark::State& state)
         image.fill(Qt::black);
         QPainter painter(&image);
         events.view.render(&painter);
+        painter.end();
+        QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_PaintEventIcons)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintEventIcons)->Arg(50)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_ClusterPass1000Objects(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "Carto/Entities/Trackable.h"
 #include "Carto/Events/AnimatedGroup.h"
+#include "Carto/Events/EventStackIndex.h"
 
 #include <CommonEventDecoration.h>
 #include <CommonEventType.h>
@@ -46,6 +47,8 @@ Event::Event(const MyTime& date, const QString& name, CommonEventType* type, Com
     setCursor(Qt::PointingHandCursor);
     setAcceptHoverEvents(true);
     setFlag(ItemIgnoresTransformations);
+    // Moves must reach itemChange: the stacks of the icons are found from where they are.
+    setFlag(ItemSendsGeometryChanges);
 
     updateToolTip();
     hide();
@@ -55,6 +58,26 @@ Event::~Event()
 {
     if (animation_)
         animation_->stop();
+    EventStackIndex::invalidate(scene());
+}
+
+QVariant Event::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    switch (change) {
+    case ItemPositionHasChanged:
+    case ItemVisibleHasChanged:
+    case ItemZValueHasChanged:
+    case ItemSceneHasChanged:
+    case ItemTransformHasChanged:
+        EventStackIndex::invalidate(scene());
+        break;
+    case ItemSceneChange:
+        EventStackIndex::invalidate(scene()); // the scene it leaves
+        break;
+    default:
+        break;
+    }
+    return QGraphicsObject::itemChange(change, value);
 }
 
 void Event::updateToolTip()
@@ -165,19 +188,8 @@ QList<QGraphicsItem*> Event::collidingOnScreen() const
                 result.append(item);
         return result;
     }
-    const QTransform viewport = view_->viewportTransform();
-    bool invertible = false;
-    const QTransform toScene = viewport.inverted(&invertible);
-    if (!invertible)
-        return result;
-    const QRectF onScreen = deviceTransform(viewport).mapRect(boundingRect());
     // Given the view's transform, the scene compares pixel-sized items on screen.
-    const QList<QGraphicsItem*> near =
-        own->items(toScene.mapRect(onScreen), Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, viewport);
-    for (QGraphicsItem* item : near)
-        if (item != this && item->isVisible() && collidesWithItem(item, Qt::IntersectsItemBoundingRect))
-            result.append(item);
-    return result;
+    return EventStackIndex::of(own)->colliding(this, view_);
 }
 
 QPoint Event::pixelOffsetTo(const QPointF& scenePoint) const

@@ -86,6 +86,7 @@ public:
     /*!
      * The items whose shapes overlap this icon's on screen, topmost first (the scene's own
      * query misses icons at small zoom: it compares scene rectangles of pixel-sized items).
+     * Answered by the scene's EventStackIndex, filled once for all the icons of a paint.
      */
     QList<QGraphicsItem*> collidingOnScreen() const;
     //! The running fan-out animation, or null.
@@ -104,6 +105,8 @@ protected slots:
     void slotAnimationFinished();
 
 protected:
+    //! Moves, visibility, stacking and scene changes empty the scene's EventStackIndex.
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
 

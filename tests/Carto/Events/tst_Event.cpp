@@ -15,6 +15,7 @@
 #include <ShapeIconLayer.h>
 
 #include <QFrame>
+#include <QGraphicsPathItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsView>
@@ -25,6 +26,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 using namespace Orbiscan;
 using Carto::Event;
@@ -112,6 +114,33 @@ struct IconMap
     QPointF pixels(const QPointF& a, const QPointF& b) const { return (b - a) * 200.0; }
 };
 
+// What the scene's own query through the view gives for \a event: the items whose bounding
+// rectangles meet its rectangle on screen and whose shapes overlap its shape there.
+QList<QGraphicsItem*> queriedOnScreen(Event* event, QGraphicsView& view)
+{
+    const QTransform viewport = view.viewportTransform();
+    const QRectF onScreen = event->deviceTransform(viewport).mapRect(event->boundingRect());
+    QList<QGraphicsItem*> result;
+    for (QGraphicsItem* item : view.scene()->items(viewport.inverted().mapRect(onScreen),
+                                                   Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, viewport))
+        if (item != event && item->isVisible() && event->collidesWithItem(item, Qt::IntersectsItemBoundingRect))
+            result.append(item);
+    return result;
+}
+
+// An item that counts the times it is asked for its bounding rectangle.
+class CountedRect : public QGraphicsRectItem
+{
+public:
+    using QGraphicsRectItem::QGraphicsRectItem;
+    QRectF boundingRect() const override
+    {
+        ++asked;
+        return QGraphicsRectItem::boundingRect();
+    }
+    mutable int asked = 0;
+};
+
 } // namespace
 
 class TestEvent : public QObject
@@ -129,6 +158,9 @@ private Q_SLOTS:
     void collidesOnScreen();
     void stackLabels();
     void nonEventColliderTakesALine();
+    void stacksAreTheScenesQuery_data();
+    void stacksAreTheScenesQuery();
+    void aPaintAsksEveryItemOnceNotOncePerIcon();
     void fanOutOfOne_data();
     void fanOutOfOne();
     void fanOutOfAStack();
@@ -296,6 +328,116 @@ void TestEvent::nonEventColliderTakesALine()
     QCOMPARE(b->getStackIndex(), 0);
     QCOMPARE(a->getStackIndex(), 2);
     QCOMPARE(a->getStackLeader(), b);
+}
+
+void TestEvent::stacksAreTheScenesQuery_data()
+{
+    QTest::addColumn<double>("zoom"); // view scale, pixels a scene unit
+    QTest::addColumn<QPointF>("centre");
+    QTest::addColumn<bool>("changed"); // some icons moved, hidden, raised after the first paint
+
+    QTest::newRow("as built") << 200.0 << QPointF(1.0, 0.5) << false;
+    QTest::newRow("zoomed out") << 20.0 << QPointF(1.0, 0.5) << false;
+    QTest::newRow("zoomed in, scrolled") << 1600.0 << QPointF(0.95, 0.52) << false;
+    QTest::newRow("icons moved, hidden and raised") << 200.0 << QPointF(1.0, 0.5) << true;
+}
+
+void TestEvent::stacksAreTheScenesQuery()
+{
+    QFETCH(double, zoom);
+    QFETCH(QPointF, centre);
+    QFETCH(bool, changed);
+
+    // Clusters of icons of two sizes among items of other kinds: a curve across the map with a
+    // wide pen, a square that ignores the zoom, a hidden item and a wholly transparent one, a
+    // child in a group, a line of no width. Every icon must see exactly what the scene's query sees.
+    IconMap map;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> spread(-0.03, 0.03);
+    QList<Event*> icons;
+    for (int cluster = 0; cluster < 12; ++cluster) {
+        const QPointF at(0.9 + 0.018 * cluster, 0.45 + 0.008 * (cluster % 5));
+        for (int i = 0; i < 25; ++i)
+            icons << map.icon(QStringLiteral("%1.%2").arg(cluster).arg(i), at + QPointF(spread(random), spread(random)),
+                              i % 3 ? 12 : 20);
+    }
+    QPainterPath curve(QPointF(0.85, 0.40));
+    curve.cubicTo(QPointF(0.95, 0.60), QPointF(1.05, 0.35), QPointF(1.15, 0.55));
+    auto* track = new QGraphicsPathItem(curve);
+    track->setPen(QPen(Qt::yellow, 0.004));
+    map.scene.addItem(track);
+    auto* square = new QGraphicsRectItem(-5, -5, 10, 10);
+    square->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    square->setPos(icons.at(30)->pos());
+    square->setZValue(112);
+    map.scene.addItem(square);
+    auto* hidden = new QGraphicsRectItem(0.9, 0.4, 0.3, 0.2);
+    hidden->hide();
+    map.scene.addItem(hidden);
+    auto* transparent = new QGraphicsRectItem(0.9, 0.4, 0.3, 0.2);
+    transparent->setOpacity(0.0);
+    map.scene.addItem(transparent);
+    auto* group = new QGraphicsRectItem(0.0, 0.0, 0.01, 0.01);
+    group->setPos(icons.at(80)->pos());
+    auto* child = new QGraphicsRectItem(-0.004, -0.004, 0.008, 0.008, group);
+    child->setZValue(1);
+    map.scene.addItem(group);
+    map.scene.addItem(new QGraphicsLineItem(QLineF(QPointF(1.0, 0.4), QPointF(1.0, 0.6))));
+    for (Event* icon : icons)
+        icon->setTextVisible(true);
+    map.paint();
+
+    map.view.resetTransform();
+    map.view.scale(zoom, zoom);
+    map.view.centerOn(centre);
+    if (changed) {
+        for (int i = 0; i < icons.size(); i += 7)
+            icons.at(i)->setHomePosition(icons.at(i)->pos() + QPointF(0.002, -0.001));
+        for (int i = 3; i < icons.size(); i += 11)
+            icons.at(i)->hide();
+        for (int i = 5; i < icons.size(); i += 13)
+            icons.at(i)->setZValue(113);
+        square->setPos(icons.at(40)->pos());
+    }
+    int compared = 0;
+    for (Event* icon : icons) {
+        if (!icon->isVisible())
+            continue;
+        QCOMPARE(icon->collidingOnScreen(), queriedOnScreen(icon, map.view));
+        ++compared;
+    }
+    QVERIFY(compared > 250);
+    // And the stacks the paint builds from them are those the query gives.
+    map.paint();
+    for (Event* icon : icons) {
+        if (!icon->isVisible() || icon->getStackLeader() != icon)
+            continue;
+        const QList<QGraphicsItem*> stack = queriedOnScreen(icon, map.view);
+        for (int k = 0; k < stack.size(); ++k)
+            if (auto* other = qgraphicsitem_cast<Event*>(stack.at(k)); other && other->getStackLeader() == icon)
+                QCOMPARE(other->getStackIndex(), k + 1);
+    }
+}
+
+void TestEvent::aPaintAsksEveryItemOnceNotOncePerIcon()
+{
+    // 400 icons with their labels, each alone: every paint looks for the stacks of all of them.
+    IconMap map;
+    QList<Event*> icons;
+    for (int i = 0; i < 400; ++i)
+        icons << map.icon(QString::number(i), QPointF(0.02 + 0.098 * (i % 20), 0.02 + 0.048 * (i / 20)), 8);
+    for (Event* icon : icons)
+        icon->setTextVisible(true);
+    auto* far = new CountedRect(1.9, 0.9, 0.05, 0.05);
+    far->setPen(Qt::NoPen);
+    map.scene.addItem(far);
+    map.paint();
+    QCoreApplication::processEvents(); // the next paint is another turn of the event loop
+    far->asked = 0;
+    map.paint();
+    QVERIFY2(far->asked < 40, qPrintable(QStringLiteral("asked %1 times for 400 icons").arg(far->asked)));
+    for (Event* icon : icons)
+        QCOMPARE(icon->getStackLeader(), icon);
 }
 
 void TestEvent::fanOutOfOne_data()
