@@ -114,7 +114,7 @@ void TestDemoMission::everyDataFileReads()
 
 void TestDemoMission::oneEntryPerView()
 {
-    for (int id = 1; id <= 5; ++id) {
+    for (int id = 1; id <= 6; ++id) {
         QVERIFY2(project_->findApplication(id), qPrintable(QString::number(id)));
     }
 }
@@ -132,6 +132,8 @@ void TestDemoMission::everyViewStarts_data()
     QTest::newRow("zenith view of Kourou")
         << 4 << int(Orbiscan::Carto::ZenithMode) << QStringList{"Kourou-LEO", "Kourou-Polar"};
     QTest::newRow("sky from Polar") << 5 << int(Orbiscan::Carto::SkyMode) << QStringList();
+    QTest::newRow("nadir of Polar") << 5 << int(Orbiscan::Carto::NadirMode) << QStringList();
+    QTest::newRow("sky from the LEO camera") << 6 << int(Orbiscan::Carto::SensorMode) << QStringList();
 }
 
 // The whole start-up of each view on the demo mission: the scene is built from the project
