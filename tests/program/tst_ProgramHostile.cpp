@@ -2,13 +2,17 @@
 // command group, names that designate nothing, a screenshot into a missing directory and a
 // track window of years at a one-second step. Each refusal is logged with its warning, the
 // unknown names change nothing on the map, and the program still answers and ends with 1 when
-// the broker goes.
+// the broker goes. Hostile data files too: a satellite's position read from a file of another
+// kind stops the start naming the file; an event file that is a named pipe, a device or a
+// directory is refused by name while the program goes on answering.
 
 #include "ProgramMission.h"
 #include "ProgramRun.h"
 #include "ProgramSession.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace ProgramMission;
 
@@ -129,6 +133,30 @@ QStringList unknownNames()
     };
 }
 
+// A data file of the demo mission, by its clean absolute path (as the program names it).
+QString demoFile(const char* name)
+{
+    return QFileInfo(QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo/data/") + QLatin1String(name))
+        .canonicalFilePath();
+}
+
+// The test mission written into \a dir, its satellite's position read from \a positionFile.
+QString missionWithPosition(const QTemporaryDir& dir, const QString& positionFile)
+{
+    QFile in(ProgramRun::missionPath());
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(in.readAll());
+    text.replace(QStringLiteral("file=\"drifter.oem\""), QStringLiteral("file=\"%1\"").arg(positionFile));
+    text.replace(QStringLiteral("file=\"../../../samples/demo/data/stars.txt\""),
+                 QStringLiteral("file=\"%1\"").arg(demoFile("stars.txt")));
+    const QString path = dir.filePath(QStringLiteral("mission.xml"));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) != text.toUtf8().size())
+        return QString();
+    return path;
+}
+
 } // namespace
 
 class TestProgramHostile : public QObject
@@ -143,6 +171,10 @@ private Q_SLOTS:
     void screenshotNotWritten();
     void hugeTrackWindowIsCapped();
     void stillAnswersAndEndsWithTheBroker();
+    void positionFileOfAnotherKind_data();
+    void positionFileOfAnotherKind();
+    void eventFileThatIsNotAFile_data();
+    void eventFileThatIsNotAFile();
 
 private:
     ProgramSession run_;
@@ -239,6 +271,61 @@ void TestProgramHostile::stillAnswersAndEndsWithTheBroker()
              qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(run_.exitCode(), 1);
     QVERIFY2(errors_.contains(QStringLiteral("Closing application on Broker connection lost")), qPrintable(errors_));
+}
+
+void TestProgramHostile::positionFileOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("the project's event file") << demoFile("events.txt");
+    QTest::newRow("its points of interest") << demoFile("cities.txt");
+    QTest::newRow("its star catalogue") << demoFile("stars.txt");
+}
+
+void TestProgramHostile::positionFileOfAnotherKind()
+{
+    QFETCH(QString, file);
+    QVERIFY(!file.isEmpty());
+    QTemporaryDir dir;
+    ProgramSession run;
+    run.project = missionWithPosition(dir, file);
+    QVERIFY(!run.project.isEmpty());
+    QString why;
+    QVERIFY2(!run.start(&why), "the program started with a position file of another kind");
+    QVERIFY2(run.finish(&why), qPrintable(why));
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY2(run.errors().contains(file + QStringLiteral(" is not an orbit file")), qPrintable(run.errors()));
+}
+
+void TestProgramHostile::eventFileThatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind"); // "pipe", "device", "directory"
+    QTest::newRow("a named pipe nobody writes") << "pipe";
+    QTest::newRow("the zero device") << "device";
+    QTest::newRow("a directory") << "directory";
+}
+
+void TestProgramHostile::eventFileThatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = QStringLiteral("/dev/zero");
+    if (kind == QLatin1String("pipe")) {
+        path = dir.filePath(QStringLiteral("events.pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("directory")) {
+        path = dir.path();
+    }
+    ProgramSession run;
+    QString why;
+    QVERIFY2(run.start(&why), qPrintable(why));
+    run.send(QStringLiteral("CMD EVENT LoadFile \"%1\" \"Earth|Drifter\"").arg(path));
+    QVERIFY2(run.sync(&why), qPrintable(why));
+    const QString reason =
+        kind == QLatin1String("directory") ? QStringLiteral("it is a directory") : QStringLiteral("not a regular file");
+    QVERIFY2(run.errors().contains(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, reason)),
+             qPrintable(run.errors()));
+    QVERIFY2(run.finish(&why), qPrintable(why));
+    QCOMPARE(run.exitCode(), 1);
 }
 
 QTEST_MAIN(TestProgramHostile)
