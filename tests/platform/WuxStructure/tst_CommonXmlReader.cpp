@@ -188,10 +188,23 @@ private Q_SLOTS:
     void factoryFaults();
 
 private:
+    //! Writes \a xml as the project file \a name in the temporary directory; its path, or empty.
+    QString writeProject(const QString& name, const QString& xml);
+
     CommonFactory factory_;
     std::unique_ptr<CommonProject> project_;
     QTemporaryDir tmp_;
 };
+
+QString TestCommonXmlReader::writeProject(const QString& name, const QString& xml)
+{
+    const QString path = tmp_.filePath(name);
+    QFile file(path);
+    const QByteArray bytes = xml.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
 
 void TestCommonXmlReader::initTestCase()
 {
@@ -882,12 +895,8 @@ void TestCommonXmlReader::errors()
     QFETCH(int, line);
     QFETCH(QString, fault);
 
-    const QString path = tmp_.filePath(QStringLiteral("broken.xml"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(xml.toUtf8());
-    }
+    const QString path = writeProject(QStringLiteral("broken.xml"), xml);
+    QVERIFY(!path.isEmpty());
     CountingFactory factory;
     CommonXmlReader reader;
     try {
@@ -996,12 +1005,8 @@ void TestCommonXmlReader::deepNesting()
     QFETCH(QString, xml);
     QFETCH(QString, kind);
 
-    const QString path = tmp_.filePath(QStringLiteral("deep.xml"));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(xml.toUtf8());
-    }
+    const QString path = writeProject(QStringLiteral("deep.xml"), xml);
+    QVERIFY(!path.isEmpty());
     QString fault;
     int levels = 0;
     QString innermost;
