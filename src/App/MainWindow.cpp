@@ -29,7 +29,9 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Orbiscan {
 namespace App {
@@ -226,11 +228,41 @@ void MainWindow::slotActivateWindow()
     ::activateWindow(this);
 }
 
+namespace {
+
+// Whether a window whose frame rectangle is rect, with the frame's widths margins around its
+// client rectangle, stays within the int coordinates of the window system and the framework,
+// whatever size the framework then gives the client (it bounds sizes by QWIDGETSIZE_MAX).
+bool fitsScreenCoordinates(const QRect& rect, const QMargins& margins)
+{
+    const qint64 low = std::numeric_limits<int>::min();
+    const qint64 high = std::numeric_limits<int>::max();
+    const qint64 left = qint64(rect.x()) + margins.left();
+    const qint64 top = qint64(rect.y()) + margins.top();
+    return left >= low && top >= low && left + QWIDGETSIZE_MAX + margins.right() <= high &&
+           top + QWIDGETSIZE_MAX + margins.bottom() <= high;
+}
+
+} // namespace
+
 void MainWindow::slotSetWindowGeometry(QRect rect)
 {
+    // The rectangle comes from the broker (or was stored from it): checked whole, frame
+    // included, before any sum is made.
+    const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (!fitsScreenCoordinates(rect, frameless ? QMargins() : frameMargins())) {
+        qWarning().noquote()
+            << tr("Warning: the window rectangle %1 %2 %3 %4 is ignored: with its frame it leaves the screen "
+                  "coordinates.")
+                   .arg(rect.x())
+                   .arg(rect.y())
+                   .arg(rect.width())
+                   .arg(rect.height());
+        return;
+    }
     if (isVisible()) {
         resize(rect.size());
-        if (windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        if (frameless) {
             setGeometry(rect);
         } else {
             const QMargins margins = frameMargins();
@@ -246,8 +278,12 @@ QMargins MainWindow::frameMargins() const
 {
     const QRect client = geometry();
     const QRect frame = frameGeometry();
-    return QMargins(client.x() - frame.x(), client.y() - frame.y(), frame.right() - client.right(),
-                    frame.bottom() - client.bottom());
+    // The differences of two screen coordinates, each an int, need more than an int.
+    auto width = [](qint64 outer, qint64 inner) {
+        return int(std::max<qint64>(0, std::min<qint64>(outer - inner, std::numeric_limits<int>::max())));
+    };
+    return QMargins(width(client.x(), frame.x()), width(client.y(), frame.y()), width(frame.right(), client.right()),
+                    width(frame.bottom(), client.bottom()));
 }
 
 void MainWindow::slotSetAlwaysOnTop(bool alwaysOnTop)

@@ -29,9 +29,9 @@ void emitWindowGeometry(TimeLoop& loop, const BrokerArguments& a)
 {
     if (!a.within(5, 1, PropertyCommands::maximumWindowSize) || !a.within(6, 1, PropertyCommands::maximumWindowSize))
         return;
-    // The right and bottom edges (left plus width minus 1) must be integers too.
-    if (!a.within(3, intMinimum, intMaximum - a.integer(5) + 1) ||
-        !a.within(4, intMinimum, intMaximum - a.integer(6) + 1))
+    // The right and bottom edges must be integers too, and the framework computes them as
+    // left plus width, then minus 1: the sum itself must be one.
+    if (!a.within(3, intMinimum, intMaximum - a.integer(5)) || !a.within(4, intMinimum, intMaximum - a.integer(6)))
         return;
     emit loop.sigSetWindowGeometry(QRect(a.integer(3), a.integer(4), a.integer(5), a.integer(6)));
 }

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
 
@@ -46,6 +48,8 @@ private Q_SLOTS:
     void initTestCase();
     void geometry_data();
     void geometry();
+    void geometryOutsideTheScreenCoordinates_data();
+    void geometryOutsideTheScreenCoordinates();
     void hiddenWindowOnlyStores();
     void framelessOnAndOff();
     void alwaysOnTop();
@@ -99,6 +103,62 @@ void TestMainWindowCommands::geometry()
     window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
     QCOMPARE(window.geometry(), client);
     QCOMPARE(window.storedGeometry(), QRect(100, 50, 800, 600));
+}
+
+void TestMainWindowCommands::geometryOutsideTheScreenCoordinates_data()
+{
+    QTest::addColumn<bool>("frameless");
+    QTest::addColumn<QRect>("asked");
+    QTest::addColumn<bool>("taken");
+
+    const int last = std::numeric_limits<int>::max();
+    const int first = std::numeric_limits<int>::min();
+    // Rectangles the broker's parser lets through: their own edges are integers. The frame
+    // (4, 30, 6, 8) and the largest size the framework may give a widget must fit as well.
+    QTest::newRow("framed, one pixel at the right end") << false << QRect(last - 1, 0, 1, 1) << false;
+    QTest::newRow("framed, one pixel at the bottom end") << false << QRect(0, last - 1, 1, 1) << false;
+    QTest::newRow("framed, at both ends") << false << QRect(last - 1, last - 1, 1, 1) << false;
+    QTest::newRow("frameless, one pixel at the right end") << true << QRect(last - 1, 0, 1, 1) << false;
+    QTest::newRow("framed, no room for the largest widget")
+        << false << QRect(last - QWIDGETSIZE_MAX - 9, 0, 800, 600) << false;
+    QTest::newRow("framed, room for the largest widget")
+        << false << QRect(last - QWIDGETSIZE_MAX - 10, 0, 800, 600) << true;
+    QTest::newRow("framed, at the left end") << false << QRect(first, first, 800, 600) << true;
+    QTest::newRow("frameless, at the left end") << true << QRect(first, first, 800, 600) << true;
+}
+
+void TestMainWindowCommands::geometryOutsideTheScreenCoordinates()
+{
+    QFETCH(bool, frameless);
+    QFETCH(QRect, asked);
+    QFETCH(bool, taken);
+    FramedWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.show();
+    if (frameless)
+        window.slotSetFrameless(true);
+    window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
+    const QRect before = window.geometry();
+
+    MessageLog log;
+    window.slotSetWindowGeometry(asked);
+    if (taken) {
+        QCOMPARE(window.storedGeometry(), asked);
+        QCOMPARE(log.warnings(), QStringList());
+        return;
+    }
+    QCOMPARE(window.geometry(), before);
+    QCOMPARE(window.storedGeometry(), QRect(100, 50, 800, 600));
+    QCOMPARE(log.warnings(),
+             QStringList{QStringLiteral("Warning: the window rectangle %1 %2 %3 %4 is ignored: with its frame it "
+                                        "leaves the screen coordinates.")
+                             .arg(asked.x())
+                             .arg(asked.y())
+                             .arg(asked.width())
+                             .arg(asked.height())});
+    // The window still takes a rectangle it can have.
+    window.slotSetWindowGeometry(QRect(10, 20, 500, 400));
+    QCOMPARE(window.storedGeometry(), QRect(10, 20, 500, 400));
 }
 
 void TestMainWindowCommands::hiddenWindowOnlyStores()

@@ -101,7 +101,20 @@ void TestPropertyCommands::edgeCases_data()
         << "CMD PROP WindowGeometry 2147483000 0 800 600" << none
         << QStringList{
                "Bad CMD PROP WindowGeometry message (CMD PROP WindowGeometry 2147483000 0 800 600) : argument 3 "
-               "(2147483000) is outside -2147483648 to 2147482848."};
+               "(2147483000) is outside -2147483648 to 2147482847."};
+    // The framework computes the right edge as left plus width, then minus 1: the sum must be
+    // an integer too.
+    QTest::newRow("window ending at the last integer")
+        << "CMD PROP WindowGeometry 2147482847 2147483047 800 600"
+        << QStringList{"sigSetWindowGeometry(QRect(2147482847, 2147483047, 800 x 600))"} << none;
+    QTest::newRow("window one pixel wide at the last integer")
+        << "CMD PROP WindowGeometry 2147483647 0 1 1" << none
+        << QStringList{"Bad CMD PROP WindowGeometry message (CMD PROP WindowGeometry 2147483647 0 1 1) : argument 3 "
+                       "(2147483647) is outside -2147483648 to 2147483646."};
+    QTest::newRow("window one pixel high at the last integer")
+        << "CMD PROP WindowGeometry 0 2147483647 1 1" << none
+        << QStringList{"Bad CMD PROP WindowGeometry message (CMD PROP WindowGeometry 0 2147483647 1 1) : argument 4 "
+                       "(2147483647) is outside -2147483648 to 2147483646."};
     QTest::newRow("window with a word")
         << "CMD PROP WindowGeometry left 0 800 600" << none
         << QStringList{"Bad CMD PROP WindowGeometry message (CMD PROP WindowGeometry left 0 800 600) : argument 3 "
