@@ -80,10 +80,23 @@ bool BrokerArguments::within(int index, qint64 minimum, qint64 maximum) const
     const qint64 value = integer(index);
     if (value >= minimum && value <= maximum)
         return true;
-    qWarning().noquote() << TimeLoop::tr("Bad %1 message (%2) : argument %3 (%4) is outside %5 to %6.")
-                                .arg(key_, joined(), QString::number(index), tokens_.at(index),
-                                     QString::number(minimum), QString::number(maximum));
+    warnOutside(index, QString::number(minimum), QString::number(maximum));
     return false;
+}
+
+bool BrokerArguments::realWithin(int index, double minimum, double maximum) const
+{
+    const double value = real(index);
+    if (value >= minimum && value <= maximum)
+        return true;
+    warnOutside(index, QString::number(minimum, 'g', 17), QString::number(maximum, 'g', 17));
+    return false;
+}
+
+void BrokerArguments::warnOutside(int index, const QString& minimum, const QString& maximum) const
+{
+    qWarning().noquote() << TimeLoop::tr("Bad %1 message (%2) : argument %3 (%4) is outside %5 to %6.")
+                                .arg(key_, joined(), QString::number(index), tokens_.at(index), minimum, maximum);
 }
 
 void BrokerArguments::warnNotA(int index, Kind kind) const

@@ -49,6 +49,8 @@ public:
     bool hasAtLeast(int minimum) const;
     //! \brief False, after the range warning, when integer(index) lies outside \a minimum to \a maximum.
     bool within(int index, qint64 minimum, qint64 maximum) const;
+    //! \brief The same for real(index).
+    bool realWithin(int index, double minimum, double maximum) const;
     //! \brief Logs that token \a index is not of \a kind.
     void warnNotA(int index, Kind kind) const;
 
@@ -65,6 +67,7 @@ public:
 
 private:
     bool converts(const QString& token, Kind kind) const;
+    void warnOutside(int index, const QString& minimum, const QString& maximum) const;
     QString joined() const;
 
     QString key_;

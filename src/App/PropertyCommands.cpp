@@ -1,6 +1,7 @@
 #include "App/PropertyCommands.h"
 
 #include "App/TimeLoop.h"
+#include "App/WorldView.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -44,6 +45,11 @@ void emitViewInfos(TimeLoop& loop, const BrokerArguments& a)
         return;
     }
     if (!a.hasAtLeast(7) || !a.check({A::Real, A::Real, A::Real, A::Real}))
+        return;
+    // A scale of 0 keeps the view's scale (with zero scroll values, it fits the map). Any other
+    // must be one the view can use: a subnormal one leaves the transform singular, a tiny one
+    // the map gone, a negative one mirrors it.
+    if (a.real(3) != 0.0 && !a.realWithin(3, WorldView::minimumScale, WorldView::maximumScale))
         return;
     emit loop.sigSetViewInfos(a.real(3), a.real(4), a.real(5), a.real(6));
 }

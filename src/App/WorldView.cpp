@@ -42,7 +42,7 @@ constexpr double pinchDeadZone = 0.001;
 
 bool usableScale(double scale)
 {
-    return std::isfinite(scale) && scale > 0.0;
+    return std::isfinite(scale) && scale >= WorldView::minimumScale;
 }
 
 // A stored scroll value as a scroll bar takes it: truncated towards zero, clamped to the int
@@ -138,8 +138,9 @@ void WorldView::setViewCursor(Qt::CursorShape shape)
 void WorldView::setViewInfos(double scale, double horizontalScroll, double verticalScroll)
 {
     fitMode_ = false;
-    // The values come from the broker: a zero scale would make the transform singular (the map
-    // gone, no way back by the wheel), a negative one would mirror the map.
+    // The values come from the broker: a zero or subnormal scale would make the transform
+    // singular (the map gone, no way back by the wheel, non-finite points for every item that
+    // maps through it), a tiny one would leave the map under a pixel, a negative one mirror it.
     if (usableScale(scale) && scale <= maximumScale) {
         setScale(scale, false);
     }

@@ -59,6 +59,10 @@ public:
 
     //! The largest scale, in view pixels per scene unit.
     static constexpr double maximumScale = 353001000.0;
+    //! The smallest scale taken from outside: every map's scene is one or two units wide, so the
+    //! map keeps at least a pixel. Far below it the map is gone, and from 1e-12 down the
+    //! framework can no longer invert the transform.
+    static constexpr double minimumScale = 1.0;
 
     explicit WorldView(QWidget* parent = nullptr);
     ~WorldView() override;
@@ -78,14 +82,14 @@ public:
 
     /*!
      * Applies a stored view (from the broker): leaves fit mode, takes the scale when it is a
-     * usable one (finite, above 0, at most maximumScale), then the scroll values, each
+     * usable one (finite, from minimumScale to maximumScale), then the scroll values, each
      * truncated towards zero to an int (out-of-range values clamped, non-finite ones skipped).
      */
     void setViewInfos(double scale, double horizontalScroll, double verticalScroll);
     /*!
      * Makes the view transform a uniform scale (any other transform is dropped) and leaves fit
      * mode; with check, the zoom-out check follows. False, with nothing changed, for a scale
-     * that is not finite or not above 0.
+     * that is not finite or below minimumScale.
      */
     bool setScale(double scale, bool check);
     //! As setScale, and false for a scale above maximumScale.

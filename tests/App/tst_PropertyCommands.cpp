@@ -136,6 +136,29 @@ void TestPropertyCommands::edgeCases_data()
         << "CMD PROP ViewInfos 2 nan 10 20" << none
         << QStringList{"Bad CMD PROP ViewInfos message (CMD PROP ViewInfos 2 nan 10 20) : argument 4 (nan) is not a "
                        "number."};
+    // Scales the view cannot use: the map would be gone, or the transform singular.
+    const QString outsideScales = QStringLiteral(
+        "Bad CMD PROP ViewInfos message (CMD PROP ViewInfos %1) : argument 3 (%2) is outside 1 to 353001000.");
+    QTest::newRow("view infos: the smallest subnormal scale")
+        << "CMD PROP ViewInfos 4.9e-324 -1e9 -1.706 -435286.6" << none
+        << QStringList{outsideScales.arg("4.9e-324 -1e9 -1.706 -435286.6", "4.9e-324")};
+    QTest::newRow("view infos: a subnormal scale")
+        << "CMD PROP ViewInfos 1e-320 1 0 0" << none << QStringList{outsideScales.arg("1e-320 1 0 0", "1e-320")};
+    QTest::newRow("view infos: a scale of 1e-200")
+        << "CMD PROP ViewInfos 1e-200 1 0 0" << none << QStringList{outsideScales.arg("1e-200 1 0 0", "1e-200")};
+    QTest::newRow("view infos: the map below one pixel")
+        << "CMD PROP ViewInfos 0.5 0.5 0 0" << none << QStringList{outsideScales.arg("0.5 0.5 0 0", "0.5")};
+    QTest::newRow("view infos: a mirroring scale")
+        << "CMD PROP ViewInfos -2 -2 10 20" << none << QStringList{outsideScales.arg("-2 -2 10 20", "-2")};
+    QTest::newRow("view infos: above the largest scale")
+        << "CMD PROP ViewInfos 4e8 4e8 10 20" << none << QStringList{outsideScales.arg("4e8 4e8 10 20", "4e8")};
+    QTest::newRow("view infos: the smallest scale")
+        << "CMD PROP ViewInfos 1 1 0 0" << QStringList{"sigSetViewInfos(1, 1, 0, 0)"} << none;
+    QTest::newRow("view infos: the largest scale")
+        << "CMD PROP ViewInfos 353001000 353001000 0 0" << QStringList{"sigSetViewInfos(353001000, 353001000, 0, 0)"}
+        << none;
+    QTest::newRow("view infos: scale 0 keeps the scale and scrolls")
+        << "CMD PROP ViewInfos 0 0 5 0" << QStringList{"sigSetViewInfos(0, 0, 5, 0)"} << none;
     QTest::newRow("centre: identity") << "CMD PROP ProjectionCenter \"1 0 0 0\""
                                       << QStringList{"sigNewProjectionCenter(QQuaternion(1, 0, 0, 0))"} << none;
     QTest::newRow("centre: passed on unnormalised")

@@ -519,6 +519,11 @@ void tst_WorldView::scaleRefusals_data()
     QTest::newRow("2") << 2.0 << true << true;
     QTest::newRow("the limit") << WorldView::maximumScale << true << true;
     QTest::newRow("above the limit") << 4e8 << true << false;
+    QTest::newRow("the smallest scale") << WorldView::minimumScale << true << true;
+    QTest::newRow("below the smallest scale the map is under a pixel") << 0.5 << false << false;
+    QTest::newRow("1e-200 leaves the map black") << 1e-200 << false << false;
+    QTest::newRow("a subnormal scale leaves the transform singular") << 1e-320 << false << false;
+    QTest::newRow("the smallest subnormal") << 4.9e-324 << false << false;
     QTest::newRow("0 would make the transform singular") << 0.0 << false << false;
     QTest::newRow("-1 would mirror the map") << -1.0 << false << false;
     QTest::newRow("NaN") << std::nan("") << false << false;
@@ -562,6 +567,8 @@ void tst_WorldView::setViewInfos_data()
     QTest::newRow("negative scroll value clamped by the bar") << 1000.0 << -3.7 << 10.0 << 1000.0 << 0 << 10;
     QTest::newRow("scale above the limit kept, scroll applied") << 4e8 << 10.0 << 10.0 << 1000.0 << 10 << 10;
     QTest::newRow("scale 0 refused") << 0.0 << 10.0 << 20.0 << 1000.0 << 10 << 20;
+    QTest::newRow("subnormal scale refused") << 4.9e-324 << 10.0 << 20.0 << 1000.0 << 10 << 20;
+    QTest::newRow("scale 1e-200 refused") << 1e-200 << 10.0 << 20.0 << 1000.0 << 10 << 20;
     QTest::newRow("scale -1 refused") << -1.0 << 10.0 << 20.0 << 1000.0 << 10 << 20;
     QTest::newRow("scale NaN refused") << nan << 10.0 << 20.0 << 1000.0 << 10 << 20;
     QTest::newRow("scale infinity refused") << inf << 10.0 << 20.0 << 1000.0 << 10 << 20;
