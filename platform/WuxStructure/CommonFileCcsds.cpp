@@ -1,6 +1,7 @@
 #include "CommonFileCcsds.h"
 
 #include "CcsdsTimeSystem.h"
+#include "SinglePrecision.h"
 #include <MyException.h>
 #include <StringTools.h>
 
@@ -961,8 +962,8 @@ bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first
         return false;
     const double* va = values_.data() + a.first;
     const double* vb = values_.data() + b.first;
-    first = QVector3D(static_cast<float>(va[0]), static_cast<float>(va[1]), static_cast<float>(va[2]));
-    second = QVector3D(static_cast<float>(vb[0]), static_cast<float>(vb[1]), static_cast<float>(vb[2]));
+    first = toSinglePrecision(va[0], va[1], va[2]);
+    second = toSinglePrecision(vb[0], vb[1], vb[2]);
     fraction = f;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "CommonFileCcsds.h"
 #include "CommonGeometry.h"
 #include "CommonStreamBuffer.h"
+#include "SinglePrecision.h"
 #include <MyException.h>
 
 #include <algorithm>
@@ -59,7 +60,7 @@ QVector3D CommonPosition::getValueAt(const MyTime& time) const
         const double seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
         if (!CcsdsInterpolator::interpolateFile(*file, seconds, 3, out))
             return QVector3D();
-        return QVector3D(static_cast<float>(out[0]), static_cast<float>(out[1]), static_cast<float>(out[2]));
+        return toSinglePrecision(out[0], out[1], out[2]);
     }
     case STREAM: {
         const CommonStreamBuffer* s = getStreamBuffer();
@@ -69,8 +70,7 @@ QVector3D CommonPosition::getValueAt(const MyTime& time) const
             return QVector3D();
         const double* a = s->valuesAt(lo);
         const double* b = s->valuesAt(hi);
-        return QVector3D(static_cast<float>(a[0] + f * (b[0] - a[0])), static_cast<float>(a[1] + f * (b[1] - a[1])),
-                         static_cast<float>(a[2] + f * (b[2] - a[2])));
+        return toSinglePrecision(a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2]));
     }
     default:
         return QVector3D();

@@ -53,6 +53,7 @@
 #include "ProjectDefaults.h"
 #include "ProjectEntityHelper.h"
 #include "ShapeIconLayer.h"
+#include "SinglePrecision.h"
 #include "State.h"
 #include "StateInstant.h"
 #include "StateProp.h"
@@ -244,6 +245,14 @@ double CommonXmlReader::number(const QString& name, double fallback) const
     if (!ok || !std::isfinite(value))
         badValue(name, tr("number"));
     return value;
+}
+
+float CommonXmlReader::singleNumber(const QString& name, double fallback) const
+{
+    const double value = number(name, fallback);
+    if (!fitsSinglePrecision(value))
+        badValue(name, tr("number within single precision (about 3.4e38)"));
+    return float(value);
 }
 
 int CommonXmlReader::integer(const QString& name, int fallback, int min, int max) const
@@ -762,7 +771,7 @@ void CommonXmlReader::readComponent(CommonSatellite* satellite)
         else
             parent->addSubComponent(component);
         setNamed(component, nullptr);
-        component->setCenterOfGravity(QVector3D(float(number("cogX")), float(number("cogY")), float(number("cogZ"))));
+        component->setCenterOfGravity(QVector3D(singleNumber("cogX"), singleNumber("cogY"), singleNumber("cogZ")));
         const OpenComponent opened{component, xml_.lineNumber(), has("positionInKm")};
         component->setPositionInKm(boolean("positionInKm", false));
         return opened;
@@ -897,7 +906,7 @@ void CommonXmlReader::readGroundStation(CommonBody* body)
     if (latitude < -90.0 || latitude > 90.0)
         badValue("latitude", tr("latitude"));
     station->setGeoPosition(
-        QVariant::fromValue(QVector3D(float(latitude), float(number("longitude")), float(number("altitude", 0.0)))));
+        QVariant::fromValue(QVector3D(float(latitude), singleNumber("longitude"), singleNumber("altitude", 0.0))));
     QStringList stationSensorAttributes = kSensorAttributes;
     stationSensorAttributes << "altitudeMode"
                             << "fixedAltitude";
@@ -1289,6 +1298,11 @@ void CommonXmlReader::readValueSource(CommonValue* value)
         if (!ok || !std::isfinite(n.last()))
             badValue("value", kind);
     }
+    // Positions and quaternions are held in single precision: past its range a number would
+    // become infinite, and the entity would have no place.
+    const bool single = dynamic_cast<CommonPosition*>(value) || dynamic_cast<CommonQuaternion*>(value);
+    if (single && !std::all_of(n.cbegin(), n.cend(), fitsSinglePrecision))
+        badValue("value", tr("list of %n number(s) within single precision (about 3.4e38)", nullptr, dim));
     value->setDataKind(CommonValue::CONSTANT);
     if (dynamic_cast<CommonPosition*>(value)) {
         value->setConstantValue(QVariant::fromValue(QVector3D(float(n[0]), float(n[1]), float(n[2]))));

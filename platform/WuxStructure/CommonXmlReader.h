@@ -139,6 +139,8 @@ private:
     QString text(const QString& name, const QString& fallback = QString()) const;
     QString objectName() const;
     double number(const QString& name, double fallback = 0.0) const;
+    //! \brief A number held in single precision (a position, a centre of gravity): refused past its range.
+    float singleNumber(const QString& name, double fallback = 0.0) const;
     int integer(const QString& name, int fallback, int min, int max) const;
     bool boolean(const QString& name, bool fallback) const;
     QColor color(const QString& name, const QColor& fallback) const;

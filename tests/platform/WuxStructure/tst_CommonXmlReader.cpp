@@ -768,6 +768,30 @@ void TestCommonXmlReader::errors_data()
     QTest::newRow("not a number in a position")
         << wrap(body + "<geometry><position value=\"1 x 3\"/></geometry>\n</body>") << 5
         << "bad list of 3 number(s) \"1 x 3\" for attribute \"value\" of <position>";
+    // Positions, quaternions and centres of gravity are held in single precision: past it a
+    // number would turn infinite and the entity lose its place.
+    QTest::newRow("a position past single precision")
+        << wrap(body + "<geometry><position value=\"1e308 0 0\"/></geometry>\n</body>") << 5
+        << "bad list of 3 number(s) within single precision (about 3.4e38) \"1e308 0 0\" for attribute \"value\" of "
+           "<position>";
+    QTest::newRow("a position just past single precision")
+        << wrap(body + "<geometry><position value=\"0 -3.5e38 0\"/></geometry>\n</body>") << 5
+        << "bad list of 3 number(s) within single precision (about 3.4e38) \"0 -3.5e38 0\" for attribute \"value\" "
+           "of <position>";
+    QTest::newRow("a quaternion past single precision")
+        << wrap(body + "<geometry><orientation><quaternion value=\"1e39 0 0 0\"/></orientation></geometry>\n</body>")
+        << 5
+        << "bad list of 4 number(s) within single precision (about 3.4e38) \"1e39 0 0 0\" for attribute \"value\" "
+           "of <quaternion>";
+    QTest::newRow("a centre of gravity past single precision")
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<satellite name=\"S\">\n<component name=\"B\" cogY=\"1e39\"/>\n"
+                "</satellite>\n</body>")
+        << 6 << "bad number within single precision (about 3.4e38) \"1e39\" for attribute \"cogY\" of <component>";
+    QTest::newRow("a station longitude past single precision")
+        << wrap("<body name=\"Earth\" radius=\"1\">\n<groundStation name=\"G\" latitude=\"0\" longitude=\"1e39\"/>\n"
+                "</body>")
+        << 5
+        << "bad number within single precision (about 3.4e38) \"1e39\" for attribute \"longitude\" of <groundStation>";
     QTest::newRow("unknown coordinate kind")
         << wrap(body + "<geometry><position coordinates=\"2\" value=\"1 2 3\"/></geometry>\n</body>") << 5
         << "bad value (from 0 to 1) \"2\" for attribute \"coordinates\" of <position>";
