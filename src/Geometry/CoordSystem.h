@@ -25,6 +25,8 @@ public:
     CoordSystem& operator=(const CoordSystem&) = default;
     virtual ~CoordSystem();
 
+    //! Finite for every finite point; the centre, which has no direction, is at latitude and
+    //! longitude 0 (and a body of radius 0 is a point: every direction, altitude the distance).
     virtual GeoPosition toGeographic(const QVector3D& point) const = 0;
     virtual QVector3D toCartesian(const GeoPosition& position) const = 0;
     //! The surface point (altitude 0); goes through the other overload.

@@ -18,7 +18,9 @@ constexpr double radToDeg = 180.0 / PI;
 EllipsoidalCoordSystem::EllipsoidalCoordSystem(double equatorialRadius, double polarRadius)
     : a_(equatorialRadius)
     , b_(polarRadius)
-    , e2_(1.0 - (polarRadius * polarRadius) / (equatorialRadius * equatorialRadius))
+    // A point body (no equatorial radius) has no flattening: it is a sphere of radius 0. The
+    // ratio, not the squares, so that no radius overflows.
+    , e2_(equatorialRadius > 0.0 ? 1.0 - (polarRadius / equatorialRadius) * (polarRadius / equatorialRadius) : 0.0)
     , f_(1.0 - std::sqrt(1.0 - e2_))
 {
 }
@@ -32,6 +34,10 @@ GeoPosition EllipsoidalCoordSystem::toGeographic(const QVector3D& point) const
     const double z = point.z();
     const double p = std::sqrt(x * x + y * y);
     const double r = std::sqrt(x * x + y * y + z * z);
+    if (r == 0.0) {
+        // The centre has no direction: like the sphere, latitude and longitude 0, on the equator.
+        return GeoPosition(0.0, 0.0, -a_);
+    }
     // Two-argument arctangents keep the quadrant, so that points on the polar axis (p = 0)
     // come out at latitude +/-90 instead of dividing by zero.
     const double u = std::atan2((1.0 - f_ + e2_ * a_ / r) * z, p);

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void distance();
     void intersectRay_data();
     void intersectRay();
+    void centreAndPointBody_data();
+    void centreAndPointBody();
 };
 
 void TestEllipsoidalCoordSystem::shapeParameters()
@@ -205,6 +207,47 @@ void TestEllipsoidalCoordSystem::intersectRay()
     QVector3D hit(-99, -99, -99);
     QCOMPARE(wgs84().intersectRay(origin, direction, &hit, altitude, far), hits);
     QVERIFY2(fuzzyEqual(hit, expected, 2e-3), qPrintable(text(hit)));
+}
+
+void TestEllipsoidalCoordSystem::centreAndPointBody_data()
+{
+    QTest::addColumn<double>("equatorial");
+    QTest::addColumn<double>("polar");
+    QTest::addColumn<QVector3D>("point");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("altitude");
+
+    // The centre has no direction: latitude and longitude 0, as the sphere gives them.
+    QTest::newRow("the centre of the Earth") << wgsA << wgsB << QVector3D(0, 0, 0) << 0.0 << 0.0 << -wgsA;
+    // A point body: directions from its centre, the altitude the distance.
+    QTest::newRow("point body, on the equator") << 0.0 << 0.0 << QVector3D(7000, 0, 0) << 0.0 << 0.0 << 7000.0;
+    QTest::newRow("point body, 45 degrees north at lon 90")
+        << 0.0 << 0.0 << QVector3D(0, 5000, 5000) << 45.0 << 90.0 << 5000.0 * std::sqrt(2.0);
+    QTest::newRow("point body, over the pole") << 0.0 << 0.0 << QVector3D(0, 0, -300) << -90.0 << 0.0 << 300.0;
+    QTest::newRow("point body, its centre") << 0.0 << 0.0 << QVector3D(0, 0, 0) << 0.0 << 0.0 << 0.0;
+}
+
+void TestEllipsoidalCoordSystem::centreAndPointBody()
+{
+    QFETCH(double, equatorial);
+    QFETCH(double, polar);
+    QFETCH(QVector3D, point);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(double, altitude);
+
+    const EllipsoidalCoordSystem shape(equatorial, polar);
+    const GeoPosition g = shape.toGeographic(point);
+    QVERIFY2(qAbs(g.latitude - latitude) < 1e-5, qPrintable(QString::number(g.latitude, 'g', 12)));
+    QVERIFY2(qAbs(g.longitude - longitude) < 1e-6, qPrintable(QString::number(g.longitude, 'g', 12)));
+    QVERIFY2(qAbs(g.altitude - altitude) < 2e-3, qPrintable(QString::number(g.altitude, 'g', 12)));
+    // And back: a point body's surface is its centre.
+    const QVector3D back = shape.toCartesian(GeoPosition(latitude, longitude, altitude));
+    QVERIFY2(std::isfinite(back.x()) && std::isfinite(back.y()) && std::isfinite(back.z()),
+             qPrintable(QStringLiteral("%1 %2 %3").arg(back.x()).arg(back.y()).arg(back.z())));
+    if (equatorial == 0.0)
+        QVERIFY((back - point).length() < 1e-2f);
 }
 
 QTEST_GUILESS_MAIN(TestEllipsoidalCoordSystem)
