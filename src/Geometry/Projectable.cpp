@@ -10,6 +10,11 @@ namespace Geometry {
 
 Projectable::~Projectable() = default;
 
+bool Projectable::hasPlace() const
+{
+    return true;
+}
+
 SceneCoord Projectable::toScene(const QVector3D& point)
 {
     const GeoPosition g = currentCoordSystem->toGeographic(point);

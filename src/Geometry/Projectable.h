@@ -28,6 +28,12 @@ public:
     virtual SceneCoord getScenePosition() const = 0;
     //! The entity's own node in the tree, or null when it has none.
     virtual Transform* getTransform() = 0;
+    /*!
+     * Whether getScenePosition is a place on the map: false while the data of the entity, or
+     * of a frame it is placed through, give no finite position or orientation. The entity is
+     * then not drawn. True unless a class says otherwise.
+     */
+    virtual bool hasPlace() const;
 
     //! A point of the root frame in the scene; the altitude is dropped.
     static SceneCoord toScene(const QVector3D& point);

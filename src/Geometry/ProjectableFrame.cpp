@@ -1,5 +1,7 @@
 #include "Geometry/ProjectableFrame.h"
 
+#include "Geometry/FiniteValues.h"
+
 namespace Orbiscan {
 namespace Geometry {
 
@@ -40,14 +42,29 @@ bool ProjectableFrame::isRoot() const
     return translation_.isRoot() || rotation_.isRoot();
 }
 
-void ProjectableFrame::setPosition(const QVector3D& position)
+bool ProjectableFrame::hasPlace() const
 {
-    translation_.setOffset(position);
+    return translation_.isPlacedToRoot();
 }
 
-void ProjectableFrame::setOrientation(const QQuaternion& orientation)
+bool ProjectableFrame::setPosition(const QVector3D& position)
 {
-    rotation_.setQuaternion(orientation);
+    const bool usable = isPlaceable(position);
+    if (usable) {
+        translation_.setOffset(position);
+    }
+    translation_.setPlaced(usable);
+    return usable;
+}
+
+bool ProjectableFrame::setOrientation(const QQuaternion& orientation)
+{
+    const bool usable = isPlaceable(orientation);
+    if (usable) {
+        rotation_.setQuaternion(orientation);
+    }
+    rotation_.setPlaced(usable);
+    return usable;
 }
 
 } // namespace Geometry

@@ -64,5 +64,28 @@ QVector3D Transform::directionToRoot(const QVector3D& direction) const
     return axes.rotatedVector(direction);
 }
 
+bool Transform::isPlacedToRoot() const
+{
+    // The nodes toRoot maps through: each one climbed from, each one descended to.
+    const Transform* node = this;
+    while (!node->root_) {
+        if (node->child_ != nullptr) {
+            node = node->child_;
+            if (!node->placed_) {
+                return false;
+            }
+        } else if (node->parent_ != nullptr) {
+            if (!node->placed_) {
+                return false;
+            }
+            node = node->parent_;
+        } else {
+            // Unlinked: toRoot has no way to give; nothing on the way walked was refused.
+            return true;
+        }
+    }
+    return true;
+}
+
 } // namespace Geometry
 } // namespace Orbiscan

@@ -63,8 +63,19 @@ public:
      */
     QVector3D directionToRoot(const QVector3D& direction) const;
 
+    /*!
+     * Whether the node's offset or rotation is the one its owner last read. An owner whose data
+     * give no finite value leaves the node as it was and marks it: a point mapped through it
+     * then has no place (see isPlacedToRoot).
+     */
+    bool isPlaced() const { return placed_; }
+    void setPlaced(bool placed) { placed_ = placed; }
+    //! Whether every node on toRoot's way from here is placed (of an unlinked node, those it climbs).
+    bool isPlacedToRoot() const;
+
 private:
     bool root_ = false;
+    bool placed_ = true;
     Carto::Updatable* owner_ = nullptr;
     Transform* parent_ = nullptr;
     Transform* child_ = nullptr;

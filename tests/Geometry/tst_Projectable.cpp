@@ -7,12 +7,14 @@
 #include "Geometry/ProjectableLightWeight.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
+#include "Geometry/Translation.h"
 
 #include <MyException.h>
 
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace Orbiscan;
 using namespace Orbiscan::Geometry;
@@ -56,6 +58,8 @@ private Q_SLOTS:
 
     void frameScenePosition_data();
     void frameScenePosition();
+    void unusableValuesLeaveNoPlace_data();
+    void unusableValuesLeaveNoPlace();
     void centreOfGravity_data();
     void centreOfGravity();
     void rootTests_data();
@@ -117,6 +121,60 @@ void TestProjectable::frameScenePosition()
     const QPointF scene = frame.getScenePosition();
     QVERIFY2(fuzzyEqual(scene, expected), qPrintable(text(scene)));
     QCOMPARE(frame.getTransform()->getParent(), static_cast<Transform*>(&top));
+}
+
+void TestProjectable::unusableValuesLeaveNoPlace_data()
+{
+    QTest::addColumn<QVector3D>("position");
+    QTest::addColumn<QQuaternion>("orientation");
+    QTest::addColumn<bool>("placed");
+    // The frame's origin depends on its position only; what hangs below on both.
+    QTest::addColumn<bool>("originPlaced");
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QQuaternion turn = QQuaternion::fromAxisAndAngle(0, 0, 1, 90);
+    QTest::newRow("usable") << QVector3D(0, 3, 0) << turn << true << true;
+    QTest::newRow("an infinite coordinate") << QVector3D(inf, 3, 0) << turn << false << false;
+    QTest::newRow("a NaN coordinate") << QVector3D(0, nan, 0) << turn << false << false;
+    QTest::newRow("a finite position whose square is no float")
+        << QVector3D(3e38f, 3e38f, 3e38f) << turn << false << false;
+    QTest::newRow("1e19 km, the square still a float") << QVector3D(1e19f, 0, 0) << turn << true << true;
+    QTest::newRow("a NaN orientation") << QVector3D(0, 3, 0) << QQuaternion(nan, 0, 0, 1) << false << true;
+    QTest::newRow("an infinite orientation") << QVector3D(0, 3, 0) << QQuaternion(1, inf, 0, 0) << false << true;
+}
+
+void TestProjectable::unusableValuesLeaveNoPlace()
+{
+    QFETCH(QVector3D, position);
+    QFETCH(QQuaternion, orientation);
+    QFETCH(bool, placed);
+    QFETCH(bool, originPlaced);
+
+    RootTransform top;
+    top.setAsRoot();
+    Frame parent;
+    parent.setParentTransform(&top);
+    Frame child;
+    child.setParentTransform(parent.getRotation());
+    parent.setPosition(QVector3D(0, 0, 2));
+    parent.setOrientation(QQuaternion());
+    child.setPosition(QVector3D(1, 0, 0));
+    QVERIFY(parent.hasPlace() && child.hasPlace());
+
+    QCOMPARE(parent.setPosition(position) && parent.setOrientation(orientation), placed);
+    QCOMPARE(parent.hasPlace(), originPlaced);
+    // What hangs below has no place either, and nothing non-finite came into the tree.
+    QCOMPARE(child.hasPlace(), placed);
+    const QPointF scene = child.getScenePosition();
+    QVERIFY2(std::isfinite(scene.x()) && std::isfinite(scene.y()), qPrintable(text(scene)));
+    const QVector3D offset = static_cast<Translation*>(parent.getTransform())->getOffset();
+    QVERIFY2(std::isfinite(offset.x()) && std::isfinite(offset.y()) && std::isfinite(offset.z()),
+             qPrintable(text(offset)));
+    // A usable value gives the place back.
+    parent.setPosition(QVector3D(0, 0, 2));
+    parent.setOrientation(QQuaternion());
+    QVERIFY(parent.hasPlace() && child.hasPlace());
 }
 
 void TestProjectable::centreOfGravity_data()

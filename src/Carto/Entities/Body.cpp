@@ -372,23 +372,33 @@ void Body::updateGeometry(const MyTime& time)
     }
     QVector3D p;
     QQuaternion q;
+    bool placed = true;
     CommonPosition* position = geometry->getPosition();
     if (position) {
         p = position->getValueAt(time);
-        setPosition(p);
+        placed = setPosition(p);
     }
     CommonOrientation* orientation = geometry->getOrientation();
     if (orientation) {
         q = orientation->getValueAt(time);
-        setOrientation(q);
+        placed = setOrientation(q) && placed;
     }
     frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
+    placeReport_.check(placed, getFullName(), time);
 }
 
 void Body::updateGraphics(const MyTime& time)
 {
     emit sigUpdateTexture(time);
-    if (isRoot() || !icon_ || !icon_->isVisible()) {
+    if (isRoot() || !icon_) {
+        return;
+    }
+    // Data that gave no finite place left the frame where it was: no icon meanwhile.
+    if (hasPlace() != placed_) {
+        placed_ = !placed_;
+        setIconVisible(iconVisible_);
+    }
+    if (!icon_->isVisible()) {
         return;
     }
     QPointF tolerance(0.0, 0.0);
@@ -464,7 +474,8 @@ void Body::setStreamWindow(const MyDuration& window)
 void Body::setIconVisible(bool visible)
 {
     if (!isRoot() && icon_) {
-        icon_->setVisible(visible);
+        iconVisible_ = visible;
+        icon_->setVisible(visible && placed_);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Carto/Entities/PassFrameCache.h"
 #include "Carto/Entities/Trackable.h"
 #include "Carto/Entities/VisibilityCircleContainer.h"
+#include "Carto/PlaceReport.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
 #include "Geometry/ProjectableCOG.h"
@@ -173,10 +174,14 @@ private:
     QPointer<Updater> gridUpdater_;
     // The scene may delete its items first when it goes before the project.
     QPointer<Graphics::IconItem> icon_;
+    // The icon's own switch; the icon is shown by it while the body has a place.
+    bool iconVisible_ = false;
+    bool placed_ = true;
     QList<CommonValue*> streamedValues_;
     bool streamedValuesGathered_ = false;
     // Every track of a satellite of this body asks for its frame at the same instants.
     PassFrameCache frames_;
+    PlaceReport placeReport_;
 };
 
 } // namespace Carto

@@ -5,6 +5,7 @@
 #include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
 #include "Graphics/IconItem.h"
@@ -109,6 +110,13 @@ void Cluster::updateGeometry(const MyTime& time)
             const float f = float(fraction);
             const QVector3D position = (1.0f - f) * first + f * second;
             Graphics::IconItem* icon = icons_.at(index);
+            if (!Geometry::isPlaceable(position)) {
+                // Data past single precision: the object has no place, as a broken file has none.
+                markBroken(index, tr("Warning: %1 has no place on the map at %2: its position is not a finite number "
+                                     "within range. It is not drawn any more.")
+                                      .arg(icon->getFullName(), time.toString()));
+                continue;
+            }
             icon->setPos(projectPoint(position));
             icon->setData(1, position.length());
         } catch (const MyException& e) {

@@ -132,19 +132,21 @@ void Component::updateGeometry(const MyTime& time)
     QVector3D p;
     QQuaternion q;
     CommonPosition* position = geometry->getPosition();
+    bool placed = true;
     if (position) {
         const QVector3D value = position->getValueAt(time);
         p = isPositionInKm() ? value : value * 0.001f;
-        setPosition(p);
+        placed = setPosition(p);
     }
     CommonOrientation* orientation = geometry->getOrientation();
     if (orientation) {
         q = orientation->getValueAt(time);
-        setOrientation(q);
+        placed = setOrientation(q) && placed;
     }
     if (!nadirRotation_) {
         frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
     }
+    placeReport_.check(placed, getFullName(), time);
     if (nadirRotation_ && position) {
         const QVector3D p0 = position->getValueAt(time);
         const QVector3D p1 = position->getValueAt(time + MyDuration(0, 10.0));

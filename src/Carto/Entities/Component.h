@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carto/Entities/PassFrameCache.h"
+#include "Carto/PlaceReport.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
 #include "Geometry/ProjectableCOG.h"
@@ -59,6 +60,7 @@ private:
     // A satellite's track brings the main component back to the current time after sampling
     // its window, at which the updater's geometry pass computed the frame already.
     PassFrameCache frames_;
+    PlaceReport placeReport_;
 };
 
 } // namespace Carto

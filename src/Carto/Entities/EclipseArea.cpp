@@ -110,6 +110,11 @@ void EclipseArea::updateGraphics(const MyTime&)
     CommonBody* sunBody = sky ? sky->getSun() : nullptr;
     if (!orbital || !sunBody || orbital == sunBody)
         return;
+    // A satellite whose data give it no place has no altitude to draw the shadow at.
+    if (const auto* placed = dynamic_cast<const Geometry::Projectable*>(satellite); placed && !placed->hasPlace()) {
+        surface_->setPolygons({});
+        return;
+    }
     auto* bodyFrame = dynamic_cast<Geometry::ProjectableFrame*>(orbital);
     auto* sun = dynamic_cast<Geometry::Projectable*>(sunBody);
     auto* body = dynamic_cast<Body*>(orbital);

@@ -100,7 +100,9 @@ void Link::updateGraphics(const MyTime& time)
     if (!enabled_ || !group_) {
         return;
     }
-    const bool visible = strategy_ && firstEnd_ && secondEnd_ && strategy_->isVisible(time);
+    // An end whose data give it no place has no line to it.
+    const bool visible = strategy_ && firstEnd_ && secondEnd_ && firstEnd_->hasPlace() && secondEnd_->hasPlace() &&
+                         strategy_->isVisible(time);
     if (visible) {
         updateLine();
         updateLabel(time);

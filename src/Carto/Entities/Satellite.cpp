@@ -10,6 +10,7 @@
 #include "Carto/Updater.h"
 #include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/GeometricalPath.h"
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
@@ -248,6 +249,12 @@ Geometry::SceneCoord Satellite::getScenePosition() const
     return main ? main->getScenePosition() : Geometry::SceneCoord(0.0, 0.0);
 }
 
+bool Satellite::hasPlace() const
+{
+    const Component* main = mainFrame_ ? mainFrame_ : getMainComponentFrame();
+    return !main || main->hasPlace();
+}
+
 Geometry::Transform* Satellite::getTransform()
 {
     Component* main = mainFrame_ ? mainFrame_ : getMainComponentFrame();
@@ -268,6 +275,11 @@ void Satellite::updateGraphics(const MyTime& time)
 {
     Component* main = mainFrame_;
     if (!main) {
+        return;
+    }
+    // Data that gave no finite place left the frame where it was: nothing is drawn meanwhile.
+    showPlaced(main->hasPlace());
+    if (!placed_) {
         return;
     }
     if (icon_) {
@@ -318,6 +330,10 @@ void Satellite::placeAxes(const MyTime& time)
         }
         const QVector3D p0 = pos->getValueAt(time);
         const QVector3D p1 = pos->getValueAt(time + MyDuration(0, 10.0));
+        // Ten seconds on, the data may give no finite position: no orbit then to take axes from.
+        if (!Geometry::isFinite(p0) || !Geometry::isFinite(p1)) {
+            return;
+        }
         const QVector3D q = p0.normalized();
         const QVector3D w = QVector3D::crossProduct(q, (p1 - p0).normalized()).normalized();
         const QVector3D s = QVector3D::crossProduct(w, q);
@@ -326,11 +342,23 @@ void Satellite::placeAxes(const MyTime& time)
     }
 }
 
+void Satellite::showPlaced(bool placed)
+{
+    if (placed == placed_) {
+        return;
+    }
+    placed_ = placed;
+    setSubPointVisible(subPointVisible_);
+    setSatelliteAxesVisible(satelliteAxesVisible_);
+    setInertialAxesVisible(inertialAxesVisible_);
+    setQSWAxesVisible(qswAxesVisible_);
+}
+
 void Satellite::setSubPointVisible(bool visible)
 {
     subPointVisible_ = visible;
     if (icon_) {
-        icon_->setVisible(visible);
+        icon_->setVisible(visible && placed_);
     }
 }
 
@@ -338,7 +366,7 @@ void Satellite::setSatelliteAxesVisible(bool visible)
 {
     satelliteAxesVisible_ = visible;
     if (satelliteAxes_) {
-        satelliteAxes_->setVisible(visible);
+        satelliteAxes_->setVisible(visible && placed_);
     }
 }
 
@@ -346,7 +374,7 @@ void Satellite::setInertialAxesVisible(bool visible)
 {
     inertialAxesVisible_ = visible;
     if (inertialAxes_) {
-        inertialAxes_->setVisible(visible);
+        inertialAxes_->setVisible(visible && placed_);
     }
 }
 
@@ -354,7 +382,7 @@ void Satellite::setQSWAxesVisible(bool visible)
 {
     qswAxesVisible_ = visible;
     if (qswAxes_) {
-        qswAxes_->setVisible(visible);
+        qswAxes_->setVisible(visible && placed_);
     }
 }
 

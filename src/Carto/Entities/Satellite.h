@@ -87,6 +87,8 @@ public:
     Geometry::SceneCoord getScenePosition() const override;
     //! The main component's position transform; null without main component.
     Geometry::Transform* getTransform() override;
+    //! Whether the main component has a place; true without main component.
+    bool hasPlace() const override;
     UpdateTrigger getUpdateTrigger(UpdatableMode mode) const override;
     int getUpdateFlags(UpdatableMode mode) const override;
     //! Moves (and for geographic positions turns) the icon, and places the visible axes.
@@ -167,11 +169,14 @@ private:
                                    bool visible, Graphics::AxesItem** slot);
     void turnIcon(const MyTime& time);
     void placeAxes(const MyTime& time);
+    //! Shows the icon and the axes by their switches while the satellite has a place, else hides them.
+    void showPlaced(bool placed);
 
     bool subPointVisible_ = false;
     bool satelliteAxesVisible_ = false;
     bool inertialAxesVisible_ = false;
     bool qswAxesVisible_ = false;
+    bool placed_ = true;
     // The scene may delete its items first when it goes before the project.
     QPointer<Graphics::IconItem> icon_;
     Graphics::AxesItem* satelliteAxes_ = nullptr;

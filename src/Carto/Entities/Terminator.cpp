@@ -162,7 +162,9 @@ void Terminator::updateGraphics(const MyTime&)
         return;
     }
     const QVector3D v = objectPath_.getOrigin();
-    const QVector<QVector3D> points = ring(v, body_->getRadius(), inverted_);
+    // An object whose data give it no place has no circle meanwhile.
+    const bool placed = !object_ || object_->hasPlace();
+    const QVector<QVector3D> points = placed ? ring(v, body_->getRadius(), inverted_) : QVector<QVector3D>();
     if (points.isEmpty()) {
         surface_.setPolygons({});
         return;

@@ -4,6 +4,7 @@
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/Projectable.h"
 #include "Geometry/Projection.h"
 #include "Graphics/Scene.h"
@@ -252,7 +253,9 @@ void Track::updateGraphics(const MyTime& time)
         }
         const QList<Piece> pieces = sample(cursor, segmentEnd);
         for (const Piece& piece : pieces) {
-            curveGroup_.addCurve(piece.points, colour);
+            if (!piece.points.isEmpty()) {
+                curveGroup_.addCurve(piece.points, colour);
+            }
         }
         sampledPieces_.append(pieces);
         cursor = segmentEnd;
@@ -386,8 +389,11 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                 }
                 pieces.append(emptyPiece(join.lastPieceSize + 4));
                 const Geometry::SceneCoord startPoint = positionAt(start);
-                pieces.last().points.append(startPoint);
-                pieces.last().instants.append(start);
+                const bool startPlaced = Geometry::isFinite(startPoint);
+                if (startPlaced) {
+                    pieces.last().points.append(startPoint);
+                    pieces.last().instants.append(start);
+                }
                 addSegment(pieces, startPoint, join.point, start, join.instant);
                 const int leadPiece = pieces.size() - 1;
                 Piece& lead = pieces.last();
@@ -418,7 +424,7 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                     }
                     mark.pieceCount += countShift;
                 }
-                const Mark startMark{start, startPoint, 1, 1};
+                const Mark startMark{start, startPoint, 1, startPlaced ? 1 : 0};
                 if (first == 0) {
                     marks.insert(marks.begin(), startMark);
                 } else {
@@ -441,11 +447,14 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
         const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
         pieces.append(emptyPiece(expected));
         p = positionAt(start);
-        pieces.last().points.append(p);
-        pieces.last().instants.append(start);
+        const bool startPlaced = Geometry::isFinite(p);
+        if (startPlaced) {
+            pieces.last().points.append(p);
+            pieces.last().instants.append(start);
+        }
         if (inPass_) {
             stretch.marks.reserve(size_t(expected));
-            stretch.marks.push_back(Mark{start, p, 1, 1});
+            stretch.marks.push_back(Mark{start, p, 1, startPlaced ? 1 : 0});
         }
         nextAfter(start);
     }
@@ -514,6 +523,10 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
     }
     path_.update(instant);
     pathMoved_ = true;
+    // An instant at which the data give the entity no place is a gap in the track.
+    if (!tracked_->hasPlace()) {
+        return Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    }
     return tracked_->getScenePosition();
 }
 
@@ -537,6 +550,19 @@ void Track::checkKeptSamples()
 void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                        const MyTime& ta, const MyTime& tb) const
 {
+    // A sample without a place (not finite) ends the piece; the next placed sample starts another.
+    if (!Geometry::isFinite(b)) {
+        if (!pieces.last().points.isEmpty()) {
+            const int room = pieces.last().points.capacity() - pieces.last().points.size();
+            pieces.append(emptyPiece(room));
+        }
+        return;
+    }
+    if (!Geometry::isFinite(a)) {
+        pieces.last().points.append(b);
+        pieces.last().instants.append(tb);
+        return;
+    }
     Geometry::SceneCoord edgeA;
     Geometry::SceneCoord edgeB;
     double fraction = 0.0;

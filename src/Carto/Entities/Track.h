@@ -164,7 +164,8 @@ private:
     //! An empty piece with room for \a room points.
     static Piece emptyPiece(int room);
     QColor lineColour() const;
-    //! The scene position at \a instant: the previous pass's when it sampled that instant.
+    //! The scene position at \a instant: the previous pass's when it sampled that instant; not
+    //! finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
     //! Drops the previous pass's samples unless they still hold for the map in force.
     void checkKeptSamples();

@@ -54,6 +54,9 @@ public:
     //! The event's place on the track, in scene units; moves the icon there.
     void setHomePosition(const QPointF& position);
     QPointF getHomePosition() const { return homePosition_; }
+    //! Whether the satellite has a place at the event's date; the manager shows no event without one.
+    bool isPlaced() const { return placed_; }
+    void setPlaced(bool placed) { placed_ = placed; }
     //! Labels of resting icons on or off; seen at the next paint.
     void setTextVisible(bool visible);
     bool isTextVisible() const { return textVisible_; }
@@ -126,6 +129,7 @@ private:
     bool positionChanged_ = false;
     int pixmapWidth_ = 0;
     bool textVisible_ = false;
+    bool placed_ = true;
     QColor lineColor_;
     int stackIndex_ = 0;
     int lastScale_ = 0;

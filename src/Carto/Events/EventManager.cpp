@@ -92,7 +92,15 @@ QPointF EventManager::satellitePositionAt(const MyTime& date)
 
 void EventManager::placeAt(Event* event, const MyTime& date)
 {
-    event->setHomePosition(satellitePositionAt(date));
+    const QPointF home = satellitePositionAt(date);
+    // Where the data give the satellite no place at the date, the event has no home: hidden.
+    const bool placed = !satellite_ || satellite_->hasPlace();
+    event->setPlaced(placed);
+    if (placed) {
+        event->setHomePosition(home);
+    } else {
+        event->setVisible(false);
+    }
 }
 
 void EventManager::showEventsInPeriod(const MyTime& from, const MyTime& to, bool shown)
@@ -102,7 +110,8 @@ void EventManager::showEventsInPeriod(const MyTime& from, const MyTime& to, bool
         if (!icon)
             continue;
         const CommonEventType* type = icon->getType();
-        icon->setVisible(shown && type && type->getAppVisibility(decorationColumn_, 0) == CommonEventType::eShown);
+        icon->setVisible(shown && icon->isPlaced() && type &&
+                         type->getAppVisibility(decorationColumn_, 0) == CommonEventType::eShown);
     }
 }
 

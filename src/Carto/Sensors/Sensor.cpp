@@ -94,13 +94,17 @@ void Sensor::updateGeometry(const MyTime& time)
     if (!geometry) {
         return;
     }
+    bool placed = true;
     if (CommonPosition* position = geometry->getPosition()) {
-        setPosition(position->getValueAt(time) * 0.001f);
+        placed = setPosition(position->getValueAt(time) * 0.001f);
     }
     if (CommonOrientation* orientation = geometry->getOrientation()) {
         // The section frame's +x (the boresight) onto the attitude's +z.
-        setOrientation(orientation->getValueAt(time) * QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, -90.0f));
+        placed =
+            setOrientation(orientation->getValueAt(time) * QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, -90.0f)) &&
+            placed;
     }
+    placeReport_.check(placed, getFullName(), time);
 }
 
 void Sensor::setReferenceMode(UpdatableMode mode)

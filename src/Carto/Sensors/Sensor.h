@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carto/Entities/MaskSwitches.h"
+#include "Carto/PlaceReport.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
 #include "Geometry/ProjectableFrame.h"
@@ -122,6 +123,7 @@ protected:
     bool surfaceVisible_ = false;
     std::unique_ptr<ComputeSection> sectionComputer_;
     QVector<QVector3D> sectionDirections_;
+    PlaceReport placeReport_;
 };
 
 } // namespace Carto

@@ -177,6 +177,16 @@ void SensorSatellite::slotOnProjectionChanged()
 
 void SensorSatellite::updateGraphics(const MyTime& time)
 {
+    // While the data give the sensor (or its satellite) no place, it draws no contour and its
+    // trace gets no footprint.
+    if (!hasPlace()) {
+        if (contourItem_) {
+            contourItem_->setPolygons({});
+        }
+        lastGraphicsTime_ = time;
+        hasGraphicsTime_ = true;
+        return;
+    }
     if (contourComputation_ && (!hasGraphicsTime_ || time != lastGraphicsTime_)) {
         (this->*contourComputation_)();
         ++computations_;
