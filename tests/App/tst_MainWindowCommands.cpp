@@ -65,6 +65,8 @@ private Q_SLOTS:
 
 private:
     CommandLine settings(int port);
+    //! Starts the window, shows it (frameless or not) and gives it the frame (100, 50, 800, 600).
+    void showAt100x50(FramedWindow& window, bool frameless);
 
     QTemporaryDir dir_;
     int closedPort_ = 0;
@@ -83,6 +85,15 @@ CommandLine TestMainWindowCommands::settings(int port)
     return shellSettings(QDir(dir_.path()), port);
 }
 
+void TestMainWindowCommands::showAt100x50(FramedWindow& window, bool frameless)
+{
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.show();
+    if (frameless)
+        window.slotSetFrameless(true);
+    window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
+}
+
 void TestMainWindowCommands::geometry_data()
 {
     QTest::addColumn<bool>("frameless");
@@ -96,11 +107,7 @@ void TestMainWindowCommands::geometry()
     QFETCH(bool, frameless);
     QFETCH(QRect, client);
     FramedWindow window;
-    QVERIFY(window.startUp(settings(closedPort_)) == 0);
-    window.show();
-    if (frameless)
-        window.slotSetFrameless(true);
-    window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
+    showAt100x50(window, frameless);
     QCOMPARE(window.geometry(), client);
     QCOMPARE(window.storedGeometry(), QRect(100, 50, 800, 600));
 }
@@ -133,11 +140,7 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates()
     QFETCH(QRect, asked);
     QFETCH(bool, taken);
     FramedWindow window;
-    QVERIFY(window.startUp(settings(closedPort_)) == 0);
-    window.show();
-    if (frameless)
-        window.slotSetFrameless(true);
-    window.slotSetWindowGeometry(QRect(100, 50, 800, 600));
+    showAt100x50(window, frameless);
     const QRect before = window.geometry();
 
     MessageLog log;

@@ -20,10 +20,10 @@
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
 
+#include "DayProjectFile.h"
 #include "MessageLog.h"
 #include "ProjectSceneEnd.h"
 
-#include <CommonXmlReader.h>
 #include <MyDuration.h>
 #include <ProjectEntityHelper.h>
 
@@ -42,7 +42,6 @@ using Carto::Project;
 
 namespace {
 
-const int applicationId = 7;
 const char* const dayStart = "2024-01-01T00:00:00";
 
 // An orbit of 7000 km at six hours a turn, and the faulty files made from it.
@@ -62,13 +61,6 @@ QString positionAt(Orbit orbit, int hour)
         .arg(7000.0 * std::cos(a), 0, 'f', 3)
         .arg(7000.0 * std::sin(a), 0, 'f', 3)
         .arg(1000.0 * std::sin(a), 0, 'f', 3);
-}
-
-void writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate));
-    file.write(text.toUtf8());
 }
 
 QString orbitFile(Orbit orbit)
@@ -92,27 +84,8 @@ QString orbitFile(Orbit orbit)
  */
 QString projectText(const QString& earth, int referenceKind, const QString& reference)
 {
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<project version="1">
-  <time start="2024-01-01T00:00:00" end="2024-01-02T00:00:00"/>
-  <application id="7" type="2" name="Orbiscan"/>
-  <initialState>
-    <state application="7">
-      <choice name="SceneReference" type="%1" value="%2"/>
-      <choice name="MapProjection" type="0" value="Equirectangular"/>
-      <bool name="ProjectionOnHorizon" value="true"/>
-      <double name="FieldOfView" value="180"/>
-      <int name="MinStarCount" value="10"/>
-      <int name="MaxStarCount" value="100"/>
-    </state>
-  </initialState>
-  <sky><sun name="Sun" radius="695700" ephemeris="2"><geometry><position value="0 150000000 0"/></geometry></sun></sky>
-  <body name="Earth" %3 ephemeris="2">
-    <geometry>
-      <position value="0 0 0"/>
-      <orientation><quaternion value="1 0 0 0"/></orientation>
-    </geometry>
-    <satellite name="Sat">
+    return dayProjectOpening(referenceKind, reference, QStringLiteral("Equirectangular"), earth) +
+           QStringLiteral(R"(    <satellite name="Sat">
       <eclipseCircle fillColor="#202020" fillOpacity="60"/>
       <visibilityCircle fillColor="#00ff00" fillOpacity="15"/>
       <component name="Bus">
@@ -138,9 +111,7 @@ QString projectText(const QString& earth, int referenceKind, const QString& refe
     <eventFile file="events.txt" satellite="Earth|Sat"/>
   </events>
 </project>
-)")
-        .arg(referenceKind)
-        .arg(reference, earth);
+)");
 }
 
 // Every place and extent of the scene's items that is not finite, visible or not.
@@ -179,17 +150,14 @@ struct PlacesScene
     PlacesScene(const QString& earth, Orbit orbit, Carto::UpdatableMode mode, int referenceKind,
                 const QString& reference)
     {
-        writeFile(dir.filePath(QStringLiteral("project.xml")), projectText(earth, referenceKind, reference));
-        writeFile(dir.filePath(QStringLiteral("orbit.oem")), orbitFile(orbit));
-        writeFile(dir.filePath(QStringLiteral("events.txt")),
-                  QStringLiteral("WUX_EVENT_VERS = 1.0\n\nMETA_START\nOBJECT_NAME = Earth|Sat\nTIME_SYSTEM = UTC\n"
-                                 "META_STOP\n\n2024-01-01T01:00:00.000 AOS \"Pass 1\" \"First pass\"\n"
-                                 "2024-01-01T01:00:30.000 AOS \"Pass 2\" \"Second pass\"\n"
-                                 "2024-01-01T11:00:00.000 AOS \"Pass 3\" \"Third pass\"\n"));
-        CommonXmlReader reader;
-        project.reset(
-            dynamic_cast<Project*>(reader.loadProject(dir.filePath(QStringLiteral("project.xml")), &factory)));
-        project->setApplicationId(applicationId);
+        writeTextFile(dir.filePath(QStringLiteral("project.xml")), projectText(earth, referenceKind, reference));
+        writeTextFile(dir.filePath(QStringLiteral("orbit.oem")), orbitFile(orbit));
+        writeTextFile(dir.filePath(QStringLiteral("events.txt")),
+                      QStringLiteral("WUX_EVENT_VERS = 1.0\n\nMETA_START\nOBJECT_NAME = Earth|Sat\nTIME_SYSTEM = UTC\n"
+                                     "META_STOP\n\n2024-01-01T01:00:00.000 AOS \"Pass 1\" \"First pass\"\n"
+                                     "2024-01-01T01:00:30.000 AOS \"Pass 2\" \"Second pass\"\n"
+                                     "2024-01-01T11:00:00.000 AOS \"Pass 3\" \"Third pass\"\n"));
+        project.reset(readDayProject(dir.filePath(QStringLiteral("project.xml")), &factory));
         updater.reset(new Carto::Updater(mode));
         scene.reset(new Graphics::WorldScene(project->createProjection(mode)));
         inForce = project->getProjection();

@@ -29,6 +29,7 @@
 #include "Graphics/TextItem.h"
 #include "Graphics/WorldScene.h"
 
+#include "DayProjectFile.h"
 #include "MessageLog.h"
 #include "ProjectSceneEnd.h"
 
@@ -36,7 +37,6 @@
 #include <CommonGlobalEventManager.h>
 #include <CommonLineStyle.h>
 #include <CommonSky.h>
-#include <CommonXmlReader.h>
 #include <MyException.h>
 #include <ProjectEntityHelper.h>
 
@@ -55,8 +55,6 @@ using Carto::Link;
 using Carto::Project;
 
 namespace {
-
-const int applicationId = 7;
 
 // What the masks are asked to do, by mask short name: "items on", "labels off", "kind 2 on".
 QStringList& maskLog()
@@ -110,13 +108,6 @@ public:
     }
 };
 
-void writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
-
 /*
  * A day above the Earth (fixed in space, not turning): SatA over Kourou, SatB high over the
  * north pole (in sight of SatA), Relay without component; Kourou's antenna lists SatA, SatB and
@@ -125,27 +116,8 @@ void writeFile(const QString& path, const QString& text)
  */
 QString projectText(int referenceKind, const QString& reference, const QString& projection, bool relayLink)
 {
-    return QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<project version="1">
-  <time start="2024-01-01T00:00:00" end="2024-01-02T00:00:00"/>
-  <application id="7" type="2" name="Orbiscan"/>
-  <initialState>
-    <state application="7">
-      <choice name="SceneReference" type="%1" value="%2"/>
-      <choice name="MapProjection" type="0" value="%3"/>
-      <bool name="ProjectionOnHorizon" value="true"/>
-      <double name="FieldOfView" value="180"/>
-      <int name="MinStarCount" value="10"/>
-      <int name="MaxStarCount" value="100"/>
-    </state>
-  </initialState>
-  <sky><sun name="Sun" radius="695700" ephemeris="2"><geometry><position value="0 150000000 0"/></geometry></sun></sky>
-  <body name="Earth" radius="6378.137" ephemeris="2">
-    <geometry>
-      <position value="0 0 0"/>
-      <orientation><quaternion value="1 0 0 0"/></orientation>
-    </geometry>
-    <satellite name="SatA">
+    return dayProjectOpening(referenceKind, reference, projection) +
+           QStringLiteral(R"(    <satellite name="SatA">
       <eclipseCircle fillColor="#202020" fillOpacity="60"/>
       <component name="Bus" positionInKm="true">
         <geometry><position value="4214.8 -5552.6 634.4"/></geometry>
@@ -185,7 +157,7 @@ QString projectText(int referenceKind, const QString& reference, const QString& 
   <link name="SatA-SatB" first="Earth|SatA" second="Earth|SatB">
     <line color="#ff0000" style="0" width="1"/>
   </link>
-  %4
+  %1
   <events>
     <eventType name="AOS"/>
     <visibleTypes satellite="Earth|SatA"><show type="AOS"/></visibleTypes>
@@ -193,10 +165,9 @@ QString projectText(int referenceKind, const QString& reference, const QString& 
   </events>
 </project>
 )")
-        .arg(referenceKind)
-        .arg(reference, projection,
-             relayLink ? QStringLiteral("<link name=\"Relay-SatA\" first=\"Earth|Relay\" second=\"Earth|SatA\"/>")
-                       : QString());
+               .arg(relayLink
+                        ? QStringLiteral("<link name=\"Relay-SatA\" first=\"Earth|Relay\" second=\"Earth|SatA\"/>")
+                        : QString());
 }
 
 /*
@@ -218,25 +189,22 @@ struct StationScene
                           const QString& reference = QStringLiteral("Earth"),
                           const QString& projection = QStringLiteral("Equirectangular"), bool relayLink = false)
     {
-        writeFile(dir.filePath(QStringLiteral("project.xml")),
-                  projectText(referenceKind, reference, projection, relayLink));
-        writeFile(dir.filePath(QStringLiteral("cities.txt")),
-                  QStringLiteral("WUX_POI_VERS = 1.0\n48.8566 2.3522 \"Paris\"\n35.6762 139.6503 \"Tokyo\"\n"));
-        writeFile(dir.filePath(QStringLiteral("capes.txt")),
-                  QStringLiteral("WUX_POI_VERS = 1.0\n-34.35 18.47 \"Good Hope\"\n"));
-        writeFile(dir.filePath(QStringLiteral("targets.txt")),
-                  QStringLiteral("WUX_MASK_VERS = 1.0\n30 45 \"Target A\"\n20 120 \"Target B\"\n"));
-        writeFile(dir.filePath(QStringLiteral("limit.txt")), QStringLiteral("WUX_MASK_VERS = 1.0\n10 20\n15 40\n"));
-        writeFile(dir.filePath(QStringLiteral("zone.txt")),
-                  QStringLiteral("WUX_MASK_VERS = 1.0\n10 10\n10 30\n25 30\n25 10\n"));
-        writeFile(dir.filePath(QStringLiteral("events.txt")),
-                  QStringLiteral("WUX_EVENT_VERS = 1.0\n\nMETA_START\nOBJECT_NAME = Earth|SatA\nTIME_SYSTEM = UTC\n"
-                                 "META_STOP\n\n2024-01-01T01:00:00.000 AOS \"Pass 1\" \"First pass\"\n"
-                                 "2024-01-01T03:00:00.000 AOS \"Pass 2\" \"Second pass\"\n"));
-        CommonXmlReader reader;
-        project.reset(
-            dynamic_cast<Project*>(reader.loadProject(dir.filePath(QStringLiteral("project.xml")), &factory)));
-        project->setApplicationId(applicationId);
+        writeTextFile(dir.filePath(QStringLiteral("project.xml")),
+                      projectText(referenceKind, reference, projection, relayLink));
+        writeTextFile(dir.filePath(QStringLiteral("cities.txt")),
+                      QStringLiteral("WUX_POI_VERS = 1.0\n48.8566 2.3522 \"Paris\"\n35.6762 139.6503 \"Tokyo\"\n"));
+        writeTextFile(dir.filePath(QStringLiteral("capes.txt")),
+                      QStringLiteral("WUX_POI_VERS = 1.0\n-34.35 18.47 \"Good Hope\"\n"));
+        writeTextFile(dir.filePath(QStringLiteral("targets.txt")),
+                      QStringLiteral("WUX_MASK_VERS = 1.0\n30 45 \"Target A\"\n20 120 \"Target B\"\n"));
+        writeTextFile(dir.filePath(QStringLiteral("limit.txt")), QStringLiteral("WUX_MASK_VERS = 1.0\n10 20\n15 40\n"));
+        writeTextFile(dir.filePath(QStringLiteral("zone.txt")),
+                      QStringLiteral("WUX_MASK_VERS = 1.0\n10 10\n10 30\n25 30\n25 10\n"));
+        writeTextFile(dir.filePath(QStringLiteral("events.txt")),
+                      QStringLiteral("WUX_EVENT_VERS = 1.0\n\nMETA_START\nOBJECT_NAME = Earth|SatA\nTIME_SYSTEM = UTC\n"
+                                     "META_STOP\n\n2024-01-01T01:00:00.000 AOS \"Pass 1\" \"First pass\"\n"
+                                     "2024-01-01T03:00:00.000 AOS \"Pass 2\" \"Second pass\"\n"));
+        project.reset(readDayProject(dir.filePath(QStringLiteral("project.xml")), &factory));
         updater.reset(new Carto::Updater(mode));
         scene.reset(new Graphics::WorldScene(project->createProjection(mode)));
         inForce = project->getProjection();
@@ -503,7 +471,8 @@ void TestProjectStations::aBrokenMaskFileReachesTheCaller()
 {
     // The zenith view of Kourou reads its antenna's masks while its body is initialised.
     StationScene scene(Carto::ZenithMode, 6, QStringLiteral("Earth|Kourou"));
-    writeFile(scene.dir.filePath(QStringLiteral("zone.txt")), QStringLiteral("WUX_MASK_VERS = 1.0\n10 10\n95 30\n"));
+    writeTextFile(scene.dir.filePath(QStringLiteral("zone.txt")),
+                  QStringLiteral("WUX_MASK_VERS = 1.0\n10 10\n95 30\n"));
     QString text;
     try {
         scene.init();
