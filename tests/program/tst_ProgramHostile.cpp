@@ -56,6 +56,15 @@ QVector<Refusal> refusals()
         {"window of negative width", QStringLiteral("CMD PROP WindowGeometry 0 0 -5 600"),
          bad.arg("CMD PROP WindowGeometry", "CMD PROP WindowGeometry 0 0 -5 600") +
              QStringLiteral("argument 5 (-5) is outside 1 to 16384.")},
+        {"window one pixel wide at the last integer", QStringLiteral("CMD PROP WindowGeometry 2147483647 0 1 1"),
+         bad.arg("CMD PROP WindowGeometry", "CMD PROP WindowGeometry 2147483647 0 1 1") +
+             QStringLiteral("argument 3 (2147483647) is outside -2147483648 to 2147483646.")},
+        {"window at the last integers", QStringLiteral("CMD PROP WindowGeometry 2147483647 2147483647 1 1"),
+         bad.arg("CMD PROP WindowGeometry", "CMD PROP WindowGeometry 2147483647 2147483647 1 1") +
+             QStringLiteral("argument 3 (2147483647) is outside -2147483648 to 2147483646.")},
+        {"window whose frame passes the last integer", QStringLiteral("CMD PROP WindowGeometry 2147483646 0 1 1"),
+         QStringLiteral("Warning: the window rectangle 2147483646 0 1 1 is ignored: with its frame it leaves the "
+                        "screen coordinates.")},
         {"frame rate zero", QStringLiteral("CMD PROP TargetFramerate 0"),
          bad.arg("CMD PROP TargetFramerate", "CMD PROP TargetFramerate 0") +
              QStringLiteral("argument 3 (0) is outside 1 to 2147483647.")},
@@ -70,6 +79,15 @@ QVector<Refusal> refusals()
              QStringLiteral("argument 3 (much) is not a number.")},
         {"view of two values", QStringLiteral("CMD PROP ViewInfos 1 2"),
          bad.arg("CMD PROP ViewInfos", "CMD PROP ViewInfos 1 2") + QStringLiteral("7 args expected, got 5.")},
+        {"view at the smallest subnormal scale", QStringLiteral("CMD PROP ViewInfos 4.9e-324 -1e9 -1.706 -435286.6"),
+         bad.arg("CMD PROP ViewInfos", "CMD PROP ViewInfos 4.9e-324 -1e9 -1.706 -435286.6") +
+             QStringLiteral("argument 3 (4.9e-324) is outside 1 to 353001000.")},
+        {"view at a subnormal scale", QStringLiteral("CMD PROP ViewInfos 1e-320 -1e9 -1.706 -435286.6"),
+         bad.arg("CMD PROP ViewInfos", "CMD PROP ViewInfos 1e-320 -1e9 -1.706 -435286.6") +
+             QStringLiteral("argument 3 (1e-320) is outside 1 to 353001000.")},
+        {"view at the scale 1e-200", QStringLiteral("CMD PROP ViewInfos 1e-200 1 0 0"),
+         bad.arg("CMD PROP ViewInfos", "CMD PROP ViewInfos 1e-200 1 0 0") +
+             QStringLiteral("argument 3 (1e-200) is outside 1 to 353001000.")},
         {"quaternion of three values", QStringLiteral("CMD PROP ProjectionCenter \"1 2 3\""),
          QStringLiteral("Error: expected quaternion values separated by a space (e.g. \"1 0 0 0\").")},
         {"quaternion of zeros", QStringLiteral("CMD PROP ProjectionCenter \"0 0 0 0\""),
@@ -210,6 +228,12 @@ void TestProgramHostile::initTestCase()
     for (const QString& line : unknownNames())
         run_.send(line);
     after_ = run_.screenshot(QStringLiteral("after"));
+    // The window and view lines after which a refused scale or rectangle would have come to
+    // light: the frame changes and the map is fitted again.
+    run_.send(QStringLiteral("CMD PROP WindowMenus true"));
+    run_.send(QStringLiteral("CMD PROP Frameless false"));
+    run_.send(QStringLiteral("CMD PROP ViewInfos \"Default\""));
+    run_.screenshot(QStringLiteral("refitted"));
     // Years either side at one second: the track must still be drawn in bounded time.
     run_.send(QStringLiteral("CMD PROP TrackSamplingResolution 1"));
     run_.send(QStringLiteral("CMD STRUCT TrackWindow \"Earth|Drifter\" 100000 100000"));
