@@ -7,9 +7,9 @@
 namespace Orbiscan {
 namespace Carto {
 
-void PlaceReport::check(bool placed, const QString& fullName, const MyTime& time)
+void PlaceReport::noPlace(const QString& fullName, const MyTime& time)
 {
-    if (placed || said_) {
+    if (said_) {
         return;
     }
     said_ = true;

@@ -19,9 +19,11 @@ class PlaceReport
     Q_DECLARE_TR_FUNCTIONS(PlaceReport)
 
 public:
-    //! Logs the warning naming \a fullName and \a time the first time \a placed is false.
-    void check(bool placed, const QString& fullName, const MyTime& time);
-    bool hasSaid() const { return said_; }
+    /*!
+     * Logs the warning naming \a fullName and \a time, the first time only. Called when a frame
+     * refused a value; the caller makes the name then, not at every pass.
+     */
+    void noPlace(const QString& fullName, const MyTime& time);
 
 private:
     bool said_ = false;

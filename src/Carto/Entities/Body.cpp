@@ -384,7 +384,9 @@ void Body::updateGeometry(const MyTime& time)
         placed = setOrientation(q) && placed;
     }
     frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
-    placeReport_.check(placed, getFullName(), time);
+    if (!placed) {
+        placeReport_.noPlace(getFullName(), time);
+    }
 }
 
 void Body::updateGraphics(const MyTime& time)

@@ -146,7 +146,9 @@ void Component::updateGeometry(const MyTime& time)
     if (!nadirRotation_) {
         frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
     }
-    placeReport_.check(placed, getFullName(), time);
+    if (!placed) {
+        placeReport_.noPlace(getFullName(), time);
+    }
     if (nadirRotation_ && position) {
         const QVector3D p0 = position->getValueAt(time);
         const QVector3D p1 = position->getValueAt(time + MyDuration(0, 10.0));

@@ -104,7 +104,9 @@ void Sensor::updateGeometry(const MyTime& time)
             setOrientation(orientation->getValueAt(time) * QQuaternion::fromAxisAndAngle(0.0f, 1.0f, 0.0f, -90.0f)) &&
             placed;
     }
-    placeReport_.check(placed, getFullName(), time);
+    if (!placed) {
+        placeReport_.noPlace(getFullName(), time);
+    }
 }
 
 void Sensor::setReferenceMode(UpdatableMode mode)
