@@ -34,6 +34,17 @@ void CurveItem::clearPolyline()
     setPath(QPainterPath());
 }
 
+QVector<QPolygonF> CurveItem::drawnPolylines() const
+{
+    const QPainterPath current = path();
+    if (current.isEmpty())
+        return {};
+    // A path copied from polylinePath_ shares its data: the comparison ends at the pointers.
+    if (current == polylinePath_)
+        return {polyline_};
+    return current.toSubpathPolygons().toVector();
+}
+
 QRectF CurveItem::boundingRect() const
 {
     const QPainterPath current = path();

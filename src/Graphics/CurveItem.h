@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QPolygonF>
 #include <QRectF>
+#include <QVector>
 
 class QGraphicsItemGroup;
 
@@ -30,6 +31,11 @@ public:
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
+    /*!
+     * The polylines the path strokes: the one last set while the path is still made of it (the
+     * same data, not a copy), a path set otherwise as its subpaths' polygons; none when empty.
+     */
+    QVector<QPolygonF> drawnPolylines() const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -1,8 +1,10 @@
 #include "Graphics/CurveItemGroup.h"
 
 #include "Graphics/CurveItem.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/Scene.h"
 
+#include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
 
@@ -48,7 +50,11 @@ CurveItemGroup::CurveItemGroup()
 }
 
 // The curves are children of the group and go with it.
-CurveItemGroup::~CurveItemGroup() = default;
+CurveItemGroup::~CurveItemGroup()
+{
+    if (raster_)
+        raster_->removeGroup(this);
+}
 
 int CurveItemGroup::type() const
 {
@@ -63,8 +69,10 @@ void CurveItemGroup::setPen(int width, Qt::PenStyle style)
 
 void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
 {
-    if (usedCount_ == curves_.size())
+    if (usedCount_ == curves_.size()) {
         curves_.append(new CurveItem(this));
+        curves_.last()->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    }
     CurveItem* curve = curves_[usedCount_];
     curve->setPolyline(polygon);
 
@@ -93,6 +101,22 @@ void CurveItemGroup::finishRedraw()
 {
     for (int i = usedCount_; i < curves_.size(); ++i)
         curves_[i]->clearPolyline();
+}
+
+void CurveItemGroup::setRaster(CurveRasterItem* raster)
+{
+    raster_ = raster;
+    // Without contents the view skips the curves when it paints; hit tests still find them.
+    for (CurveItem* curve : qAsConst(curves_))
+        curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+}
+
+QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // A raster draws the curves of its own scene only.
+    if (change == ItemSceneChange && raster_ && value.value<QGraphicsScene*>() != raster_->scene())
+        raster_->removeGroup(this);
+    return QGraphicsItemGroup::itemChange(change, value);
 }
 
 void CurveItemGroup::setClock(Clock clock)

@@ -15,6 +15,7 @@ namespace Orbiscan {
 namespace Graphics {
 
 class CurveItem;
+class CurveRasterItem;
 
 /*
  * A family of coloured polylines that is redrawn often (a ground track cut at the map's seams, the
@@ -29,6 +30,10 @@ class CurveItem;
  * sigMouseDragTo and are swallowed; the release takes the image out of the set again, and is
  * swallowed after a drag. The clock and the dragging flag are shared by every group, so a press
  * seen by one group's filter and a move seen by another's count as one drag.
+ *
+ * A group may be drawn by a curve raster (the map's tracks are): its curves then paint nothing
+ * themselves, the raster draws them, and they stay in the scene for hit tests and drags. The
+ * group leaves the raster when it leaves its scene or is destroyed.
  */
 class CurveItemGroup : public QObject, public QGraphicsItemGroup
 {
@@ -59,17 +64,26 @@ public:
     //! The drag clock of every group's filter; an empty clock restores the steady clock.
     static void setClock(Clock clock);
 
+    //! The pooled curves, in pool order (those beyond the last redraw are empty).
+    const QVector<CurveItem*>& curves() const { return curves_; }
+    //! The raster that draws the curves; null while they paint themselves.
+    CurveRasterItem* raster() const { return raster_; }
+    //! For CurveRasterItem::addGroup and removeGroup: who draws the curves from now on.
+    void setRaster(CurveRasterItem* raster);
+
 signals:
     void sigMouseDragTo(Geometry::SceneCoord latScenePos);
 
 protected:
     bool sceneEventFilter(QGraphicsItem* watched, QEvent* event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     int penWidth_ = 1;
     Qt::PenStyle penStyle_ = Qt::SolidLine;
     QVector<CurveItem*> curves_;
     int usedCount_ = 0;
+    CurveRasterItem* raster_ = nullptr;
 };
 
 } // namespace Graphics

@@ -1,5 +1,7 @@
 #include "Graphics/Scene.h"
 
+#include "Graphics/CurveItemGroup.h"
+
 namespace Orbiscan {
 namespace Graphics {
 
@@ -9,6 +11,12 @@ Scene::Scene()
 }
 
 Scene::~Scene() = default;
+
+void Scene::addTrackCurves(CurveItemGroup* group)
+{
+    if (group)
+        addItem(group);
+}
 
 } // namespace Graphics
 } // namespace Orbiscan

@@ -20,6 +20,8 @@ class GraphicLayer;
 }
 namespace Graphics {
 
+class CurveItemGroup;
+
 /*!
  * The graphics scene of the map, as the mission model, the layers and the shell reach it.
  * Abstract and without data; Graphics::WorldScene is the implementation.
@@ -50,6 +52,12 @@ public:
     //! True while some item holds the mouse.
     virtual bool hasDraggedItems() = 0;
     virtual QSet<QGraphicsItem*>& getDraggedItems() = 0;
+    /*!
+     * Adds a track's curve group. The world scene draws the curves of every track added so in
+     * one item at the tracks' stacking value, rasterised in parallel; this default adds the
+     * group as an item of its own, whose curves paint themselves.
+     */
+    virtual void addTrackCurves(CurveItemGroup* group);
 
 signals:
     //! What is painted in the scene background has changed.

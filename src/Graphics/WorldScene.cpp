@@ -1,7 +1,10 @@
 #include "Graphics/WorldScene.h"
 
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/ItemLifeGuard.h"
 #include "Graphics/ItemType.h"
+#include "Graphics/StackingOrder.h"
 #include "Graphics/TexturePainter.h"
 
 #include "Geometry/Projection.h"
@@ -42,6 +45,7 @@ WorldScene::~WorldScene()
     // base class the items.
     selectedGuard_.reset();
     draggedGuards_.clear();
+    trackCurvesGuard_.reset();
 }
 
 App::WorldView* WorldScene::getWorldView()
@@ -112,6 +116,25 @@ void WorldScene::addLayer(Layers::GraphicLayer* layer)
         itemLayers_.insert(layer);
         layer->addToScene(this);
     }
+}
+
+void WorldScene::addTrackCurves(CurveItemGroup* group)
+{
+    if (!group) {
+        return;
+    }
+    addItem(group);
+    if (!trackCurves_) {
+        trackCurves_ = new CurveRasterItem;
+        trackCurves_->setZValue(StackingOrder::tracesLinksAndTracks);
+        trackCurves_->setArea(sceneRect());
+        addItem(trackCurves_);
+        trackCurvesGuard_ = std::make_unique<ItemLifeGuard>(trackCurves_, [this]() {
+            trackCurves_ = nullptr;
+            trackCurvesGuard_.reset();
+        });
+    }
+    trackCurves_->addGroup(group);
 }
 
 void WorldScene::addDraggedItem(QGraphicsItem* item)

@@ -16,6 +16,7 @@ class Projection;
 }
 namespace Graphics {
 
+class CurveRasterItem;
 class ItemLifeGuard;
 
 /*!
@@ -28,6 +29,8 @@ class ItemLifeGuard;
  * background is painted under every item; from the first item layer on, every layer is added
  * as items. The selected item and the dragged items are plain pointers that the scene drops
  * as soon as the item is destroyed, and on the next read once the item has left the scene.
+ * The tracks' curves are drawn by one curve raster, made when the first track joins, at the
+ * tracks' stacking value.
  */
 class WorldScene : public Scene
 {
@@ -55,6 +58,10 @@ public:
     void removeDraggedItem(QGraphicsItem* item) override;
     bool hasDraggedItems() override;
     QSet<QGraphicsItem*>& getDraggedItems() override;
+    //! Adds the group to the scene and has the tracks' curve raster draw its curves.
+    void addTrackCurves(CurveItemGroup* group) override;
+    //! The item that draws the tracks' curves; null before the first track joined.
+    CurveRasterItem* getTrackCurves() const { return trackCurves_; }
 
 protected slots:
     void slotOnProjectionChanged() override;
@@ -88,6 +95,9 @@ private:
     // Watch the selected and dragged items, so that a destroyed one is dropped at once.
     std::unique_ptr<ItemLifeGuard> selectedGuard_;
     std::map<QGraphicsItem*, std::unique_ptr<ItemLifeGuard>> draggedGuards_;
+    // The scene owns the raster as an item; the guard notices when it is deleted with the items.
+    CurveRasterItem* trackCurves_ = nullptr;
+    std::unique_ptr<ItemLifeGuard> trackCurvesGuard_;
 };
 
 } // namespace Graphics

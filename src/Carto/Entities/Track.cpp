@@ -53,7 +53,7 @@ void Track::init(Graphics::Scene* scene, Updater* updater)
     updater->registerUpdatable(this);
     updater->connectTimeProvider(this);
     if (scene) {
-        scene->addItem(&curveGroup_);
+        scene->addTrackCurves(&curveGroup_);
     }
     curveGroup_.setZValue(trackZValue);
     curveGroup_.setAcceptedMouseButtons(Qt::LeftButton);

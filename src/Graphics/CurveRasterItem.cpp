@@ -1,0 +1,417 @@
+#include "Graphics/CurveRasterItem.h"
+
+#include "Graphics/CurveItem.h"
+#include "Graphics/CurveItemGroup.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+// A band has at least this many rows: every band walks all the strokes to skip those that miss
+// it, which thin bands would pay more often than they gain.
+constexpr int minimumBandRows = 32;
+// Bands per worker thread: the curves crowd some rows (tracks bunch towards the turning
+// latitudes of their orbits), and more bands than threads even the load out.
+constexpr int bandsPerThread = 2;
+
+// The device's rectangle in its pixels: a widget measures itself in device-independent
+// pixels, an image or a pixmap in its own.
+QRect devicePixels(const QPaintDevice* device)
+{
+    if (device->devType() == QInternal::Widget)
+        return QRectF(0, 0, device->width() * device->devicePixelRatioF(),
+                      device->height() * device->devicePixelRatioF())
+            .toAlignedRect();
+    return QRect(0, 0, device->width(), device->height());
+}
+
+// Whether the engine strokes the pen as a one-pixel line (its cosmetic stroker), which clips
+// each segment against the whole device and so draws the same pixels under any clip rectangle.
+bool thinPen(const QPen& pen)
+{
+    return pen.isCosmetic() && pen.widthF() <= 1.0;
+}
+
+// How far a stroke may reach beyond its points, in device pixels of \a toPixels, with a pixel
+// more for the antialiased rim and one for rounding.
+qreal pixelReach(const QPen& pen, const QTransform& toPixels)
+{
+    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const qreal joins = pen.joinStyle() == Qt::MiterJoin ? std::max<qreal>(1.0, pen.miterLimit()) : 1.0;
+    qreal scale = 1.0;
+    if (!pen.isCosmetic())
+        scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()), std::hypot(toPixels.m21(), toPixels.m22()));
+    return width * scale * joins + 2.0;
+}
+
+// Strokes a polyline as a path item would stroke a path made of it: two points as a line (the
+// path holds one line then, which the engine strokes as such), more as a polyline. The engine
+// builds its own outline of the points passed here, so bands on other threads share nothing.
+void strokePolyline(QPainter& painter, const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    if (points.size() == 2)
+        painter.drawLine(points[0], points[1]);
+    else
+        painter.drawPolyline(points);
+}
+
+} // namespace
+
+bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
+{
+    return points.constData() == other.points.constData() && points.size() == other.points.size() &&
+           opacity == other.opacity && toItem == other.toItem && pen == other.pen;
+}
+
+CurveRasterItem::CurveRasterItem()
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+CurveRasterItem::~CurveRasterItem()
+{
+    const std::vector<CurveItemGroup*> groups = groups_;
+    for (CurveItemGroup* group : groups)
+        removeGroup(group);
+}
+
+void CurveRasterItem::addGroup(CurveItemGroup* group)
+{
+    if (!group || group->raster() == this)
+        return;
+    if (CurveRasterItem* other = group->raster())
+        other->removeGroup(group);
+    groups_.push_back(group);
+    group->setRaster(this);
+}
+
+void CurveRasterItem::removeGroup(CurveItemGroup* group)
+{
+    const auto found = std::find(groups_.begin(), groups_.end(), group);
+    if (found == groups_.end())
+        return;
+    groups_.erase(found);
+    group->setRaster(nullptr);
+}
+
+void CurveRasterItem::setBandCount(int count)
+{
+    bandCount_ = std::max(0, count);
+    pictures_.clear();
+}
+
+int CurveRasterItem::bandsFor(int height) const
+{
+    const int wanted =
+        bandCount_ > 0 ? bandCount_ : bandsPerThread * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    return std::max(1, std::min(wanted, height / minimumBandRows));
+}
+
+qint64 CurveRasterItem::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const Picture& picture : pictures_)
+        bytes += picture.image.sizeInBytes();
+    return bytes;
+}
+
+void CurveRasterItem::setArea(const QRectF& area)
+{
+    if (area == area_)
+        return;
+    prepareGeometryChange();
+    area_ = area;
+}
+
+QRectF CurveRasterItem::boundingRect() const
+{
+    QRectF area = area_;
+    if (area.isNull() && scene())
+        area = scene()->sceneRect();
+    // The pens reach beyond the points by a few pixels, which at a small zoom is a good part of
+    // the map: the margin keeps a stroke on the edge from being culled with a sliver exposed.
+    return area.adjusted(-area.width() / 2, -area.height() / 2, area.width() / 2, area.height() / 2);
+}
+
+QPainterPath CurveRasterItem::shape() const
+{
+    return QPainterPath();
+}
+
+std::vector<CurveRasterItem::Stroke> CurveRasterItem::collectStrokes() const
+{
+    std::vector<Stroke> strokes;
+    const QTransform fromScene = sceneTransform().inverted();
+    for (const CurveItemGroup* group : groups_) {
+        if (!group->isVisible())
+            continue;
+        for (const CurveItem* curve : group->curves()) {
+            if (!curve->isVisible())
+                continue;
+            const QVector<QPolygonF> polylines = curve->drawnPolylines();
+            if (polylines.isEmpty())
+                continue;
+            Stroke stroke;
+            stroke.pen = curve->pen();
+            if (stroke.pen.style() == Qt::NoPen)
+                continue;
+            // A pen builds its dash pattern when first asked; asked here, the bands only read it.
+            stroke.pen.dashPattern();
+            stroke.opacity = curve->effectiveOpacity();
+            stroke.toItem = curve->sceneTransform() * fromScene;
+            for (const QPolygonF& points : polylines) {
+                stroke.points = points;
+                strokes.push_back(stroke);
+            }
+        }
+    }
+    return strokes;
+}
+
+bool CurveRasterItem::sameStrokes(const std::vector<Stroke>& a, const std::vector<Stroke>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].sameAs(b[i]))
+            return false;
+    }
+    return true;
+}
+
+void CurveRasterItem::paintCurvesThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                                            QWidget* widget) const
+{
+    // Each curve painted as the view would paint it: its path, through its own transform, at its
+    // own opacity. The painter holds this item's transform and opacity (both its own only).
+    const QTransform world = painter->worldTransform();
+    const QTransform fromScene = sceneTransform().inverted();
+    for (const CurveItemGroup* group : groups_) {
+        if (!group->isVisible())
+            continue;
+        for (CurveItem* curve : group->curves()) {
+            if (!curve->isVisible() || curve->path().isEmpty())
+                continue;
+            painter->save();
+            painter->setWorldTransform(curve->sceneTransform() * fromScene * world);
+            painter->setOpacity(curve->effectiveOpacity());
+            curve->paint(painter, option, widget);
+            painter->restore();
+        }
+    }
+}
+
+CurveRasterItem::Picture* CurveRasterItem::pictureOf(QWidget* widget)
+{
+    // Pictures of widgets that are gone, or that no longer show this scene, are let go.
+    QList<QWidget*> viewports;
+    if (scene()) {
+        for (const QGraphicsView* view : scene()->views())
+            viewports << view->viewport();
+    }
+    pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(),
+                                   [&](const Picture& p) { return !p.widget || !viewports.contains(p.widget); }),
+                    pictures_.end());
+    for (Picture& picture : pictures_) {
+        if (picture.widget == widget)
+            return &picture;
+    }
+    Picture picture;
+    picture.widget = widget;
+    pictures_.push_back(std::move(picture));
+    return &pictures_.back();
+}
+
+void CurveRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
+        paintCurvesThemselves(painter, option, widget);
+        return;
+    }
+    std::vector<Stroke> strokes = collectStrokes();
+    if (strokes.empty())
+        return;
+
+    // The painter's transform holds the device's pixel ratio: it maps into device pixels.
+    const QPaintDevice* device = painter->device();
+    const QTransform toDevice = painter->combinedTransform();
+    QRect pixelArea = devicePixels(device);
+    if (painter->hasClipping())
+        pixelArea &= toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    if (pixelArea.isEmpty())
+        return;
+
+    // A widget's picture is kept for its next paint; any other paint rasterises its own.
+    const bool keep = widget && scene() && device->devType() == QInternal::Widget;
+    Picture scratch;
+    Picture* picture = keep ? pictureOf(widget) : &scratch;
+    const qreal ratio = device->devicePixelRatioF();
+    const bool current = !picture->image.isNull() && picture->toDevice == toDevice && picture->pixelArea == pixelArea &&
+                         picture->pixelRatio == ratio && picture->hints == painter->renderHints() &&
+                         sameStrokes(picture->strokes, strokes);
+    if (!current) {
+        picture->toDevice = toDevice;
+        picture->pixelArea = pixelArea;
+        picture->pixelRatio = ratio;
+        picture->hints = painter->renderHints();
+        picture->strokes = std::move(strokes);
+        rasterise(picture);
+        ++rasterisations_;
+    }
+
+    // Copied pixel for pixel: the image carries the device's ratio, and only that transform
+    // is left between the painter's own coordinates and the device's.
+    painter->save();
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(1.0);
+    painter->drawImage(QPointF(pixelArea.topLeft()) / ratio, picture->image);
+    painter->restore();
+}
+
+void CurveRasterItem::rasterise(Picture* picture) const
+{
+    const QRect& pixels = picture->pixelArea;
+    QImage& image = picture->image;
+    if (image.size() != pixels.size() || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(picture->pixelRatio);
+
+    // Each stroke's transform into the image and the rows it may touch, worked out once here
+    // for every band to skip the strokes that miss it.
+    const QTransform toPixels = picture->toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    struct Placed
+    {
+        QTransform toPixels;
+        qreal top;
+        qreal bottom;
+        qreal reach;
+        // A thin solid stroke may be drawn in the runs of segments near a band only.
+        bool inRuns;
+    };
+    const std::vector<Stroke>& strokes = picture->strokes;
+    std::vector<Placed> placed(strokes.size());
+    // Rows no band edge may cross: the engine draws a line of two points in a wider pen with a
+    // scanline rasteriser that clips the line itself, differently for each clip rectangle.
+    std::vector<std::pair<int, int>> keepTogether;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        Placed& p = placed[i];
+        p.toPixels = strokes[i].toItem * toPixels;
+        const QRectF rect = p.toPixels.mapRect(strokes[i].points.boundingRect());
+        p.reach = pixelReach(strokes[i].pen, p.toPixels);
+        p.top = rect.top() - p.reach;
+        p.bottom = rect.bottom() + p.reach;
+        p.inRuns = thinPen(strokes[i].pen) && strokes[i].pen.style() == Qt::SolidLine && p.toPixels.isAffine() &&
+                   strokes[i].points.size() > 2;
+        if (strokes[i].points.size() == 2 && !thinPen(strokes[i].pen))
+            keepTogether.emplace_back(int(std::floor(p.top)), int(std::ceil(p.bottom)));
+    }
+    const std::vector<Band> bands = cutBands(pixels.height(), bandsFor(pixels.height()), keepTogether);
+
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int width = image.width();
+    const int height = image.height();
+    const QPainter::RenderHints hints = picture->hints;
+    auto paintBand = [&](const Band& band) {
+        // Every band paints the whole image through a painter of its own, clipped to its rows:
+        // the engine then draws the same pixels in them as one painter without a clip would.
+        std::memset(bits + band.top * stride, 0, size_t(band.rows) * size_t(stride));
+        QImage whole(bits, width, height, int(stride), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&whole);
+        painter.setClipRect(QRect(0, band.top, width, band.rows));
+        painter.setRenderHints(hints);
+        painter.setBrush(Qt::NoBrush);
+        for (size_t i = 0; i < strokes.size(); ++i) {
+            const Placed& p = placed[i];
+            if (p.bottom < band.top || p.top > band.top + band.rows)
+                continue;
+            painter.setTransform(p.toPixels);
+            painter.setOpacity(strokes[i].opacity);
+            painter.setPen(strokes[i].pen);
+            if (!p.inRuns) {
+                strokePolyline(painter, strokes[i].points);
+                continue;
+            }
+            // The runs of segments that come within the pen's reach of the band: a run starts
+            // and ends at points beyond that reach, so what its ends draw differently from the
+            // whole polyline (the first pixel, the join) falls outside the band's rows.
+            const qreal low = band.top - p.reach;
+            const qreal high = band.top + band.rows + p.reach;
+            const QPointF* points = strokes[i].points.constData();
+            const int count = strokes[i].points.size();
+            const QTransform& t = p.toPixels;
+            auto rowOf = [&](int k) { return t.m12() * points[k].x() + t.m22() * points[k].y() + t.dy(); };
+            int runStart = -1;
+            qreal previous = rowOf(0);
+            for (int k = 1; k < count; ++k) {
+                const qreal row = rowOf(k);
+                const bool near = std::min(previous, row) <= high && std::max(previous, row) >= low;
+                if (near && runStart < 0) {
+                    runStart = k - 1;
+                } else if (!near && runStart >= 0) {
+                    painter.drawPolyline(points + runStart, k - runStart);
+                    runStart = -1;
+                }
+                previous = row;
+            }
+            if (runStart == 0)
+                strokePolyline(painter, strokes[i].points);
+            else if (runStart > 0)
+                painter.drawPolyline(points + runStart, count - runStart);
+        }
+    };
+    if (bands.size() == 1)
+        paintBand(bands.front());
+    else
+        QtConcurrent::blockingMap(bands, paintBand);
+}
+
+std::vector<CurveRasterItem::Band> CurveRasterItem::cutBands(int height, int count,
+                                                             std::vector<std::pair<int, int>> keepTogether)
+{
+    // Merged, the row spans that must stay in one band.
+    std::sort(keepTogether.begin(), keepTogether.end());
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& span : keepTogether) {
+        if (!spans.empty() && span.first <= spans.back().second + 1)
+            spans.back().second = std::max(spans.back().second, span.second);
+        else
+            spans.push_back(span);
+    }
+    std::vector<Band> bands;
+    int top = 0;
+    for (int k = 1; k <= count && top < height; ++k) {
+        int cut = k == count ? height : int((qint64(height) * k) / count);
+        // A cut inside a span moves below it.
+        const auto inside = std::upper_bound(spans.begin(), spans.end(), std::make_pair(cut, INT_MAX));
+        if (inside != spans.begin() && std::prev(inside)->first < cut && cut <= std::prev(inside)->second)
+            cut = std::prev(inside)->second + 1;
+        cut = std::min(cut, height);
+        if (cut <= top)
+            continue;
+        bands.push_back(Band{top, cut - top});
+        top = cut;
+    }
+    return bands;
+}
+
+} // namespace Graphics
+} // namespace Orbiscan

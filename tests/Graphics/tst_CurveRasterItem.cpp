@@ -1,0 +1,464 @@
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/CurveItem.h"
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
+#include "Graphics/StackingOrder.h"
+#include "Graphics/WorldScene.h"
+#include "RenderCheck.h"
+
+#include <QFrame>
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
+#include <QLinearGradient>
+#include <QPicture>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace Orbiscan;
+using Graphics::CurveItemGroup;
+using Graphics::CurveRasterItem;
+using Graphics::WorldScene;
+
+// The pens of one picture: every track drawn in it has one of them.
+struct PenSet
+{
+    QVector<int> widths;
+    Qt::PenStyle style;
+};
+Q_DECLARE_METATYPE(PenSet)
+
+namespace {
+
+/*
+ * The content of a busy map on a 2 by 1 scene: ground tracks that wind across the map with
+ * several revolutions (so that they cross themselves and each other), cut at the seam, half of
+ * them translucent, some of a single segment (the end of a window near the seam), one track
+ * hidden and one emptied. The same seed gives the same tracks in every scene.
+ */
+void addTracks(std::vector<CurveItemGroup*>* groups, const PenSet& pens, int count = 60)
+{
+    std::mt19937 random(20260621);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int t = 0; t < count; ++t) {
+        auto* group = new CurveItemGroup;
+        group->setPen(pens.widths[t % pens.widths.size()], pens.style);
+        QColor colour = QColor::fromHsv((t * 37) % 360, 220, 255);
+        if (t % 2)
+            colour.setAlphaF(0.5);
+        const double phase = 6.28 * unit(random);
+        const double inclination = 0.15 + 0.3 * unit(random);
+        double x = 2.0 * unit(random);
+        QPolygonF piece;
+        for (int k = 0; k < 300; ++k) {
+            const double y = 0.5 + inclination * std::sin(phase + 0.045 * k);
+            if (x >= 2.0) {
+                // The seam: the piece ends on the edge and the next one starts on the other.
+                piece << QPointF(2.0, y);
+                group->addCurve(piece, colour);
+                piece = QPolygonF();
+                x -= 2.0;
+                piece << QPointF(0.0, y);
+            }
+            piece << QPointF(x, y);
+            x += 0.012;
+        }
+        group->addCurve(piece, colour);
+        if (t % 7 == 3) {
+            // One segment, tall enough to cross the edges of thin bands.
+            const double top = unit(random) * 0.5;
+            group->addCurve(QPolygonF(QVector<QPointF>{QPointF(x, top), QPointF(x + 0.05, top + 0.4)}), colour);
+        }
+        groups->push_back(group);
+    }
+    (*groups)[5]->setVisible(false);
+    (*groups)[8]->clear();
+}
+
+// A map scene and its view, 300 pixels per scene unit, over a gradient the curves blend onto.
+struct MapView
+{
+    Geometry::EquirectangularProjection projection;
+    WorldScene scene{&projection};
+    QGraphicsView view;
+    std::vector<CurveItemGroup*> groups;
+
+    explicit MapView(bool banded, const PenSet& pens = PenSet{{1}, Qt::SolidLine})
+    {
+        auto* ground = new QGraphicsRectItem(scene.sceneRect());
+        QLinearGradient gradient(0, 0, 2, 1);
+        gradient.setColorAt(0, QColor(10, 30, 80));
+        gradient.setColorAt(1, QColor(200, 180, 40));
+        ground->setBrush(gradient);
+        ground->setPen(Qt::NoPen);
+        ground->setZValue(Graphics::StackingOrder::tileMapsAndTextures);
+        scene.addItem(ground);
+        addTracks(&groups, pens);
+        for (CurveItemGroup* group : groups) {
+            if (banded)
+                scene.addTrackCurves(group);
+            else
+                scene.addItem(group);
+            group->setZValue(Graphics::StackingOrder::tracesLinksAndTracks);
+        }
+        view.setScene(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        view.setFixedSize(600, 300);
+        view.scale(300, 300);
+        view.centerOn(1.0, 0.5);
+    }
+
+    CurveRasterItem* raster() { return scene.getTrackCurves(); }
+    QImage grab() { return view.grab().toImage(); }
+};
+
+/*
+ * The picture is blended onto what lies below at once, where each curve of the items blends on
+ * its own; premultiplied 8-bit blending rounds each blend, so the two differ by a rounding per
+ * translucent or antialiased stroke that overlaps at a pixel. Measured on these maps: 83 % of
+ * pixels equal, 17 % one unit off in a channel, 0.3 % two units, a few pixels (where four or
+ * more translucent tracks cross) three or four. Allowed: two units, and up to eight for one
+ * pixel in 2,000. A curve missing, moved by a pixel, in another colour or opacity, or an
+ * artefact along a band edge (a row of pixels) exceeds both.
+ */
+QString blendDifferences(const QImage& actual, const QImage& expected)
+{
+    const qint64 pixels = qint64(actual.width()) * actual.height();
+    const qint64 beyondRounding = RenderCheck::countDifferences(actual, expected, 2);
+    const qint64 beyondDeepOverlaps = RenderCheck::countDifferences(actual, expected, 8);
+    if (beyondDeepOverlaps == 0 && beyondRounding * 2000 <= pixels)
+        return QString();
+    return QStringLiteral("%1 pixels differ by more than 2, %2 by more than 8, of %3")
+        .arg(beyondRounding)
+        .arg(beyondDeepOverlaps)
+        .arg(pixels);
+}
+
+QString exactDifferences(const QImage& actual, const QImage& expected)
+{
+    const qint64 count = RenderCheck::countDifferences(actual, expected, 0);
+    return count == 0 ? QString() : QStringLiteral("%1 pixels differ").arg(count);
+}
+
+} // namespace
+
+class TestCurveRasterItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sameAsTheCurvesOwnPaint_data();
+    void sameAsTheCurvesOwnPaint();
+    void sameWhateverTheBands_data();
+    void sameWhateverTheBands();
+    void bandsKeepTwoPointLinesWhole_data();
+    void bandsKeepTwoPointLinesWhole();
+    void renderIntoAnImage_data();
+    void renderIntoAnImage();
+    void renderOnAnotherEngine();
+    void keptUntilSomethingChanges_data();
+    void keptUntilSomethingChanges();
+    void severalViews();
+    void curvesStayHitAndTheRasterIsNot();
+    void groupsComeAndGo();
+    void rasterGoneHandsPaintingBack();
+};
+
+void TestCurveRasterItem::sameAsTheCurvesOwnPaint_data()
+{
+    QTest::addColumn<PenSet>("pens");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("one pixel, one band") << PenSet{{1}, Qt::SolidLine} << 1;
+    QTest::newRow("one pixel, 4 bands") << PenSet{{1}, Qt::SolidLine} << 4;
+    QTest::newRow("one pixel, 37 bands") << PenSet{{1}, Qt::SolidLine} << 37;
+    QTest::newRow("width 0, 9 bands") << PenSet{{0}, Qt::SolidLine} << 9;
+    QTest::newRow("dashed, 9 bands") << PenSet{{1}, Qt::DashLine} << 9;
+    QTest::newRow("widths 1 to 3, 9 bands") << PenSet{{1, 2, 3}, Qt::SolidLine} << 9;
+    QTest::newRow("dashed widths 2 and 3, 9 bands") << PenSet{{2, 3}, Qt::DashDotLine} << 9;
+}
+
+void TestCurveRasterItem::sameAsTheCurvesOwnPaint()
+{
+    QFETCH(PenSet, pens);
+    QFETCH(int, bands);
+    MapView today(false, pens);
+    MapView banded(true, pens);
+    QVERIFY(banded.raster());
+    banded.raster()->setBandCount(bands);
+    const QImage expected = today.grab();
+    const QImage actual = banded.grab();
+    QCOMPARE(banded.raster()->rasterisations(), 1);
+    QCOMPARE(blendDifferences(actual, expected), QString());
+    // The check sees a wrong picture: without the tracks, most of the map differs.
+    for (CurveItemGroup* group : banded.groups)
+        group->setVisible(false);
+    QVERIFY(RenderCheck::countDifferences(banded.grab(), expected, 8) > 1000);
+}
+
+void TestCurveRasterItem::sameWhateverTheBands_data()
+{
+    QTest::addColumn<PenSet>("pens");
+    QTest::newRow("one pixel") << PenSet{{1}, Qt::SolidLine};
+    QTest::newRow("dashed") << PenSet{{0, 1}, Qt::DashLine};
+    QTest::newRow("widths 1 to 3") << PenSet{{1, 2, 3}, Qt::SolidLine};
+}
+
+void TestCurveRasterItem::sameWhateverTheBands()
+{
+    // Every band strokes through the whole image, clipped to its rows, so the rows it owns
+    // get the pixels one painter would draw there: the pictures are equal to the bit.
+    QFETCH(PenSet, pens);
+    MapView banded(true, pens);
+    banded.raster()->setBandCount(1);
+    const QImage one = banded.grab();
+    for (int bands : {2, 5, 16, 64}) {
+        banded.raster()->setBandCount(bands);
+        QCOMPARE(exactDifferences(banded.grab(), one), QString());
+    }
+    QCOMPARE(banded.raster()->rasterisations(), 5);
+}
+
+void TestCurveRasterItem::bandsKeepTwoPointLinesWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("bands");
+    QTest::newRow("width 3, 3 bands") << 3 << int(Qt::SolidLine) << 3;
+    QTest::newRow("width 3, 10 bands") << 3 << int(Qt::SolidLine) << 10;
+    QTest::newRow("width 2 dashed, 64 bands") << 2 << int(Qt::DashLine) << 64;
+}
+
+void TestCurveRasterItem::bandsKeepTwoPointLinesWhole()
+{
+    // The engine draws a line of two points in a wide pen with a rasteriser that clips the
+    // line itself: cut by a band edge, its pixels would change along the cut.
+    QFETCH(int, width);
+    QFETCH(int, style);
+    QFETCH(int, bands);
+    MapView banded(true);
+    for (CurveItemGroup* group : banded.groups)
+        group->setVisible(false);
+    CurveItemGroup* line = banded.groups.front();
+    line->setVisible(true);
+    line->setPen(width, Qt::PenStyle(style));
+    line->clear();
+    for (int k = 0; k < 6; ++k) {
+        const QPointF start(0.3 + 0.25 * k, 0.05 + 0.02 * k);
+        line->addCurve(QPolygonF(QVector<QPointF>{start, start + QPointF(0.17, 0.85)}), QColor(255, 60 * k, 0, 170));
+    }
+    banded.raster()->setBandCount(1);
+    const QImage one = banded.grab();
+    banded.raster()->setBandCount(bands);
+    QCOMPARE(exactDifferences(banded.grab(), one), QString());
+}
+
+void TestCurveRasterItem::renderIntoAnImage_data()
+{
+    QTest::addColumn<qreal>("pixelRatio");
+    QTest::newRow("ratio 1") << 1.0;
+    QTest::newRow("ratio 2") << 2.0;
+}
+
+void TestCurveRasterItem::renderIntoAnImage()
+{
+    // A render without a widget (what a printer-like caller does with an image) rasterises
+    // afresh, keeps nothing and draws where the curves' own paint would.
+    QFETCH(qreal, pixelRatio);
+    MapView today(false);
+    MapView banded(true);
+    banded.raster()->setBandCount(6);
+    auto render = [pixelRatio](QGraphicsScene& scene) {
+        QImage image(QSize(500, 250) * pixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(pixelRatio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(0, 0, 500, 250), QRectF(0.1, 0.05, 1.8, 0.9), Qt::IgnoreAspectRatio);
+        return image;
+    };
+    const QImage expected = render(today.scene);
+    const QImage actual = render(banded.scene);
+    QCOMPARE(blendDifferences(actual, expected), QString());
+    QCOMPARE(banded.raster()->rasterisations(), 1);
+    QCOMPARE(banded.raster()->keptBytes(), qint64(0));
+}
+
+void TestCurveRasterItem::renderOnAnotherEngine()
+{
+    // A picture (like a printer or a vector file) gets the strokes themselves, not an image.
+    MapView today(false, PenSet{{1, 2}, Qt::SolidLine});
+    MapView banded(true, PenSet{{1, 2}, Qt::SolidLine});
+    auto record = [](QGraphicsScene& scene) {
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(0, 0, 400, 200), scene.sceneRect());
+        painter.end();
+        QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter replay(&image);
+        replay.drawPicture(0, 0, picture);
+        return image;
+    };
+    QCOMPARE(exactDifferences(record(banded.scene), record(today.scene)), QString());
+    QCOMPARE(banded.raster()->rasterisations(), 0);
+}
+
+void TestCurveRasterItem::keptUntilSomethingChanges_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("rasterises");
+    QTest::newRow("nothing") << "nothing" << false;
+    QTest::newRow("the same piece set again") << "same piece" << false;
+    QTest::newRow("a piece moved") << "piece moved" << true;
+    QTest::newRow("a colour") << "colour" << true;
+    QTest::newRow("a track hidden") << "hidden" << true;
+    QTest::newRow("a track out of the scene") << "removed" << true;
+    QTest::newRow("the view scrolled") << "scrolled" << true;
+    QTest::newRow("the view zoomed") << "zoomed" << true;
+    QTest::newRow("the viewport resized") << "resized" << true;
+}
+
+void TestCurveRasterItem::keptUntilSomethingChanges()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, rasterises);
+    MapView today(false);
+    MapView banded(true);
+    // Zoomed in, so that the view can scroll.
+    for (MapView* map : {&today, &banded}) {
+        map->view.scale(1.5, 1.5);
+        map->grab();
+    }
+    QCOMPARE(banded.raster()->rasterisations(), 1);
+
+    for (MapView* map : {&today, &banded}) {
+        CurveItemGroup* track = map->groups[2];
+        const QPolygonF first = track->curves().first()->drawnPolylines().value(0);
+        if (change == QLatin1String("same piece")) {
+            QVector<QPair<QPolygonF, QColor>> pieces;
+            for (const Graphics::CurveItem* curve : track->curves())
+                pieces.append({curve->drawnPolylines().value(0), curve->pen().color()});
+            track->clear();
+            for (const auto& piece : pieces)
+                track->addCurve(piece.first, piece.second);
+        } else if (change == QLatin1String("piece moved")) {
+            track->clear();
+            track->addCurve(first.translated(0.1, 0.05), Qt::white);
+        } else if (change == QLatin1String("colour")) {
+            track->clear();
+            track->addCurve(first, Qt::green);
+        } else if (change == QLatin1String("hidden")) {
+            track->setVisible(false);
+        } else if (change == QLatin1String("removed")) {
+            map->scene.removeItem(track);
+            delete track;
+        } else if (change == QLatin1String("scrolled")) {
+            map->view.centerOn(0.8, 0.5);
+        } else if (change == QLatin1String("zoomed")) {
+            map->view.scale(1.2, 1.2);
+        } else if (change == QLatin1String("resized")) {
+            map->view.setFixedSize(500, 320);
+        }
+    }
+    const QImage actual = banded.grab();
+    QCOMPARE(banded.raster()->rasterisations(), rasterises ? 2 : 1);
+    QCOMPARE(blendDifferences(actual, today.grab()), QString());
+}
+
+void TestCurveRasterItem::severalViews()
+{
+    MapView today(false);
+    MapView banded(true);
+    QGraphicsView todayZoomed(&today.scene);
+    QGraphicsView bandedZoomed(&banded.scene);
+    for (QGraphicsView* view : {&todayZoomed, &bandedZoomed}) {
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setRenderHints(QPainter::Antialiasing);
+        view->setFixedSize(320, 240);
+        view->scale(700, 700);
+        view->centerOn(1.4, 0.3);
+    }
+    QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
+    QCOMPARE(blendDifferences(bandedZoomed.grab().toImage(), todayZoomed.grab().toImage()), QString());
+    QCOMPARE(banded.raster()->rasterisations(), 2);
+    // Each view keeps its own picture: painting them in turn makes no new one.
+    banded.grab();
+    bandedZoomed.grab();
+    banded.grab();
+    QCOMPARE(banded.raster()->rasterisations(), 2);
+    QCOMPARE(banded.raster()->keptBytes(), qint64(600 * 300 + 320 * 240) * 4);
+}
+
+void TestCurveRasterItem::curvesStayHitAndTheRasterIsNot()
+{
+    MapView banded(true);
+    banded.grab();
+    Graphics::CurveItem* curve = banded.groups[3]->curves().first();
+    const QPolygonF line = curve->drawnPolylines().value(0);
+    QVERIFY(line.size() > 2);
+    const QPointF onCurve = line[line.size() / 2];
+    const QList<QGraphicsItem*> hit =
+        banded.scene.items(onCurve, Qt::IntersectsItemShape, Qt::DescendingOrder, banded.view.viewportTransform());
+    QVERIFY(hit.contains(curve));
+    QVERIFY(!hit.contains(banded.raster()));
+    QVERIFY(!banded.scene.items(QRectF(0, 0, 2, 1)).contains(banded.raster()));
+    QCOMPARE(banded.raster()->zValue(), Graphics::StackingOrder::tracesLinksAndTracks);
+}
+
+void TestCurveRasterItem::groupsComeAndGo()
+{
+    MapView banded(true);
+    CurveRasterItem* raster = banded.raster();
+    CurveItemGroup* leaving = banded.groups[1];
+    CurveItemGroup* destroyed = banded.groups[2];
+    QCOMPARE(raster->groups().size(), banded.groups.size());
+
+    // Out of the scene: out of the raster, and its curves paint themselves again.
+    banded.scene.removeItem(leaving);
+    QCOMPARE(leaving->raster(), nullptr);
+    QVERIFY(!(leaving->curves().first()->flags() & QGraphicsItem::ItemHasNoContents));
+    banded.scene.removeItem(destroyed);
+    delete destroyed;
+    QCOMPARE(raster->groups().size(), banded.groups.size() - 2);
+
+    // Back in: drawn by the same raster, after the others; curves added later paint nothing.
+    banded.scene.addTrackCurves(leaving);
+    QCOMPARE(banded.raster(), raster);
+    QCOMPARE(raster->groups().back(), leaving);
+    leaving->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.2, 0.2), QPointF(0.4, 0.3), QPointF(0.5, 0.1)}), Qt::red);
+    for (Graphics::CurveItem* curve : leaving->curves())
+        QVERIFY(curve->flags() & QGraphicsItem::ItemHasNoContents);
+    banded.scene.removeItem(leaving);
+    delete leaving;
+    banded.grab();
+}
+
+void TestCurveRasterItem::rasterGoneHandsPaintingBack()
+{
+    MapView today(false);
+    MapView banded(true);
+    banded.grab();
+    delete banded.raster();
+    QCOMPARE(banded.scene.getTrackCurves(), nullptr);
+    for (CurveItemGroup* group : banded.groups)
+        QCOMPARE(group->raster(), nullptr);
+    // The curves paint themselves, exactly as in the scene that never had a raster.
+    QCOMPARE(exactDifferences(banded.grab(), today.grab()), QString());
+    // The next track makes a new raster.
+    auto* track = new CurveItemGroup;
+    banded.scene.addTrackCurves(track);
+    QVERIFY(banded.scene.getTrackCurves());
+    QCOMPARE(track->raster(), banded.scene.getTrackCurves());
+}
+
+QTEST_MAIN(TestCurveRasterItem)
+#include "tst_CurveRasterItem.moc"
