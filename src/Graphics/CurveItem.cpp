@@ -36,13 +36,23 @@ void CurveItem::clearPolyline()
 
 QVector<QPolygonF> CurveItem::drawnPolylines() const
 {
+    QVector<QPolygonF> polylines;
+    drawnPolylines(&polylines);
+    return polylines;
+}
+
+bool CurveItem::drawnPolylines(QVector<QPolygonF>* polylines) const
+{
+    polylines->clear();
     const QPainterPath current = path();
     if (current.isEmpty())
-        return {};
+        return false;
     // A path copied from polylinePath_ shares its data: the comparison ends at the pointers.
     if (current == polylinePath_)
-        return {polyline_};
-    return current.toSubpathPolygons().toVector();
+        polylines->append(polyline_);
+    else
+        *polylines = current.toSubpathPolygons().toVector();
+    return !polylines->isEmpty();
 }
 
 QRectF CurveItem::boundingRect() const

@@ -36,6 +36,8 @@ public:
      * same data, not a copy), a path set otherwise as its subpaths' polygons; none when empty.
      */
     QVector<QPolygonF> drawnPolylines() const;
+    //! The same into \a polylines, which keeps its room; false when there are none.
+    bool drawnPolylines(QVector<QPolygonF>* polylines) const;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -15,18 +15,31 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 namespace Orbiscan {
 namespace Graphics {
 
 namespace {
 
-// A band has at least this many rows: every band walks all the strokes to skip those that miss
-// it, which thin bands would pay more often than they gain.
-constexpr int minimumBandRows = 32;
-// Bands per worker thread: the curves crowd some rows (tracks bunch towards the turning
-// latitudes of their orbits), and more bands than threads even the load out.
-constexpr int bandsPerThread = 2;
+// A band has at least this many rows: every band walks the strokes near it, which thin bands
+// would pay more often than they gain.
+constexpr int minimumBandRows = 8;
+// What a segment costs the engine beyond its pixels (setting it up, clipping it), in pixels.
+constexpr double segmentWork = 6.0;
+// Segments per chunk of a stroke whose rows are known before the bands read the points.
+constexpr int chunkSegments = 16;
+
+// Runs the job on every element, on the worker pool and the calling thread; one element runs
+// on the calling thread alone.
+template <typename Sequence, typename Job>
+void runParallel(Sequence& sequence, Job job)
+{
+    if (sequence.size() == 1)
+        job(sequence.front());
+    else if (!sequence.empty())
+        QtConcurrent::blockingMap(sequence, job);
+}
 
 // The device's rectangle in its pixels: a widget measures itself in device-independent
 // pixels, an image or a pixmap in its own.
@@ -119,8 +132,9 @@ void CurveRasterItem::setBandCount(int count)
 
 int CurveRasterItem::bandsFor(int height) const
 {
-    const int wanted =
-        bandCount_ > 0 ? bandCount_ : bandsPerThread * std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    // The bands take about equal work: one per thread. More would each repeat the engine's
+    // setting up of every polyline that crosses them, for little balance gained.
+    const int wanted = bandCount_ > 0 ? bandCount_ : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     return std::max(1, std::min(wanted, height / minimumBandRows));
 }
 
@@ -158,15 +172,14 @@ QPainterPath CurveRasterItem::shape() const
 std::vector<CurveRasterItem::Stroke> CurveRasterItem::collectStrokes() const
 {
     std::vector<Stroke> strokes;
+    strokes.reserve(strokeCount_);
     const QTransform fromScene = sceneTransform().inverted();
+    QVector<QPolygonF> polylines;
     for (const CurveItemGroup* group : groups_) {
         if (!group->isVisible())
             continue;
         for (const CurveItem* curve : group->curves()) {
-            if (!curve->isVisible())
-                continue;
-            const QVector<QPolygonF> polylines = curve->drawnPolylines();
-            if (polylines.isEmpty())
+            if (!curve->isVisible() || !curve->drawnPolylines(&polylines))
                 continue;
             Stroke stroke;
             stroke.pen = curve->pen();
@@ -176,12 +189,13 @@ std::vector<CurveRasterItem::Stroke> CurveRasterItem::collectStrokes() const
             stroke.pen.dashPattern();
             stroke.opacity = curve->effectiveOpacity();
             stroke.toItem = curve->sceneTransform() * fromScene;
-            for (const QPolygonF& points : polylines) {
+            for (const QPolygonF& points : qAsConst(polylines)) {
                 stroke.points = points;
                 strokes.push_back(stroke);
             }
         }
     }
+    strokeCount_ = strokes.size();
     return strokes;
 }
 
@@ -294,41 +308,48 @@ void CurveRasterItem::rasterise(Picture* picture) const
         image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(picture->pixelRatio);
 
-    // Each stroke's transform into the image and the rows it may touch, worked out once here
-    // for every band to skip the strokes that miss it.
+    // First pass, over interleaved slices of the strokes in parallel: each stroke's transform
+    // into the image, the rows it may touch, and the work it puts on each row (its pixels and a
+    // share for each segment), from which the bands are cut to take about equal work.
     const QTransform toPixels = picture->toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y());
-    struct Placed
-    {
-        QTransform toPixels;
-        qreal top;
-        qreal bottom;
-        qreal reach;
-        // A thin solid stroke may be drawn in the runs of segments near a band only.
-        bool inRuns;
-    };
     const std::vector<Stroke>& strokes = picture->strokes;
+    const int height = pixels.height();
+    const int count = bandsFor(height);
     std::vector<Placed> placed(strokes.size());
+    std::vector<std::vector<double>> sliceWork(size_t(std::min<size_t>(size_t(count), strokes.size())));
+    std::vector<int> slices(sliceWork.size());
+    for (size_t k = 0; k < slices.size(); ++k)
+        slices[k] = int(k);
+    auto place = [&](int slice) {
+        // Work per row as differences: a segment adds its share from its first row on and
+        // takes it off after its last.
+        std::vector<double>& work = sliceWork[size_t(slice)];
+        work.assign(size_t(height) + 1, 0.0);
+        for (size_t i = size_t(slice); i < strokes.size(); i += slices.size())
+            placed[i] = placeStroke(strokes[i], toPixels, &work);
+    };
+    runParallel(slices, place);
+
+    std::vector<double> rowWork(size_t(height), 0.0);
+    for (const std::vector<double>& work : sliceWork) {
+        double running = 0.0;
+        for (int row = 0; row < height; ++row) {
+            running += work[size_t(row)];
+            rowWork[size_t(row)] += running;
+        }
+    }
     // Rows no band edge may cross: the engine draws a line of two points in a wider pen with a
     // scanline rasteriser that clips the line itself, differently for each clip rectangle.
     std::vector<std::pair<int, int>> keepTogether;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        Placed& p = placed[i];
-        p.toPixels = strokes[i].toItem * toPixels;
-        const QRectF rect = p.toPixels.mapRect(strokes[i].points.boundingRect());
-        p.reach = pixelReach(strokes[i].pen, p.toPixels);
-        p.top = rect.top() - p.reach;
-        p.bottom = rect.bottom() + p.reach;
-        p.inRuns = thinPen(strokes[i].pen) && strokes[i].pen.style() == Qt::SolidLine && p.toPixels.isAffine() &&
-                   strokes[i].points.size() > 2;
         if (strokes[i].points.size() == 2 && !thinPen(strokes[i].pen))
-            keepTogether.emplace_back(int(std::floor(p.top)), int(std::ceil(p.bottom)));
+            keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
-    const std::vector<Band> bands = cutBands(pixels.height(), bandsFor(pixels.height()), keepTogether);
+    const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
 
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const int width = image.width();
-    const int height = image.height();
     const QPainter::RenderHints hints = picture->hints;
     auto paintBand = [&](const Band& band) {
         // Every band paints the whole image through a painter of its own, clipped to its rows:
@@ -339,54 +360,138 @@ void CurveRasterItem::rasterise(Picture* picture) const
         painter.setClipRect(QRect(0, band.top, width, band.rows));
         painter.setRenderHints(hints);
         painter.setBrush(Qt::NoBrush);
+        // The painter's state is set only when it changes: most strokes share the transform
+        // and the opacity, and every piece of a track its pen.
+        const Stroke* penOf = nullptr;
+        const Placed* transformOf = nullptr;
+        qreal opacity = painter.opacity();
+        auto prepare = [&](size_t i) {
+            if (!transformOf || placed[i].toPixels != transformOf->toPixels)
+                painter.setTransform(placed[i].toPixels);
+            transformOf = &placed[i];
+            if (strokes[i].opacity != opacity)
+                painter.setOpacity(opacity = strokes[i].opacity);
+            if (!penOf || !(strokes[i].pen == penOf->pen))
+                painter.setPen(strokes[i].pen);
+            penOf = &strokes[i];
+        };
         for (size_t i = 0; i < strokes.size(); ++i) {
             const Placed& p = placed[i];
             if (p.bottom < band.top || p.top > band.top + band.rows)
                 continue;
-            painter.setTransform(p.toPixels);
-            painter.setOpacity(strokes[i].opacity);
-            painter.setPen(strokes[i].pen);
             if (!p.inRuns) {
+                prepare(i);
                 strokePolyline(painter, strokes[i].points);
                 continue;
             }
             // The runs of segments that come within the pen's reach of the band: a run starts
             // and ends at points beyond that reach, so what its ends draw differently from the
-            // whole polyline (the first pixel, the join) falls outside the band's rows.
+            // whole polyline (the first pixel, the join) falls outside the band's rows. Chunks
+            // of segments that all stay away from the band are skipped unread.
             const qreal low = band.top - p.reach;
             const qreal high = band.top + band.rows + p.reach;
             const QPointF* points = strokes[i].points.constData();
-            const int count = strokes[i].points.size();
+            const int pointCount = strokes[i].points.size();
             const QTransform& t = p.toPixels;
             auto rowOf = [&](int k) { return t.m12() * points[k].x() + t.m22() * points[k].y() + t.dy(); };
+            auto draw = [&](int first, int last) {
+                prepare(i);
+                if (first == 0 && last == pointCount - 1)
+                    strokePolyline(painter, strokes[i].points);
+                else
+                    painter.drawPolyline(points + first, last - first + 1);
+            };
             int runStart = -1;
-            qreal previous = rowOf(0);
-            for (int k = 1; k < count; ++k) {
-                const qreal row = rowOf(k);
-                const bool near = std::min(previous, row) <= high && std::max(previous, row) >= low;
-                if (near && runStart < 0) {
-                    runStart = k - 1;
-                } else if (!near && runStart >= 0) {
-                    painter.drawPolyline(points + runStart, k - runStart);
+            for (size_t c = 0; c < p.chunks.size(); ++c) {
+                const int first = int(c) * chunkSegments + 1;
+                const int last = std::min(first + chunkSegments - 1, pointCount - 1);
+                if (p.chunks[c].second < low || p.chunks[c].first > high) {
+                    if (runStart >= 0)
+                        draw(runStart, first - 1);
                     runStart = -1;
+                    continue;
                 }
-                previous = row;
+                qreal previous = rowOf(first - 1);
+                for (int k = first; k <= last; ++k) {
+                    const qreal row = rowOf(k);
+                    const bool near = std::min(previous, row) <= high && std::max(previous, row) >= low;
+                    if (near && runStart < 0) {
+                        runStart = k - 1;
+                    } else if (!near && runStart >= 0) {
+                        draw(runStart, k - 1);
+                        runStart = -1;
+                    }
+                    previous = row;
+                }
             }
-            if (runStart == 0)
-                strokePolyline(painter, strokes[i].points);
-            else if (runStart > 0)
-                painter.drawPolyline(points + runStart, count - runStart);
+            if (runStart >= 0)
+                draw(runStart, pointCount - 1);
         }
     };
-    if (bands.size() == 1)
-        paintBand(bands.front());
-    else
-        QtConcurrent::blockingMap(bands, paintBand);
+    runParallel(bands, paintBand);
 }
 
-std::vector<CurveRasterItem::Band> CurveRasterItem::cutBands(int height, int count,
+CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const QTransform& toPixels,
+                                                     std::vector<double>* work)
+{
+    Placed p;
+    p.toPixels = stroke.toItem * toPixels;
+    p.reach = pixelReach(stroke.pen, p.toPixels);
+    p.inRuns =
+        thinPen(stroke.pen) && stroke.pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.points.size() > 2;
+    const int height = int(work->size()) - 1;
+    // A wide pen fills its width along the line.
+    const qreal thickness = thinPen(stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
+    const QPointF* points = stroke.points.constData();
+    const int count = stroke.points.size();
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    if (p.inRuns)
+        p.chunks.assign(size_t((count - 2) / chunkSegments + 1),
+                        {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()});
+    QPointF previous;
+    for (int k = 0; k < count; ++k) {
+        const QPointF at = p.toPixels.map(points[k]);
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+        if (p.inRuns) {
+            // Chunk c holds points c * chunkSegments to (c + 1) * chunkSegments: a point that
+            // ends one chunk starts the next.
+            const float row = float(at.y());
+            auto widen = [&](size_t c) {
+                p.chunks[c].first = std::min(p.chunks[c].first, row - 1.0f);
+                p.chunks[c].second = std::max(p.chunks[c].second, row + 1.0f);
+            };
+            const size_t chunk = size_t(k / chunkSegments);
+            if (chunk < p.chunks.size())
+                widen(chunk);
+            if (k > 0 && k % chunkSegments == 0)
+                widen(chunk - 1);
+        }
+        if (k > 0) {
+            const qreal low = std::min(previous.y(), at.y()) - p.reach;
+            const qreal high = std::max(previous.y(), at.y()) + p.reach;
+            if (high >= 0 && low < height) {
+                const int first = std::max(0, int(low));
+                const int last = std::min(height - 1, int(high));
+                const qreal pixels =
+                    std::max(std::abs(at.x() - previous.x()), std::abs(at.y() - previous.y())) * thickness;
+                const double share = (pixels + segmentWork) / double(last - first + 1);
+                (*work)[size_t(first)] += share;
+                (*work)[size_t(last) + 1] -= share;
+            }
+        }
+        previous = at;
+    }
+    p.top = top - p.reach;
+    p.bottom = bottom + p.reach;
+    return p;
+}
+
+std::vector<CurveRasterItem::Band> CurveRasterItem::cutBands(const std::vector<double>& rowWork, int count,
                                                              std::vector<std::pair<int, int>> keepTogether)
 {
+    const int height = int(rowWork.size());
     // Merged, the row spans that must stay in one band.
     std::sort(keepTogether.begin(), keepTogether.end());
     std::vector<std::pair<int, int>> spans;
@@ -396,10 +501,25 @@ std::vector<CurveRasterItem::Band> CurveRasterItem::cutBands(int height, int cou
         else
             spans.push_back(span);
     }
+    std::vector<double> cumulative(size_t(height) + 1, 0.0);
+    for (int row = 0; row < height; ++row)
+        cumulative[size_t(row) + 1] = cumulative[size_t(row)] + rowWork[size_t(row)];
+    const double total = cumulative.back();
+
     std::vector<Band> bands;
     int top = 0;
     for (int k = 1; k <= count && top < height; ++k) {
-        int cut = k == count ? height : int((qint64(height) * k) / count);
+        int cut = height;
+        if (k < count) {
+            // The row where the work done reaches k shares of it; equal heights without work.
+            if (total > 0.0) {
+                const double target = total * k / count;
+                cut = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+            } else {
+                cut = int((qint64(height) * k) / count);
+            }
+            cut = std::max(cut, top + minimumBandRows);
+        }
         // A cut inside a span moves below it.
         const auto inside = std::upper_bound(spans.begin(), spans.end(), std::make_pair(cut, INT_MAX));
         if (inside != spans.begin() && std::prev(inside)->first < cut && cut <= std::prev(inside)->second)

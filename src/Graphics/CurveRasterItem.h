@@ -58,8 +58,8 @@ public:
     const std::vector<CurveItemGroup*>& groups() const { return groups_; }
 
     /*!
-     * How many bands a picture is cut into; 0, the default, takes twice the worker pool's
-     * threads (uneven bands even out), 1 rasterises on the painting thread alone. The kept
+     * How many bands of about equal work a picture is cut into; 0, the default, takes the
+     * worker pool's thread count; 1 rasterises on the painting thread alone. The kept
      * pictures are let go.
      */
     void setBandCount(int count);
@@ -108,11 +108,28 @@ private:
         int top;
         int rows;
     };
+    //! Where a stroke lands in a picture, worked out before the bands paint.
+    struct Placed
+    {
+        QTransform toPixels;
+        //! The rows the stroke may touch, its reach included.
+        qreal top = 0;
+        qreal bottom = 0;
+        //! How far the pen reaches beyond the points, in pixels.
+        qreal reach = 0;
+        //! A thin solid stroke may be drawn in the runs of its segments near a band only.
+        bool inRuns = false;
+        //! For such a stroke, the rows of each chunk of its segments (a pixel wider).
+        std::vector<std::pair<float, float>> chunks;
+    };
+    //! The stroke placed through \a toPixels; its work added to \a work, per row as differences.
+    static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, std::vector<double>* work);
     /*!
-     * The rows of a picture of \a height cut into about \a count bands of equal height, each
-     * edge moved below the span of \a keepTogether (first and last rows) it would cut.
+     * The rows of a picture cut into about \a count bands of equal work (\a rowWork per row),
+     * each edge moved below the span of \a keepTogether (first and last rows) it would cut.
      */
-    static std::vector<Band> cutBands(int height, int count, std::vector<std::pair<int, int>> keepTogether);
+    static std::vector<Band> cutBands(const std::vector<double>& rowWork, int count,
+                                      std::vector<std::pair<int, int>> keepTogether);
 
     std::vector<Stroke> collectStrokes() const;
     static bool sameStrokes(const std::vector<Stroke>& a, const std::vector<Stroke>& b);
@@ -126,6 +143,8 @@ private:
     QRectF area_;
     int bandCount_ = 0;
     int rasterisations_ = 0;
+    // How many strokes the last paint collected: room for as many at the next.
+    mutable size_t strokeCount_ = 0;
     std::vector<Picture> pictures_;
 };
 
