@@ -6,16 +6,20 @@
 // is painted through a view of the same size, transform and render hints as the yardstick.
 //
 // The orbits are written at start into the build tree (support/WalkerMission.h), once: a later
-// run reuses them. BENCH_FRAME_NO_ICONS or
-// BENCH_FRAME_NO_TRACKS in the environment leaves the icons or the tracks hidden.
+// run reuses them. BENCH_FRAME_NO_ICONS or BENCH_FRAME_NO_TRACKS in the environment leaves the
+// icons or the tracks hidden; BENCH_FRAME_SATELLITES sets how many satellites fly (1,000 unless
+// set). The worker pool, which rasterises the tracks, gets as many threads as the process has
+// processors to run on, so that `taskset -c` gives the paint 1, 4 or any number of cores.
 
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
 #include "Carto/Project.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/Scene.h"
+#include "Graphics/WorldScene.h"
 
 #include "support/PlainQtScene.h"
 #include "support/WalkerMission.h"
@@ -26,11 +30,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -39,8 +46,8 @@ using namespace Orbiscan;
 
 namespace {
 
-const BenchSupport::WalkerMission mission{1000, 20};
-const int satelliteCount = mission.satellites;
+// Its satellites are set from BENCH_FRAME_SATELLITES before the mission is written.
+BenchSupport::WalkerMission mission{1000, 20};
 
 // The clock's default pace: 10 passes a second at a ratio of 60.
 const double secondsPerTick = 6.0;
@@ -97,7 +104,7 @@ struct ProgramFrame
         view.show();
         view.viewport()->installEventFilter(&paints);
         Carto::Project* project = controller->getProject();
-        for (int i = 0; i < satelliteCount; ++i) {
+        for (int i = 0; i < mission.satellites; ++i) {
             const QString name = BenchSupport::WalkerMission::fullName(i);
             // Either part can be left out to see what the other costs.
             project->slotEnableSubEntityPoint(name, !qEnvironmentVariableIsSet("BENCH_FRAME_NO_ICONS"));
@@ -282,6 +289,11 @@ void runFrames(benchmark::State& state, const MyTime& start)
     state.counters["paints"] = frame.paints.paints / n;
     state.counters["plain_paints"] = frame.plainPaints.paints / n;
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+    // What the tracks' picture, kept for the view, holds.
+    auto* world = qobject_cast<Graphics::WorldScene*>(frame.controller->getScene());
+    Graphics::CurveRasterItem* raster = world ? world->getTrackCurves() : nullptr;
+    state.counters["picture_MB"] = raster ? double(raster->keptBytes()) / (1024.0 * 1024.0) : 0.0;
 }
 
 // The demo's opening: time runs from the start of the data, so for two hours every track's
@@ -330,12 +342,27 @@ void BM_ProgramFrameMidDay(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramFrameMidDay)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The processors this process may run on (what `taskset` leaves it).
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return QThread::idealThreadCount();
+    return std::max(1, CPU_COUNT(&set));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("BENCH_FRAME_SATELLITES"))
+        mission.satellites = std::max(mission.planes, qEnvironmentVariableIntValue("BENCH_FRAME_SATELLITES") /
+                                                          mission.planes * mission.planes);
+    // The framework counts every processor of the machine, whatever the affinity.
+    QThreadPool::globalInstance()->setMaxThreadCount(usableProcessors());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
