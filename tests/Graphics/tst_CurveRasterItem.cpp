@@ -1,3 +1,4 @@
+#include "App/WorldView.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void keptUntilSomethingChanges_data();
     void keptUntilSomethingChanges();
     void severalViews();
+    void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
     void groupsComeAndGo();
     void rasterGoneHandsPaintingBack();
@@ -396,6 +398,28 @@ void TestCurveRasterItem::severalViews()
     banded.grab();
     QCOMPARE(banded.raster()->rasterisations(), 2);
     QCOMPARE(banded.raster()->keptBytes(), qint64(600 * 300 + 320 * 240) * 4);
+}
+
+void TestCurveRasterItem::screenshotOfTheMapView()
+{
+    // The main window's screenshot grabs the map view, its frame included: the viewport is
+    // painted into the grab at the frame's offset, over the view's cached background.
+    MapView today(false);
+    MapView banded(true);
+    App::WorldView todayView;
+    App::WorldView bandedView;
+    for (App::WorldView* view : {&todayView, &bandedView}) {
+        view->setScene(view == &todayView ? &today.scene : &banded.scene);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->resize(640, 360);
+    }
+    QVERIFY(bandedView.frameWidth() > 0);
+    const QImage expected = todayView.grab().toImage();
+    QCOMPARE(blendDifferences(bandedView.grab().toImage(), expected), QString());
+    const int made = banded.raster()->rasterisations();
+    QCOMPARE(blendDifferences(bandedView.grab().toImage(), expected), QString());
+    QCOMPARE(banded.raster()->rasterisations(), made);
 }
 
 void TestCurveRasterItem::curvesStayHitAndTheRasterIsNot()
