@@ -123,7 +123,9 @@ void WorldScene::addTrackCurves(CurveItemGroup* group)
     if (!group) {
         return;
     }
-    addItem(group);
+    if (group->scene() != this) {
+        addItem(group);
+    }
     if (!trackCurves_) {
         trackCurves_ = new CurveRasterItem;
         trackCurves_->setZValue(StackingOrder::tracesLinksAndTracks);

@@ -5,6 +5,7 @@
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/WorldScene.h"
+#include "MessageLog.h"
 #include "RenderCheck.h"
 
 #include <QFrame>
@@ -458,6 +459,13 @@ void TestCurveRasterItem::groupsComeAndGo()
     banded.scene.addTrackCurves(leaving);
     QCOMPARE(banded.raster(), raster);
     QCOMPARE(raster->groups().back(), leaving);
+    // Added again: nothing changes, and the framework has nothing to warn about.
+    {
+        MessageLog log;
+        banded.scene.addTrackCurves(leaving);
+        QCOMPARE(log.warnings(), QStringList());
+    }
+    QCOMPARE(std::count(raster->groups().begin(), raster->groups().end(), leaving), 1L);
     leaving->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.2, 0.2), QPointF(0.4, 0.3), QPointF(0.5, 0.1)}), Qt::red);
     for (Graphics::CurveItem* curve : leaving->curves())
         QVERIFY(curve->flags() & QGraphicsItem::ItemHasNoContents);
