@@ -322,16 +322,21 @@ void CurveRasterItem::rasterise(Picture* picture) const
         slices[k] = int(k);
     auto place = [&](int slice) {
         // Work per row as differences: a segment adds its share from its first row on and
-        // takes it off after its last.
-        std::vector<double>& work = sliceWork[size_t(slice)];
-        work.assign(size_t(height) + 1, 0.0);
+        // takes it off after its last. One band needs no estimate.
+        std::vector<double>* work = nullptr;
+        if (count > 1) {
+            work = &sliceWork[size_t(slice)];
+            work->assign(size_t(height) + 1, 0.0);
+        }
         for (size_t i = size_t(slice); i < strokes.size(); i += slices.size())
-            placed[i] = placeStroke(strokes[i], toPixels, &work);
+            placed[i] = placeStroke(strokes[i], toPixels, height, work);
     };
     runParallel(slices, place);
 
     std::vector<double> rowWork(size_t(height), 0.0);
     for (const std::vector<double>& work : sliceWork) {
+        if (work.empty())
+            continue;
         double running = 0.0;
         for (int row = 0; row < height; ++row) {
             running += work[size_t(row)];
@@ -379,7 +384,8 @@ void CurveRasterItem::rasterise(Picture* picture) const
             const Placed& p = placed[i];
             if (p.bottom < band.top || p.top > band.top + band.rows)
                 continue;
-            if (!p.inRuns) {
+            // All within the band's rows (the pen's reach included): every segment is near it.
+            if (!p.inRuns || (p.top >= band.top && p.bottom <= band.top + band.rows)) {
                 prepare(i);
                 strokePolyline(painter, strokes[i].points);
                 continue;
@@ -431,7 +437,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
     runParallel(bands, paintBand);
 }
 
-CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const QTransform& toPixels,
+CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const QTransform& toPixels, int height,
                                                      std::vector<double>* work)
 {
     Placed p;
@@ -439,7 +445,6 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
     p.reach = pixelReach(stroke.pen, p.toPixels);
     p.inRuns =
         thinPen(stroke.pen) && stroke.pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.points.size() > 2;
-    const int height = int(work->size()) - 1;
     // A wide pen fills its width along the line.
     const qreal thickness = thinPen(stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
     const QPointF* points = stroke.points.constData();
@@ -468,7 +473,7 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
             if (k > 0 && k % chunkSegments == 0)
                 widen(chunk - 1);
         }
-        if (k > 0) {
+        if (work && k > 0) {
             const qreal low = std::min(previous.y(), at.y()) - p.reach;
             const qreal high = std::max(previous.y(), at.y()) + p.reach;
             if (high >= 0 && low < height) {

@@ -122,8 +122,11 @@ private:
         //! For such a stroke, the rows of each chunk of its segments (a pixel wider).
         std::vector<std::pair<float, float>> chunks;
     };
-    //! The stroke placed through \a toPixels; its work added to \a work, per row as differences.
-    static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, std::vector<double>* work);
+    /*!
+     * The stroke placed through \a toPixels in a picture of \a height rows; its work added to
+     * \a work, per row as differences, unless that is null.
+     */
+    static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, int height, std::vector<double>* work);
     /*!
      * The rows of a picture cut into about \a count bands of equal work (\a rowWork per row),
      * each edge moved below the span of \a keepTogether (first and last rows) it would cut.
