@@ -80,6 +80,18 @@ void addTracks(std::vector<CurveItemGroup*>* groups, const PenSet& pens, int cou
     (*groups)[8]->clear();
 }
 
+// A view without frame or scroll bars of \a size, \a scale pixels per scene unit about \a centre.
+void setUpView(QGraphicsView* view, const QSize& size, double scale, const QPointF& centre)
+{
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    view->setFixedSize(size);
+    view->scale(scale, scale);
+    view->centerOn(centre);
+}
+
 // A map scene and its view, 300 pixels per scene unit, over a gradient the curves blend onto.
 struct MapView
 {
@@ -107,13 +119,7 @@ struct MapView
             group->setZValue(Graphics::StackingOrder::tracesLinksAndTracks);
         }
         view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        view.setFixedSize(600, 300);
-        view.scale(300, 300);
-        view.centerOn(1.0, 0.5);
+        setUpView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
     }
 
     CurveRasterItem* raster() { return scene.getTrackCurves(); }
@@ -381,15 +387,8 @@ void TestCurveRasterItem::severalViews()
     MapView banded(true);
     QGraphicsView todayZoomed(&today.scene);
     QGraphicsView bandedZoomed(&banded.scene);
-    for (QGraphicsView* view : {&todayZoomed, &bandedZoomed}) {
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setRenderHints(QPainter::Antialiasing);
-        view->setFixedSize(320, 240);
-        view->scale(700, 700);
-        view->centerOn(1.4, 0.3);
-    }
+    for (QGraphicsView* view : {&todayZoomed, &bandedZoomed})
+        setUpView(view, QSize(320, 240), 700, QPointF(1.4, 0.3));
     QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
     QCOMPARE(blendDifferences(bandedZoomed.grab().toImage(), todayZoomed.grab().toImage()), QString());
     QCOMPARE(banded.raster()->rasterisations(), 2);
