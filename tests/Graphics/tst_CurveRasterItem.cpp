@@ -397,7 +397,9 @@ void TestCurveRasterItem::severalViews()
     bandedZoomed.grab();
     banded.grab();
     QCOMPARE(banded.raster()->rasterisations(), 2);
-    QCOMPARE(banded.raster()->keptBytes(), qint64(600 * 300 + 320 * 240) * 4);
+    // Four bytes a device pixel for each view.
+    const qreal ratio = banded.view.viewport()->devicePixelRatioF();
+    QCOMPARE(banded.raster()->keptBytes(), qint64(std::lround((600 * 300 + 320 * 240) * 4 * ratio * ratio)));
 }
 
 void TestCurveRasterItem::screenshotOfTheMapView()
