@@ -56,7 +56,8 @@ struct DragFixture
     IconItem* icon = new IconItem(nullptr);
     CurveItemGroup* track = new CurveItemGroup;
 
-    DragFixture()
+    //! \a rasterised: the track's curves drawn by the scene's curve raster, as the map's tracks are.
+    explicit DragFixture(bool rasterised = false)
     {
         view.setScene(&scene);
         view.setFrameShape(QFrame::NoFrame);
@@ -68,7 +69,10 @@ struct DragFixture
         icon->setPixmapAnchor(4);
         icon->setPos(1.0, 0.5);
         scene.addItem(icon);
-        scene.addItem(track);
+        if (rasterised)
+            scene.addTrackCurves(track);
+        else
+            scene.addItem(track);
         icon->installIconSceneEventFilter(track);
         view.show();
     }
@@ -112,6 +116,7 @@ private Q_SLOTS:
     void filter();
     void groupsShareTheDragClock();
     void pressOutsideTheMapScenePassesOn();
+    void dragThroughTheView_data();
     void dragThroughTheView();
     void shortClickThroughTheView();
     void curvesPicture();
@@ -399,9 +404,18 @@ void TestCurveItemGroup::pressOutsideTheMapScenePassesOn()
     QCOMPARE(spy.size(), 0);
 }
 
+void TestCurveItemGroup::dragThroughTheView_data()
+{
+    QTest::addColumn<bool>("rasterised");
+    QTest::newRow("curves painting themselves") << false;
+    QTest::newRow("curves drawn by the scene's raster") << true;
+}
+
 void TestCurveItemGroup::dragThroughTheView()
 {
-    DragFixture f;
+    QFETCH(bool, rasterised);
+    DragFixture f(rasterised);
+    QCOMPARE(f.track->raster() != nullptr, rasterised);
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     QSignalSpy spy(f.track, &CurveItemGroup::sigMouseDragTo);
     const QPoint onIcon = f.view.mapFromScene(f.icon->pos()) + QPoint(3, 2);
