@@ -29,6 +29,8 @@ constexpr int minimumBandRows = 8;
 constexpr double segmentWork = 6.0;
 // Segments per chunk of a stroke whose rows are known before the bands read the points.
 constexpr int chunkSegments = 16;
+// Runs of a stroke near a band at most this many segments apart are drawn as one.
+constexpr int joinedGap = 8;
 
 // Runs the job on every element, on the worker pool and the calling thread; one element runs
 // on the calling thread alone.
@@ -407,31 +409,33 @@ void CurveRasterItem::rasterise(Picture* picture) const
                 else
                     painter.drawPolyline(points + first, last - first + 1);
             };
+            // The run being gathered: its first point, and the end of its last segment near the
+            // band. Runs a few segments apart are drawn as one: the segments between stay away
+            // from the band and draw nothing in it, for less than a polyline's setting up costs.
             int runStart = -1;
+            int runEnd = -1;
             for (size_t c = 0; c < p.chunks.size(); ++c) {
+                if (p.chunks[c].second < low || p.chunks[c].first > high)
+                    continue;
                 const int first = int(c) * chunkSegments + 1;
                 const int last = std::min(first + chunkSegments - 1, pointCount - 1);
-                if (p.chunks[c].second < low || p.chunks[c].first > high) {
-                    if (runStart >= 0)
-                        draw(runStart, first - 1);
-                    runStart = -1;
-                    continue;
-                }
                 qreal previous = rowOf(first - 1);
                 for (int k = first; k <= last; ++k) {
                     const qreal row = rowOf(k);
-                    const bool near = std::min(previous, row) <= high && std::max(previous, row) >= low;
-                    if (near && runStart < 0) {
-                        runStart = k - 1;
-                    } else if (!near && runStart >= 0) {
-                        draw(runStart, k - 1);
-                        runStart = -1;
+                    if (std::min(previous, row) <= high && std::max(previous, row) >= low) {
+                        if (runStart >= 0 && k - 1 - runEnd > joinedGap) {
+                            draw(runStart, runEnd);
+                            runStart = -1;
+                        }
+                        if (runStart < 0)
+                            runStart = k - 1;
+                        runEnd = k;
                     }
                     previous = row;
                 }
             }
             if (runStart >= 0)
-                draw(runStart, pointCount - 1);
+                draw(runStart, runEnd);
         }
     };
     runParallel(bands, paintBand);
