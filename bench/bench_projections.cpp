@@ -2,6 +2,8 @@
 #include "Geometry/MercatorProjection.h"
 #include <MathTools.h>
 
+#include "SeamRings.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -119,5 +121,43 @@ static void BM_ProjectPolygon(benchmark::State& state)
     state.SetLabel(map->getName().toStdString() + (split ? " split" : ""));
 }
 BENCHMARK(BM_ProjectPolygon)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
+
+// The cut of 4,096-point contours at the seam (sensor contours at the largest section count).
+// 0 and 1: a polar station's field of view at 700 km on the Mercator map centred on 180 degrees:
+// the ring round the pole, and the slit of its two elevation legs, 1,024 points at the zenith.
+// In 0 the slit passes the pole (its step over the pole is a crossing), and about 300 points of
+// each leg lie on the top edge, where the map clamps the latitude; in 1 it points west across
+// the seam. 2: a flower of 32 lobes whose eastern lobes cross the seam of the equirectangular
+// map (10 pieces). 3: a circle astride the seam (2 crossings).
+static void BM_SplitContour(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    std::unique_ptr<Projection> map;
+    QVector<QPointF> ring;
+    if (kind <= 1) {
+        map.reset(new MercatorProjection());
+        map->setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 180.0f));
+        SeamRings::StationFan fan;
+        fan.azimuthMin = kind == 0 ? -1e-5 : 1.5 * PI;
+        fan.azimuthMax = fan.azimuthMin + 2.0 * PI;
+        ring = SeamRings::stationContour(fan, 4096);
+    } else {
+        map.reset(new EquirectangularProjection());
+        ring = kind == 2 ? SeamRings::flower(0.0, 165.0, 18.0, 8.0, 32, 4096)
+                         : SeamRings::flower(0.0, 180.0, 20.0, 0.0, 1, 4096);
+    }
+    size_t pieces = 0;
+    for (auto _ : state) {
+        const QList<QPolygonF> result = map->projectPolygon(ring, true, 0);
+        pieces = size_t(result.size());
+        benchmark::DoNotOptimize(result.size());
+    }
+    state.SetItemsProcessed(state.iterations() * ring.size());
+    state.counters["pieces"] = double(pieces);
+    static const char* const labels[] = {"polar station, slit over the pole", "polar station, slit across the seam",
+                                         "flower of 32 lobes", "circle"};
+    state.SetLabel(labels[kind]);
+}
+BENCHMARK(BM_SplitContour)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
