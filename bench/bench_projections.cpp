@@ -128,13 +128,18 @@ BENCHMARK(BM_ProjectPolygon)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1,
 // In 0 the slit passes the pole (its step over the pole is a crossing), and about 300 points of
 // each leg lie on the top edge, where the map clamps the latitude; in 1 it points west across
 // the seam. 2: a flower of 32 lobes whose eastern lobes cross the seam of the equirectangular
-// map (10 pieces). 3: a circle astride the seam (2 crossings).
+// map (10 pieces). 3: a circle astride the seam (2 crossings). 4: the demo mission's station on
+// the Mercator map centred on 0 degrees: its slit runs over the pole along the top edge, both
+// legs on the far side of the seam.
 static void BM_SplitContour(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     std::unique_ptr<Projection> map;
     QVector<QPointF> ring;
-    if (kind <= 1) {
+    if (kind == 4) {
+        map.reset(new MercatorProjection());
+        ring = SeamRings::stationContour(SeamRings::StationFan(), 4096);
+    } else if (kind <= 1) {
         map.reset(new MercatorProjection());
         map->setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 180.0f));
         SeamRings::StationFan fan;
@@ -155,9 +160,9 @@ static void BM_SplitContour(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * ring.size());
     state.counters["pieces"] = double(pieces);
     static const char* const labels[] = {"polar station, slit over the pole", "polar station, slit across the seam",
-                                         "flower of 32 lobes", "circle"};
+                                         "flower of 32 lobes", "circle", "polar station, map centred on 0"};
     state.SetLabel(labels[kind]);
 }
-BENCHMARK(BM_SplitContour)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitContour)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
