@@ -19,6 +19,48 @@ namespace {
 constexpr int crossesRightEdge = 3;
 constexpr int crossesLeftEdge = 4;
 
+// Whether b lies on the line through a and c (within rounding): on the way from a to c, or the
+// tip of a spike where the outline runs out and back along one line.
+bool onOneLine(const QPointF& a, const QPointF& b, const QPointF& c)
+{
+    return (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x()) == 0.0;
+}
+
+/*!
+ * The polygon less the points that change nothing of the area it encloses: a point equal to
+ * the one before, and one on the line through its neighbours (again with the points left, and
+ * where the outline closes). The framework's clipper takes time that grows with the square of
+ * the edges lying along one line: a sensor contour past the Mercator map's latitude limit runs
+ * hundreds of points to and fro along the top edge (latitudes clamped, longitudes differing by
+ * rounding), and the slit of a field of view over a whole turn retraces its way; the clipper
+ * then even loses the part beyond the seam. What is dropped changes neither the fill nor the
+ * clipped outlines, which follow the boundary of the filled area. A point that is not finite
+ * is passed over: the clipper crashes on it.
+ */
+QPolygonF withoutIdlePoints(const QPolygonF& polygon)
+{
+    std::vector<QPointF> out;
+    out.reserve(size_t(polygon.size()));
+    for (const QPointF& q : polygon) {
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+            continue;
+        while (!out.empty() && (out.back() == q || (out.size() >= 2 && onOneLine(out[out.size() - 2], out.back(), q))))
+            out.pop_back();
+        out.push_back(q);
+    }
+    size_t first = 0;
+    while (out.size() - first >= 3) {
+        const size_t last = out.size() - 1;
+        if (out[last] == out[first] || onOneLine(out[last - 1], out[last], out[first]))
+            out.pop_back();
+        else if (onOneLine(out[last], out[first], out[first + 1]))
+            ++first;
+        else
+            break;
+    }
+    return QPolygonF(QVector<QPointF>(out.begin() + std::ptrdiff_t(first), out.end()));
+}
+
 } // namespace
 
 CylindricalProjection::CylindricalProjection(const QString& name, double width, double height)
@@ -334,7 +376,7 @@ QList<QPolygonF> CylindricalProjection::splitAtRightEdge(const QPolygonF& polygo
     QPainterPath beyond;
     beyond.addRect(w, 0.0, w, h);
     QPainterPath shape;
-    shape.addPolygon(polygon);
+    shape.addPolygon(withoutIdlePoints(polygon));
     QList<QPolygonF> result = shape.subtracted(beyond).toSubpathPolygons();
     result.append(shape.subtracted(map).toSubpathPolygons(QTransform::fromTranslate(-w, 0.0)));
     return result;

@@ -1,15 +1,18 @@
 #include "ProjectionChecks.h"
+#include "SeamRings.h"
 
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
 #include "Geometry/ProjectionFactory.h"
 #include <MathTools.h>
 
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace Orbiscan::Geometry;
@@ -88,6 +91,144 @@ QVector<QPointF> parallel(double lat)
     return ring;
 }
 
+// Shoelace area, signed: the integral of the winding number over the plane.
+double signedArea(const QPolygonF& polygon)
+{
+    double twice = 0.0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon.at(i);
+        const QPointF& b = polygon.at(i + 1 < polygon.size() ? i + 1 : 0);
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return twice / 2.0;
+}
+
+double signedArea(const QList<QPolygonF>& pieces, int from, int to)
+{
+    double sum = 0.0;
+    for (int i = from; i < to; ++i)
+        sum += signedArea(pieces.at(i));
+    return sum;
+}
+
+QRectF bounds(const QList<QPolygonF>& pieces, int from, int to)
+{
+    QRectF r;
+    for (int i = from; i < to; ++i)
+        r = r.isNull() ? pieces.at(i).boundingRect() : r.united(pieces.at(i).boundingRect());
+    return r;
+}
+
+bool nearRect(const QRectF& a, const QRectF& b, double tolerance)
+{
+    return near(a.topLeft(), b.topLeft(), tolerance) && near(a.bottomRight(), b.bottomRight(), tolerance);
+}
+
+// The cut as the framework's painter paths make it: the polygon less the rectangle beyond the
+// map's right edge, then the polygon less the map, moved back by one width. A polygon takes a
+// point that is not finite into the painter path as it stands, and the clip then fails (Qt 5.15
+// crashes): the reference is that of the polygon without such points.
+QList<QPolygonF> painterPathCut(const QPolygonF& polygon, double w, double h)
+{
+    QPolygonF finite;
+    for (const QPointF& p : polygon) {
+        if (std::isfinite(p.x()) && std::isfinite(p.y()))
+            finite << p;
+    }
+    QPainterPath map;
+    map.addRect(0.0, 0.0, w, h);
+    QPainterPath beyond;
+    beyond.addRect(w, 0.0, w, h);
+    QPainterPath shape;
+    shape.addPolygon(finite);
+    QList<QPolygonF> pieces = shape.subtracted(beyond).toSubpathPolygons();
+    pieces.append(shape.subtracted(map).toSubpathPolygons(QTransform::fromTranslate(-w, 0.0)));
+    return pieces;
+}
+
+// The part of a polygon strictly on one side of the line x = edge, by Sutherland and Hodgman's
+// clip against that open half-plane. It keeps every winding number on its side (the edges it
+// adds run along the line and enclose nothing), so its signed area is the area on that side of
+// a ring whose winding numbers are 0 and 1; edges that lie on the line are dropped, so its
+// bounds are those of the area.
+QPolygonF halfPlane(const QPolygonF& polygon, double edge, bool left)
+{
+    const auto inside = [edge, left](const QPointF& p) { return left ? p.x() < edge : p.x() > edge; };
+    QPolygonF out;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon.at(i);
+        const QPointF& b = polygon.at(i + 1 < polygon.size() ? i + 1 : 0);
+        if (inside(a))
+            out << a;
+        if (inside(a) != inside(b)) {
+            const double t = (edge - a.x()) / (b.x() - a.x());
+            out << QPointF(edge, a.y() + t * (b.y() - a.y()));
+        }
+    }
+    return out;
+}
+
+// The polygon with its points on a grid of 2^-40 (about 1e-12) of a scene unit, less its
+// spikes (a point where the outline turns back along itself): what encloses no area, so that
+// the bounds are those of the area. The Mercator map puts latitudes past its limit 8e-16 above
+// its top edge; a pole cap along that edge and a slit over the pole run out along the edge and
+// back on those points, which on the grid is a spike.
+QPolygonF area(const QPolygonF& polygon)
+{
+    const double grid = std::ldexp(1.0, 40);
+    const auto turnsBack = [](const QPointF& a, const QPointF& b, const QPointF& c) {
+        const QPointF u = b - a;
+        const QPointF v = c - b;
+        return u.x() * v.y() - u.y() * v.x() == 0.0 && u.x() * v.x() + u.y() * v.y() <= 0.0;
+    };
+    QVector<QPointF> out;
+    for (const QPointF& p : polygon) {
+        const QPointF q(std::round(p.x() * grid) / grid, std::round(p.y() * grid) / grid);
+        while (!out.isEmpty() &&
+               (out.last() == q || (out.size() >= 2 && turnsBack(out.at(out.size() - 2), out.last(), q))))
+            out.removeLast();
+        out << q;
+    }
+    // The same where the outline closes.
+    for (bool changed = true; changed && out.size() >= 3;) {
+        if (out.first() == out.last() || turnsBack(out.at(out.size() - 2), out.last(), out.first()))
+            out.removeLast();
+        else if (turnsBack(out.last(), out.first(), out.at(1)))
+            out.removeFirst();
+        else
+            changed = false;
+    }
+    return QPolygonF(out);
+}
+
+// Length of a piece's outline that runs along the vertical line x (a side of the map).
+double lengthOnLine(const QPolygonF& piece, double x)
+{
+    double length = 0.0;
+    for (int i = 0; i < piece.size(); ++i) {
+        const QPointF& a = piece.at(i);
+        const QPointF& b = piece.at(i + 1 < piece.size() ? i + 1 : 0);
+        if (std::abs(a.x() - x) <= 1e-12 && std::abs(b.x() - x) <= 1e-12)
+            length += std::abs(b.y() - a.y());
+    }
+    return length;
+}
+
+// A comb on the map's west side whose teeth reach east across the seam.
+QVector<QPointF> comb(int teeth)
+{
+    QVector<QPointF> ring;
+    ring << QPointF(-30, 160);
+    for (int k = 0; k < teeth; ++k) {
+        const double south = -30.0 + 60.0 * k / teeth;
+        const double north = south + 30.0 / teeth;
+        ring << QPointF(south, 170) << QPointF(south, -170 + 2 * k) << QPointF(north, -170 + 2 * k)
+             << QPointF(north, 170);
+    }
+    ring << QPointF(30, 170) << QPointF(30, 160);
+    return ring;
+}
+
 } // namespace
 
 class TestCylindricalProjection : public QObject
@@ -115,6 +256,10 @@ private Q_SLOTS:
     void projectPolygon();
     void projectPolygonSplit_data();
     void projectPolygonSplit();
+    void splitMatchesPainterPaths_data();
+    void splitMatchesPainterPaths();
+    void splitKeepsEachSide_data();
+    void splitKeepsEachSide();
     void moveCentre_data();
     void moveCentre();
     void successiveDragsCompose();
@@ -593,6 +738,228 @@ void TestCylindricalProjection::projectPolygonSplit()
         const QRectF want = bounds.at(i);
         QVERIFY2(near(r.topLeft(), want.topLeft(), 1e-9) && near(r.bottomRight(), want.bottomRight(), 1e-9),
                  qPrintable(show(got)));
+    }
+}
+
+void TestCylindricalProjection::splitMatchesPainterPaths_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<QVector<QPointF>>("ring");
+    QTest::addColumn<bool>("exact");
+
+    const QString eq = EquirectangularProjection::NAME;
+    const QString merc = MercatorProjection::NAME;
+    QTest::newRow("flower of 32 lobes, 10 of them across the seam")
+        << eq << 0.0 << SeamRings::flower(0.0, 165.0, 18.0, 8.0, 32, 1024) << true;
+    QTest::newRow("mercator flower across the seam")
+        << merc << 0.0 << SeamRings::flower(40.0, 170.0, 15.0, 6.0, 12, 512) << true;
+    QTest::newRow("flower across the seam of a map centred on 35")
+        << eq << 35.0 << SeamRings::flower(-20.0, 135.0, 18.0, 8.0, 16, 512) << true;
+    QTest::newRow("comb whose teeth cross the seam") << eq << 0.0 << comb(6) << true;
+    QTest::newRow("pole cap with three crossings")
+        << eq << 0.0
+        << QVector<QPointF>({QPointF(70, 0), QPointF(70, 90), QPointF(75, 170), QPointF(72, -170), QPointF(65, 175),
+                             QPointF(65, -160), QPointF(65, -90), QPointF(65, -10)})
+        << true;
+    {
+        // Round the north pole, wavy, stepping five times over the seam on its way back.
+        QVector<QPointF> ring;
+        for (int lon = -160; lon <= 160; lon += 20)
+            ring << QPointF(65 + 5 * std::sin(lon * 3 * PI / 180.0), lon);
+        ring << QPointF(70, 175) << QPointF(72, -175) << QPointF(74, 177) << QPointF(76, -177) << QPointF(78, 179);
+        QTest::newRow("wavy ring round the pole with five crossings") << eq << 0.0 << ring << true;
+        QTest::newRow("mercator wavy ring round the pole with five crossings") << merc << 0.0 << ring << true;
+    }
+    QTest::newRow("vertices on the seam") << eq << 0.0
+                                          << QVector<QPointF>({QPointF(20, 170), QPointF(20, 180), QPointF(0, -170),
+                                                               QPointF(-20, 180), QPointF(-20, 170)})
+                                          << true;
+    QTest::newRow("bow tie crossing itself astride the seam")
+        << eq << 0.0 << QVector<QPointF>({QPointF(10, 160), QPointF(-10, -160), QPointF(-10, 160), QPointF(10, -160)})
+        << true;
+    // Points that enclose nothing: the cut may leave them out.
+    QTest::newRow("seam square with repeated points")
+        << eq << 0.0
+        << QVector<QPointF>({QPointF(10, 170), QPointF(10, 170), QPointF(10, -170), QPointF(-10, -170),
+                             QPointF(-10, -170), QPointF(-10, 170)})
+        << false;
+    QTest::newRow("seam square with points on its sides")
+        << eq << 0.0
+        << QVector<QPointF>({QPointF(10, 170), QPointF(10, 175), QPointF(10, -170), QPointF(0, -170),
+                             QPointF(-10, -170), QPointF(-10, 170), QPointF(0, 170)})
+        << false;
+    QTest::newRow("seam square with a spike west and one across the seam")
+        << eq << 0.0
+        << QVector<QPointF>({QPointF(10, 170), QPointF(10, -170), QPointF(0, -170), QPointF(0, -175), QPointF(0, -170),
+                             QPointF(-10, -170), QPointF(-10, 170), QPointF(0, 170), QPointF(0, 160), QPointF(0, 170)})
+        << false;
+    // The framework's clipper crashes on a point that is not finite.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("a point that is not a number is passed over")
+        << eq << 0.0
+        << QVector<QPointF>(
+               {QPointF(10, 170), QPointF(10, -170), QPointF(nan, nan), QPointF(-10, -170), QPointF(-10, 170)})
+        << false;
+}
+
+// Reference: the painter-path subtraction of the whole polygon, computed here, which is what the
+// cut gave before it learnt to leave out points that enclose nothing. A polygon without such
+// points is cut exactly as the reference. Otherwise the pieces come in the same order, each
+// closed like the reference's, with the same area and bounds up to rounding of their points
+// (1e-10 of a map side, far below a pixel), and with the same length of outline along each
+// side of the map, so that a cut neither draws a line along the map's edge that the reference
+// does not draw nor drops one.
+void TestCylindricalProjection::splitMatchesPainterPaths()
+{
+    QFETCH(QString, map);
+    QFETCH(double, centre);
+    QFETCH(QVector<QPointF>, ring);
+    QFETCH(bool, exact);
+    const auto projection = makeMap(map, centre);
+    const double w = projection->getWidth();
+    const QList<QPolygonF> whole = projection->projectPolygon(ring, false, 0);
+    QCOMPARE(whole.size(), 1);
+    const QList<QPolygonF> want = painterPathCut(whole.first(), w, projection->getHeight());
+    QVERIFY(want.size() > 1);
+
+    const QList<QPolygonF> got = projection->projectPolygon(ring, true, 0);
+    QVERIFY2(got.size() == want.size(),
+             qPrintable(QStringLiteral("%1 pieces, want %2: %3").arg(got.size()).arg(want.size()).arg(show(got))));
+    const double tolerance = 1e-10;
+    for (int i = 0; i < got.size(); ++i) {
+        const QPolygonF& piece = got.at(i);
+        const QPolygonF& reference = want.at(i);
+        const QString where = QStringLiteral("piece %1: %2\nwant %3").arg(i).arg(show(piece)).arg(show(reference));
+        if (exact) {
+            QVERIFY2(piece.size() == reference.size(), qPrintable(where));
+            for (int k = 0; k < piece.size(); ++k)
+                QVERIFY2(piece.at(k).x() == reference.at(k).x() && piece.at(k).y() == reference.at(k).y(),
+                         qPrintable(QStringLiteral("point %1 of ").arg(k) + where));
+            continue;
+        }
+        QVERIFY2(piece.isClosed(), qPrintable(where));
+        QVERIFY2(std::abs(signedArea(piece) - signedArea(reference)) <= tolerance, qPrintable(where));
+        QVERIFY2(nearRect(piece.boundingRect(), reference.boundingRect(), tolerance), qPrintable(where));
+        for (double side : {0.0, w})
+            QVERIFY2(std::abs(lengthOnLine(piece, side) - lengthOnLine(reference, side)) <= tolerance,
+                     qPrintable(where));
+    }
+}
+
+void TestCylindricalProjection::splitKeepsEachSide_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<double>("centre");
+    QTest::addColumn<QVector<QPointF>>("ring");
+    QTest::addColumn<QVector<QPointF>>("filled");
+    QTest::addColumn<double>("tolerance");
+
+    // A station's field of view over a whole turn has a slit: its two elevation legs, traced up
+    // and back, and its top at the zenith, where all points nearly coincide. The legs differ by
+    // single-precision rounding (some 1e-8 of the map's width); where they cross, the thin
+    // strip between them counts twice in the signed area and not at all under the odd-even
+    // rule, so the areas compare to 1e-8 of the map. The slit's slivers may or may not be
+    // drawn: the bounds are those of the outer contour alone (filled), which the map closes
+    // over the pole in one piece. Rings without a slit compare at rounding (1e-10), their
+    // bounds side by side.
+    const QString merc = MercatorProjection::NAME;
+    const QString eq = EquirectangularProjection::NAME;
+    const int count = 4096;
+    const auto station = [count](const SeamRings::StationFan& fan) { return SeamRings::stationContour(fan, count); };
+    const auto outer = [count](const QVector<QPointF>& ring) { return ring.mid(0, count / 4 + 1); };
+    {
+        // The demo mission's station, and the stall that led here.
+        const QVector<QPointF> ring = station(SeamRings::StationFan());
+        QTest::newRow("polar station, 4096 points, slit over the pole, map centred on 0")
+            << merc << 0.0 << ring << outer(ring) << 1e-8;
+    }
+    {
+        SeamRings::StationFan pastThePole;
+        pastThePole.azimuthMin = -1e-5;
+        pastThePole.azimuthMax = pastThePole.azimuthMin + 2.0 * PI;
+        const QVector<QPointF> ring = station(pastThePole);
+        QTest::newRow("polar station, 4096 points, slit past the pole on the top edge")
+            << merc << 180.0 << ring << outer(ring) << 1e-8;
+    }
+    {
+        SeamRings::StationFan west;
+        west.azimuthMin = 1.5 * PI;
+        west.azimuthMax = 3.5 * PI;
+        const QVector<QPointF> ring = station(west);
+        QTest::newRow("polar station, 4096 points, slit west across the seam")
+            << merc << 180.0 << ring << outer(ring) << 1e-8;
+        QTest::newRow("equirectangular polar station, 4096 points, slit west across the seam")
+            << eq << 180.0 << ring << outer(ring) << 1e-8;
+    }
+    QTest::newRow("flower of 32 lobes, 4096 points")
+        << eq << 0.0 << SeamRings::flower(0.0, 165.0, 18.0, 8.0, 32, count) << QVector<QPointF>() << 1e-10;
+}
+
+// Reference: the polygon clipped to each side of the seam by a half-plane clip. The first
+// pieces hold the area west of the right edge, the others that beyond it, moved back by one
+// width, and they lie within the bounds of the area on their side (or, with a filled ring,
+// all together within those of the filled area); every piece lies within the map and is
+// closed.
+void TestCylindricalProjection::splitKeepsEachSide()
+{
+    QFETCH(QString, map);
+    QFETCH(double, centre);
+    QFETCH(QVector<QPointF>, ring);
+    QFETCH(QVector<QPointF>, filled);
+    QFETCH(double, tolerance);
+    const auto projection = makeMap(map, centre);
+    const double w = projection->getWidth();
+    const double h = projection->getHeight();
+    const QList<QPolygonF> whole = projection->projectPolygon(ring, false, 0);
+    QCOMPARE(whole.size(), 1);
+    const QPolygonF west = halfPlane(area(whole.first()), w, true);
+    const QPolygonF beyond = halfPlane(area(whole.first()), w, false).translated(-w, 0.0);
+    const double westArea = std::abs(signedArea(west));
+    const double beyondArea = std::abs(signedArea(beyond));
+    QVERIFY(westArea > 1e-4 * w * h && beyondArea > 1e-4 * w * h);
+
+    const QList<QPolygonF> got = projection->projectPolygon(ring, true, 0);
+    // The pieces keep the ring's orientation: sides compare by the size of their area.
+    int first = 0;
+    double sum = 0.0;
+    while (first < got.size() && std::abs(std::abs(sum) - westArea) > tolerance)
+        sum += signedArea(got.at(first++));
+    const QString text = QStringLiteral("%1 pieces; areas west %2, beyond %3 want %4, %5")
+                             .arg(got.size())
+                             .arg(signedArea(got, 0, first), 0, 'g', 12)
+                             .arg(signedArea(got, first, got.size()), 0, 'g', 12)
+                             .arg(westArea, 0, 'g', 12)
+                             .arg(beyondArea, 0, 'g', 12);
+    QVERIFY2(std::abs(std::abs(signedArea(got, 0, first)) - westArea) <= tolerance, qPrintable(text));
+    QVERIFY2(std::abs(std::abs(signedArea(got, first, got.size())) - beyondArea) <= tolerance, qPrintable(text));
+    const auto rect = [](const QRectF& r) {
+        return QStringLiteral("(%1, %2)-(%3, %4)")
+            .arg(r.left(), 0, 'g', 12)
+            .arg(r.top(), 0, 'g', 12)
+            .arg(r.right(), 0, 'g', 12)
+            .arg(r.bottom(), 0, 'g', 12);
+    };
+    const auto checkBounds = [&rect](const QRectF& have, const QRectF& want) {
+        return nearRect(have, want, 1e-10) ? QString() : rect(have) + QStringLiteral(" want ") + rect(want);
+    };
+    if (filled.isEmpty()) {
+        const QString westBounds = checkBounds(bounds(got, 0, first), west.boundingRect());
+        QVERIFY2(westBounds.isEmpty(), qPrintable(westBounds));
+        const QString beyondBounds = checkBounds(bounds(got, first, got.size()), beyond.boundingRect());
+        QVERIFY2(beyondBounds.isEmpty(), qPrintable(beyondBounds));
+    } else {
+        const QList<QPolygonF> region = projection->projectPolygon(filled, false, 0);
+        QCOMPARE(region.size(), 1);
+        const double regionArea = std::abs(signedArea(region.first()));
+        QVERIFY2(std::abs(regionArea - westArea - beyondArea) <= tolerance, qPrintable(text));
+        const QString allBounds = checkBounds(bounds(got, 0, got.size()), area(region.first()).boundingRect());
+        QVERIFY2(allBounds.isEmpty(), qPrintable(allBounds));
+    }
+    for (const QPolygonF& piece : got) {
+        QVERIFY(piece.isClosed());
+        const QRectF r = piece.boundingRect();
+        QVERIFY2(r.left() >= -1e-12 && r.right() <= w + 1e-12, qPrintable(show(piece)));
     }
 }
 
