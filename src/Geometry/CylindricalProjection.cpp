@@ -23,6 +23,7 @@ constexpr int crossesLeftEdge = 4;
 // tip of a spike where the outline runs out and back along one line.
 bool onOneLine(const QPointF& a, const QPointF& b, const QPointF& c)
 {
+    // Also when b equals a or c.
     return (b.x() - a.x()) * (c.y() - b.y()) - (b.y() - a.y()) * (c.x() - b.x()) == 0.0;
 }
 
@@ -44,14 +45,16 @@ QPolygonF withoutIdlePoints(const QPolygonF& polygon)
     for (const QPointF& q : polygon) {
         if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
             continue;
-        while (!out.empty() && (out.back() == q || (out.size() >= 2 && onOneLine(out[out.size() - 2], out.back(), q))))
+        // The framework's comparison of points is fuzzy: equal means the same numbers here.
+        while (!out.empty() && ((out.back().x() == q.x() && out.back().y() == q.y()) ||
+                                (out.size() >= 2 && onOneLine(out[out.size() - 2], out.back(), q))))
             out.pop_back();
         out.push_back(q);
     }
     size_t first = 0;
     while (out.size() - first >= 3) {
         const size_t last = out.size() - 1;
-        if (out[last] == out[first] || onOneLine(out[last - 1], out[last], out[first]))
+        if (onOneLine(out[last - 1], out[last], out[first]))
             out.pop_back();
         else if (onOneLine(out[last], out[first], out[first + 1]))
             ++first;
