@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cmath>
@@ -80,9 +81,9 @@ struct IconMap
         }
         return t;
     }
-    Event* icon(const QString& name, const QPointF& at, int size = 16)
+    Event* icon(const QString& name, const QPointF& at, int size = 16, const MyTime& date = MyTime::_origin__)
     {
-        auto* event = new Event(MyTime::_origin__, name, type(size), nullptr, satellite.get());
+        auto* event = new Event(date, name, type(size), nullptr, satellite.get());
         event->setView(&view);
         event->setHomePosition(at);
         scene.addItem(event);
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void fanOutOfAStack();
     void leavingBeforeTheAnimationEnds();
     void hoverThroughTheView();
+    void doubleClickAfterTheFan_data();
+    void doubleClickAfterTheFan();
 };
 
 void TestEvent::startsHiddenWithItsTooltip()
@@ -555,6 +558,44 @@ void TestEvent::hoverThroughTheView()
     QCOMPARE(groups(), 0);
     QVERIFY(!a->isFannedOut() && !b->isFannedOut());
     QCOMPARE(a->pos(), a->getHomePosition());
+}
+
+void TestEvent::doubleClickAfterTheFan_data()
+{
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QString>("asked");
+    // Two icons: the hovered one goes 36 pixels right (angle 0), the other 36 pixels left.
+    QTest::newRow("on the hovered icon, moved right") << QPoint(36, 0) << QStringLiteral("b");
+    QTest::newRow("on the other icon, moved left") << QPoint(-36, 0) << QStringLiteral("a");
+    QTest::newRow("where the stack was") << QPoint(0, 0) << QString();
+}
+
+void TestEvent::doubleClickAfterTheFan()
+{
+    // What a user does: the mouse comes onto a stack, which fans out, and the double click goes
+    // through the view to an icon where the fan put it.
+    QFETCH(QPoint, offset);
+    QFETCH(QString, asked);
+    IconMap map;
+    const QPointF home(1.0, 0.5);
+    Event* a = map.icon(QStringLiteral("a"), home, 16, MyTime(10.0));
+    Event* b = map.icon(QStringLiteral("b"), home, 16, MyTime(20.0));
+    map.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(map.hover(b));
+    for (Event* icon : {a, b}) {
+        QVERIFY(icon->isFannedOut());
+        icon->getAnimation()->setCurrentTime(icon->getAnimation()->duration());
+    }
+    QSignalSpy askedA(a, &Event::sigSetCurrentTimeTo);
+    QSignalSpy askedB(b, &Event::sigSetCurrentTimeTo);
+    QTest::mouseDClick(map.view.viewport(), Qt::LeftButton, Qt::NoModifier, map.view.mapFromScene(home) + offset);
+    QCOMPARE(askedA.count(), asked == QLatin1String("a") ? 1 : 0);
+    QCOMPARE(askedB.count(), asked == QLatin1String("b") ? 1 : 0);
+    if (asked == QLatin1String("a"))
+        QCOMPARE(askedA.at(0).at(0).value<MyTime>(), MyTime(10.0));
+    if (asked == QLatin1String("b"))
+        QCOMPARE(askedB.at(0).at(0).value<MyTime>(), MyTime(20.0));
 }
 
 QTEST_MAIN(TestEvent)
