@@ -199,7 +199,14 @@ void BM_PaintEventIcons(benchmark::State& state)
         QCoreApplication::processEvents();
     }
 }
-BENCHMARK(BM_PaintEventIcons)->Arg(50)->Arg(200)->Arg(1000)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintEventIcons)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ClusterPass1000Objects(benchmark::State& state)
 {
