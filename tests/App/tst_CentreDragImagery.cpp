@@ -17,7 +17,6 @@
 #include "ProjectFile.h"
 #include "TilePyramid.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,18 +134,15 @@ void TestCentreDragImagery::imageryFollowsTheDrag()
     // The imagery is decoded and the tiles loaded in the background: painted until it covers the
     // map and stays as it is.
     auto settled = [&](QImage* image) {
-        QElapsedTimer limit;
-        limit.start();
         QImage previous;
-        for (;;) {
-            *image = w.grab();
-            if (undrawn(*image, toImage, polar) == 0 && *image == previous)
-                return true;
-            if (limit.elapsed() > Deadline::generousMs)
-                return false;
-            previous = *image;
-            QTest::qWait(20);
-        }
+        return QTest::qWaitFor(
+            [&] {
+                *image = w.grab();
+                const bool still = undrawn(*image, toImage, polar) == 0 && *image == previous;
+                previous = *image;
+                return still;
+            },
+            Deadline::generousMs);
     };
     QImage before;
     QVERIFY2(settled(&before), "the imagery did not show");

@@ -158,6 +158,8 @@ public:
     //! Whether the layer is shown; only then are capabilities fetched. True at construction.
     void setActive(bool active) { active_ = active; }
 
+    //! Whether the capabilities wait for the layer to be shown: nothing has been fetched for it.
+    bool isWaitingToBeShown() const { return capabilitiesPending_; }
     int getDownloadsInFlight() const { return downloadsInFlight_; }
     int getWaitingRequestCount() const { return waiting_.size(); }
     //! The requests not started yet, oldest first.

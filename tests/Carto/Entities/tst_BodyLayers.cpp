@@ -10,12 +10,15 @@
 #include "Geometry/PolarProjection.h"
 #include "Geometry/RootTransform.h"
 #include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TiledMap.h"
+#include "Graphics/Tiles/WebRequester.h"
 #include "Graphics/WorldScene.h"
 #include "Layers/GraphicLayer.h"
 #include "Layers/GraphicTextureLayer.h"
 #include "Layers/GraphicTileMapLayer.h"
 
+#include "Deadline.h"
 #include "FaultTileServer.h"
 #include "MessageLog.h"
 
@@ -265,15 +268,26 @@ void TestBodyLayers::webLayerOnEachMap()
                                              "will be ignored.")
                                   .arg(map.projection->getName())};
         QCOMPARE(layerWarnings(log), expected);
-        // Hidden, nothing is fetched; shown, only a layer that can be drawn asks for anything.
-        QTest::qWait(50);
+        // Hidden, nothing is fetched; shown, only a layer that can be drawn asks for anything. The
+        // requester runs on a thread of its own: once it has handled what was queued to it, it
+        // shows whether its capabilities still wait for the layer to be shown.
+        Graphics::WebRequester* requester = layer->getTiledMap()->getTileManager()->getWebRequester();
+        QVERIFY(requester);
+        auto waitsToBeShown = [requester] {
+            bool waits = false;
+            QMetaObject::invokeMethod(
+                requester, [&waits, requester] { waits = requester->isWaitingToBeShown(); },
+                Qt::BlockingQueuedConnection);
+            return waits;
+        };
+        QVERIFY(waitsToBeShown());
         QVERIFY(server.requests().isEmpty());
         layer->setVisible(true);
         QCOMPARE(layer->getTiledMap()->isVisible(), compatible);
         if (compatible) {
-            QVERIFY(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, Deadline::generousMs));
         } else {
-            QTest::qWait(100);
+            QVERIFY(waitsToBeShown());
             QVERIFY(server.requests().isEmpty());
         }
     }

@@ -66,11 +66,22 @@ struct Service
         manager->getTileMatrixSet()->initialize(&scene, &projection, levels);
         requester()->setRetryScheduler([this](int ms, std::function<void()> retry) {
             delays << ms;
-            QTimer::singleShot(0, retry);
+            ++pendingRetries;
+            QTimer::singleShot(0, [this, retry] {
+                --pendingRetries;
+                retry();
+            });
         });
         return manager->getLevelCount() > 0;
     }
     WebRequester* requester() const { return manager->getWebRequester(); }
+    // Nothing on the wire, waiting or due to be retried: the requester can ask nothing more
+    // until it is asked for a tile (the requester runs on the test's thread here).
+    bool idle() const
+    {
+        return requester()->getDownloadsInFlight() == 0 && requester()->getWaitingRequestCount() == 0 &&
+               pendingRetries == 0;
+    }
     WebTile* tile(uint level, uint column, uint row)
     {
         tiles.emplace_back(new WebTile(QString::number(level), level, column, row, 256));
@@ -108,6 +119,7 @@ struct Service
     QMap<float, uint> levels;
     std::unique_ptr<TileManager> manager;
     QList<int> delays;
+    int pendingRetries = 0;
 };
 
 QColor cornerColour(const QImage& image)
@@ -264,7 +276,7 @@ void tst_WebRequester::hitWithoutNetwork()
     // Answered at once, before any event could reach the network.
     QCOMPARE(done.count(), 1);
     QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), QColor(Qt::magenta));
-    QTest::qWait(20);
+    QVERIFY(s.idle());
     QVERIFY(s.server.tileRequests().isEmpty());
 }
 
@@ -282,7 +294,7 @@ void tst_WebRequester::hitAboveTheLevelCount()
     QCOMPARE(done.count(), 1);
     // Without a file, a level the service does not have is not asked for.
     s.requester()->slotRetrieveTile(s.tile(level, 1, 0), 256);
-    QTest::qWait(20);
+    QVERIFY(s.idle());
     QCOMPARE(done.count(), 1);
     QVERIFY(s.server.tileRequests().isEmpty());
 }
@@ -319,7 +331,7 @@ void tst_WebRequester::queueNewestFirst()
     // The seventh and eighth wait in the requester; the eighth, newer, goes first.
     s.requester()->slotRetrieveTile(s.tile(2, 0, 1), 256);
     s.requester()->slotRetrieveTile(s.tile(2, 1, 1), 256);
-    QTest::qWait(50);
+    // Admission is immediate: with six in flight no seventh reply exists to reach the server.
     QCOMPARE(s.requester()->getDownloadsInFlight(), 6);
     QCOMPARE(s.requester()->getWaitingRequestCount(), 2);
     QCOMPARE(s.server.heldRequests(), 6);
@@ -393,7 +405,7 @@ void tst_WebRequester::faults()
     WebTile* t = s.tile(1, 1, 0);
     s.requester()->slotRetrieveTile(t, 256);
     QVERIFY(waitFor([&] { return done.count() + absent.count() == 1; }));
-    QTest::qWait(20);
+    QVERIFY(waitFor([&] { return s.idle(); }));
     QCOMPARE(done.count(), completed ? 1 : 0);
     QCOMPARE(absent.count(), completed ? 0 : 1);
     QCOMPARE(s.server.tileRequests().size(), requests);
@@ -613,8 +625,12 @@ void tst_WebRequester::slowServerIsNeverCancelled()
     QVERIFY(waitFor([&] { return done.count() == 8; }));
     // None was cut and fetched again.
     QCOMPARE(s.server.tileRequests().size(), 8);
+    // Every time-out left runs at once on the test's clock: none sends a tile again or leaves a
+    // retry behind.
     clock.advanceTo(60000);
-    QTest::qWait(20);
+    QCOMPARE(s.requester()->getDownloadsInFlight(), 0);
+    QCOMPARE(s.requester()->getWaitingRequestCount(), 0);
+    QVERIFY(clock.tasks.isEmpty());
     QCOMPARE(s.server.tileRequests().size(), 8);
 }
 
@@ -642,7 +658,7 @@ void tst_WebRequester::requestsOfAViewLeftAreDropped()
                     return false;
         return true;
     }));
-    QTest::qWait(20);
+    QVERIFY(waitFor([&] { return s.idle(); }));
     // The six on the wire for the west came; the two that waited were for a view left.
     QVERIFY2(!s.server.tileRequests().contains("2/3/0") && !s.server.tileRequests().contains("2/3/1"),
              qPrintable(s.server.tileRequests().join(' ')));
@@ -693,7 +709,7 @@ void tst_WebRequester::failingServiceIsLoggedOncePerKind()
         for (uint r = 0; r < 4; ++r)
             s.requester()->slotRetrieveTile(s.tile(2, c, r), 256);
     QVERIFY(waitFor([&] { return absent.count() == 32; }));
-    QTest::qWait(50);
+    QVERIFY(waitFor([&] { return s.idle(); }));
     // 32 tiles, 6 attempts each, logged as one failing service: the first failure and the giving
     // up; the count when the requester ends. The capabilities still answer, so the service is
     // not down and nothing is asked again.
