@@ -481,12 +481,21 @@ void tst_WebRequester::cacheBudget()
     QVERIFY(waitFor([&] { return done.count() == 1; }));
     const qint64 one = QFileInfo(s.expectedCacheFile(2, 0, 0)).size();
     QVERIFY(one > 0);
+    // Each tile written gets a time of its own in the past, in the order written, whatever the
+    // file system's time resolution; the next one written is newer than all.
+    const QDateTime past = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    auto dated = [&](uint column) {
+        QFile file(s.expectedCacheFile(2, column, 0));
+        return file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(past.addSecs(column), QFileDevice::FileModificationTime);
+    };
+    QVERIFY(dated(0));
     // Room for about three tiles, trimmed to about two: the oldest go first.
     s.requester()->setCacheBudget(one * 3 + one / 2, one * 2 + one / 2);
     for (uint c = 1; c < 5; ++c) {
         s.requester()->slotRetrieveTile(s.tile(2, c, 0), 256);
         QVERIFY(waitFor([&] { return done.count() == int(c) + 1; }));
-        QTest::qWait(10); // distinct file times
+        QVERIFY(dated(c));
     }
     qint64 total = 0;
     QDirIterator it(s.requester()->getCacheDirectory().absolutePath(), QDir::Files, QDirIterator::Subdirectories);
@@ -576,7 +585,8 @@ void tst_WebRequester::capabilitiesRetried()
     QSignalSpy ready(&requester, &WebRequester::sigRequesterInitialized);
     requester.slotInitialize();
     QVERIFY(waitFor([&] { return server.requests().size() == delays.size() + 1; }));
-    QTest::qWait(50);
+    // The last answer handled: the requester ready, or its refusal logged.
+    QVERIFY(waitFor([&] { return initialized ? ready.count() == 1 : log.warnings().size() == warnings.size(); }));
     temporaryDirectory = QDir(QString());
     QCOMPARE(ready.count(), initialized ? 1 : 0);
     QCOMPARE(requester.isInitialized(), initialized);
