@@ -371,6 +371,9 @@ void TileManager::setMemoryLimits(double ceiling, double target)
 
 void TileManager::setItemsPainted(bool painted)
 {
+    // Called at every change of the map's parameters; the tiles are walked only when it changes.
+    if (painted == itemsPainted_)
+        return;
     itemsPainted_ = painted;
     for (const auto& table : qAsConst(tileTables_)) {
         for (AbstractTile* tile : table) {

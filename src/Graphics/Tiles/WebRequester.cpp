@@ -368,8 +368,12 @@ void WebRequester::capabilitiesFailed(const QString& reason, bool permanent)
         qWarning().noquote() << QCoreApplication::translate("QObject", "Could not read the web service capabilities.") +
                                     QStringLiteral(" %1: %2").arg(serviceName(), reason);
     }
-    if (permanent)
-        return;
+    if (!permanent)
+        scheduleCapabilities();
+}
+
+void WebRequester::scheduleCapabilities()
+{
     if (capabilitiesScheduled_)
         return;
     capabilitiesScheduled_ = true;
@@ -759,13 +763,7 @@ void WebRequester::retryOrGiveUp(const TileRequest& request, const QString& kind
     // Until the service answers again, which the capabilities tell.
     givenUp_.insert(tile);
     emit sigImageUnavailable(tile);
-    if (!capabilitiesScheduled_) {
-        capabilitiesScheduled_ = true;
-        schedule(capabilitiesRetryDelay(capabilitiesAttempts_++), [this] {
-            capabilitiesScheduled_ = false;
-            requestCapabilities();
-        });
-    }
+    scheduleCapabilities();
 }
 
 void WebRequester::schedule(int delayMs, std::function<void()> task)

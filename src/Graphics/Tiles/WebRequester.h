@@ -214,6 +214,8 @@ private:
     void trimCache();
     void retryOrGiveUp(const TileRequest& request, const QString& kind, const QString& reason);
     void schedule(int delayMs, std::function<void()> task);
+    //! The capabilities asked for again after the back-off delay, unless already scheduled.
+    void scheduleCapabilities();
     void noteFailure(const QString& kind, const QString& reason);
     void reportFailureCounts();
     void capabilitiesFailed(const QString& reason, bool permanent);
