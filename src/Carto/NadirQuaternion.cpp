@@ -1,11 +1,15 @@
 #include "Carto/NadirQuaternion.h"
 
+#include "Geometry/FiniteValues.h"
+
 #include <cmath>
 
 namespace Orbiscan {
 namespace Carto {
 
 namespace {
+
+using Geometry::isFinite;
 
 struct Vector
 {
@@ -20,11 +24,6 @@ Vector cross(const Vector& u, const Vector& v)
 double norm(const Vector& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
-bool isFinite(const QVector3D& v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 QVector3D toVector3D(const Vector& v)

@@ -3,6 +3,7 @@
 #include "Geometry/CoordSystem.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/Projection.h"
 
 #include <MyException.h>
@@ -33,11 +34,6 @@ void requireCurrentGeometry()
 double distanceTo(const GeoCoord& geo, const QPointF& scenePoint)
 {
     return currentCoordSystem->getDistance(geo, currentProjection->unproject(scenePoint));
-}
-
-bool isFinite(const QPointF& p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Geometry/CylindricalProjection.h"
 
+#include "Geometry/FiniteValues.h"
+
 #include <QPainterPath>
 #include <QTransform>
 #include <QVarLengthArray>
@@ -43,7 +45,7 @@ QPolygonF withoutIdlePoints(const QPolygonF& polygon)
     std::vector<QPointF> out;
     out.reserve(size_t(polygon.size()));
     for (const QPointF& q : polygon) {
-        if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+        if (!isFinite(q))
             continue;
         // The framework's comparison of points is fuzzy: equal means the same numbers here.
         while (!out.empty() && ((out.back().x() == q.x() && out.back().y() == q.y()) ||

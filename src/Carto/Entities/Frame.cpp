@@ -3,6 +3,7 @@
 #include "Carto/Entities/Component.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/ProjectableCOG.h"
 
 #include <CommonBody.h>
@@ -22,6 +23,8 @@ namespace Carto {
 
 namespace {
 
+using Geometry::isFinite;
+
 bool isLocalOrbital(int type)
 {
     return type == CommonFrame::eLocalOrbital || type == CommonFrame::eQsw;
@@ -38,11 +41,6 @@ CommonPosition* positionOf(CommonNamedObject* centre)
         geometry = body->getGeometry();
     }
     return geometry ? geometry->getPosition() : nullptr;
-}
-
-bool isFinite(const QVector3D& v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
 
 } // namespace

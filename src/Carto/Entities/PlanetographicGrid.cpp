@@ -3,6 +3,7 @@
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/GeometricalPath.h"
 #include "Geometry/ProjectableFrame.h"
 #include "Geometry/Projection.h"
@@ -22,16 +23,12 @@ namespace Carto {
 
 namespace {
 
+using Geometry::isFinite;
+
 constexpr double lineSpacing = 10.0;
 constexpr double lastValue = 359.999999999;
 constexpr int pixelsPerInterval = 8;
 constexpr int mostIntervals = 64;
-
-bool isFinite(const QPointF& p)
-{
-    const double largest = std::numeric_limits<double>::max();
-    return !std::isnan(p.x()) && !std::isnan(p.y()) && std::abs(p.x()) <= largest && std::abs(p.y()) <= largest;
-}
 
 // Equal, or both NaN: a body whose centre has no place on the map has bounds of NaN, the same
 // at every pass.

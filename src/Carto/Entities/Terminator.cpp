@@ -3,6 +3,7 @@
 #include "Carto/Entities/Body.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
+#include "Geometry/FiniteValues.h"
 #include "Graphics/Scene.h"
 
 #include <CommonLineStyle.h>
@@ -21,12 +22,9 @@ namespace Carto {
 
 namespace {
 
-const int surfaceZValue = 102;
+using Geometry::isFinite;
 
-bool isFinite(const QVector3D& v)
-{
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
+const int surfaceZValue = 102;
 
 const char* const initSignature =
     "virtual void Orbiscan::Carto::Terminator::init(Orbiscan::Graphics::Scene*, Orbiscan::Carto::Updater*)";

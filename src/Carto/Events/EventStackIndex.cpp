@@ -23,6 +23,28 @@ const int widestInCells = 16;
 // Beyond this, cell numbers would not fit their half of the key.
 const qreal farthestPixel = 1e9;
 
+struct CellSpan
+{
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+};
+
+// The cells a screen rectangle grown by margin pixels covers; false when it is not finite or
+// lies too far out for cell numbers.
+bool cellSpan(const QRectF& r, qreal margin, CellSpan* span)
+{
+    if (!(std::abs(r.left()) < farthestPixel && std::abs(r.right()) < farthestPixel &&
+          std::abs(r.top()) < farthestPixel && std::abs(r.bottom()) < farthestPixel))
+        return false;
+    span->x0 = int(std::floor((r.left() - margin) / cellSize));
+    span->x1 = int(std::floor((r.right() + margin) / cellSize));
+    span->y0 = int(std::floor((r.top() - margin) / cellSize));
+    span->y1 = int(std::floor((r.bottom() + margin) / cellSize));
+    return true;
+}
+
 // The scene's own widening of an empty rectangle, without which it meets nothing.
 QRectF adjusted(QRectF rect)
 {
@@ -119,25 +141,17 @@ void EventStackIndex::fill(QGraphicsView* view)
                                                : viewport_.mapRect(item->sceneTransform().mapRect(rect));
         const int index = entries_.size();
         entries_.append(entry);
-        const QRectF& r = entry.onScreen;
-        const bool finite = std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) &&
-                            std::isfinite(r.bottom()) && std::abs(r.left()) < farthestPixel &&
-                            std::abs(r.right()) < farthestPixel && std::abs(r.top()) < farthestPixel &&
-                            std::abs(r.bottom()) < farthestPixel;
-        if (!finite) {
+        CellSpan span;
+        if (!cellSpan(entry.onScreen, 0.0, &span)) {
             wide_.append(index); // the exact tests decide, as the scene's query would
             continue;
         }
-        const int x0 = int(std::floor(r.left() / cellSize));
-        const int x1 = int(std::floor(r.right() / cellSize));
-        const int y0 = int(std::floor(r.top() / cellSize));
-        const int y1 = int(std::floor(r.bottom() / cellSize));
-        if (x1 - x0 >= widestInCells || y1 - y0 >= widestInCells) {
+        if (span.x1 - span.x0 >= widestInCells || span.y1 - span.y0 >= widestInCells) {
             wide_.append(index);
             continue;
         }
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y)
+        for (int x = span.x0; x <= span.x1; ++x)
+            for (int y = span.y0; y <= span.y1; ++y)
                 cells_[cellKey(x, y)].append(index);
     }
     filled_ = true;
@@ -195,14 +209,10 @@ QList<QGraphicsItem*> EventStackIndex::colliding(const Event* event, QGraphicsVi
     QVector<int> candidates = wide_;
     for (int i : qAsConst(candidates))
         entries_[i].asked = question;
-    if (std::abs(onScreen.left()) < farthestPixel && std::abs(onScreen.right()) < farthestPixel &&
-        std::abs(onScreen.top()) < farthestPixel && std::abs(onScreen.bottom()) < farthestPixel) {
-        const int x0 = int(std::floor((onScreen.left() - 1.0) / cellSize));
-        const int x1 = int(std::floor((onScreen.right() + 1.0) / cellSize));
-        const int y0 = int(std::floor((onScreen.top() - 1.0) / cellSize));
-        const int y1 = int(std::floor((onScreen.bottom() + 1.0) / cellSize));
-        for (int x = x0; x <= x1; ++x)
-            for (int y = y0; y <= y1; ++y) {
+    CellSpan span;
+    if (cellSpan(onScreen, 1.0, &span)) {
+        for (int x = span.x0; x <= span.x1; ++x)
+            for (int y = span.y0; y <= span.y1; ++y) {
                 const auto cell = cells_.constFind(cellKey(x, y));
                 if (cell == cells_.constEnd())
                     continue;
