@@ -45,6 +45,35 @@ QList<CommonComponent*> CommonComponent::getSubComponents() const
     return childrenOfType<CommonComponent>(0);
 }
 
+namespace {
+
+template <typename Component>
+QList<Component*> componentTree(Component* main)
+{
+    QList<Component*> all;
+    QList<Component*> todo{main};
+    while (!todo.isEmpty()) {
+        Component* component = todo.takeLast();
+        all.append(component);
+        const QList<CommonComponent*> subs = component->getSubComponents();
+        for (auto sub = subs.crbegin(); sub != subs.crend(); ++sub)
+            todo.append(*sub);
+    }
+    return all;
+}
+
+} // namespace
+
+QList<CommonComponent*> CommonComponent::getComponentTree()
+{
+    return componentTree(this);
+}
+
+QList<const CommonComponent*> CommonComponent::getComponentTree() const
+{
+    return componentTree(this);
+}
+
 void CommonComponent::addSensor(CommonSensorSatellite* sensor)
 {
     adoptChild(sensor);

@@ -36,6 +36,12 @@ public:
 
     void addSubComponent(CommonComponent* component);
     QList<CommonComponent*> getSubComponents() const;
+    /*!
+     * \brief This component and every sub-component below it, each before its own
+     * sub-components, in file order; without recursion, as components may nest as deep as the file.
+     */
+    QList<CommonComponent*> getComponentTree();
+    QList<const CommonComponent*> getComponentTree() const;
     void addSensor(CommonSensorSatellite* sensor);
     QList<CommonSensorSatellite*> getSensors() const;
 

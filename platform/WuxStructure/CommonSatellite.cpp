@@ -104,16 +104,10 @@ void addGeometryValues(const CommonGeometry* geometry, QList<CommonValue*>* valu
 
 void addComponentValues(const CommonComponent* main, QList<CommonValue*>* values)
 {
-    // Depth first, each component before its sub-components, without recursion.
-    QList<const CommonComponent*> todo{main};
-    while (!todo.isEmpty()) {
-        const CommonComponent* component = todo.takeLast();
+    for (const CommonComponent* component : main->getComponentTree()) {
         addGeometryValues(component->getGeometry(), values);
         for (const CommonSensorSatellite* sensor : component->getSensors())
             addGeometryValues(sensor->getGeometry(), values);
-        const QList<CommonComponent*> subs = component->getSubComponents();
-        for (auto sub = subs.crbegin(); sub != subs.crend(); ++sub)
-            todo.append(*sub);
     }
 }
 } // namespace

@@ -90,16 +90,11 @@ void completeGeometry(Holder* holder)
 
 void completeComponent(CommonComponent* main)
 {
-    // Sub-components may nest as deep as the file: a list of those still to do, not recursion.
-    QList<CommonComponent*> todo{main};
-    while (!todo.isEmpty()) {
-        CommonComponent* component = todo.takeLast();
+    // The tree is listed first: completing a geometry adds parts to its component.
+    for (CommonComponent* component : main->getComponentTree()) {
         completeGeometry(component);
         for (CommonSensorSatellite* sensor : component->getSensors())
             ProjectDefaults::completeSensor(sensor);
-        const QList<CommonComponent*> subs = component->getSubComponents();
-        for (auto sub = subs.crbegin(); sub != subs.crend(); ++sub)
-            todo.append(*sub);
     }
 }
 } // namespace

@@ -27,13 +27,8 @@ void collectNamed(const CommonProjectPart* part, QList<CommonNamedObject*>& out)
 void collectSensors(const CommonComponent* component, QList<CommonSensorSatellite*>& out)
 {
     // A component's sensors, then those of its sub-components, depth first.
-    out.append(component->getSensors());
-    component->walkDescendants([&out](CommonProjectPart* part) {
-        const auto* sub = part->getPartRole() == 0 ? dynamic_cast<const CommonComponent*>(part) : nullptr;
-        if (sub)
-            out.append(sub->getSensors());
-        return sub != nullptr;
-    });
+    for (const CommonComponent* each : component->getComponentTree())
+        out.append(each->getSensors());
 }
 } // namespace
 
