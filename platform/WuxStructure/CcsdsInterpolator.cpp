@@ -81,25 +81,8 @@ bool CcsdsInterpolator::interpolateFile(const CommonFileCcsds& file, double seco
     int nodes = kind == Linear ? 2 : (kind == Hermite ? std::max(2, (degree + 1) / 2) : degree + 1);
     nodes = std::min({nodes, count, maxNodes});
 
-    // The line at or before the time, then the nodes centred on that interval. Lines are mostly
-    // evenly spaced: the line the time's fraction of the segment points at is tried first, which
-    // spares the bisection's scattered reads (the bisection finds the same line).
-    unsigned lo = first, hi = end - 1;
-    const double fraction = (seconds - t0) / (t1 - t0);
-    if (fraction >= 0.0 && fraction < 1.0) {
-        const unsigned guess = std::min(first + static_cast<unsigned>(fraction * double(count - 1)), end - 2);
-        if (file.getLineSeconds(guess) <= seconds && seconds < file.getLineSeconds(guess + 1)) {
-            lo = guess;
-            hi = guess + 1;
-        }
-    }
-    while (hi - lo > 1) {
-        const unsigned mid = lo + (hi - lo) / 2;
-        if (file.getLineSeconds(mid) <= seconds)
-            lo = mid;
-        else
-            hi = mid;
-    }
+    // The line at or before the time, then the nodes centred on that interval.
+    const unsigned lo = file.lineBefore(seg, seconds);
     int start = static_cast<int>(lo) - (nodes / 2 - 1);
     start = std::max(static_cast<int>(first), std::min(start, static_cast<int>(end) - nodes));
 

@@ -410,6 +410,7 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     lines_ = std::move(parsed.lines);
     values_ = std::move(parsed.values);
     texts_ = std::move(parsed.texts);
+    indexSegments();
     loaded_ = true;
     changed_ = false;
     mode_ = mode;
@@ -852,6 +853,10 @@ void CommonFileCcsds::unloadData()
     loaded_ = false;
     segments_.clear();
     segments_.shrink_to_fit();
+    spans_.clear();
+    spans_.shrink_to_fit();
+    servingHintSegment_ = -1;
+    lineHint_ = 0;
     lines_.clear();
     lines_.shrink_to_fit();
     values_.clear();
@@ -903,15 +908,38 @@ QString CommonFileCcsds::getHeaderKeyValue(const QString& key, bool* found) cons
 
 void CommonFileCcsds::getSegmentLines(int s, unsigned* first, unsigned* end) const
 {
-    *first = segments_[static_cast<size_t>(s)].firstLine;
-    *end = segments_[static_cast<size_t>(s)].endLine;
+    *first = spans_[static_cast<size_t>(s)].firstLine;
+    *end = spans_[static_cast<size_t>(s)].endLine;
 }
 
 void CommonFileCcsds::getSegmentInterpolation(int s, Interpolation_t* method, int* degree) const
 {
-    const Segment& seg = segments_[static_cast<size_t>(s)];
-    *method = seg.interpolation;
-    *degree = seg.degree;
+    const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+    *method = span.interpolation;
+    *degree = span.degree;
+}
+
+void CommonFileCcsds::indexSegments()
+{
+    spans_.assign(segments_.size(), SegmentSpan());
+    for (size_t s = 0; s < segments_.size(); ++s) {
+        const Segment& seg = segments_[s];
+        SegmentSpan& span = spans_[s];
+        span.start = seg.spanStart;
+        span.stop = seg.spanStop;
+        span.firstLine = seg.firstLine;
+        span.endLine = seg.endLine;
+        span.interpolation = seg.interpolation;
+        span.degree = seg.degree;
+        span.timed = seg.firstLine != seg.endLine && lines_[seg.firstLine].time.isValid();
+    }
+    // Files hold a few segments: every pair is compared once.
+    for (size_t s = 0; s < spans_.size(); ++s)
+        for (size_t later = s + 1; later < spans_.size() && spans_[s].timed && !spans_[s].coveredLater; ++later)
+            spans_[s].coveredLater =
+                spans_[later].timed && spans_[later].start <= spans_[s].stop && spans_[later].stop >= spans_[s].start;
+    servingHintSegment_ = -1;
+    lineHint_ = 0;
 }
 
 QString CommonFileCcsds::getSegmentMetadata(int s, const QString& key, bool* found) const
@@ -975,22 +1003,31 @@ QString CommonFileCcsds::getSegmentDataComment(int s) const
 
 bool CommonFileCcsds::getSegmentSpan(int s, double* start, double* stop) const
 {
-    const Segment& seg = segments_[static_cast<size_t>(s)];
-    if (seg.firstLine == seg.endLine || !lines_[seg.firstLine].time.isValid())
+    const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+    if (!span.timed)
         return false;
-    *start = seg.spanStart;
-    *stop = seg.spanStop;
+    *start = span.start;
+    *stop = span.stop;
     return true;
 }
 
 int CommonFileCcsds::findSegment(double seconds, double* clamped) const
 {
+    if (servingHintSegment_ >= 0 && seconds >= servingHint_.start && seconds <= servingHint_.stop) {
+        *clamped = seconds;
+        return servingHintSegment_;
+    }
     const int n = getNbSegments();
     double start = 0.0, stop = 0.0;
     // A later segment supersedes the earlier ones over its span.
     for (int s = n - 1; s >= 0; --s)
         if (getSegmentSpan(s, &start, &stop) && seconds >= start && seconds <= stop) {
             *clamped = seconds;
+            const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+            if (!span.coveredLater) {
+                servingHint_ = span;
+                servingHintSegment_ = s;
+            }
             return s;
         }
     int best = -1;
@@ -1014,8 +1051,8 @@ bool CommonFileCcsds::locate(double seconds, unsigned* lo, unsigned* hi, double*
     const int seg = findSegment(seconds, &at);
     if (seg < 0)
         return false;
-    const Segment& sg = segments_[static_cast<size_t>(seg)];
-    unsigned a = sg.firstLine, b = sg.endLine - 1;
+    const SegmentSpan& span = spans_[static_cast<size_t>(seg)];
+    const unsigned a = span.firstLine, b = span.endLine - 1;
     *fraction = 0.0;
     if (at <= lines_[a].seconds || a == b) {
         *lo = *hi = a;
@@ -1025,17 +1062,40 @@ bool CommonFileCcsds::locate(double seconds, unsigned* lo, unsigned* hi, double*
         *lo = *hi = b;
         return true;
     }
-    while (b - a > 1) {
-        const unsigned mid = a + (b - a) / 2;
-        if (lines_[mid].seconds <= at)
-            a = mid;
-        else
-            b = mid;
-    }
-    *lo = a;
-    *hi = b;
-    *fraction = (at - lines_[a].seconds) / (lines_[b].seconds - lines_[a].seconds);
+    *lo = lineBefore(seg, at);
+    *hi = *lo + 1;
+    *fraction = (at - lines_[*lo].seconds) / (lines_[*hi].seconds - lines_[*lo].seconds);
     return true;
+}
+
+unsigned CommonFileCcsds::lineBefore(int s, double seconds) const
+{
+    const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+    unsigned lo = span.firstLine;
+    unsigned hi = span.endLine - 1;
+    auto holds = [&](unsigned line) {
+        return line >= lo && line < hi && lines_[line].seconds <= seconds && seconds < lines_[line + 1].seconds;
+    };
+    // The time moves on a little from one call to the next: the line found last, or the next.
+    for (const unsigned line : {lineHint_, lineHint_ + 1}) {
+        if (holds(line))
+            return lineHint_ = line;
+    }
+    // Lines are mostly evenly spaced: the line the time's fraction of the segment points at.
+    const double fraction = (seconds - lines_[lo].seconds) / (lines_[hi].seconds - lines_[lo].seconds);
+    if (fraction >= 0.0 && fraction < 1.0) {
+        const unsigned guess = std::min(lo + static_cast<unsigned>(fraction * double(hi - lo)), hi - 1);
+        if (holds(guess))
+            return lineHint_ = guess;
+    }
+    while (hi - lo > 1) {
+        const unsigned mid = lo + (hi - lo) / 2;
+        if (lines_[mid].seconds <= seconds)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lineHint_ = lo;
 }
 
 MyTime CommonFileCcsds::readRawData(unsigned long line, std::vector<double>& values, QStringList& texts)

@@ -147,6 +147,12 @@ public:
      * them (lo == hi and 0 when the value holds at a line). False when no segment has lines.
      */
     bool locate(double seconds, unsigned* lo, unsigned* hi, double* fraction) const;
+    /*!
+     * \brief The last line of segment \a s at or before \a seconds, which must lie from its
+     * first line's time to before its last line's. Tried first: the line found last, the one
+     * after it, the line the time's fraction of the segment points at; a bisection otherwise.
+     */
+    unsigned lineBefore(int s, double seconds) const;
     //! \brief Seconds from 1950-01-01T00:00:00 UTC of line \a line's time.
     double getLineSeconds(unsigned line) const { return lines_[line].seconds; }
     MyTime getLineTime(unsigned line) const { return lines_[line].time; }
@@ -181,9 +187,23 @@ private:
         Interpolation_t interpolation = eDefaultInterpolation;
         int degree = 0;
     };
+    //! What the look-ups of a segment read, kept together apart from the segments' texts.
+    struct SegmentSpan
+    {
+        double start = 0.0; //!< the span served, seconds from 1950 UTC
+        double stop = 0.0;
+        unsigned firstLine = 0;
+        unsigned endLine = 0;
+        Interpolation_t interpolation = eDefaultInterpolation;
+        int degree = 0;
+        bool timed = false;        //!< has lines, with time tags
+        bool coveredLater = false; //!< a later segment's span meets this one's
+    };
     struct Parsed;
 
     void parse(const QByteArray& bytes, Parsed& out) const;
+    //! The spans of the segments just loaded, and no segment or line found yet.
+    void indexSegments();
 
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;
@@ -194,6 +214,13 @@ private:
     MyTime endDate_;
     QHash<QString, QString> header_;
     std::vector<Segment> segments_;
+    std::vector<SegmentSpan> spans_;
+    // The segment found last, while no later segment covers any of its span: an instant inside
+    // it is served by it again, found without reading the segments. With the line found last,
+    // the state of the const look-ups, which like the rest of the file are for one thread.
+    mutable SegmentSpan servingHint_;
+    mutable int servingHintSegment_ = -1;
+    mutable unsigned lineHint_ = 0;
     std::vector<Line> lines_;
     std::vector<double> values_;
     QStringList texts_;

@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 // Which segment serves an instant. The lines are linear in time with a different offset per
 // segment (x = offset + t, t in seconds from the epoch), so a linear interpolation gives the
@@ -44,6 +47,8 @@ private Q_SLOTS:
     void quarterInterval();
     void keptOrbitFile_data();
     void keptOrbitFile();
+    void answersWhateverTheOrder_data();
+    void answersWhateverTheOrder();
 
 private:
     QTemporaryDir dir_;
@@ -167,6 +172,72 @@ void TestCcsdsInterpolator::keptOrbitFile()
     const double seconds = static_cast<double>(epoch.getDaySec().day) * 86400.0 + epoch.getDaySec().sec + t;
     QVERIFY(CcsdsInterpolator::interpolateFile(file, seconds, 3, out));
     QVERIFY2(std::fabs(out[0] - x) < 1e-6, qPrintable(QString::number(out[0], 'f', 6)));
+}
+
+void TestCcsdsInterpolator::answersWhateverTheOrder_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::newRow("forward") << "forward";
+    QTest::newRow("backward") << "backward";
+    QTest::newRow("shuffled") << "shuffled";
+    QTest::newRow("to and fro across the overlap") << "to and fro";
+}
+
+void TestCcsdsInterpolator::answersWhateverTheOrder()
+{
+    // A file remembers the segment and the line it found last: whatever was asked before, each
+    // instant gets the answer a file asked nothing yet gives. The instants: every edge of the
+    // spans and of the lines, either side of them, the overlap, the gap, the unusable data.
+    QFETCH(QString, order);
+    std::vector<double> times;
+    for (double t = -90.0; t <= 1890.0; t += 7.5)
+        times.push_back(t);
+    for (double edge : {0.0, 60.0, 299.0, 300.0, 600.0, 601.0, 900.0, 1500.0, 1570.0, 1745.0, 1800.0})
+        for (double d : {-1e-3, 0.0, 1e-3})
+            times.push_back(edge + d);
+    if (order == QLatin1String("backward")) {
+        std::reverse(times.begin(), times.end());
+    } else if (order == QLatin1String("shuffled")) {
+        std::mt19937 random(45);
+        std::shuffle(times.begin(), times.end(), random);
+    } else if (order == QLatin1String("to and fro")) {
+        std::vector<double> swing;
+        for (int k = 0; k < 40; ++k)
+            swing.push_back(k % 2 ? 250.0 + 3.0 * k : 650.0 - 3.0 * k);
+        times.insert(times.begin(), swing.begin(), swing.end());
+    }
+    const QString path = dir_.filePath(QStringLiteral("overlap.oem"));
+    CommonFileCcsds asked(nullptr);
+    asked.setFileInfo(QFileInfo(path));
+    asked.loadData();
+    const double epochSeconds = static_cast<double>(epoch.getDaySec().day) * 86400.0 + epoch.getDaySec().sec;
+    for (double t : times) {
+        CommonFileCcsds fresh(nullptr);
+        fresh.setFileInfo(QFileInfo(path));
+        fresh.loadData();
+        const double seconds = epochSeconds + t;
+        double clamped = 0.0;
+        double freshClamped = 0.0;
+        QCOMPARE(asked.findSegment(seconds, &clamped), fresh.findSegment(seconds, &freshClamped));
+        QCOMPARE(clamped, freshClamped);
+        unsigned lo = 0, hi = 0, freshLo = 0, freshHi = 0;
+        double fraction = -1.0, freshFraction = -2.0;
+        QVERIFY(asked.locate(seconds, &lo, &hi, &fraction));
+        QVERIFY(fresh.locate(seconds, &freshLo, &freshHi, &freshFraction));
+        QCOMPARE(lo, freshLo);
+        QCOMPARE(hi, freshHi);
+        QCOMPARE(fraction, freshFraction);
+        double out[3] = {};
+        double freshOut[3] = {};
+        QVERIFY(CcsdsInterpolator::interpolateFile(asked, seconds, 3, out));
+        QVERIFY(CcsdsInterpolator::interpolateFile(fresh, seconds, 3, freshOut));
+        QCOMPARE(out[0], freshOut[0]);
+    }
+    // Unloaded and loaded again, nothing found before is trusted.
+    asked.unloadData();
+    asked.loadData();
+    double clamped = 0.0;
+    QCOMPARE(asked.findSegment(epochSeconds + 315.0, &clamped), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCcsdsInterpolator)
