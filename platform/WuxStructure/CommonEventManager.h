@@ -33,6 +33,8 @@ public:
     QList<CommonEvent*> getAllEvents(int order) const;
     //! \brief The events dated in [from, to), by date; empty when to <= from.
     QList<CommonEvent*> getPeriodEvents(const MyTime& from, const MyTime& to) const;
+    //! \brief Whether the manager holds any event.
+    bool hasEvents() const { return !byDate_.isEmpty(); }
 
 private:
     IconProvider* entity_;

@@ -65,6 +65,8 @@ void EventManager::init(Graphics::Scene* scene, Updater* updater)
 
 void EventManager::addEvent(CommonEvent* event)
 {
+    // The window of the passes skipped while there were none, before the first event comes.
+    followSkippedPass();
     const bool known = event && event->getParentPart() == this;
     CommonEventManager::addEvent(event);
     auto* icon = dynamic_cast<Event*>(event);
@@ -117,29 +119,77 @@ void EventManager::showEventsInPeriod(const MyTime& from, const MyTime& to, bool
 
 void EventManager::refreshShownEvents()
 {
+    followSkippedPass();
     showEventsInPeriod(shownStart_, shownEnd_, true);
+}
+
+MyTime EventManager::getShownStart() const
+{
+    followSkippedPass();
+    return shownStart_;
+}
+
+MyTime EventManager::getShownEnd() const
+{
+    followSkippedPass();
+    return shownEnd_;
 }
 
 void EventManager::updateGraphics(const MyTime& time)
 {
-    if (!trackable_ || !trackable_->isTrackable())
+    // Most satellites of a constellation have no events: their passes only note the time.
+    if (!hasEvents()) {
+        skippedTime_ = time;
         return;
+    }
+    moveWindowTo(time);
+}
+
+void EventManager::followSkippedPass() const
+{
+    if (!skippedTime_.isValid())
+        return;
+    // Passes are skipped only while there are no events: the window's ends are all that move.
+    const MyTime time = skippedTime_;
+    skippedTime_ = MyTime();
+    MyTime start;
+    MyTime end;
+    if (windowAround(time, &start, &end) && (start != shownStart_ || end != shownEnd_)) {
+        shownStart_ = start;
+        shownEnd_ = end;
+        lastTime_ = time;
+    }
+}
+
+bool EventManager::windowAround(const MyTime& time, MyTime* start, MyTime* end) const
+{
+    if (!trackable_ || !trackable_->isTrackable())
+        return false;
     auto* own = dynamic_cast<Project*>(project());
     TrackHelper* helper = own ? own->getTrackHelper(trackable_) : nullptr;
     if (!helper)
-        return;
+        return false;
     MyDuration before;
     MyDuration after;
     helper->getTrackWindow(&before, &after);
-    MyTime start = time - before;
-    MyTime end = time + after;
+    *start = time - before;
+    *end = time + after;
     const CommonProjectTime* span = own->getProjectTime();
     if (span && !own->isRealTime() && !span->isUnbounded()) {
         const MyTime& first = span->getStartTime();
         const MyTime& last = span->getEndTime();
-        start = std::max(first, std::min(start, last));
-        end = std::max(first, std::min(end, last));
+        *start = std::max(first, std::min(*start, last));
+        *end = std::max(first, std::min(*end, last));
     }
+    return true;
+}
+
+void EventManager::moveWindowTo(const MyTime& time)
+{
+    MyTime start;
+    MyTime end;
+    if (!windowAround(time, &start, &end))
+        return;
     if (start == shownStart_ && end == shownEnd_)
         return;
 
@@ -176,6 +226,9 @@ void EventManager::updateGraphics(const MyTime& time)
 
 void EventManager::slotOnProjectionChanged()
 {
+    // Nothing placed, nothing to bring back.
+    if (!hasEvents())
+        return;
     for (CommonEvent* event : getAllEvents(0))
         if (auto* icon = dynamic_cast<Event*>(event))
             placeAt(icon, icon->getDate());

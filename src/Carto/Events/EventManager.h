@@ -32,7 +32,9 @@ class Trackable;
  * kept) until init, which the global event manager calls for trackable satellites only. From
  * then on every graphics pass moves the shown window, touching only the periods that enter or
  * leave it. Windows are half-open, [start, end), as the library's period query is: moving
- * window edges then never show or hide an event twice.
+ * window edges then never show or hide an event twice. While the manager holds no events, a
+ * pass only notes its time (a constellation has many satellites without events); the window
+ * catches up with it when events come and are shown (refreshShownEvents).
  *
  * The satellite is reached through the interfaces it implements (its place in the geometrical
  * tree and its track), so the manager needs nothing else of its class.
@@ -57,27 +59,36 @@ public:
     //! Applies the types' visibility again to the shown window.
     void refreshShownEvents();
 
-    MyTime getShownStart() const { return shownStart_; }
-    MyTime getShownEnd() const { return shownEnd_; }
+    MyTime getShownStart() const;
+    MyTime getShownEnd() const;
     bool isInitialised() const { return scene_ != nullptr; }
 
 protected slots:
     void slotOnProjectionChanged();
 
 private:
+    //! Moves the shown window to the track window around \a time.
+    void moveWindowTo(const MyTime& time);
+    //! The track window around \a time, within the project's span; false without a track.
+    bool windowAround(const MyTime& time, MyTime* start, MyTime* end) const;
+    //! Brings the window's ends to the last pass skipped (without events), if any.
+    void followSkippedPass() const;
     //! Brings the satellite's geometry to \a date and puts the icon there.
     void placeAt(Event* event, const MyTime& date);
     //! The satellite's scene position after its geometry was brought to \a date.
     QPointF satellitePositionAt(const MyTime& date);
 
-    MyTime shownStart_;
-    MyTime shownEnd_;
+    // Brought to a skipped pass when read: mutable.
+    mutable MyTime shownStart_;
+    mutable MyTime shownEnd_;
     int decorationColumn_ = 0;
     Graphics::Scene* scene_ = nullptr;
     //! The satellite: its node in the geometrical tree and its track.
     Geometry::Projectable* satellite_ = nullptr;
     Trackable* trackable_ = nullptr;
-    MyTime lastTime_;
+    mutable MyTime lastTime_;
+    //! The time of the last pass skipped for want of events, until the window follows it.
+    mutable MyTime skippedTime_;
     Geometry::GeometricalPath satellitePath_;
 };
 

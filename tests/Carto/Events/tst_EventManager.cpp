@@ -249,6 +249,7 @@ private Q_SLOTS:
     void addBeforeInitOnlyKeeps();
     void nonTrackableSatelliteLeavesTheRegistry();
     void loadReloadUnloadThroughTheSlots();
+    void eventsComeAfterPassesWithoutAny();
     void unloadWhileAFanIsOpenAndAStackMarked();
     void allEventTextSwitch();
     void projectionChangeRehomesAndRestoresTheGeometry();
@@ -436,6 +437,41 @@ void TestEventManager::loadReloadUnloadThroughTheSlots()
     QVERIFY(map.manager()->getAllEvents(0).isEmpty());
     // Unloading what is not loaded does nothing.
     map.global()->slotEventUnloadFile(file);
+}
+
+void TestEventManager::eventsComeAfterPassesWithoutAny()
+{
+    // Passes without events only note their time: the window of the last one is what events
+    // loaded later are shown in, at once, and the next passes move it from there.
+    EventMap map;
+    map.type(QStringLiteral("AOS"));
+    map.attach();
+    map.setWindow(10, 10);
+    for (int m : {20, 40, 60})
+        map.manager()->updateGraphics(minute(m));
+    const QString file = map.writeEvents(QStringLiteral("later.txt"),
+                                         {"2024-01-01T00:45:00 AOS \"early\"", "2024-01-01T00:55:00 AOS \"in\"",
+                                          "2024-01-01T01:05:00 AOS \"late\"", "2024-01-01T01:25:00 AOS \"ahead\""});
+    map.global()->slotEventLoadFile(file, map.satellite->getFullName());
+    QList<Carto::Event*> icons = map.iconsInScene();
+    QStringList shown = visibleNames(icons);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"in", "late"}));
+    QCOMPARE(map.manager()->getShownStart(), minute(50));
+    QCOMPARE(map.manager()->getShownEnd(), minute(70));
+    map.manager()->updateGraphics(minute(80));
+    QCOMPARE(visibleNames(icons), QStringList{"ahead"});
+
+    // Emptied, it follows nothing; an event added then and shown finds the window of the last pass.
+    map.global()->slotEventUnloadFile(file);
+    for (int m : {100, 300})
+        map.manager()->updateGraphics(minute(m));
+    const QList<Carto::Event*> added = map.eventsEveryMinute(288, 312, map.type(QStringLiteral("AOS")));
+    QCOMPARE(visibleNames(added), QStringList());
+    map.manager()->refreshShownEvents();
+    QCOMPARE(visibleNames(added).size(), 20);
+    QCOMPARE(visibleNames(added).first(), QStringLiteral("290"));
+    QCOMPARE(visibleNames(added).last(), QStringLiteral("309"));
 }
 
 void TestEventManager::unloadWhileAFanIsOpenAndAStackMarked()
