@@ -906,15 +906,22 @@ QString CommonFileCcsds::getHeaderKeyValue(const QString& key, bool* found) cons
     return header_.value(key);
 }
 
+const CommonFileCcsds::SegmentSpan& CommonFileCcsds::spanOf(int s) const
+{
+    // The serving segment's copy lies in the file itself, which a caller has just read.
+    return s == servingHintSegment_ ? servingHint_ : spans_[static_cast<size_t>(s)];
+}
+
 void CommonFileCcsds::getSegmentLines(int s, unsigned* first, unsigned* end) const
 {
-    *first = spans_[static_cast<size_t>(s)].firstLine;
-    *end = spans_[static_cast<size_t>(s)].endLine;
+    const SegmentSpan& span = spanOf(s);
+    *first = span.firstLine;
+    *end = span.endLine;
 }
 
 void CommonFileCcsds::getSegmentInterpolation(int s, Interpolation_t* method, int* degree) const
 {
-    const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+    const SegmentSpan& span = spanOf(s);
     *method = span.interpolation;
     *degree = span.degree;
 }
@@ -1051,7 +1058,7 @@ bool CommonFileCcsds::locate(double seconds, unsigned* lo, unsigned* hi, double*
     const int seg = findSegment(seconds, &at);
     if (seg < 0)
         return false;
-    const SegmentSpan& span = spans_[static_cast<size_t>(seg)];
+    const SegmentSpan& span = spanOf(seg);
     const unsigned a = span.firstLine, b = span.endLine - 1;
     *fraction = 0.0;
     if (at <= lines_[a].seconds || a == b) {
@@ -1070,7 +1077,7 @@ bool CommonFileCcsds::locate(double seconds, unsigned* lo, unsigned* hi, double*
 
 unsigned CommonFileCcsds::lineBefore(int s, double seconds) const
 {
-    const SegmentSpan& span = spans_[static_cast<size_t>(s)];
+    const SegmentSpan& span = spanOf(s);
     unsigned lo = span.firstLine;
     unsigned hi = span.endLine - 1;
     auto holds = [&](unsigned line) {

@@ -204,6 +204,7 @@ private:
     void parse(const QByteArray& bytes, Parsed& out) const;
     //! The spans of the segments just loaded, and no segment or line found yet.
     void indexSegments();
+    const SegmentSpan& spanOf(int s) const;
 
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;
