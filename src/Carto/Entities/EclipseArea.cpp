@@ -96,13 +96,15 @@ void EclipseArea::setParentTransform(Geometry::Transform* parent)
 
 void EclipseArea::setVisible(bool visible)
 {
+    visible_ = visible;
     if (surface_)
         surface_->setVisible(visible);
 }
 
 void EclipseArea::updateGraphics(const MyTime&)
 {
-    if (!surface_ || !surface_->isVisible() || !altitude_ || !Geometry::currentProjection)
+    // The switch is read before the item: most areas of a constellation stay hidden.
+    if (!visible_ || !surface_ || !surface_->isVisible() || !altitude_ || !Geometry::currentProjection)
         return;
     const auto* satellite = dynamic_cast<const CommonSatellite*>(getParentPart());
     CommonBody* orbital = satellite ? satellite->getOrbitalBody() : nullptr;

@@ -59,6 +59,7 @@ public:
 
 private:
     Graphics::SurfaceItem* surface_ = nullptr;
+    bool visible_ = false;
     std::function<double()> altitude_;
 };
 

@@ -198,6 +198,8 @@ void Satellite::createItems(Graphics::Scene* scene)
         subPointVisible_ = false;
         icon->setVisible(false);
         icon_ = icon;
+        // The scene may delete the icon first when it goes before the project.
+        iconGuard_ = std::make_unique<Graphics::ItemLifeGuard>(icon, [this] { icon_ = nullptr; });
     }
     const QString pattern = QStringLiteral("%1_%2").arg(getShortName());
     createAxes(scene, pattern.arg(QStringLiteral("Xsat")), pattern.arg(QStringLiteral("Ysat")),
@@ -282,13 +284,20 @@ void Satellite::updateGraphics(const MyTime& time)
     if (!placed_) {
         return;
     }
-    if (icon_) {
-        icon_->setPos(main->getScenePosition());
-        if (geographicPosition_) {
-            turnIcon(time);
-        }
+    lastPassTime_ = time;
+    // A hidden icon is not moved: it is placed as it is shown.
+    if (icon_ && subPointVisible_) {
+        placeIcon(time);
     }
     placeAxes(time);
+}
+
+void Satellite::placeIcon(const MyTime& time)
+{
+    icon_->setPos(mainFrame_->getScenePosition());
+    if (geographicPosition_) {
+        turnIcon(time);
+    }
 }
 
 void Satellite::turnIcon(const MyTime& time)
@@ -315,15 +324,17 @@ void Satellite::turnIcon(const MyTime& time)
 
 void Satellite::placeAxes(const MyTime& time)
 {
+    // Placed, each axes item is shown exactly when its switch is on: the switches are read
+    // rather than the items, which most passes would otherwise fetch only to find hidden.
     Component* main = mainFrame_;
-    if (inertialAxes_ && inertialAxes_->isVisible()) {
+    if (inertialAxes_ && inertialAxesVisible_) {
         // The position transform carries no rotation: these are the axes of the parent frame.
         placeAlong(inertialAxes_, main->getTransform(), farX(), farY(), farZ());
     }
-    if (satelliteAxes_ && satelliteAxes_->isVisible()) {
+    if (satelliteAxes_ && satelliteAxesVisible_) {
         placeAlong(satelliteAxes_, main->getInnermostTranslation(), farX(), farY(), farZ());
     }
-    if (qswAxes_ && qswAxes_->isVisible()) {
+    if (qswAxes_ && qswAxesVisible_) {
         CommonPosition* pos = position();
         if (!pos) {
             return;
@@ -357,9 +368,14 @@ void Satellite::showPlaced(bool placed)
 void Satellite::setSubPointVisible(bool visible)
 {
     subPointVisible_ = visible;
-    if (icon_) {
-        icon_->setVisible(visible && placed_);
+    if (!icon_) {
+        return;
     }
+    const bool shown = visible && placed_;
+    if (shown && !icon_->isVisible() && mainFrame_ && lastPassTime_.isValid()) {
+        placeIcon(lastPassTime_);
+    }
+    icon_->setVisible(shown);
 }
 
 void Satellite::setSatelliteAxesVisible(bool visible)

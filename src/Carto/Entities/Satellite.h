@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 
 #include <memory>
 #include <vector>
@@ -149,7 +148,7 @@ public:
     Component* getMainComponentFrame() const;
     //! Whether the positions were geographic and have been rewritten (the icon is then turned).
     bool hasGeographicPosition() const { return geographicPosition_; }
-    Graphics::IconItem* getIcon() const { return icon_.data(); }
+    Graphics::IconItem* getIcon() const { return icon_; }
     Graphics::AxesItem* getSatelliteAxes() const { return satelliteAxes_; }
     Graphics::AxesItem* getInertialAxes() const { return inertialAxes_; }
     Graphics::AxesItem* getQSWAxes() const { return qswAxes_; }
@@ -167,6 +166,8 @@ private:
     void createItems(Graphics::Scene* scene);
     Graphics::AxesItem* createAxes(Graphics::Scene* scene, const QString& x, const QString& y, const QString& z,
                                    bool visible, Graphics::AxesItem** slot);
+    //! Moves (and turns) the icon to the satellite's place at \a time, the pass's.
+    void placeIcon(const MyTime& time);
     void turnIcon(const MyTime& time);
     void placeAxes(const MyTime& time);
     //! Shows the icon and the axes by their switches while the satellite has a place, else hides them.
@@ -177,8 +178,8 @@ private:
     bool inertialAxesVisible_ = false;
     bool qswAxesVisible_ = false;
     bool placed_ = true;
-    // The scene may delete its items first when it goes before the project.
-    QPointer<Graphics::IconItem> icon_;
+    Graphics::IconItem* icon_ = nullptr;
+    std::unique_ptr<Graphics::ItemLifeGuard> iconGuard_;
     Graphics::AxesItem* satelliteAxes_ = nullptr;
     Graphics::AxesItem* inertialAxes_ = nullptr;
     Graphics::AxesItem* qswAxes_ = nullptr;
@@ -187,6 +188,8 @@ private:
     bool holdsSceneReference_ = false;
     bool sceneReferenceChecked_ = false;
     bool geographicPosition_ = false;
+    //! The time of the last graphics pass, at which a hidden icon is placed when shown.
+    MyTime lastPassTime_;
     std::vector<std::unique_ptr<Graphics::ItemLifeGuard>> axesGuards_;
     // Kept from init for the passes: the library finds its parts by a search.
     Component* mainFrame_ = nullptr;

@@ -315,6 +315,7 @@ private Q_SLOTS:
     void qswAxesOnTheCircularOrbit();
     void inertialAndSatelliteAxes();
     void hiddenAxesAreNotPlaced();
+    void hiddenIconIsPlacedWhenShown();
     void visibilitySwitches();
     void setupTrack_data();
     void setupTrack();
@@ -652,6 +653,33 @@ void TestSatellite::hiddenAxesAreNotPlaced()
     sat->setQSWAxesVisible(true);
     map.updater.update(secondsAfterEpoch(600.0));
     QVERIFY(crossesOf(sat->getQSWAxes()).first()->scenePos() != before);
+}
+
+void TestSatellite::hiddenIconIsPlacedWhenShown()
+{
+    // The passes leave a hidden icon where it is; shown, it goes where the last pass put the
+    // satellite, and the passes move it from then on.
+    SurfaceMap map;
+    Satellite* sat = map.addSatellite(QStringLiteral("Sat"));
+    OrbitData::setCircularOrbit(sat->getMainComponent()->getGeometry(), map.builder.project());
+    map.initAsReference();
+    const QPointF before = sat->getIcon()->pos();
+    map.updater.update(secondsAfterEpoch(600.0));
+    QCOMPARE(sat->getIcon()->pos(), before);
+    const Geometry::SceneCoord at600 = sat->getScenePosition();
+    QVERIFY(at600 != before);
+    sat->setSubPointVisible(true);
+    QCOMPARE(sat->getIcon()->pos(), at600);
+    map.updater.update(secondsAfterEpoch(900.0));
+    QVERIFY(sat->getScenePosition() != at600);
+    QCOMPARE(sat->getIcon()->pos(), sat->getScenePosition());
+    // Hidden again, it stays; shown again, it catches up.
+    const QPointF at900 = sat->getIcon()->pos();
+    sat->setSubPointVisible(false);
+    map.updater.update(secondsAfterEpoch(1200.0));
+    QCOMPARE(sat->getIcon()->pos(), at900);
+    sat->setSubPointVisible(true);
+    QCOMPARE(sat->getIcon()->pos(), QPointF(sat->getScenePosition()));
 }
 
 void TestSatellite::visibilitySwitches()
