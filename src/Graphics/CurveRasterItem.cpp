@@ -3,18 +3,8 @@
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsView>
-#include <QPaintEngine>
-#include <QPainterPath>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <limits>
 
 namespace Orbiscan {
@@ -22,37 +12,12 @@ namespace Graphics {
 
 namespace {
 
-// A band has at least this many rows: every band walks the strokes near it, which thin bands
-// would pay more often than they gain.
-constexpr int minimumBandRows = 8;
 // What a segment costs the engine beyond its pixels (setting it up, clipping it), in pixels.
 constexpr double segmentWork = 6.0;
 // Segments per chunk of a stroke whose rows are known before the bands read the points.
 constexpr int chunkSegments = 16;
 // Runs of a stroke near a band at most this many segments apart are drawn as one.
 constexpr int joinedGap = 8;
-
-// Runs the job on every element, on the worker pool and the calling thread; one element runs
-// on the calling thread alone.
-template <typename Sequence, typename Job>
-void runParallel(Sequence& sequence, Job job)
-{
-    if (sequence.size() == 1)
-        job(sequence.front());
-    else if (!sequence.empty())
-        QtConcurrent::blockingMap(sequence, job);
-}
-
-// The device's rectangle in its pixels: a widget measures itself in device-independent
-// pixels, an image or a pixmap in its own.
-QRect devicePixels(const QPaintDevice* device)
-{
-    if (device->devType() == QInternal::Widget)
-        return QRectF(0, 0, device->width() * device->devicePixelRatioF(),
-                      device->height() * device->devicePixelRatioF())
-            .toAlignedRect();
-    return QRect(0, 0, device->width(), device->height());
-}
 
 // Whether the engine strokes the pen as a one-pixel line (its cosmetic stroker), which clips
 // each segment against the whole device and so draws the same pixels under any clip rectangle.
@@ -94,11 +59,19 @@ bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
            opacity == other.opacity && toItem == other.toItem && pen == other.pen;
 }
 
-CurveRasterItem::CurveRasterItem()
+bool CurveRasterItem::Strokes::sameAs(const Content& other) const
 {
-    setAcceptedMouseButtons(Qt::NoButton);
-    setAcceptHoverEvents(false);
+    const auto& b = static_cast<const Strokes&>(other).strokes;
+    if (strokes.size() != b.size())
+        return false;
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        if (!strokes[i].sameAs(b[i]))
+            return false;
+    }
+    return true;
 }
+
+CurveRasterItem::CurveRasterItem() = default;
 
 CurveRasterItem::~CurveRasterItem()
 {
@@ -126,54 +99,10 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
     group->setRaster(nullptr);
 }
 
-void CurveRasterItem::setBandCount(int count)
+std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect() const
 {
-    bandCount_ = std::max(0, count);
-    pictures_.clear();
-}
-
-int CurveRasterItem::bandsFor(int height) const
-{
-    // The bands take about equal work: one per thread. More would each repeat the engine's
-    // setting up of every polyline that crosses them, for little balance gained.
-    const int wanted = bandCount_ > 0 ? bandCount_ : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    return std::max(1, std::min(wanted, height / minimumBandRows));
-}
-
-qint64 CurveRasterItem::keptBytes() const
-{
-    qint64 bytes = 0;
-    for (const Picture& picture : pictures_)
-        bytes += picture.image.sizeInBytes();
-    return bytes;
-}
-
-void CurveRasterItem::setArea(const QRectF& area)
-{
-    if (area == area_)
-        return;
-    prepareGeometryChange();
-    area_ = area;
-}
-
-QRectF CurveRasterItem::boundingRect() const
-{
-    QRectF area = area_;
-    if (area.isNull() && scene())
-        area = scene()->sceneRect();
-    // The pens reach beyond the points by a few pixels, which at a small zoom is a good part of
-    // the map: the margin keeps a stroke on the edge from being culled with a sliver exposed.
-    return area.adjusted(-area.width() / 2, -area.height() / 2, area.width() / 2, area.height() / 2);
-}
-
-QPainterPath CurveRasterItem::shape() const
-{
-    return QPainterPath();
-}
-
-std::vector<CurveRasterItem::Stroke> CurveRasterItem::collectStrokes() const
-{
-    std::vector<Stroke> strokes;
+    auto content = std::make_unique<Strokes>();
+    std::vector<Stroke>& strokes = content->strokes;
     strokes.reserve(strokeCount_);
     const QTransform fromScene = sceneTransform().inverted();
     QVector<QPolygonF> polylines;
@@ -198,22 +127,12 @@ std::vector<CurveRasterItem::Stroke> CurveRasterItem::collectStrokes() const
         }
     }
     strokeCount_ = strokes.size();
-    return strokes;
+    if (strokes.empty())
+        return nullptr;
+    return content;
 }
 
-bool CurveRasterItem::sameStrokes(const std::vector<Stroke>& a, const std::vector<Stroke>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].sameAs(b[i]))
-            return false;
-    }
-    return true;
-}
-
-void CurveRasterItem::paintCurvesThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option,
-                                            QWidget* widget) const
+void CurveRasterItem::paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const
 {
     // Each curve painted as the view would paint it: its path, through its own transform, at its
     // own opacity. The painter holds this item's transform and opacity (both its own only).
@@ -234,94 +153,20 @@ void CurveRasterItem::paintCurvesThemselves(QPainter* painter, const QStyleOptio
     }
 }
 
-CurveRasterItem::Picture* CurveRasterItem::pictureOf(QWidget* widget)
-{
-    // Pictures of widgets that are gone, or that no longer show this scene, are let go.
-    QList<QWidget*> viewports;
-    if (scene()) {
-        for (const QGraphicsView* view : scene()->views())
-            viewports << view->viewport();
-    }
-    pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(),
-                                   [&](const Picture& p) { return !p.widget || !viewports.contains(p.widget); }),
-                    pictures_.end());
-    for (Picture& picture : pictures_) {
-        if (picture.widget == widget)
-            return &picture;
-    }
-    Picture picture;
-    picture.widget = widget;
-    pictures_.push_back(std::move(picture));
-    return &pictures_.back();
-}
-
-void CurveRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
-{
-    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
-        paintCurvesThemselves(painter, option, widget);
-        return;
-    }
-    std::vector<Stroke> strokes = collectStrokes();
-    if (strokes.empty())
-        return;
-
-    // The painter's transform holds the device's pixel ratio: it maps into device pixels.
-    const QPaintDevice* device = painter->device();
-    const QTransform toDevice = painter->combinedTransform();
-    QRect pixelArea = devicePixels(device);
-    if (painter->hasClipping())
-        pixelArea &= toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
-    if (pixelArea.isEmpty())
-        return;
-
-    // A widget's picture is kept for its next paint; any other paint rasterises its own.
-    const bool keep = widget && scene() && device->devType() == QInternal::Widget;
-    Picture scratch;
-    Picture* picture = keep ? pictureOf(widget) : &scratch;
-    const qreal ratio = device->devicePixelRatioF();
-    const bool current = !picture->image.isNull() && picture->toDevice == toDevice && picture->pixelArea == pixelArea &&
-                         picture->pixelRatio == ratio && picture->hints == painter->renderHints() &&
-                         sameStrokes(picture->strokes, strokes);
-    if (!current) {
-        picture->toDevice = toDevice;
-        picture->pixelArea = pixelArea;
-        picture->pixelRatio = ratio;
-        picture->hints = painter->renderHints();
-        picture->strokes = std::move(strokes);
-        rasterise(picture);
-        ++rasterisations_;
-    }
-
-    // Copied pixel for pixel: the image carries the device's ratio, and only that transform
-    // is left between the painter's own coordinates and the device's.
-    painter->save();
-    painter->setViewTransformEnabled(false);
-    painter->setWorldTransform(QTransform());
-    painter->setOpacity(1.0);
-    painter->drawImage(QPointF(pixelArea.topLeft()) / ratio, picture->image);
-    painter->restore();
-}
-
 void CurveRasterItem::rasterise(Picture* picture) const
 {
     const QRect& pixels = picture->pixelArea;
-    QImage& image = picture->image;
-    if (image.size() != pixels.size() || image.format() != QImage::Format_ARGB32_Premultiplied)
-        image = QImage(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(picture->pixelRatio);
 
     // First pass, over interleaved slices of the strokes in parallel: each stroke's transform
     // into the image, the rows it may touch, and the work it puts on each row (its pixels and a
     // share for each segment), from which the bands are cut to take about equal work.
     const QTransform toPixels = picture->toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y());
-    const std::vector<Stroke>& strokes = picture->strokes;
+    const std::vector<Stroke>& strokes = static_cast<const Strokes&>(*picture->content).strokes;
     const int height = pixels.height();
     const int count = bandsFor(height);
     std::vector<Placed> placed(strokes.size());
     std::vector<std::vector<double>> sliceWork(size_t(std::min<size_t>(size_t(count), strokes.size())));
-    std::vector<int> slices(sliceWork.size());
-    for (size_t k = 0; k < slices.size(); ++k)
-        slices[k] = int(k);
+    const size_t slices = sliceWork.size();
     auto place = [&](int slice) {
         // Work per row as differences: a segment adds its share from its first row on and
         // takes it off after its last. One band needs no estimate.
@@ -330,10 +175,10 @@ void CurveRasterItem::rasterise(Picture* picture) const
             work = &sliceWork[size_t(slice)];
             work->assign(size_t(height) + 1, 0.0);
         }
-        for (size_t i = size_t(slice); i < strokes.size(); i += slices.size())
+        for (size_t i = size_t(slice); i < strokes.size(); i += slices)
             placed[i] = placeStroke(strokes[i], toPixels, height, work);
     };
-    runParallel(slices, place);
+    runParallel(int(slices), place);
 
     std::vector<double> rowWork(size_t(height), 0.0);
     for (const std::vector<double>& work : sliceWork) {
@@ -354,19 +199,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
 
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const int width = image.width();
-    const QPainter::RenderHints hints = picture->hints;
-    auto paintBand = [&](const Band& band) {
-        // Every band paints the whole image through a painter of its own, clipped to its rows:
-        // the engine then draws the same pixels in them as one painter without a clip would.
-        std::memset(bits + band.top * stride, 0, size_t(band.rows) * size_t(stride));
-        QImage whole(bits, width, height, int(stride), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&whole);
-        painter.setClipRect(QRect(0, band.top, width, band.rows));
-        painter.setRenderHints(hints);
-        painter.setBrush(Qt::NoBrush);
+    auto paintBand = [&](QPainter& painter, const Band& band) {
         // The painter's state is set only when it changes: most strokes share the transform
         // and the opacity, and every piece of a track its pen.
         const Stroke* penOf = nullptr;
@@ -438,7 +271,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
                 draw(runStart, runEnd);
         }
     };
-    runParallel(bands, paintBand);
+    paintBands(&picture->image, bands, picture->hints, paintBand);
 }
 
 CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const QTransform& toPixels, int height,
@@ -495,51 +328,6 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
     p.top = top - p.reach;
     p.bottom = bottom + p.reach;
     return p;
-}
-
-std::vector<CurveRasterItem::Band> CurveRasterItem::cutBands(const std::vector<double>& rowWork, int count,
-                                                             std::vector<std::pair<int, int>> keepTogether)
-{
-    const int height = int(rowWork.size());
-    // Merged, the row spans that must stay in one band.
-    std::sort(keepTogether.begin(), keepTogether.end());
-    std::vector<std::pair<int, int>> spans;
-    for (const auto& span : keepTogether) {
-        if (!spans.empty() && span.first <= spans.back().second + 1)
-            spans.back().second = std::max(spans.back().second, span.second);
-        else
-            spans.push_back(span);
-    }
-    std::vector<double> cumulative(size_t(height) + 1, 0.0);
-    for (int row = 0; row < height; ++row)
-        cumulative[size_t(row) + 1] = cumulative[size_t(row)] + rowWork[size_t(row)];
-    const double total = cumulative.back();
-
-    std::vector<Band> bands;
-    int top = 0;
-    for (int k = 1; k <= count && top < height; ++k) {
-        int cut = height;
-        if (k < count) {
-            // The row where the work done reaches k shares of it; equal heights without work.
-            if (total > 0.0) {
-                const double target = total * k / count;
-                cut = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
-            } else {
-                cut = int((qint64(height) * k) / count);
-            }
-            cut = std::max(cut, top + minimumBandRows);
-        }
-        // A cut inside a span moves below it.
-        const auto inside = std::upper_bound(spans.begin(), spans.end(), std::make_pair(cut, INT_MAX));
-        if (inside != spans.begin() && std::prev(inside)->first < cut && cut <= std::prev(inside)->second)
-            cut = std::prev(inside)->second + 1;
-        cut = std::min(cut, height);
-        if (cut <= top)
-            continue;
-        bands.push_back(Band{top, cut - top});
-        top = cut;
-    }
-    return bands;
 }
 
 } // namespace Graphics

@@ -1,0 +1,250 @@
+#include "Graphics/BandedRasterItem.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <numeric>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+// A band has at least this many rows: every band walks the items near it, which thin bands
+// would pay more often than they gain.
+constexpr int minimumBandRows = 8;
+
+// The device's rectangle in its pixels: a widget measures itself in device-independent
+// pixels, an image or a pixmap in its own.
+QRect devicePixels(const QPaintDevice* device)
+{
+    if (device->devType() == QInternal::Widget)
+        return QRectF(0, 0, device->width() * device->devicePixelRatioF(),
+                      device->height() * device->devicePixelRatioF())
+            .toAlignedRect();
+    return QRect(0, 0, device->width(), device->height());
+}
+
+} // namespace
+
+BandedRasterItem::Content::~Content() = default;
+
+BandedRasterItem::BandedRasterItem()
+{
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+BandedRasterItem::~BandedRasterItem() = default;
+
+void BandedRasterItem::setBandCount(int count)
+{
+    bandCount_ = std::max(0, count);
+    pictures_.clear();
+}
+
+int BandedRasterItem::bandsFor(int height) const
+{
+    // The bands take about equal work: one per thread. More would each repeat the engine's
+    // setting up of every item that crosses them, for little balance gained.
+    const int wanted = bandCount_ > 0 ? bandCount_ : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+    return std::max(1, std::min(wanted, height / minimumBandRows));
+}
+
+qint64 BandedRasterItem::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const Picture& picture : pictures_)
+        bytes += picture.image.sizeInBytes();
+    return bytes;
+}
+
+void BandedRasterItem::setArea(const QRectF& area)
+{
+    if (area == area_)
+        return;
+    prepareGeometryChange();
+    area_ = area;
+}
+
+QRectF BandedRasterItem::boundingRect() const
+{
+    QRectF area = area_;
+    if (area.isNull() && scene())
+        area = scene()->sceneRect();
+    // What is drawn reaches beyond the points by a few pixels, which at a small zoom is a good
+    // part of the map: the margin keeps an item on the edge from being culled with a sliver
+    // exposed.
+    return area.adjusted(-area.width() / 2, -area.height() / 2, area.width() / 2, area.height() / 2);
+}
+
+QPainterPath BandedRasterItem::shape() const
+{
+    return QPainterPath();
+}
+
+BandedRasterItem::Picture* BandedRasterItem::pictureOf(QWidget* widget)
+{
+    // Pictures of widgets that are gone, or that no longer show this scene, are let go.
+    QList<QWidget*> viewports;
+    if (scene()) {
+        for (const QGraphicsView* view : scene()->views())
+            viewports << view->viewport();
+    }
+    pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(),
+                                   [&](const Picture& p) { return !p.widget || !viewports.contains(p.widget); }),
+                    pictures_.end());
+    for (Picture& picture : pictures_) {
+        if (picture.widget == widget)
+            return &picture;
+    }
+    Picture picture;
+    picture.widget = widget;
+    pictures_.push_back(std::move(picture));
+    return &pictures_.back();
+}
+
+void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
+        paintThemselves(painter, option, widget);
+        return;
+    }
+    std::unique_ptr<Content> content = collect();
+    if (!content)
+        return;
+
+    // The painter's transform holds the device's pixel ratio: it maps into device pixels.
+    const QPaintDevice* device = painter->device();
+    const QTransform toDevice = painter->combinedTransform();
+    QRect pixelArea = devicePixels(device);
+    if (painter->hasClipping())
+        pixelArea &= toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    if (pixelArea.isEmpty())
+        return;
+
+    // A widget's picture is kept for its next paint; any other paint rasterises its own.
+    const bool keep = widget && scene() && device->devType() == QInternal::Widget;
+    Picture scratch;
+    Picture* picture = keep ? pictureOf(widget) : &scratch;
+    const qreal ratio = device->devicePixelRatioF();
+    const bool current = !picture->image.isNull() && picture->toDevice == toDevice && picture->pixelArea == pixelArea &&
+                         picture->pixelRatio == ratio && picture->hints == painter->renderHints() && picture->content &&
+                         content->sameAs(*picture->content);
+    if (!current) {
+        picture->toDevice = toDevice;
+        picture->pixelArea = pixelArea;
+        picture->pixelRatio = ratio;
+        picture->hints = painter->renderHints();
+        picture->content = std::move(content);
+        prepareImage(picture);
+        rasterise(picture);
+        ++rasterisations_;
+    }
+
+    // Copied pixel for pixel: the image carries the device's ratio, and only that transform
+    // is left between the painter's own coordinates and the device's.
+    painter->save();
+    painter->setViewTransformEnabled(false);
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(1.0);
+    painter->drawImage(QPointF(pixelArea.topLeft()) / ratio, picture->image);
+    painter->restore();
+}
+
+void BandedRasterItem::prepareImage(Picture* picture)
+{
+    QImage& image = picture->image;
+    const QSize size = picture->pixelArea.size();
+    if (image.size() != size || image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(picture->pixelRatio);
+}
+
+void BandedRasterItem::runParallel(int count, const std::function<void(int)>& job)
+{
+    if (count == 1) {
+        job(0);
+    } else if (count > 1) {
+        std::vector<int> indices(static_cast<size_t>(count));
+        std::iota(indices.begin(), indices.end(), 0);
+        QtConcurrent::blockingMap(indices, [&job](int index) { job(index); });
+    }
+}
+
+void BandedRasterItem::paintBands(QImage* image, const std::vector<Band>& bands, QPainter::RenderHints hints,
+                                  const std::function<void(QPainter&, const Band&)>& paintBand)
+{
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    const int width = image->width();
+    const int height = image->height();
+    runParallel(int(bands.size()), [&](int index) {
+        // Every band paints the whole image through a painter of its own, clipped to its rows:
+        // the engine then draws the same pixels in them as one painter without a clip would.
+        const Band& band = bands[size_t(index)];
+        std::memset(bits + band.top * stride, 0, size_t(band.rows) * size_t(stride));
+        QImage whole(bits, width, height, int(stride), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&whole);
+        painter.setClipRect(QRect(0, band.top, width, band.rows));
+        painter.setRenderHints(hints);
+        painter.setBrush(Qt::NoBrush);
+        paintBand(painter, band);
+    });
+}
+
+std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector<double>& rowWork, int count,
+                                                               std::vector<std::pair<int, int>> keepTogether)
+{
+    const int height = int(rowWork.size());
+    // Merged, the row spans that must stay in one band.
+    std::sort(keepTogether.begin(), keepTogether.end());
+    std::vector<std::pair<int, int>> spans;
+    for (const auto& span : keepTogether) {
+        if (!spans.empty() && span.first <= spans.back().second + 1)
+            spans.back().second = std::max(spans.back().second, span.second);
+        else
+            spans.push_back(span);
+    }
+    std::vector<double> cumulative(size_t(height) + 1, 0.0);
+    for (int row = 0; row < height; ++row)
+        cumulative[size_t(row) + 1] = cumulative[size_t(row)] + rowWork[size_t(row)];
+    const double total = cumulative.back();
+
+    std::vector<Band> bands;
+    int top = 0;
+    for (int k = 1; k <= count && top < height; ++k) {
+        int cut = height;
+        if (k < count) {
+            // The row where the work done reaches k shares of it; equal heights without work.
+            if (total > 0.0) {
+                const double target = total * k / count;
+                cut = int(std::lower_bound(cumulative.begin(), cumulative.end(), target) - cumulative.begin());
+            } else {
+                cut = int((qint64(height) * k) / count);
+            }
+            cut = std::max(cut, top + minimumBandRows);
+        }
+        // A cut inside a span moves below it.
+        const auto inside = std::upper_bound(spans.begin(), spans.end(), std::make_pair(cut, INT_MAX));
+        if (inside != spans.begin() && std::prev(inside)->first < cut && cut <= std::prev(inside)->second)
+            cut = std::prev(inside)->second + 1;
+        cut = std::min(cut, height);
+        if (cut <= top)
+            continue;
+        bands.push_back(Band{top, cut - top});
+        top = cut;
+    }
+    return bands;
+}
+
+} // namespace Graphics
+} // namespace Orbiscan

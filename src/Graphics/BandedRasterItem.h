@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QRect>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+namespace Orbiscan {
+namespace Graphics {
+
+/*
+ * What the items have in common that draw many scene items at once as one picture (the tracks'
+ * curves, the satellites' icons and labels). The framework's raster engine draws on one thread
+ * per painter, but painters on separate horizontal bands of one image run side by side. So a
+ * subclass collects what its items would draw, and the picture of it is rasterised in bands on
+ * the worker pool into an image of the painting device's size, kept, one per painting widget,
+ * until what is drawn, the transform or the device changes, and then blended onto the painter
+ * at once. A paint without a widget (a render into an image) rasterises afresh and keeps
+ * nothing; a painter that is not the raster engine's (a printer, a picture, a vector file) has
+ * the items paint themselves on it.
+ *
+ * Every band paints through a painter of its own on the whole image, clipped to its rows: the
+ * engine then draws in those rows the pixels one painter without a clip would draw there.
+ * Blending the picture at once instead of each item rounds each channel differently, by a unit
+ * or two where the items are translucent or antialiased.
+ *
+ * The item is never hit (its shape is empty) and takes no mouse button: the items it draws stay
+ * in the scene for hit tests. GUI thread only: the bands read what was collected before they
+ * start, and are waited for.
+ */
+class BandedRasterItem : public QGraphicsItem
+{
+public:
+    BandedRasterItem();
+    ~BandedRasterItem() override;
+
+    BandedRasterItem(const BandedRasterItem&) = delete;
+    BandedRasterItem& operator=(const BandedRasterItem&) = delete;
+
+    /*!
+     * How many bands of about equal work a picture is cut into; 0, the default, takes the
+     * worker pool's thread count; 1 rasterises on the painting thread alone. The kept
+     * pictures are let go.
+     */
+    void setBandCount(int count);
+    //! The bands the next picture of \a height device rows is cut into.
+    int bandsFor(int height) const;
+
+    //! How many pictures were rasterised so far (a kept picture is only copied).
+    int rasterisations() const { return rasterisations_; }
+    //! The bytes of the pictures kept for the widgets that paint the item.
+    qint64 keptBytes() const;
+
+    //! The area the items are drawn in: set by the scene to its rectangle.
+    void setArea(const QRectF& area);
+
+    QRectF boundingRect() const override;
+    //! Empty: the picture is never hit; the items it draws are.
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+protected:
+    //! What a picture is made of, as a subclass collects it.
+    struct Content
+    {
+        virtual ~Content();
+        //! The same data (shared, not merely equal), as what \a other was made of.
+        virtual bool sameAs(const Content& other) const = 0;
+    };
+    //! A rasterised picture and what it was made of.
+    struct Picture
+    {
+        QPointer<QWidget> widget;
+        QTransform toDevice;
+        QRect pixelArea;
+        qreal pixelRatio = 1.0;
+        QPainter::RenderHints hints;
+        std::unique_ptr<Content> content;
+        QImage image;
+    };
+    //! Rows of one picture painted by one painter.
+    struct Band
+    {
+        int top;
+        int rows;
+    };
+
+    //! What is drawn now; null when nothing is.
+    virtual std::unique_ptr<Content> collect() const = 0;
+    //! Draws the picture's content into its image, which prepareImage has made ready.
+    virtual void rasterise(Picture* picture) const = 0;
+    //! For a painter of another engine than the raster's: the items paint themselves.
+    virtual void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const = 0;
+
+    //! The picture's image of the size, format and pixel ratio its pixel area asks; not cleared.
+    static void prepareImage(Picture* picture);
+    /*!
+     * The rows of a picture cut into about \a count bands of equal work (\a rowWork per row),
+     * each edge moved below the span of \a keepTogether (first and last rows) it would cut.
+     */
+    static std::vector<Band> cutBands(const std::vector<double>& rowWork, int count,
+                                      std::vector<std::pair<int, int>> keepTogether);
+    //! Runs \a job for 0 to \a count - 1, on the worker pool and the calling thread.
+    static void runParallel(int count, const std::function<void(int)>& job);
+    /*!
+     * Clears and paints the bands of \a image in parallel, each through \a paintBand with a
+     * painter of its own on the whole image, clipped to the band's rows, with \a hints and no
+     * brush.
+     */
+    static void paintBands(QImage* image, const std::vector<Band>& bands, QPainter::RenderHints hints,
+                           const std::function<void(QPainter&, const Band&)>& paintBand);
+
+private:
+    //! The kept picture of the widget; a new empty one when it has none yet.
+    Picture* pictureOf(QWidget* widget);
+
+    QRectF area_;
+    int bandCount_ = 0;
+    int rasterisations_ = 0;
+    std::vector<Picture> pictures_;
+};
+
+} // namespace Graphics
+} // namespace Orbiscan
