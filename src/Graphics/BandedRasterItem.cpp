@@ -86,6 +86,11 @@ QRectF BandedRasterItem::boundingRect() const
     return area.adjusted(-area.width() / 2, -area.height() / 2, area.width() / 2, area.height() / 2);
 }
 
+bool BandedRasterItem::rasterisable(const QPainter*) const
+{
+    return true;
+}
+
 QPainterPath BandedRasterItem::shape() const
 {
     return QPainterPath();
@@ -114,11 +119,11 @@ BandedRasterItem::Picture* BandedRasterItem::pictureOf(QWidget* widget)
 
 void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
-    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster) {
+    if (!painter->paintEngine() || painter->paintEngine()->type() != QPaintEngine::Raster || !rasterisable(painter)) {
         paintThemselves(painter, option, widget);
         return;
     }
-    std::unique_ptr<Content> content = collect();
+    std::unique_ptr<Content> content = collect(painter, widget);
     if (!content)
         return;
 

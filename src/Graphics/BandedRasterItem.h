@@ -94,11 +94,13 @@ protected:
         int rows;
     };
 
-    //! What is drawn now; null when nothing is.
-    virtual std::unique_ptr<Content> collect() const = 0;
+    //! What is drawn now for \a painter on \a widget (null: a render elsewhere); null when nothing is.
+    virtual std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const = 0;
+    //! Whether the items can be drawn as a picture for \a painter, which is the raster engine's.
+    virtual bool rasterisable(const QPainter* painter) const;
     //! Draws the picture's content into its image, which prepareImage has made ready.
     virtual void rasterise(Picture* picture) const = 0;
-    //! For a painter of another engine than the raster's: the items paint themselves.
+    //! For a painter of another engine than the raster's, or not rasterisable: the items paint themselves.
     virtual void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const = 0;
 
     //! The picture's image of the size, format and pixel ratio its pixel area asks; not cleared.

@@ -99,7 +99,7 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
     group->setRaster(nullptr);
 }
 
-std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect() const
+std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, QWidget*) const
 {
     auto content = std::make_unique<Strokes>();
     std::vector<Stroke>& strokes = content->strokes;

@@ -44,7 +44,7 @@ public:
     const std::vector<CurveItemGroup*>& groups() const { return groups_; }
 
 protected:
-    std::unique_ptr<Content> collect() const override;
+    std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;
     void rasterise(Picture* picture) const override;
     void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const override;
 

@@ -1,5 +1,7 @@
 #include "Graphics/IconItem.h"
 
+#include "Graphics/IconRasterItem.h"
+
 #include <CommonIcon.h>
 
 namespace Orbiscan {
@@ -67,7 +69,27 @@ IconItem::IconItem(CommonIcon* icon, QGraphicsItem* parent)
 }
 
 // Members go in reverse order: the image child, then the label, then the object.
-IconItem::~IconItem() = default;
+IconItem::~IconItem()
+{
+    if (raster_)
+        raster_->removeIcon(this);
+}
+
+void IconItem::setRaster(IconRasterItem* raster)
+{
+    raster_ = raster;
+    // Without contents the view skips the children when it paints; hit tests still find them.
+    label_.setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    image_.setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+}
+
+QVariant IconItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // A raster draws the icons of its own scene only.
+    if (change == ItemSceneChange && raster_ && value.value<QGraphicsScene*>() != raster_->scene())
+        raster_->removeIcon(this);
+    return QGraphicsObject::itemChange(change, value);
+}
 
 int IconItem::type() const
 {

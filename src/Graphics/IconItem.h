@@ -16,6 +16,8 @@ class CommonIcon;
 namespace Orbiscan {
 namespace Graphics {
 
+class IconRasterItem;
+
 /*
  * The icon of an entity: a fixed-size image anchored at the entity's scene position, with a name
  * label beside it, the entity's full name as item data 0 and a tooltip on the image that the owner
@@ -95,8 +97,19 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    //! The raster that draws the icon; null when it paints itself.
+    IconRasterItem* raster() const { return raster_; }
+    //! For IconRasterItem::addIcon and removeIcon: who draws the icon from now on.
+    void setRaster(IconRasterItem* raster);
+    //! The children, for whoever draws the icon in their place.
+    TextItem* labelItem() { return &label_; }
+    PixmapIconItem* imageItem() { return &image_; }
+
 signals:
     void sigUpdateTooltipRequested();
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     //! The image or its anchoring changed: the bounding rectangle is computed again when asked.
@@ -107,6 +120,7 @@ private:
     // The children's rectangle, asked for many times per frame and changed only with the image.
     mutable QRectF boundingRect_;
     mutable bool boundingRectValid_ = false;
+    IconRasterItem* raster_ = nullptr;
 };
 
 } // namespace Graphics

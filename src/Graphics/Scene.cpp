@@ -1,6 +1,7 @@
 #include "Graphics/Scene.h"
 
 #include "Graphics/CurveItemGroup.h"
+#include "Graphics/IconItem.h"
 
 namespace Orbiscan {
 namespace Graphics {
@@ -16,6 +17,12 @@ void Scene::addTrackCurves(CurveItemGroup* group)
 {
     if (group)
         addItem(group);
+}
+
+void Scene::addSatelliteIcon(IconItem* icon)
+{
+    if (icon)
+        addItem(icon);
 }
 
 } // namespace Graphics

@@ -21,6 +21,7 @@ class GraphicLayer;
 namespace Graphics {
 
 class CurveItemGroup;
+class IconItem;
 
 /*!
  * The graphics scene of the map, as the mission model, the layers and the shell reach it.
@@ -58,6 +59,12 @@ public:
      * group as an item of its own, whose curves paint themselves.
      */
     virtual void addTrackCurves(CurveItemGroup* group);
+    /*!
+     * Adds a satellite's icon. The world scene draws the icons added so in one item at the
+     * satellites' stacking value, rasterised in parallel; this default adds the icon as an item
+     * of its own, which paints itself.
+     */
+    virtual void addSatelliteIcon(IconItem* icon);
 
 signals:
     //! What is painted in the scene background has changed.

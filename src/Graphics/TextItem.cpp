@@ -10,8 +10,15 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <cmath>
+
 namespace Orbiscan {
 namespace Graphics {
+
+namespace {
+// What the raster engine adds to a glyph's baseline before it rounds down to a row.
+constexpr qreal aliasedRowDelta = 0.5 - 1.0 / 64.0;
+} // namespace
 
 TextItem::TextItem(QGraphicsItem* parent)
     : QGraphicsItem(parent)
@@ -76,55 +83,119 @@ QRectF TextItem::boundingRect() const
 
 void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option*/, QWidget* widget)
 {
-    if (!view_) {
-        if (!widget)
-            return;
-        auto* view = qobject_cast<QGraphicsView*>(widget->parent());
-        if (!view)
-            throw MyException(QStringLiteral("Invalid parent widget in %1").arg(QLatin1String(Q_FUNC_INFO)));
-        view_ = view;
-    }
-
+    if (!findView(widget))
+        return;
     painter->setFont(font_);
+    measure(painter);
+    painter->translate(startX(widget), textRect_.height());
+    painter->setPen(color_);
+    drawText(painter);
+}
+
+bool TextItem::findView(QWidget* widget)
+{
+    if (view_)
+        return true;
+    if (!widget)
+        return false;
+    auto* view = qobject_cast<QGraphicsView*>(widget->parent());
+    // The text names the paint, whoever asks: the paint is the label's one road into a view.
+    if (!view)
+        throw MyException(QStringLiteral("Invalid parent widget in %1")
+                              .arg(QStringLiteral("virtual void Orbiscan::Graphics::TextItem::paint(QPainter*, const "
+                                                  "QStyleOptionGraphicsItem*, QWidget*)")));
+    view_ = view;
+    return true;
+}
+
+void TextItem::measure(QPainter* painter)
+{
     const QPaintDevice* device = painter->device();
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
-    if (!measured_ || dpiX != measuredDpiX_ || dpiY != measuredDpiY_) {
-        textRect_ = painter->fontMetrics().boundingRect(text_);
-        measuredDpiX_ = dpiX;
-        measuredDpiY_ = dpiY;
-        measured_ = true;
-        // The text is laid out at the framework's default resolution: a font given in points is
-        // scaled so that it takes there the pixel size it has on the device.
-        const int defaultX = defaultDpi(Qt::Horizontal);
-        const int defaultY = defaultDpi(Qt::Vertical);
-        QFont layoutFont = font_;
-        staticTextUsable_ = dpiX == defaultX && dpiY == defaultY;
-        if (!staticTextUsable_ && font_.pixelSize() <= 0 && dpiX == dpiY && defaultX == defaultY && dpiY > 0) {
-            layoutFont.setPointSizeF(font_.pointSizeF() * dpiY / defaultY);
-            staticTextUsable_ = true;
-        }
-        if (staticTextUsable_) {
-            staticText_.setText(text_);
-            staticText_.prepare(QTransform(), layoutFont);
-            // Drawn from its top left corner: one ascent above the baseline.
-            staticTextAscent_ = QFontMetricsF(layoutFont).ascent();
-        }
+    if (measured_ && dpiX == measuredDpiX_ && dpiY == measuredDpiY_)
+        return;
+    textRect_ = painter->fontMetrics().boundingRect(text_);
+    measuredDpiX_ = dpiX;
+    measuredDpiY_ = dpiY;
+    measured_ = true;
+    imageCurrent_ = false;
+    // The text is laid out at the framework's default resolution: a font given in points is
+    // scaled so that it takes there the pixel size it has on the device.
+    const int defaultX = defaultDpi(Qt::Horizontal);
+    const int defaultY = defaultDpi(Qt::Vertical);
+    QFont layoutFont = font_;
+    staticTextUsable_ = dpiX == defaultX && dpiY == defaultY;
+    if (!staticTextUsable_ && font_.pixelSize() <= 0 && dpiX == dpiY && defaultX == defaultY && dpiY > 0) {
+        layoutFont.setPointSizeF(font_.pointSizeF() * dpiY / defaultY);
+        staticTextUsable_ = true;
     }
-    const QRect r = textRect_;
+    if (staticTextUsable_) {
+        staticText_.setText(text_);
+        staticText_.prepare(QTransform(), layoutFont);
+        // Drawn from its top left corner: one ascent above the baseline.
+        staticTextAscent_ = QFontMetricsF(layoutFont).ascent();
+    }
+}
 
+int TextItem::startX(QWidget* widget) const
+{
+    const QRect& r = textRect_;
     // Where the text's right end would fall in the viewport if it were drawn on the right.
     const QPoint end = deviceTransform(view_->viewportTransform()).map(QPoint(r.right(), r.bottom()));
     // A paint without a widget (rendering the scene elsewhere) measures against the view.
     const int viewportWidth = widget ? widget->width() : view_->viewport()->width();
-    const int x = end.x() + margin_ > viewportWidth ? -r.width() - margin_ : margin_;
+    return end.x() + margin_ > viewportWidth ? -r.width() - margin_ : margin_;
+}
 
-    painter->translate(x, r.height());
-    painter->setPen(color_);
+void TextItem::drawText(QPainter* painter) const
+{
     if (staticTextUsable_)
         painter->drawStaticText(QPointF(0, -staticTextAscent_), staticText_);
     else
         painter->drawText(0, 0, text_);
+}
+
+QImage TextItem::imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, QPoint* topLeft)
+{
+    if (text_.isEmpty() || !findView(widget))
+        return QImage();
+    const QFont painterFont = painter->font();
+    painter->setFont(font_);
+    measure(painter);
+    // The ink's rectangle from the baseline, and a pixel more around it for the antialiased rim.
+    const int pad = 2;
+    const QRect& r = textRect_;
+    const QPoint origin(pad - r.left(), pad - r.top());
+    if (!imageCurrent_ || imageColor_ != color_ || imageHints_ != painter->renderHints()) {
+        const QPaintDevice* device = painter->device();
+        image_ = QImage(r.width() + 2 * pad, r.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        // The device's resolution, for a text drawn in the painter's font there.
+        image_.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
+        image_.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
+        image_.fill(Qt::transparent);
+        QPainter imagePainter(&image_);
+        imagePainter.setRenderHints(painter->renderHints());
+        imagePainter.setFont(painter->font());
+        imagePainter.setPen(color_);
+        imagePainter.translate(origin);
+        drawText(&imagePainter);
+        imageColor_ = color_;
+        imageHints_ = painter->renderHints();
+        imageCurrent_ = true;
+    }
+    // Where paint puts the text, as the engine places glyphs: it takes positions to its grid of
+    // 64ths of a pixel, cutting towards zero, and draws glyph rows from the baseline plus just
+    // under half a row, rounded down; the text drawn from its top left adds the ascent after
+    // the cut. The rows come out as paint's; the columns go to the nearest whole pixel.
+    const QPointF baseline = toDevice.map(QPointF(startX(widget), r.height()));
+    auto onGrid = [](qreal v) { return qreal(qint64(v * 64.0)) / 64.0; };
+    const qreal ascent = staticTextUsable_ ? staticTextAscent_ : 0.0;
+    const int row = int(std::floor(onGrid(baseline.y() - ascent) + ascent + aliasedRowDelta));
+    const int column = int(std::floor(onGrid(baseline.x()) + 0.5));
+    *topLeft = QPoint(column, row) - origin;
+    painter->setFont(painterFont);
+    return image_;
 }
 
 int TextItem::defaultDpi(Qt::Orientation orientation)

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QRect>
 #include <QStaticText>
@@ -44,7 +46,28 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    /*!
+     * The label as a picture of its own, for drawing it elsewhere than through paint (the
+     * satellites' icon raster): the text rendered once per text, font, colour and resolution
+     * into a transparent image, and in \a topLeft where that image goes on the painter's device,
+     * the label being mapped to it by \a toDevice (its device transform there, a translation in
+     * device pixels). The view is found and the side chosen as paint does, with \a painter's
+     * font and device. The text lands on whole pixels: its rows as paint draws them, its columns
+     * at most half a pixel from paint's (which places glyphs on quarters of a pixel).
+     * A null image: nothing to draw (no view yet, no text).
+     * \throws MyException as paint, for a widget whose parent is not a view
+     */
+    QImage imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, QPoint* topLeft);
+
 private:
+    //! Finds the view as paint does; false when there is none to paint in yet.
+    bool findView(QWidget* widget);
+    //! Measures and lays the text out for \a painter (its font set) unless done for its device.
+    void measure(QPainter* painter);
+    //! Where the text starts on the label's right or left: paint's x, from the view's width.
+    int startX(QWidget* widget) const;
+    //! Draws the text with its baseline origin at the painter's (0, 0).
+    void drawText(QPainter* painter) const;
     // Guarded: a view that goes away is found anew at the next paint, never touched once deleted.
     QPointer<QGraphicsView> view_;
     QString text_;
@@ -62,6 +85,12 @@ private:
     QStaticText staticText_;
     qreal staticTextAscent_ = 0;
     bool staticTextUsable_ = false;
+    // The label's picture (imageAt), with the colour and resolution it was made for; the text
+    // and the font are those measured.
+    QImage image_;
+    QColor imageColor_;
+    QPainter::RenderHints imageHints_;
+    bool imageCurrent_ = false;
 
     static int defaultDpi(Qt::Orientation orientation);
 };

@@ -2,6 +2,8 @@
 
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
+#include "Graphics/IconItem.h"
+#include "Graphics/IconRasterItem.h"
 #include "Graphics/ItemLifeGuard.h"
 #include "Graphics/ItemType.h"
 #include "Graphics/StackingOrder.h"
@@ -46,6 +48,7 @@ WorldScene::~WorldScene()
     selectedGuard_.reset();
     draggedGuards_.clear();
     trackCurvesGuard_.reset();
+    satelliteIconsGuard_.reset();
 }
 
 App::WorldView* WorldScene::getWorldView()
@@ -137,6 +140,27 @@ void WorldScene::addTrackCurves(CurveItemGroup* group)
         });
     }
     trackCurves_->addGroup(group);
+}
+
+void WorldScene::addSatelliteIcon(IconItem* icon)
+{
+    if (!icon) {
+        return;
+    }
+    if (icon->scene() != this) {
+        addItem(icon);
+    }
+    if (!satelliteIcons_) {
+        satelliteIcons_ = new IconRasterItem;
+        satelliteIcons_->setZValue(StackingOrder::satellites);
+        satelliteIcons_->setArea(sceneRect());
+        addItem(satelliteIcons_);
+        satelliteIconsGuard_ = std::make_unique<ItemLifeGuard>(satelliteIcons_, [this]() {
+            satelliteIcons_ = nullptr;
+            satelliteIconsGuard_.reset();
+        });
+    }
+    satelliteIcons_->addIcon(icon);
 }
 
 void WorldScene::addDraggedItem(QGraphicsItem* item)

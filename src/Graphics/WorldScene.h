@@ -17,6 +17,7 @@ class Projection;
 namespace Graphics {
 
 class CurveRasterItem;
+class IconRasterItem;
 class ItemLifeGuard;
 
 /*!
@@ -62,6 +63,9 @@ public:
     void addTrackCurves(CurveItemGroup* group) override;
     //! The item that draws the tracks' curves; null before the first track joined.
     CurveRasterItem* getTrackCurves() const { return trackCurves_; }
+    void addSatelliteIcon(IconItem* icon) override;
+    //! The raster of the satellites' icons; null until the first joins.
+    IconRasterItem* getSatelliteIcons() const { return satelliteIcons_; }
 
 protected slots:
     void slotOnProjectionChanged() override;
@@ -98,6 +102,8 @@ private:
     // The scene owns the raster as an item; the guard notices when it is deleted with the items.
     CurveRasterItem* trackCurves_ = nullptr;
     std::unique_ptr<ItemLifeGuard> trackCurvesGuard_;
+    IconRasterItem* satelliteIcons_ = nullptr;
+    std::unique_ptr<ItemLifeGuard> satelliteIconsGuard_;
 };
 
 } // namespace Graphics

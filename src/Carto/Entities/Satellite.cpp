@@ -193,7 +193,8 @@ void Satellite::createItems(Graphics::Scene* scene)
         icon->setFullName(getFullName());
         connect(icon, SIGNAL(sigUpdateTooltipRequested()), this, SLOT(slotUpdateIconTooltip()));
         if (scene) {
-            scene->addItem(icon);
+            // A constellation's icons are drawn together, in parallel.
+            scene->addSatelliteIcon(icon);
         }
         subPointVisible_ = false;
         icon->setVisible(false);

@@ -1,0 +1,234 @@
+#include "Graphics/IconRasterItem.h"
+
+#include "Graphics/IconItem.h"
+#include "Graphics/TextItem.h"
+
+#include <QGraphicsView>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Orbiscan {
+namespace Graphics {
+
+namespace {
+
+// The rows and columns a transformed image may touch, its antialiased rim included.
+QRect reachOf(const QTransform& toDevice, const QSize& size)
+{
+    const QRectF mapped = toDevice.mapRect(QRectF(QPointF(0, 0), size));
+    return mapped.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+} // namespace
+
+bool IconRasterItem::Mark::sameAs(const Mark& other) const
+{
+    return image.cacheKey() == other.image.cacheKey() && opacity == other.opacity && smooth == other.smooth &&
+           toDevice == other.toDevice;
+}
+
+bool IconRasterItem::Marks::sameAs(const Content& other) const
+{
+    const auto& b = static_cast<const Marks&>(other).marks;
+    if (marks.size() != b.size())
+        return false;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (!marks[i].sameAs(b[i]))
+            return false;
+    }
+    return true;
+}
+
+IconRasterItem::IconRasterItem() = default;
+
+IconRasterItem::~IconRasterItem()
+{
+    const std::vector<IconItem*> all = icons();
+    for (IconItem* icon : all)
+        removeIcon(icon);
+}
+
+void IconRasterItem::addIcon(IconItem* icon)
+{
+    if (!icon || icon->raster() == this)
+        return;
+    if (IconRasterItem* other = icon->raster())
+        other->removeIcon(icon);
+    Entry entry;
+    entry.icon = icon;
+    entries_.push_back(entry);
+    icon->setRaster(this);
+}
+
+void IconRasterItem::removeIcon(IconItem* icon)
+{
+    const auto found =
+        std::find_if(entries_.begin(), entries_.end(), [icon](const Entry& entry) { return entry.icon == icon; });
+    if (found == entries_.end())
+        return;
+    entries_.erase(found);
+    icon->setRaster(nullptr);
+}
+
+std::vector<IconItem*> IconRasterItem::icons() const
+{
+    std::vector<IconItem*> all;
+    all.reserve(entries_.size());
+    for (const Entry& entry : entries_)
+        all.push_back(entry.icon);
+    return all;
+}
+
+bool IconRasterItem::rasterisable(const QPainter* painter) const
+{
+    // Between the items' device transforms and the device: at most a shift.
+    const QTransform beyondWorld = painter->worldTransform().inverted() * painter->combinedTransform();
+    return beyondWorld.type() <= QTransform::TxTranslate;
+}
+
+std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* painter, QWidget* widget) const
+{
+    auto content = std::make_unique<Marks>();
+    std::vector<Mark>& marks = content->marks;
+    marks.reserve(markCount_);
+    // The items' device transforms are those the view would paint them through: from the
+    // scene's transform on this painter; the picture adds what lies beyond it, a shift at most.
+    const QTransform world = painter->worldTransform();
+    const QTransform viewTransform = sceneTransform().inverted() * world;
+    const QTransform beyondWorld = world.inverted() * painter->combinedTransform();
+    // A view paints a label only when its anchor, grown by a pixel or two, meets the viewport:
+    // the label's own rectangle is empty. A render elsewhere paints every label.
+    const auto* view = widget ? qobject_cast<const QGraphicsView*>(widget->parent()) : nullptr;
+    const int grown = view && (view->optimizationFlags() & QGraphicsView::DontAdjustForAntialiasing) ? 1 : 2;
+    const QRect viewport = widget ? widget->rect() : QRect();
+    for (const Entry& entry : entries_) {
+        IconItem* icon = entry.icon;
+        if (!icon->isVisible() || icon->scene() != scene())
+            continue;
+        // The label first: it lies under the image, a child added before it.
+        TextItem* label = icon->labelItem();
+        const QTransform labelToView = label->deviceTransform(viewTransform);
+        const QRect anchor =
+            QRectF(labelToView.map(QPointF(0, 0)), QSizeF(0, 0)).toAlignedRect().adjusted(-grown, -grown, grown, grown);
+        if (label->isVisible() && (!widget || viewport.intersects(anchor))) {
+            Mark mark;
+            QPoint topLeft;
+            mark.image = label->imageAt(painter, widget, labelToView * beyondWorld, &topLeft);
+            if (!mark.image.isNull()) {
+                mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
+                mark.opacity = label->effectiveOpacity();
+                const QRect reach = QRect(topLeft, mark.image.size());
+                mark.top = reach.top();
+                mark.bottom = reach.bottom();
+                marks.push_back(std::move(mark));
+            }
+        }
+        IconItem::PixmapIconItem* image = icon->imageItem();
+        const QPixmap pixmap = image->pixmap();
+        if (!image->isVisible() || pixmap.isNull())
+            continue;
+        if (pixmap.cacheKey() != entry.pixmapKey) {
+            entry.pixmapImage = pixmap.toImage();
+            entry.pixmapKey = pixmap.cacheKey();
+        }
+        Mark mark;
+        mark.image = entry.pixmapImage;
+        // The pixmap item draws at its offset through its device transform.
+        mark.toDevice = QTransform::fromTranslate(image->offset().x(), image->offset().y()) *
+                        image->deviceTransform(viewTransform) * beyondWorld;
+        // Shifted only, an image goes to the nearest whole pixel, as the engine puts it; given
+        // so, a band clipping it draws its rows as a painter without a clip would (given
+        // between pixels, an image whose top lies just below a band's last row is skipped by
+        // the engine in that band).
+        if (mark.toDevice.type() <= QTransform::TxTranslate)
+            mark.toDevice = QTransform::fromTranslate(qRound(mark.toDevice.dx()), qRound(mark.toDevice.dy()));
+        mark.opacity = image->effectiveOpacity();
+        mark.smooth = image->transformationMode() == Qt::SmoothTransformation;
+        const QRect reach = reachOf(mark.toDevice, mark.image.size());
+        mark.top = reach.top();
+        mark.bottom = reach.bottom();
+        marks.push_back(std::move(mark));
+    }
+    markCount_ = marks.size();
+    if (marks.empty())
+        return nullptr;
+    return content;
+}
+
+void IconRasterItem::rasterise(Picture* picture) const
+{
+    const std::vector<Mark>& marks = static_cast<const Marks&>(*picture->content).marks;
+    const QRect& pixels = picture->pixelArea;
+    const int height = pixels.height();
+    // The marks' rows in the picture, and the work on each row (the marks' pixels), from which
+    // the bands are cut to take about equal work.
+    std::vector<double> work(size_t(height) + 1, 0.0);
+    for (const Mark& mark : marks) {
+        const int first = std::max(0, mark.top - pixels.top());
+        const int last = std::min(height - 1, mark.bottom - pixels.top());
+        if (first > last)
+            continue;
+        const double share = double(mark.image.width());
+        work[size_t(first)] += share;
+        work[size_t(last) + 1] -= share;
+    }
+    std::vector<double> rowWork(size_t(height), 0.0);
+    double running = 0.0;
+    for (int row = 0; row < height; ++row) {
+        running += work[size_t(row)];
+        // A row without marks still costs its clearing.
+        rowWork[size_t(row)] = running + 1.0;
+    }
+    // A turned image is filled through the engine's rasteriser, whose antialiased edges come out
+    // differently where a clip cuts them: no band edge may cross one.
+    std::vector<std::pair<int, int>> keepTogether;
+    for (const Mark& mark : marks) {
+        if (mark.toDevice.type() > QTransform::TxTranslate)
+            keepTogether.emplace_back(mark.top - pixels.top(), mark.bottom - pixels.top());
+    }
+    const std::vector<Band> bands = cutBands(rowWork, bandsFor(height), std::move(keepTogether));
+    const QTransform toPicture = QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    auto paintBand = [&](QPainter& painter, const Band& band) {
+        const int top = band.top + pixels.top();
+        const int bottom = top + band.rows - 1;
+        qreal opacity = painter.opacity();
+        for (const Mark& mark : marks) {
+            if (mark.bottom < top || mark.top > bottom)
+                continue;
+            painter.setTransform(mark.toDevice * toPicture);
+            if (mark.opacity != opacity)
+                painter.setOpacity(opacity = mark.opacity);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, mark.smooth);
+            painter.drawImage(QPoint(0, 0), mark.image);
+        }
+    };
+    paintBands(&picture->image, bands, picture->hints, paintBand);
+}
+
+void IconRasterItem::paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const
+{
+    // Each child painted as the view would paint it: through its device transform, at its own
+    // opacity, the label before the image. The painter holds this item's transform.
+    const QTransform world = painter->worldTransform();
+    const QTransform viewTransform = sceneTransform().inverted() * world;
+    for (const Entry& entry : entries_) {
+        IconItem* icon = entry.icon;
+        if (!icon->isVisible() || icon->scene() != scene())
+            continue;
+        const QList<QGraphicsItem*> children{icon->labelItem(), icon->imageItem()};
+        for (QGraphicsItem* child : children) {
+            if (!child->isVisible())
+                continue;
+            painter->save();
+            painter->setWorldTransform(child->deviceTransform(viewTransform));
+            painter->setOpacity(child->effectiveOpacity());
+            child->paint(painter, option, widget);
+            painter->restore();
+        }
+    }
+}
+
+} // namespace Graphics
+} // namespace Orbiscan

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Graphics/BandedRasterItem.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QTransform>
+
+#include <memory>
+#include <vector>
+
+namespace Orbiscan {
+namespace Graphics {
+
+class IconItem;
+
+/*
+ * Draws the icons of many entities (a constellation's satellites), each its label then its
+ * image, as one picture rasterised in bands (BandedRasterItem). The icons move at every tick,
+ * so a picture is made for nearly every paint; what the bands save is the painting thread's
+ * time: the framework walks the icons without painting them, and the bands blend images only.
+ *
+ * The icons stay in the scene, hit, followed and dragged as before; while an icon is drawn
+ * here its label and image paint nothing themselves. An image is drawn as its item would draw
+ * it, through the same device transform (a turned icon included), opacity and pixmap hint. A
+ * label is drawn from its picture (TextItem::imageAt), rendered once per text, font and colour:
+ * its rows where the label's own paint puts them, its columns on whole pixels, at most half a
+ * pixel from where the label's own paint, which places glyphs on quarters of a pixel, puts
+ * them. The picture is blended onto what lies below at once, which rounds each channel by a
+ * unit or two where images or labels are translucent or antialiased.
+ *
+ * A painter that is not the raster engine's, or a device whose labels would be scaled (a
+ * device pixel ratio other than 1), has the icons paint themselves instead.
+ *
+ * Life: the world scene makes one when the first satellite's icon joins it, at the satellites'
+ * stacking value, and keeps it for the scene's life. An icon joins through addIcon and leaves
+ * through removeIcon, or by leaving the scene or being destroyed; destroying this item hands
+ * the icons their own painting back. GUI thread only.
+ */
+class IconRasterItem : public BandedRasterItem
+{
+public:
+    IconRasterItem();
+    ~IconRasterItem() override;
+
+    //! The icon is drawn here from now on, over those added before it.
+    void addIcon(IconItem* icon);
+    //! The icon paints itself again.
+    void removeIcon(IconItem* icon);
+    std::vector<IconItem*> icons() const;
+
+protected:
+    std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;
+    //! Not when the painter scales (a device pixel ratio other than 1): the labels would be.
+    bool rasterisable(const QPainter* painter) const override;
+    void rasterise(Picture* picture) const override;
+    void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const override;
+
+private:
+    //! An image as an item would draw it, in device pixels of the picture's device.
+    struct Mark
+    {
+        QImage image;
+        //! From the image's own pixels, its top left at (0, 0).
+        QTransform toDevice;
+        qreal opacity = 1.0;
+        bool smooth = false;
+        //! The rows it may touch.
+        int top = 0;
+        int bottom = 0;
+        bool sameAs(const Mark& other) const;
+    };
+    //! The marks of a picture.
+    struct Marks : Content
+    {
+        std::vector<Mark> marks;
+        bool sameAs(const Content& other) const override;
+    };
+    //! An icon and its image as an image (the pixmap's, kept until the pixmap changes).
+    struct Entry
+    {
+        IconItem* icon = nullptr;
+        mutable qint64 pixmapKey = 0;
+        mutable QImage pixmapImage;
+    };
+
+    std::vector<Entry> entries_;
+    // How many marks the last paint collected: room for as many at the next.
+    mutable size_t markCount_ = 0;
+};
+
+} // namespace Graphics
+} // namespace Orbiscan
