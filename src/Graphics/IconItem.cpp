@@ -38,6 +38,7 @@ void IconItem::PixmapIconItem::setHighlighted(bool highlighted)
         setPixmap(savedPixmap_);
         savedPixmap_ = QPixmap();
     }
+    changed();
 }
 
 bool IconItem::PixmapIconItem::isHighlighted() const
@@ -146,6 +147,7 @@ void IconItem::setImage(const QImage& image)
     const bool highlighted = image_.isHighlighted();
     image_.setHighlighted(false);
     image_.setPixmap(QPixmap::fromImage(image));
+    image_.changed();
     image_.setHighlighted(highlighted);
     label_.setMargin(image.width());
     imageGeometryChanged();

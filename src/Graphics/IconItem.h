@@ -48,9 +48,13 @@ public:
         bool isHighlighted() const;
         //! The image as it was before the inversion; null while not highlighted.
         QPixmap getSavedPixmap() const;
+        //! Counts the changes of the pixmap shown through the icon (image, highlight).
+        int revision() const { return revision_; }
+        void changed() { ++revision_; }
 
     private:
         QPixmap savedPixmap_;
+        int revision_ = 0;
     };
 
     enum { Type = IconItemType };

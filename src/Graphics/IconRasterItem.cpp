@@ -25,7 +25,7 @@ QRect reachOf(const QTransform& toDevice, const QSize& size)
 
 bool IconRasterItem::Mark::sameAs(const Mark& other) const
 {
-    return image.cacheKey() == other.image.cacheKey() && opacity == other.opacity && smooth == other.smooth &&
+    return imageKey == other.imageKey && opacity == other.opacity && smooth == other.smooth &&
            toDevice == other.toDevice;
 }
 
@@ -103,41 +103,62 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
     const auto* view = widget ? qobject_cast<const QGraphicsView*>(widget->parent()) : nullptr;
     const int grown = view && (view->optimizationFlags() & QGraphicsView::DontAdjustForAntialiasing) ? 1 : 2;
     const QRect viewport = widget ? widget->rect() : QRect();
+    // The label's side is chosen in its view: when this painter paints that view, from the same
+    // transform.
+    const bool paintsTheView = view && widget == view->viewport() && viewTransform == view->viewportTransform();
     for (const Entry& entry : entries_) {
         IconItem* icon = entry.icon;
         if (!icon->isVisible() || icon->scene() != scene())
             continue;
+        // The children's device transforms from the icon's, as the framework combines them; a
+        // child that is only shifted is shifted from it.
+        const QTransform iconToView = icon->deviceTransform(viewTransform);
+        auto toView = [&](QGraphicsItem* child) {
+            if (child->transform().isIdentity() && child->rotation() == 0.0 && child->scale() == 1.0) {
+                QTransform shifted = iconToView;
+                shifted.translate(child->x(), child->y());
+                return shifted;
+            }
+            return child->deviceTransform(viewTransform);
+        };
         // The label first: it lies under the image, a child added before it.
         TextItem* label = icon->labelItem();
-        const QTransform labelToView = label->deviceTransform(viewTransform);
-        const QRect anchor =
-            QRectF(labelToView.map(QPointF(0, 0)), QSizeF(0, 0)).toAlignedRect().adjusted(-grown, -grown, grown, grown);
-        if (label->isVisible() && (!widget || viewport.intersects(anchor))) {
-            Mark mark;
-            QPoint topLeft;
-            mark.image = label->imageAt(painter, widget, labelToView * beyondWorld, &topLeft);
-            if (!mark.image.isNull()) {
-                mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
-                mark.opacity = label->effectiveOpacity();
-                const QRect reach = QRect(topLeft, mark.image.size());
-                mark.top = reach.top();
-                mark.bottom = reach.bottom();
-                marks.push_back(std::move(mark));
+        if (label->isVisible()) {
+            const QTransform labelToView = toView(label);
+            const QRect anchor = QRectF(labelToView.map(QPointF(0, 0)), QSizeF(0, 0))
+                                     .toAlignedRect()
+                                     .adjusted(-grown, -grown, grown, grown);
+            if (!widget || viewport.intersects(anchor)) {
+                Mark mark;
+                QPoint topLeft;
+                const QImage& picture = label->imageAt(painter, widget, labelToView * beyondWorld,
+                                                       paintsTheView ? &labelToView : nullptr, &topLeft);
+                if (!picture.isNull()) {
+                    mark.image = &picture;
+                    mark.imageKey = picture.cacheKey();
+                    mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
+                    mark.opacity = label->effectiveOpacity();
+                    mark.top = topLeft.y();
+                    mark.bottom = topLeft.y() + picture.height() - 1;
+                    marks.push_back(std::move(mark));
+                }
             }
         }
         IconItem::PixmapIconItem* image = icon->imageItem();
-        const QPixmap pixmap = image->pixmap();
-        if (!image->isVisible() || pixmap.isNull())
+        if (!image->isVisible())
             continue;
-        if (pixmap.cacheKey() != entry.pixmapKey) {
-            entry.pixmapImage = pixmap.toImage();
-            entry.pixmapKey = pixmap.cacheKey();
+        if (image->revision() != entry.pixmapRevision) {
+            entry.pixmapImage = image->pixmap().toImage();
+            entry.pixmapRevision = image->revision();
         }
+        if (entry.pixmapImage.isNull())
+            continue;
         Mark mark;
-        mark.image = entry.pixmapImage;
+        mark.image = &entry.pixmapImage;
+        mark.imageKey = entry.pixmapImage.cacheKey();
         // The pixmap item draws at its offset through its device transform.
-        mark.toDevice = QTransform::fromTranslate(image->offset().x(), image->offset().y()) *
-                        image->deviceTransform(viewTransform) * beyondWorld;
+        mark.toDevice =
+            QTransform::fromTranslate(image->offset().x(), image->offset().y()) * toView(image) * beyondWorld;
         // Shifted only, an image goes to the nearest whole pixel, as the engine puts it; given
         // so, a band clipping it draws its rows as a painter without a clip would (given
         // between pixels, an image whose top lies just below a band's last row is skipped by
@@ -146,7 +167,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
             mark.toDevice = QTransform::fromTranslate(qRound(mark.toDevice.dx()), qRound(mark.toDevice.dy()));
         mark.opacity = image->effectiveOpacity();
         mark.smooth = image->transformationMode() == Qt::SmoothTransformation;
-        const QRect reach = reachOf(mark.toDevice, mark.image.size());
+        const QRect reach = reachOf(mark.toDevice, entry.pixmapImage.size());
         mark.top = reach.top();
         mark.bottom = reach.bottom();
         marks.push_back(std::move(mark));
@@ -170,7 +191,7 @@ void IconRasterItem::rasterise(Picture* picture) const
         const int last = std::min(height - 1, mark.bottom - pixels.top());
         if (first > last)
             continue;
-        const double share = double(mark.image.width());
+        const double share = double(mark.image->width());
         work[size_t(first)] += share;
         work[size_t(last) + 1] -= share;
     }
@@ -193,15 +214,29 @@ void IconRasterItem::rasterise(Picture* picture) const
     auto paintBand = [&](QPainter& painter, const Band& band) {
         const int top = band.top + pixels.top();
         const int bottom = top + band.rows - 1;
+        // The painter's state is set only when it changes: most marks are shifted only, opaque
+        // and drawn without smoothing.
         qreal opacity = painter.opacity();
+        bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+        bool shifted = true;
+        painter.setTransform(toPicture);
         for (const Mark& mark : marks) {
             if (mark.bottom < top || mark.top > bottom)
                 continue;
-            painter.setTransform(mark.toDevice * toPicture);
             if (mark.opacity != opacity)
                 painter.setOpacity(opacity = mark.opacity);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, mark.smooth);
-            painter.drawImage(QPoint(0, 0), mark.image);
+            if (mark.smooth != smooth)
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth = mark.smooth);
+            if (mark.toDevice.type() <= QTransform::TxTranslate) {
+                if (!shifted)
+                    painter.setTransform(toPicture);
+                shifted = true;
+                painter.drawImage(QPoint(int(mark.toDevice.dx()), int(mark.toDevice.dy())), *mark.image);
+            } else {
+                painter.setTransform(mark.toDevice * toPicture);
+                shifted = false;
+                painter.drawImage(QPoint(0, 0), *mark.image);
+            }
         }
     };
     paintBands(&picture->image, bands, picture->hints, paintBand);

@@ -60,8 +60,10 @@ private:
     //! An image as an item would draw it, in device pixels of the picture's device.
     struct Mark
     {
-        QImage image;
-        //! From the image's own pixels, its top left at (0, 0).
+        //! The image, its item's (read in the paint that collects it), and the key of its data.
+        const QImage* image = nullptr;
+        qint64 imageKey = 0;
+        //! From the image's own pixels, its top left at (0, 0); shifted only, by whole pixels.
         QTransform toDevice;
         qreal opacity = 1.0;
         bool smooth = false;
@@ -80,7 +82,7 @@ private:
     struct Entry
     {
         IconItem* icon = nullptr;
-        mutable qint64 pixmapKey = 0;
+        mutable int pixmapRevision = -1;
         mutable QImage pixmapImage;
     };
 

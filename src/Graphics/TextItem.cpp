@@ -87,7 +87,7 @@ void TextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* /*option
         return;
     painter->setFont(font_);
     measure(painter);
-    painter->translate(startX(widget), textRect_.height());
+    painter->translate(startX(widget, nullptr), textRect_.height());
     painter->setPen(color_);
     drawText(painter);
 }
@@ -138,11 +138,12 @@ void TextItem::measure(QPainter* painter)
     }
 }
 
-int TextItem::startX(QWidget* widget) const
+int TextItem::startX(QWidget* widget, const QTransform* inView) const
 {
     const QRect& r = textRect_;
     // Where the text's right end would fall in the viewport if it were drawn on the right.
-    const QPoint end = deviceTransform(view_->viewportTransform()).map(QPoint(r.right(), r.bottom()));
+    const QTransform toView = inView ? *inView : deviceTransform(view_->viewportTransform());
+    const QPoint end = toView.map(QPoint(r.right(), r.bottom()));
     // A paint without a widget (rendering the scene elsewhere) measures against the view.
     const int viewportWidth = widget ? widget->width() : view_->viewport()->width();
     return end.x() + margin_ > viewportWidth ? -r.width() - margin_ : margin_;
@@ -156,19 +157,24 @@ void TextItem::drawText(QPainter* painter) const
         painter->drawText(0, 0, text_);
 }
 
-QImage TextItem::imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, QPoint* topLeft)
+const QImage TextItem::noImage_;
+
+const QImage& TextItem::imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice,
+                                const QTransform* inView, QPoint* topLeft)
 {
     if (text_.isEmpty() || !findView(widget))
-        return QImage();
-    const QFont painterFont = painter->font();
-    painter->setFont(font_);
-    measure(painter);
+        return noImage_;
+    const QPaintDevice* device = painter->device();
+    // Most paints find the picture made for this device: the painter's font is left alone.
+    const bool current = measured_ && imageCurrent_ && imageColor_ == color_ && imageHints_ == painter->renderHints() &&
+                         device && device->logicalDpiX() == measuredDpiX_ && device->logicalDpiY() == measuredDpiY_;
     // The ink's rectangle from the baseline, and a pixel more around it for the antialiased rim.
     const int pad = 2;
-    const QRect& r = textRect_;
-    const QPoint origin(pad - r.left(), pad - r.top());
-    if (!imageCurrent_ || imageColor_ != color_ || imageHints_ != painter->renderHints()) {
-        const QPaintDevice* device = painter->device();
+    if (!current) {
+        const QFont painterFont = painter->font();
+        painter->setFont(font_);
+        measure(painter);
+        const QRect& r = textRect_;
         image_ = QImage(r.width() + 2 * pad, r.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
         // The device's resolution, for a text drawn in the painter's font there.
         image_.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
@@ -178,23 +184,25 @@ QImage TextItem::imageAt(QPainter* painter, QWidget* widget, const QTransform& t
         imagePainter.setRenderHints(painter->renderHints());
         imagePainter.setFont(painter->font());
         imagePainter.setPen(color_);
-        imagePainter.translate(origin);
+        imagePainter.translate(pad - r.left(), pad - r.top());
         drawText(&imagePainter);
         imageColor_ = color_;
         imageHints_ = painter->renderHints();
         imageCurrent_ = true;
+        painter->setFont(painterFont);
     }
     // Where paint puts the text, as the engine places glyphs: it takes positions to its grid of
     // 64ths of a pixel, cutting towards zero, and draws glyph rows from the baseline plus just
     // under half a row, rounded down; the text drawn from its top left adds the ascent after
     // the cut. The rows come out as paint's; the columns go to the nearest whole pixel.
-    const QPointF baseline = toDevice.map(QPointF(startX(widget), r.height()));
+    const QRect& r = textRect_;
+    const QPoint origin(pad - r.left(), pad - r.top());
+    const QPointF baseline = toDevice.map(QPointF(startX(widget, inView), r.height()));
     auto onGrid = [](qreal v) { return qreal(qint64(v * 64.0)) / 64.0; };
     const qreal ascent = staticTextUsable_ ? staticTextAscent_ : 0.0;
     const int row = int(std::floor(onGrid(baseline.y() - ascent) + ascent + aliasedRowDelta));
     const int column = int(std::floor(onGrid(baseline.x()) + 0.5));
     *topLeft = QPoint(column, row) - origin;
-    painter->setFont(painterFont);
     return image_;
 }
 

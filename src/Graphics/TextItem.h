@@ -52,20 +52,24 @@ public:
      * into a transparent image, and in \a topLeft where that image goes on the painter's device,
      * the label being mapped to it by \a toDevice (its device transform there, a translation in
      * device pixels). The view is found and the side chosen as paint does, with \a painter's
-     * font and device. The text lands on whole pixels: its rows as paint draws them, its columns
+     * font and device; \a inView, when given, is the label's device transform in its view
+     * (paint's, which the caller may know). The text lands on whole pixels: its rows as paint draws them, its columns
      * at most half a pixel from paint's (which places glyphs on quarters of a pixel).
-     * A null image: nothing to draw (no view yet, no text).
+     * A null image: nothing to draw (no view yet, no text). The image is the label's own, valid
+     * until the label changes or goes.
      * \throws MyException as paint, for a widget whose parent is not a view
      */
-    QImage imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, QPoint* topLeft);
+    const QImage& imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, const QTransform* inView,
+                          QPoint* topLeft);
 
 private:
     //! Finds the view as paint does; false when there is none to paint in yet.
     bool findView(QWidget* widget);
     //! Measures and lays the text out for \a painter (its font set) unless done for its device.
     void measure(QPainter* painter);
-    //! Where the text starts on the label's right or left: paint's x, from the view's width.
-    int startX(QWidget* widget) const;
+    //! Where the text starts on the label's right or left: paint's x, from the view's width;
+    //! \a inView, when given, is the label's device transform in its view.
+    int startX(QWidget* widget, const QTransform* inView) const;
     //! Draws the text with its baseline origin at the painter's (0, 0).
     void drawText(QPainter* painter) const;
     // Guarded: a view that goes away is found anew at the next paint, never touched once deleted.
@@ -88,6 +92,8 @@ private:
     // The label's picture (imageAt), with the colour and resolution it was made for; the text
     // and the font are those measured.
     QImage image_;
+    // Answered when there is nothing to draw.
+    static const QImage noImage_;
     QColor imageColor_;
     QPainter::RenderHints imageHints_;
     bool imageCurrent_ = false;
