@@ -9,8 +9,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QSemaphore>
+#include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -400,10 +404,62 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     const QString path = named ? getResolvedFileInfo().filePath() : QString();
     if (!named)
         throw MyException(QStringLiteral("Cannot read the data file \"\": no file name"));
-    const QByteArray bytes = readRegularFile(path);
     Parsed parsed;
-    parse(bytes, parsed);
+    parse(readRegularFile(path), path, parsed);
+    takeIn(std::move(parsed), mode);
+}
 
+void CommonFileCcsds::preloadData(const QList<CommonFileCcsds*>& files)
+{
+    struct Reading
+    {
+        CommonFileCcsds* file;
+        QString path;
+        Parsed parsed;
+        bool read = false;
+    };
+    std::vector<Reading> readings;
+    QSet<const CommonFileCcsds*> listed;
+    for (CommonFileCcsds* file : files) {
+        if (!file || file->loaded_ || file->getFileInfo().filePath().isEmpty() || listed.contains(file))
+            continue;
+        listed.insert(file);
+        // Resolved here: the project's file information is not shared between threads.
+        readings.push_back(Reading{file, file->getResolvedFileInfo().filePath(), Parsed(), false});
+    }
+    std::atomic<size_t> next{0};
+    auto readSome = [&readings, &next]() {
+        for (size_t i = next++; i < readings.size(); i = next++) {
+            Reading& reading = readings[i];
+            try {
+                parse(readRegularFile(reading.path), reading.path, reading.parsed);
+                reading.read = true;
+            } catch (...) {
+                // Left to the file's own load, which reports it.
+                reading.parsed = Parsed();
+            }
+        }
+    };
+    // Only threads that are free now help: the calling thread reads too, so a busy pool delays
+    // nothing.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore finished;
+    int helpers = 0;
+    while (size_t(helpers + 1) < readings.size() && helpers + 1 < pool->maxThreadCount() &&
+           pool->tryStart([&readSome, &finished]() {
+               readSome();
+               finished.release();
+           }))
+        ++helpers;
+    readSome();
+    finished.acquire(helpers);
+    for (Reading& reading : readings)
+        if (reading.read && !reading.file->loaded_)
+            reading.file->takeIn(std::move(reading.parsed), READ_MODE);
+}
+
+void CommonFileCcsds::takeIn(Parsed&& parsed, CcsdsOpenMode_t mode)
+{
     kind_ = parsed.kind;
     header_ = std::move(parsed.header);
     segments_ = std::move(parsed.segments);
@@ -429,9 +485,8 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     }
 }
 
-void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
+void CommonFileCcsds::parse(const QByteArray& bytes, const QString& path, Parsed& out)
 {
-    const QString path = getResolvedFileInfo().filePath();
     int lineNo = 0;
     auto fail = [&](const QString& fault) {
         throw MyException(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNo).arg(fault));

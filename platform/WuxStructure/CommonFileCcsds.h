@@ -51,6 +51,13 @@ public:
      */
     void loadData(CcsdsOpenMode_t mode = READ_MODE, bool reload = false);
     /*!
+     * \brief Loads \a files for reading, as loadData(READ_MODE, false) would one after the
+     * other, but reads and checks them on the worker pool's free threads beside the calling
+     * one, which then takes each in. A file that cannot be read is left unloaded, so that its
+     * own loadData reports why; a loaded one, or one without a name, is passed over.
+     */
+    static void preloadData(const QList<CommonFileCcsds*>& files);
+    /*!
      * \brief Checks that the file is of \a kind, loading it when it is not loaded.
      * \throws MyException "<file> is not <the kind>" (the file is unloaded then), or when the
      * file cannot be loaded
@@ -183,7 +190,10 @@ private:
     };
     struct Parsed;
 
-    void parse(const QByteArray& bytes, Parsed& out) const;
+    //! Reads \a bytes, the content of the file at \a path (named in the messages); any thread.
+    static void parse(const QByteArray& bytes, const QString& path, Parsed& out);
+    //! Takes in what parse made, as loaded in \a mode.
+    void takeIn(Parsed&& parsed, CcsdsOpenMode_t mode);
 
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;
