@@ -681,8 +681,11 @@ void CommonFileCcsds::parse(const QByteArray& bytes, const QString& path, Parsed
         if (out.values.capacity() == 0)
             out.values.reserve((newlines + 1) * static_cast<size_t>(std::max(columns + 1, 1)));
         const bool keepTexts = layout->textColumns != 0u;
+        if (time.isValid() && (time.getDaySec().day < std::numeric_limits<qint32>::min() ||
+                               time.getDaySec().day > std::numeric_limits<qint32>::max()))
+            fail(QStringLiteral("time tag out of range: \"%1\"").arg(toQString(tokens.at(0))));
         Line line;
-        line.time = time;
+        line.time = LineTime(time);
         if (time.isValid())
             line.seconds = secondsOf(time);
         line.first = static_cast<quint32>(out.values.size());
@@ -887,6 +890,10 @@ void CommonFileCcsds::parse(const QByteArray& bytes, const QString& path, Parsed
         seg.spanStart = seg.hasUsableStart ? std::min(std::max(seg.usableStart, first), last) : first;
         seg.spanStop = seg.hasUsableStop ? std::min(std::max(seg.usableStop, seg.spanStart), last) : last;
     }
+    // Reserved for every line of the text (headers and comments too) and a value more per line
+    // than most files hold: what is kept is what was read.
+    out.lines.shrink_to_fit();
+    out.values.shrink_to_fit();
 }
 
 void CommonFileCcsds::requireKind(Kind_t kind)

@@ -164,13 +164,32 @@ public:
     void ensureLoaded();
 
 private:
+    //! A line's instant as MyTime keeps it (its day and the seconds in it), in less room.
+    struct LineTime
+    {
+        LineTime() = default;
+        //! \a time's day must lie within 32 bits, as it does for any four-digit year.
+        explicit LineTime(const MyTime& time)
+            : sec(time.getDaySec().sec)
+            , day(static_cast<qint32>(time.getDaySec().day))
+            , valid(time.isValid())
+        {
+        }
+        bool isValid() const { return valid; }
+        operator MyTime() const { return valid ? MyTime(DaySec{day, sec}) : MyTime(); }
+
+        double sec = 0.0;
+        qint32 day = 0;
+        bool valid = false;
+    };
+    // A file holds a line a minute of a day for each of thousands of satellites: 40 bytes.
     struct Line
     {
-        MyTime time;
-        double seconds = 0.0;
-        quint32 first = 0; //!< index of its first value in values_ (and text in texts_)
-        quint16 count = 0;
+        LineTime time;
+        double seconds = 0.0; //!< the time in seconds from 1950 UTC, what the look-ups compare
+        quint32 first = 0;    //!< index of its first value in values_ (and text in texts_)
         quint32 segment = 0;
+        quint16 count = 0;
     };
     struct Segment
     {

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void missingFile();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void lineTimesAsParsed_data();
+    void lineTimesAsParsed();
     void preloadedAsLoadedOneByOne();
     void preloadLeavesFailuresToTheirOwnLoad();
     void preloadKeepsWhatIsLoaded();
@@ -536,6 +538,35 @@ void TestCommonFileCcsds::missingFile()
     } catch (const MyException& e) {
         QVERIFY(e.getText().contains(QStringLiteral("absent.oem")));
     }
+}
+
+void TestCommonFileCcsds::lineTimesAsParsed_data()
+{
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("whole seconds") << "2026-06-21T12:00:00";
+    QTest::newRow("nine decimals") << "2026-06-21T23:59:59.123456789";
+    QTest::newRow("before 1950") << "1903-12-17T10:35:00.5";
+    QTest::newRow("the last four-digit year") << "9999-12-31T23:59:59.999999";
+    QTest::newRow("the first four-digit year") << "0001-01-01T00:00:00.25";
+}
+
+void TestCommonFileCcsds::lineTimesAsParsed()
+{
+    // A line keeps its instant exactly as the time tag gives it, and its seconds as computed.
+    QFETCH(QString, tag);
+    const MyTime expected = MyTime::fromCcsdsString(tag);
+    QVERIFY(expected.isValid());
+    const QString path = write(QStringLiteral("tags.oem"), QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\n"
+                                                                          "TIME_SYSTEM = UTC\nMETA_STOP\n"
+                                                                          "%1 1 2 3\n")
+                                                               .arg(tag));
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->loadData();
+    QCOMPARE(file->getLineTime(0), expected);
+    QCOMPARE(file->getLineTime(0).getDaySec().sec, expected.getDaySec().sec);
+    QCOMPARE(file->getLineSeconds(0), double(expected.getDaySec().day) * 86400.0 + expected.getDaySec().sec);
+    QCOMPARE(file->getStartDate(), expected);
 }
 
 // What a loaded file serves, to compare two loads of one file.
