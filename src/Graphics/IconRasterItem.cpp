@@ -106,6 +106,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
     // The label's side is chosen in its view: when this painter paints that view, from the same
     // transform.
     const bool paintsTheView = view && widget == view->viewport() && viewTransform == view->viewportTransform();
+    const TextItem::PaintTarget target(painter, widget);
     for (const Entry& entry : entries_) {
         IconItem* icon = entry.icon;
         if (!icon->isVisible() || icon->scene() != scene())
@@ -131,15 +132,16 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
             if (!widget || viewport.intersects(anchor)) {
                 Mark mark;
                 QPoint topLeft;
-                const QImage& picture = label->imageAt(painter, widget, labelToView * beyondWorld,
-                                                       paintsTheView ? &labelToView : nullptr, &topLeft);
-                if (!picture.isNull()) {
-                    mark.image = &picture;
-                    mark.imageKey = picture.cacheKey();
+                const TextItem::Picture& picture =
+                    label->imageAt(target, labelToView * beyondWorld, paintsTheView ? &labelToView : nullptr, &topLeft);
+                if (picture.key != 0) {
+                    mark.image = &picture.image;
+                    mark.imageKey = picture.key;
+                    mark.width = picture.size.width();
                     mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
                     mark.opacity = label->effectiveOpacity();
                     mark.top = topLeft.y();
-                    mark.bottom = topLeft.y() + picture.height() - 1;
+                    mark.bottom = topLeft.y() + picture.size.height() - 1;
                     marks.push_back(std::move(mark));
                 }
             }
@@ -149,13 +151,16 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
             continue;
         if (image->revision() != entry.pixmapRevision) {
             entry.pixmapImage = image->pixmap().toImage();
+            entry.pixmapKey = entry.pixmapImage.cacheKey();
+            entry.pixmapSize = entry.pixmapImage.size();
             entry.pixmapRevision = image->revision();
         }
-        if (entry.pixmapImage.isNull())
+        if (entry.pixmapKey == 0)
             continue;
         Mark mark;
         mark.image = &entry.pixmapImage;
-        mark.imageKey = entry.pixmapImage.cacheKey();
+        mark.imageKey = entry.pixmapKey;
+        mark.width = entry.pixmapSize.width();
         // The pixmap item draws at its offset through its device transform.
         mark.toDevice =
             QTransform::fromTranslate(image->offset().x(), image->offset().y()) * toView(image) * beyondWorld;
@@ -167,7 +172,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
             mark.toDevice = QTransform::fromTranslate(qRound(mark.toDevice.dx()), qRound(mark.toDevice.dy()));
         mark.opacity = image->effectiveOpacity();
         mark.smooth = image->transformationMode() == Qt::SmoothTransformation;
-        const QRect reach = reachOf(mark.toDevice, entry.pixmapImage.size());
+        const QRect reach = reachOf(mark.toDevice, entry.pixmapSize);
         mark.top = reach.top();
         mark.bottom = reach.bottom();
         marks.push_back(std::move(mark));
@@ -191,7 +196,7 @@ void IconRasterItem::rasterise(Picture* picture) const
         const int last = std::min(height - 1, mark.bottom - pixels.top());
         if (first > last)
             continue;
-        const double share = double(mark.image->width());
+        const double share = double(mark.width);
         work[size_t(first)] += share;
         work[size_t(last) + 1] -= share;
     }

@@ -63,6 +63,7 @@ private:
         //! The image, its item's (read in the paint that collects it), and the key of its data.
         const QImage* image = nullptr;
         qint64 imageKey = 0;
+        int width = 0;
         //! From the image's own pixels, its top left at (0, 0); shifted only, by whole pixels.
         QTransform toDevice;
         qreal opacity = 1.0;
@@ -84,6 +85,8 @@ private:
         IconItem* icon = nullptr;
         mutable int pixmapRevision = -1;
         mutable QImage pixmapImage;
+        mutable qint64 pixmapKey = 0;
+        mutable QSize pixmapSize;
     };
 
     std::vector<Entry> entries_;

@@ -157,17 +157,27 @@ void TextItem::drawText(QPainter* painter) const
         painter->drawText(0, 0, text_);
 }
 
-const QImage TextItem::noImage_;
+const TextItem::Picture TextItem::noPicture_;
 
-const QImage& TextItem::imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice,
-                                const QTransform* inView, QPoint* topLeft)
+TextItem::PaintTarget::PaintTarget(QPainter* painter_, QWidget* widget_)
+    : painter(painter_)
+    , widget(widget_)
 {
-    if (text_.isEmpty() || !findView(widget))
-        return noImage_;
     const QPaintDevice* device = painter->device();
+    dpiX = device ? device->logicalDpiX() : 0;
+    dpiY = device ? device->logicalDpiY() : 0;
+}
+
+const TextItem::Picture& TextItem::imageAt(const PaintTarget& target, const QTransform& toDevice,
+                                           const QTransform* inView, QPoint* topLeft)
+{
+    QPainter* painter = target.painter;
+    QWidget* widget = target.widget;
+    if (text_.isEmpty() || !findView(widget))
+        return noPicture_;
     // Most paints find the picture made for this device: the painter's font is left alone.
     const bool current = measured_ && imageCurrent_ && imageColor_ == color_ && imageHints_ == painter->renderHints() &&
-                         device && device->logicalDpiX() == measuredDpiX_ && device->logicalDpiY() == measuredDpiY_;
+                         target.dpiX == measuredDpiX_ && target.dpiY == measuredDpiY_;
     // The ink's rectangle from the baseline, and a pixel more around it for the antialiased rim.
     const int pad = 2;
     if (!current) {
@@ -175,17 +185,21 @@ const QImage& TextItem::imageAt(QPainter* painter, QWidget* widget, const QTrans
         painter->setFont(font_);
         measure(painter);
         const QRect& r = textRect_;
-        image_ = QImage(r.width() + 2 * pad, r.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        QImage& image = picture_.image;
+        image = QImage(r.width() + 2 * pad, r.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
         // The device's resolution, for a text drawn in the painter's font there.
-        image_.setDotsPerMeterX(qRound(device->logicalDpiX() / 0.0254));
-        image_.setDotsPerMeterY(qRound(device->logicalDpiY() / 0.0254));
-        image_.fill(Qt::transparent);
-        QPainter imagePainter(&image_);
+        image.setDotsPerMeterX(qRound(target.dpiX / 0.0254));
+        image.setDotsPerMeterY(qRound(target.dpiY / 0.0254));
+        image.fill(Qt::transparent);
+        QPainter imagePainter(&image);
         imagePainter.setRenderHints(painter->renderHints());
         imagePainter.setFont(painter->font());
         imagePainter.setPen(color_);
         imagePainter.translate(pad - r.left(), pad - r.top());
         drawText(&imagePainter);
+        imagePainter.end();
+        picture_.key = image.cacheKey();
+        picture_.size = image.size();
         imageColor_ = color_;
         imageHints_ = painter->renderHints();
         imageCurrent_ = true;
@@ -203,7 +217,7 @@ const QImage& TextItem::imageAt(QPainter* painter, QWidget* widget, const QTrans
     const int row = int(std::floor(onGrid(baseline.y() - ascent) + ascent + aliasedRowDelta));
     const int column = int(std::floor(onGrid(baseline.x()) + 0.5));
     *topLeft = QPoint(column, row) - origin;
-    return image_;
+    return picture_;
 }
 
 int TextItem::defaultDpi(Qt::Orientation orientation)

@@ -46,21 +46,38 @@ public:
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    //! A painter for imageAt, with what imageAt reads of its device once for many labels.
+    struct PaintTarget
+    {
+        QPainter* painter = nullptr;
+        QWidget* widget = nullptr;
+        int dpiX = 0;
+        int dpiY = 0;
+        PaintTarget(QPainter* painter, QWidget* widget);
+    };
+    //! A label's picture and what the drawing of it reads.
+    struct Picture
+    {
+        QImage image;
+        qint64 key = 0;
+        QSize size;
+    };
+
     /*!
      * The label as a picture of its own, for drawing it elsewhere than through paint (the
      * satellites' icon raster): the text rendered once per text, font, colour and resolution
      * into a transparent image, and in \a topLeft where that image goes on the painter's device,
      * the label being mapped to it by \a toDevice (its device transform there, a translation in
-     * device pixels). The view is found and the side chosen as paint does, with \a painter's
-     * font and device; \a inView, when given, is the label's device transform in its view
-     * (paint's, which the caller may know). The text lands on whole pixels: its rows as paint draws them, its columns
+     * device pixels). The view is found and the side chosen as paint does, with the target's
+     * painter's font and device; \a inView, when given, is the label's device transform in its
+     * view (paint's, which the caller may know). The text lands on whole pixels: its rows as paint draws them, its columns
      * at most half a pixel from paint's (which places glyphs on quarters of a pixel).
      * A null image: nothing to draw (no view yet, no text). The image is the label's own, valid
      * until the label changes or goes.
      * \throws MyException as paint, for a widget whose parent is not a view
      */
-    const QImage& imageAt(QPainter* painter, QWidget* widget, const QTransform& toDevice, const QTransform* inView,
-                          QPoint* topLeft);
+    const Picture& imageAt(const PaintTarget& target, const QTransform& toDevice, const QTransform* inView,
+                           QPoint* topLeft);
 
 private:
     //! Finds the view as paint does; false when there is none to paint in yet.
@@ -91,9 +108,9 @@ private:
     bool staticTextUsable_ = false;
     // The label's picture (imageAt), with the colour and resolution it was made for; the text
     // and the font are those measured.
-    QImage image_;
+    Picture picture_;
     // Answered when there is nothing to draw.
-    static const QImage noImage_;
+    static const Picture noPicture_;
     QColor imageColor_;
     QPainter::RenderHints imageHints_;
     bool imageCurrent_ = false;
