@@ -27,7 +27,7 @@ CommonSatellite* CommonComponent::getSatellite() const
 
 CommonGeometry* CommonComponent::getGeometry() const
 {
-    return childInRole<CommonGeometry>(eRoleGeometry);
+    return childInRole(eRoleGeometry, geometryCache_);
 }
 
 void CommonComponent::setGeometry(CommonGeometry* geometry)

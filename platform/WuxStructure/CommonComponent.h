@@ -50,6 +50,7 @@ protected:
     const CommonProjectPart* visualizerNodePart() const override { return this; }
 
 private:
+    mutable RoleCache<CommonGeometry> geometryCache_;
     enum Role_t { eRoleGeometry = 1 };
     QVector3D cog_;
     bool positionInKm_ = false;

@@ -12,7 +12,7 @@ CommonGeometry::~CommonGeometry() = default;
 
 CommonPosition* CommonGeometry::getPosition() const
 {
-    return childInRole<CommonPosition>(eRolePosition);
+    return childInRole(eRolePosition, positionCache_);
 }
 
 void CommonGeometry::setPosition(CommonPosition* position)
@@ -22,7 +22,7 @@ void CommonGeometry::setPosition(CommonPosition* position)
 
 CommonOrientation* CommonGeometry::getOrientation() const
 {
-    return childInRole<CommonOrientation>(eRoleOrientation);
+    return childInRole(eRoleOrientation, orientationCache_);
 }
 
 void CommonGeometry::setOrientation(CommonOrientation* orientation)

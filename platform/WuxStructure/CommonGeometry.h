@@ -27,6 +27,9 @@ public:
     void setFrame(CommonFrame* frame) { frame_ = frame; }
 
 private:
+    // Read at every pass of the program.
+    mutable RoleCache<CommonPosition> positionCache_;
+    mutable RoleCache<CommonOrientation> orientationCache_;
     enum Role_t { eRolePosition = 101, eRoleOrientation = 102 };
     CommonFrame* frame_ = nullptr;
 };

@@ -14,7 +14,7 @@ CommonOrientation::~CommonOrientation() = default;
 
 CommonValue* CommonOrientation::getFirst() const
 {
-    return childInRole<CommonValue>(eRoleFirst);
+    return childInRole(eRoleFirst, firstCache_);
 }
 
 CommonValue* CommonOrientation::getSecond() const

@@ -42,6 +42,7 @@ public:
     virtual QQuaternion getValueAt(const MyTime& time) const;
 
 private:
+    mutable RoleCache<CommonValue> firstCache_;
     enum Role_t { eRoleFirst = 101, eRoleSecond = 102 };
     int kind_ = QUATERNION;
 };

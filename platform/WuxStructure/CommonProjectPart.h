@@ -127,6 +127,26 @@ protected:
     {
         return dynamic_cast<T*>(firstChildInRole(role));
     }
+    //! A child looked up by role and kept, as childInRole(role, cache) keeps it.
+    template <typename T>
+    struct RoleCache
+    {
+        quint64 revision = 0;
+        T* child = nullptr;
+    };
+    /*!
+     * The child in \a role, as T, or null; kept in \a cache until the children change (a part
+     * whose slots are read at every pass of the program: a component's geometry, its position).
+     */
+    template <typename T>
+    T* childInRole(int role, RoleCache<T>& cache) const
+    {
+        if (cache.revision != childrenRevision_) {
+            cache.child = childInRole<T>(role);
+            cache.revision = childrenRevision_;
+        }
+        return cache.child;
+    }
     /*!
      * Deletes every child, the newest first (a holder may do it while it is still whole). Called
      * while another part is being deleted, it only hands the children to that deletion, which

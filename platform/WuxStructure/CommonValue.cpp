@@ -22,7 +22,7 @@ CommonValue::~CommonValue() = default;
 
 CommonFileCcsds* CommonValue::getFile() const
 {
-    return childInRole<CommonFileCcsds>(eRoleFile);
+    return childInRole(eRoleFile, fileCache_);
 }
 
 void CommonValue::setFile(CommonFileCcsds* file)

@@ -95,6 +95,7 @@ protected:
     enum Role_t { eRoleFile = 101, eRoleColorFile = 102 };
 
 private:
+    mutable RoleCache<CommonFileCcsds> fileCache_;
     CommonStreamBuffer& stream();
 
     int dataKind_ = CONSTANT;

@@ -3,6 +3,8 @@
 #include <CommonFactory.h>
 #include <CommonGeometry.h>
 #include <CommonLineStyle.h>
+#include <CommonOrientation.h>
+#include <CommonPosition.h>
 #include <CommonProject.h>
 #include <CommonROI.h>
 #include <CommonSatellite.h>
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void deletedChildLeavesItsParent();
     void replacingASlotDeletesTheOld();
     void slotLookUpsFollowEveryChange();
+    void keptSlotLookUpsFollowEveryChange();
     void reparentingRunsTheHooks();
     void cyclesAreRefused();
     void cyclesAreRefusedDeepInATree_data();
@@ -141,6 +144,35 @@ void TestCommonProjectPart::slotLookUpsFollowEveryChange()
     QVERIFY(!earth->getTrack());
     delete style;
     QVERIFY(!earth->getTrack());
+}
+
+// A geometry keeps its position and its orientation apart, read in turn at every pass: each
+// change of its children must show in the next reading of either.
+void TestCommonProjectPart::keptSlotLookUpsFollowEveryChange()
+{
+    ProjectBuilder b;
+    auto* geometry = new CommonGeometry(b.project());
+    auto* position = new CommonPosition(b.project());
+    auto* orientation = new CommonOrientation(b.project());
+    geometry->setPosition(position);
+    geometry->setOrientation(orientation);
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(geometry->getPosition(), position);
+        QCOMPARE(geometry->getOrientation(), orientation);
+    }
+    auto* next = new CommonPosition(b.project());
+    geometry->setPosition(next);
+    QCOMPARE(geometry->getPosition(), next);
+    QCOMPARE(geometry->getOrientation(), orientation);
+    delete next;
+    QVERIFY(!geometry->getPosition());
+    orientation->setParentPart(nullptr);
+    QVERIFY(!geometry->getOrientation());
+    orientation->setParentPart(geometry); // back as a plain child, in no slot
+    QVERIFY(!geometry->getOrientation());
+    geometry->setOrientation(orientation);
+    QCOMPARE(geometry->getOrientation(), orientation);
+    delete geometry;
 }
 
 void TestCommonProjectPart::reparentingRunsTheHooks()
