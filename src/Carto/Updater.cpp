@@ -1,5 +1,6 @@
 #include "Carto/Updater.h"
 
+#include "Carto/Entities/Component.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
 #include "Carto/UpdateFlags.h"
@@ -46,6 +47,9 @@ void Updater::registerUpdatable(Updatable* updatable)
     case TimeTrigger:
         if (flags & GeometryPass) {
             geometryPassList_.append(updatable);
+            if (auto* component = dynamic_cast<Component*>(updatable)) {
+                prefetch_.add(component);
+            }
         }
         if (flags & GraphicsPass) {
             graphicsPassList_.append(updatable);
@@ -61,6 +65,7 @@ void Updater::unregisterUpdatable(Updatable* updatable)
     projectionChangeList_.removeAll(updatable);
     geometryPassList_.removeAll(updatable);
     graphicsPassList_.removeAll(updatable);
+    prefetch_.remove(updatable);
     // An updatable that unregisters during a pass (a track that stops, a line deleted by
     // another's pass) may be gone before the pass reaches it in its copy of the list.
     for (QSet<Updatable*>* retired : qAsConst(retiredInPass_)) {
@@ -123,6 +128,7 @@ quint64 Updater::passNumber()
 void Updater::update(const MyTime& time)
 {
     const PassScope scope;
+    prefetch_.run(time);
     runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });
     runPass(graphicsPassList_, [&time](Updatable* u) { u->updateGraphics(time); });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Carto/FramePrefetch.h"
+
 #include "Carto/UpdatableMode.h"
 
 #include <MyTime.h>
@@ -52,8 +54,16 @@ public:
     //! Whether the updatable is in one of the three lists.
     bool isRegistered(const Updatable* updatable) const;
 
-    //! Geometry pass of every time-driven updatable, then their graphics pass.
+    /*!
+     * Geometry pass of every time-driven updatable, then their graphics pass. Before the
+     * geometry pass, what many components read from their data is read ahead on the worker
+     * pool (FramePrefetch); their passes find it.
+     */
     void update(const MyTime& time);
+    //! Whether the components' data are read ahead (on by default; off only for comparisons).
+    void setReadAhead(bool enabled) { prefetch_.setEnabled(enabled); }
+    //! How many components the last update read ahead.
+    int readAheadCount() const { return prefetch_.lastCount(); }
     //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
     void updateOnProjectionChanged(const MyTime& time);
     /*!
@@ -99,6 +109,7 @@ private:
     QList<Updatable*> projectionChangeList_;
     QList<Updatable*> geometryPassList_;
     QList<Updatable*> graphicsPassList_;
+    FramePrefetch prefetch_;
     QMultiMap<QString, CommonValue*> streamValues_;
     QMultiMap<QString, Updatable*> streamUpdatables_;
 

@@ -4,12 +4,14 @@
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/FiniteValues.h"
 #include "Geometry/Rotation.h"
 #include "Geometry/SphericalCoordSystem.h"
 
 #include <CommonGeometry.h>
 #include <CommonOrientation.h>
 #include <CommonPosition.h>
+#include <CommonQuaternion.h>
 #include <CommonSensorSatellite.h>
 #include <MyDuration.h>
 
@@ -107,6 +109,65 @@ void Component::setParentTransform(Geometry::Transform* parent)
             projectable->setParentTransform(getInnermostTranslation());
         }
     }
+}
+
+namespace {
+
+// Whether a value is read from a constant or a loaded file, and the file (null for a constant).
+bool readAheadSource(const CommonValue* value, const CommonFileCcsds** file)
+{
+    *file = nullptr;
+    if (value->getDataKind() == CommonValue::CONSTANT)
+        return true;
+    if (value->getDataKind() != CommonValue::FILE || !value->getFile() || !value->getFile()->isLoaded())
+        return false;
+    *file = value->getFile();
+    return true;
+}
+
+// The orientation's quaternion value, when its kind reads one value only.
+const CommonQuaternion* quaternionOf(const CommonOrientation* orientation)
+{
+    if (orientation->getKind() != CommonOrientation::QUATERNION)
+        return nullptr;
+    return dynamic_cast<const CommonQuaternion*>(orientation->getFirst());
+}
+
+} // namespace
+
+bool Component::framesReadAhead(const CommonFileCcsds** positionFile, const CommonFileCcsds** orientationFile) const
+{
+    *positionFile = nullptr;
+    *orientationFile = nullptr;
+    const CommonGeometry* geometry = getGeometry();
+    if (nadirRotation_ || !geometry || !geometry->getPosition() ||
+        !readAheadSource(geometry->getPosition(), positionFile))
+        return false;
+    const CommonOrientation* orientation = geometry->getOrientation();
+    if (!orientation)
+        return true;
+    const CommonQuaternion* quaternion = quaternionOf(orientation);
+    return quaternion && readAheadSource(quaternion, orientationFile);
+}
+
+bool Component::readFrameAhead(const MyTime& time, const CommonFileCcsds* positionFile,
+                               const CommonFileCcsds* orientationFile)
+{
+    const CommonFileCcsds* nowPosition = nullptr;
+    const CommonFileCcsds* nowOrientation = nullptr;
+    if (!framesReadAhead(&nowPosition, &nowOrientation) || nowPosition != positionFile ||
+        nowOrientation != orientationFile)
+        return false;
+    const CommonGeometry* geometry = getGeometry();
+    const QVector3D value = geometry->getPosition()->getValueAt(time);
+    const QVector3D p = isPositionInKm() ? value : value * 0.001f;
+    const CommonOrientation* orientation = geometry->getOrientation();
+    const QQuaternion q = orientation ? orientation->getValueAt(time) : QQuaternion();
+    // What gives no place is left to the pass, which reports it.
+    if (!Geometry::isPlaceable(p) || (orientation && !Geometry::isPlaceable(q)))
+        return false;
+    frames_.store(time, &p, orientation ? &q : nullptr);
+    return true;
 }
 
 UpdateTrigger Component::getUpdateTrigger(UpdatableMode) const

@@ -8,6 +8,8 @@
 
 #include <CommonComponent.h>
 
+class CommonFileCcsds;
+
 namespace Orbiscan {
 namespace Geometry {
 class Rotation;
@@ -54,6 +56,22 @@ public:
 
     //! The nadir view's rotation; null unless the component is its reference.
     Geometry::Rotation* getNadirRotation() const { return nadirRotation_; }
+
+    /*!
+     * Whether the geometry pass's reading of the data may be done ahead, on another thread
+     * (readFrameAhead): a position and an orientation (if any) given as a constant or by a
+     * loaded data file, the orientation as a quaternion, no nadir rotation. \a positionFile and
+     * \a orientationFile get the files read then (null for a constant). GUI thread.
+     */
+    bool framesReadAhead(const CommonFileCcsds** positionFile, const CommonFileCcsds** orientationFile) const;
+    /*!
+     * Reads the position and orientation at \a time and keeps them for the pass under way, where
+     * the geometry pass finds them; nothing when the data are no longer read from \a positionFile
+     * and \a orientationFile (framesReadAhead's), or give no place (false then). Any thread, while the GUI
+     * thread waits; no other thread may read those files meanwhile.
+     */
+    bool readFrameAhead(const MyTime& time, const CommonFileCcsds* positionFile,
+                        const CommonFileCcsds* orientationFile);
 
 private:
     Geometry::Rotation* nadirRotation_ = nullptr;
