@@ -334,8 +334,10 @@ void Orbiscan::slotTick(MyTime dateSimu)
     WorldView* worldView = view();
     if (!worldView->isFramePending()) {
         worldView->setFramePending(true);
-        updater_->update(dateSimu);
+        // The whole scene is repainted: asked first, so that the items moved by the update
+        // keep no account of what they would have had repainted (thousands of icons move).
         scene_->update(QRectF());
+        updater_->update(dateSimu);
     }
     currentTime_ = dateSimu;
 }
@@ -367,9 +369,9 @@ void Orbiscan::slotOnUpdateProjectionCenter(Geometry::SceneCoord startPoint, Geo
         return;
     worldView->setFramePending(true);
     projection->moveCentre(startPoint, endPoint);
+    scene_->update(QRectF());
     updater_->updateOnProjectionChanged(currentTime_);
     updater_->update(currentTime_);
-    scene_->update(QRectF());
     slotDisplayProjectionCenter();
 }
 
