@@ -41,6 +41,12 @@ void IconItem::PixmapIconItem::setHighlighted(bool highlighted)
     changed();
 }
 
+QVariant IconItem::PixmapIconItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    ++revision_;
+    return QGraphicsPixmapItem::itemChange(change, value);
+}
+
 bool IconItem::PixmapIconItem::isHighlighted() const
 {
     return !savedPixmap_.isNull();
@@ -80,12 +86,18 @@ void IconItem::setRaster(IconRasterItem* raster)
 {
     raster_ = raster;
     // Without contents the view skips the children when it paints; hit tests still find them.
-    label_.setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
-    image_.setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    // Their changes of place and turn are reported, so that the raster knows when to look again.
+    for (QGraphicsItem* child : {static_cast<QGraphicsItem*>(&label_), static_cast<QGraphicsItem*>(&image_)}) {
+        child->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+        child->setFlag(QGraphicsItem::ItemSendsGeometryChanges, raster_ != nullptr);
+    }
 }
 
 QVariant IconItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    // The children's opacity follows the icon's.
+    if (change == ItemOpacityHasChanged)
+        ++revision_;
     // A raster draws the icons of its own scene only.
     if (change == ItemSceneChange && raster_ && value.value<QGraphicsScene*>() != raster_->scene())
         raster_->removeIcon(this);
@@ -198,6 +210,7 @@ void IconItem::setPixmapAnchor(int code)
         break; // 0 and unknown codes: top left
     }
     image_.setOffset(offset);
+    image_.changed();
     imageGeometryChanged();
 }
 

@@ -48,9 +48,13 @@ public:
         bool isHighlighted() const;
         //! The image as it was before the inversion; null while not highlighted.
         QPixmap getSavedPixmap() const;
-        //! Counts the changes of the pixmap shown through the icon (image, highlight).
+        //! Counts the changes of the pixmap shown through the icon (image, highlight, offset)
+        //! and of the item (place, turn, visibility, opacity).
         int revision() const { return revision_; }
         void changed() { ++revision_; }
+
+    protected:
+        QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
     private:
         QPixmap savedPixmap_;
@@ -108,6 +112,12 @@ public:
     //! The children, for whoever draws the icon in their place.
     TextItem* labelItem() { return &label_; }
     PixmapIconItem* imageItem() { return &image_; }
+    /*!
+     * Counts the changes of what the icon draws, its own place and visibility aside: its
+     * opacity, its label's and its image's. Exact while a raster draws the icon (the children
+     * then report their changes of place and turn as well).
+     */
+    int drawingRevision() const { return revision_ + label_.revision() + image_.revision(); }
 
 signals:
     void sigUpdateTooltipRequested();
@@ -125,6 +135,7 @@ private:
     mutable QRectF boundingRect_;
     mutable bool boundingRectValid_ = false;
     IconRasterItem* raster_ = nullptr;
+    int revision_ = 0;
 };
 
 } // namespace Graphics

@@ -107,71 +107,72 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
     // transform.
     const bool paintsTheView = view && widget == view->viewport() && viewTransform == view->viewportTransform();
     const TextItem::PaintTarget target(painter, widget);
-    for (const Entry& entry : entries_) {
+    for (Entry& entry : entries_) {
         IconItem* icon = entry.icon;
         if (!icon->isVisible() || icon->scene() != scene())
             continue;
         // The children's device transforms from the icon's, as the framework combines them; a
         // child that is only shifted is shifted from it.
         const QTransform iconToView = icon->deviceTransform(viewTransform);
-        auto toView = [&](QGraphicsItem* child) {
-            if (child->transform().isIdentity() && child->rotation() == 0.0 && child->scale() == 1.0) {
-                QTransform shifted = iconToView;
-                shifted.translate(child->x(), child->y());
-                return shifted;
-            }
-            return child->deviceTransform(viewTransform);
+        auto toView = [&](const Child& child, QGraphicsItem* item) {
+            if (!child.shifted)
+                return item->deviceTransform(viewTransform);
+            QTransform shifted = iconToView;
+            shifted.translate(child.pos.x(), child.pos.y());
+            return shifted;
         };
+        // What the children draw is looked at again when it changed, or for another device, or
+        // for a render elsewhere than the label's view (where its side is chosen otherwise).
+        const bool current = entry.revision == icon->drawingRevision() && entry.widget == widget &&
+                             entry.dpiX == target.dpiX && entry.dpiY == target.dpiY &&
+                             entry.hints == painter->renderHints() && paintsTheView;
         // The label first: it lies under the image, a child added before it.
         TextItem* label = icon->labelItem();
-        if (label->isVisible()) {
-            const QTransform labelToView = toView(label);
+        if (!current) {
+            entry.label.pos = label->pos();
+            entry.label.shifted = label->transform().isIdentity() && label->rotation() == 0.0 && label->scale() == 1.0;
+        }
+        const QTransform labelToView = toView(entry.label, label);
+        QPoint labelTopLeft;
+        if (!current)
+            lookAgain(entry, target, labelToView * beyondWorld, paintsTheView ? &labelToView : nullptr, &labelTopLeft);
+        if (entry.label.shown && entry.labelPicture) {
             const QRect anchor = QRectF(labelToView.map(QPointF(0, 0)), QSizeF(0, 0))
                                      .toAlignedRect()
                                      .adjusted(-grown, -grown, grown, grown);
             if (!widget || viewport.intersects(anchor)) {
+                const TextItem::Picture& picture = *entry.labelPicture;
+                const QPoint topLeft = current
+                                           ? picture.topLeftAt(labelToView * beyondWorld, labelToView, viewport.width())
+                                           : labelTopLeft;
                 Mark mark;
-                QPoint topLeft;
-                const TextItem::Picture& picture =
-                    label->imageAt(target, labelToView * beyondWorld, paintsTheView ? &labelToView : nullptr, &topLeft);
-                if (picture.key != 0) {
-                    mark.image = &picture.image;
-                    mark.imageKey = picture.key;
-                    mark.width = picture.size.width();
-                    mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
-                    mark.opacity = label->effectiveOpacity();
-                    mark.top = topLeft.y();
-                    mark.bottom = topLeft.y() + picture.size.height() - 1;
-                    marks.push_back(std::move(mark));
-                }
+                mark.image = &picture.image;
+                mark.imageKey = picture.key;
+                mark.width = picture.size.width();
+                mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
+                mark.opacity = entry.label.opacity;
+                mark.top = topLeft.y();
+                mark.bottom = topLeft.y() + picture.size.height() - 1;
+                marks.push_back(std::move(mark));
             }
         }
-        IconItem::PixmapIconItem* image = icon->imageItem();
-        if (!image->isVisible())
-            continue;
-        if (image->revision() != entry.pixmapRevision) {
-            entry.pixmapImage = image->pixmap().toImage();
-            entry.pixmapKey = entry.pixmapImage.cacheKey();
-            entry.pixmapSize = entry.pixmapImage.size();
-            entry.pixmapRevision = image->revision();
-        }
-        if (entry.pixmapKey == 0)
+        if (!entry.image.shown || entry.pixmapKey == 0)
             continue;
         Mark mark;
         mark.image = &entry.pixmapImage;
         mark.imageKey = entry.pixmapKey;
         mark.width = entry.pixmapSize.width();
         // The pixmap item draws at its offset through its device transform.
-        mark.toDevice =
-            QTransform::fromTranslate(image->offset().x(), image->offset().y()) * toView(image) * beyondWorld;
+        mark.toDevice = QTransform::fromTranslate(entry.imageOffset.x(), entry.imageOffset.y()) *
+                        toView(entry.image, icon->imageItem()) * beyondWorld;
         // Shifted only, an image goes to the nearest whole pixel, as the engine puts it; given
         // so, a band clipping it draws its rows as a painter without a clip would (given
         // between pixels, an image whose top lies just below a band's last row is skipped by
         // the engine in that band).
         if (mark.toDevice.type() <= QTransform::TxTranslate)
             mark.toDevice = QTransform::fromTranslate(qRound(mark.toDevice.dx()), qRound(mark.toDevice.dy()));
-        mark.opacity = image->effectiveOpacity();
-        mark.smooth = image->transformationMode() == Qt::SmoothTransformation;
+        mark.opacity = entry.image.opacity;
+        mark.smooth = entry.smooth;
         const QRect reach = reachOf(mark.toDevice, entry.pixmapSize);
         mark.top = reach.top();
         mark.bottom = reach.bottom();
@@ -181,6 +182,39 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
     if (marks.empty())
         return nullptr;
     return content;
+}
+
+void IconRasterItem::lookAgain(Entry& entry, const TextItem::PaintTarget& target, const QTransform& labelToDevice,
+                               const QTransform* labelInView, QPoint* labelTopLeft) const
+{
+    IconItem* icon = entry.icon;
+    entry.revision = icon->drawingRevision();
+    entry.widget = target.widget;
+    entry.dpiX = target.dpiX;
+    entry.dpiY = target.dpiY;
+    entry.hints = target.painter->renderHints();
+    TextItem* label = icon->labelItem();
+    entry.label.shown = label->isVisible();
+    entry.label.opacity = label->effectiveOpacity();
+    entry.labelPicture = nullptr;
+    if (entry.label.shown) {
+        const TextItem::Picture& picture = label->imageAt(target, labelToDevice, labelInView, labelTopLeft);
+        if (picture.key != 0)
+            entry.labelPicture = &picture;
+    }
+    IconItem::PixmapIconItem* image = icon->imageItem();
+    entry.image.shown = image->isVisible();
+    entry.image.pos = image->pos();
+    entry.image.shifted = image->transform().isIdentity() && image->rotation() == 0.0 && image->scale() == 1.0;
+    entry.image.opacity = image->effectiveOpacity();
+    entry.imageOffset = image->offset();
+    entry.smooth = image->transformationMode() == Qt::SmoothTransformation;
+    if (image->revision() != entry.pixmapRevision) {
+        entry.pixmapImage = image->pixmap().toImage();
+        entry.pixmapKey = entry.pixmapImage.cacheKey();
+        entry.pixmapSize = entry.pixmapImage.size();
+        entry.pixmapRevision = image->revision();
+    }
 }
 
 void IconRasterItem::rasterise(Picture* picture) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/BandedRasterItem.h"
+#include "Graphics/TextItem.h"
 
 #include <QImage>
 #include <QPoint>
@@ -79,17 +80,44 @@ private:
         std::vector<Mark> marks;
         bool sameAs(const Content& other) const override;
     };
-    //! An icon and its image as an image (the pixmap's, kept until the pixmap changes).
+    //! A child of an icon as it was found: its opacity, and its place if only shifted.
+    struct Child
+    {
+        bool shown = false;
+        //! Only shifted from the icon, by pos; otherwise its device transform is asked for.
+        bool shifted = true;
+        QPointF pos;
+        qreal opacity = 1.0;
+    };
+    /*!
+     * An icon and what its children were found to draw, kept until the icon's drawing revision
+     * or the device changes: its icon's place and visibility are all a paint reads of it then.
+     */
     struct Entry
     {
         IconItem* icon = nullptr;
-        mutable int pixmapRevision = -1;
-        mutable QImage pixmapImage;
-        mutable qint64 pixmapKey = 0;
-        mutable QSize pixmapSize;
+        int revision = -1;
+        const QWidget* widget = nullptr;
+        int dpiX = 0;
+        int dpiY = 0;
+        QPainter::RenderHints hints;
+        Child label;
+        //! The label's picture, its own; null when it draws nothing.
+        const TextItem::Picture* labelPicture = nullptr;
+        Child image;
+        QPointF imageOffset;
+        bool smooth = false;
+        int pixmapRevision = -1;
+        //! The image's pixmap as an image, and what its drawing reads.
+        QImage pixmapImage;
+        qint64 pixmapKey = 0;
+        QSize pixmapSize;
     };
+    //! Takes in what the icon's children draw now, for \a target; the label's place in \a labelTopLeft.
+    void lookAgain(Entry& entry, const TextItem::PaintTarget& target, const QTransform& labelToDevice,
+                   const QTransform* labelInView, QPoint* labelTopLeft) const;
 
-    std::vector<Entry> entries_;
+    mutable std::vector<Entry> entries_;
     // How many marks the last paint collected: room for as many at the next.
     mutable size_t markCount_ = 0;
 };

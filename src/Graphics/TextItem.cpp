@@ -47,6 +47,7 @@ void TextItem::setText(const QString& text)
 {
     text_ = text;
     measured_ = false;
+    ++revision_;
 }
 
 QColor TextItem::getColor() const
@@ -57,23 +58,33 @@ QColor TextItem::getColor() const
 void TextItem::setColor(const QColor& color)
 {
     color_ = color;
+    ++revision_;
 }
 
 void TextItem::setFont(const QFont& font)
 {
     font_ = font;
     measured_ = false;
+    ++revision_;
 }
 
 void TextItem::setPointSize(int pointSize)
 {
     font_.setPointSize(pointSize);
     measured_ = false;
+    ++revision_;
 }
 
 void TextItem::setMargin(int margin)
 {
     margin_ = margin;
+    ++revision_;
+}
+
+QVariant TextItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    ++revision_;
+    return QGraphicsItem::itemChange(change, value);
 }
 
 QRectF TextItem::boundingRect() const
@@ -138,15 +149,33 @@ void TextItem::measure(QPainter* painter)
     }
 }
 
+int TextItem::startFor(const QRect& textRect, int margin, const QTransform& toView, int viewportWidth)
+{
+    // Where the text's right end would fall in the viewport if it were drawn on the right.
+    const QPoint end = toView.map(QPoint(textRect.right(), textRect.bottom()));
+    return end.x() + margin > viewportWidth ? -textRect.width() - margin : margin;
+}
+
 int TextItem::startX(QWidget* widget, const QTransform* inView) const
 {
-    const QRect& r = textRect_;
-    // Where the text's right end would fall in the viewport if it were drawn on the right.
     const QTransform toView = inView ? *inView : deviceTransform(view_->viewportTransform());
-    const QPoint end = toView.map(QPoint(r.right(), r.bottom()));
     // A paint without a widget (rendering the scene elsewhere) measures against the view.
     const int viewportWidth = widget ? widget->width() : view_->viewport()->width();
-    return end.x() + margin_ > viewportWidth ? -r.width() - margin_ : margin_;
+    return startFor(textRect_, margin_, toView, viewportWidth);
+}
+
+QPoint TextItem::Picture::topLeftAt(const QTransform& toDevice, const QTransform& inView, int viewportWidth) const
+{
+    // Where paint puts the text, as the engine places glyphs: it takes positions to its grid of
+    // 64ths of a pixel, cutting towards zero, and draws glyph rows from the baseline plus just
+    // under half a row, rounded down; the text drawn from its top left adds the ascent after
+    // the cut. The rows come out as paint's; the columns go to the nearest whole pixel.
+    const QPointF baseline =
+        toDevice.map(QPointF(startFor(textRect, margin, inView, viewportWidth), textRect.height()));
+    auto onGrid = [](qreal v) { return qreal(qint64(v * 64.0)) / 64.0; };
+    const int row = int(std::floor(onGrid(baseline.y() - ascent) + ascent + aliasedRowDelta));
+    const int column = int(std::floor(onGrid(baseline.x()) + 0.5));
+    return QPoint(column, row) - QPoint(pad - textRect.left(), pad - textRect.top());
 }
 
 void TextItem::drawText(QPainter* painter) const
@@ -205,18 +234,12 @@ const TextItem::Picture& TextItem::imageAt(const PaintTarget& target, const QTra
         imageCurrent_ = true;
         painter->setFont(painterFont);
     }
-    // Where paint puts the text, as the engine places glyphs: it takes positions to its grid of
-    // 64ths of a pixel, cutting towards zero, and draws glyph rows from the baseline plus just
-    // under half a row, rounded down; the text drawn from its top left adds the ascent after
-    // the cut. The rows come out as paint's; the columns go to the nearest whole pixel.
-    const QRect& r = textRect_;
-    const QPoint origin(pad - r.left(), pad - r.top());
-    const QPointF baseline = toDevice.map(QPointF(startX(widget, inView), r.height()));
-    auto onGrid = [](qreal v) { return qreal(qint64(v * 64.0)) / 64.0; };
-    const qreal ascent = staticTextUsable_ ? staticTextAscent_ : 0.0;
-    const int row = int(std::floor(onGrid(baseline.y() - ascent) + ascent + aliasedRowDelta));
-    const int column = int(std::floor(onGrid(baseline.x()) + 0.5));
-    *topLeft = QPoint(column, row) - origin;
+    picture_.textRect = textRect_;
+    picture_.margin = margin_;
+    picture_.ascent = staticTextUsable_ ? staticTextAscent_ : 0.0;
+    picture_.pad = pad;
+    const QTransform toView = inView ? *inView : deviceTransform(view_->viewportTransform());
+    *topLeft = picture_.topLeftAt(toDevice, toView, widget ? widget->width() : view_->viewport()->width());
     return picture_;
 }
 

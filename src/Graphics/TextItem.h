@@ -55,13 +55,29 @@ public:
         int dpiY = 0;
         PaintTarget(QPainter* painter, QWidget* widget);
     };
-    //! A label's picture and what the drawing of it reads.
+    //! A label's picture, and what places it (imageAt).
     struct Picture
     {
         QImage image;
+        //! The image's key; 0 when there is nothing to draw.
         qint64 key = 0;
         QSize size;
+        //! The text's rectangle from its baseline origin, as paint measures it.
+        QRect textRect;
+        int margin = 0;
+        //! What the text is drawn from above its baseline (0 for a text drawn from the baseline).
+        qreal ascent = 0.0;
+        //! Pixels around the text's rectangle in the image.
+        int pad = 2;
+        /*!
+         * Where the image's top left goes on the device for the label at \a toDevice (its device
+         * transform there), its side chosen from \a inView (its device transform in its view)
+         * and that view's \a viewportWidth.
+         */
+        QPoint topLeftAt(const QTransform& toDevice, const QTransform& inView, int viewportWidth) const;
     };
+    //! Counts the changes of what the label draws (text, colour, font, margin, place, visibility).
+    int revision() const { return revision_; }
 
     /*!
      * The label as a picture of its own, for drawing it elsewhere than through paint (the
@@ -79,7 +95,15 @@ public:
     const Picture& imageAt(const PaintTarget& target, const QTransform& toDevice, const QTransform* inView,
                            QPoint* topLeft);
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
+    /*!
+     * Where a text of \a textRect (from its baseline origin) starts beside its anchor, \a margin
+     * from it: on the right unless its right end, through \a toView, would pass \a viewportWidth.
+     */
+    static int startFor(const QRect& textRect, int margin, const QTransform& toView, int viewportWidth);
     //! Finds the view as paint does; false when there is none to paint in yet.
     bool findView(QWidget* widget);
     //! Measures and lays the text out for \a painter (its font set) unless done for its device.
@@ -91,6 +115,7 @@ private:
     void drawText(QPainter* painter) const;
     // Guarded: a view that goes away is found anew at the next paint, never touched once deleted.
     QPointer<QGraphicsView> view_;
+    int revision_ = 0;
     QString text_;
     QColor color_;
     QFont font_;

@@ -303,6 +303,11 @@ void TestIconRasterItem::keptUntilSomethingChanges_data()
     QTest::newRow("a label's font") << "font" << true;
     QTest::newRow("an icon highlighted") << "highlighted" << true;
     QTest::newRow("a new image") << "image" << true;
+    QTest::newRow("an anchor") << "anchor" << true;
+    QTest::newRow("the icon's opacity") << "opacity" << true;
+    QTest::newRow("a label's margin") << "margin" << true;
+    QTest::newRow("a label moved") << "label moved" << true;
+    QTest::newRow("an image moved") << "image moved" << true;
     QTest::newRow("an icon out of the scene") << "removed" << true;
     QTest::newRow("the view scrolled") << "scrolled" << true;
     QTest::newRow("the view zoomed") << "zoomed" << true;
@@ -351,6 +356,16 @@ void TestIconRasterItem::keptUntilSomethingChanges()
             icon->setHighlighted(true);
         } else if (change == QLatin1String("image")) {
             icon->setImage(iconImage(7));
+        } else if (change == QLatin1String("anchor")) {
+            icon->setPixmapAnchor((k + 4) % 9 == k % 9 ? 0 : (k + 4) % 9);
+        } else if (change == QLatin1String("opacity")) {
+            icon->setOpacity(0.3);
+        } else if (change == QLatin1String("margin")) {
+            icon->labelItem()->setMargin(30);
+        } else if (change == QLatin1String("label moved")) {
+            icon->labelItem()->setPos(5.0, 3.0);
+        } else if (change == QLatin1String("image moved")) {
+            icon->imageItem()->setPos(-4.0, 2.0);
         } else if (change == QLatin1String("removed")) {
             map->scene.removeItem(icon);
             delete icon;
