@@ -67,6 +67,22 @@ void CurveItemGroup::setPen(int width, Qt::PenStyle style)
     penStyle_ = style;
 }
 
+const QPen& CurveItemGroup::penFor(const QColor& color)
+{
+    // A track's pieces share one or two colours: they share the pens as well, which the
+    // curves then find equal to theirs at once, as a raster drawing them does.
+    for (const QPen& pen : pens_) {
+        if (pen.color() == color && pen.width() == penWidth_ && pen.style() == penStyle_)
+            return pen;
+    }
+    QPen pen(QBrush(color), penWidth_, penStyle_, Qt::FlatCap);
+    pen.setCosmetic(true);
+    if (pens_.size() >= 4)
+        pens_.erase(pens_.begin());
+    pens_.push_back(pen);
+    return pens_.back();
+}
+
 void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
 {
     if (usedCount_ == curves_.size()) {
@@ -75,14 +91,7 @@ void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
     }
     CurveItem* curve = curves_[usedCount_];
     curve->setPolyline(polygon);
-
-    QPen pen = curve->pen();
-    pen.setColor(color);
-    pen.setWidth(penWidth_);
-    pen.setStyle(penStyle_);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setCosmetic(true);
-    curve->setPen(pen);
+    curve->setPen(penFor(color));
     ++usedCount_;
 }
 

@@ -6,10 +6,12 @@
 #include <QColor>
 #include <QGraphicsItemGroup>
 #include <QObject>
+#include <QPen>
 #include <QPolygonF>
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -81,6 +83,10 @@ protected:
 private:
     int penWidth_ = 1;
     Qt::PenStyle penStyle_ = Qt::SolidLine;
+    //! The pen of the group's curves in \a color, shared by them.
+    const QPen& penFor(const QColor& color);
+    // The last few pens made, for the curves to share.
+    std::vector<QPen> pens_;
     QVector<CurveItem*> curves_;
     int usedCount_ = 0;
     CurveRasterItem* raster_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -18,6 +19,23 @@ namespace Graphics {
 namespace {
 // What the raster engine adds to a glyph's baseline before it rounds down to a row.
 constexpr qreal aliasedRowDelta = 0.5 - 1.0 / 64.0;
+
+// \a font at \a pointSize, shared with the labels of the same look made before: a
+// constellation's satellites carry ten labels each, of a few looks. GUI thread.
+QFont sharedFont(const QFont& font, int pointSize)
+{
+    QFont wanted = font;
+    wanted.setPointSize(pointSize);
+    static std::vector<QFont> fonts;
+    for (const QFont& shared : fonts) {
+        if (shared == wanted && shared.resolve() == wanted.resolve())
+            return shared;
+    }
+    if (fonts.size() >= 16)
+        fonts.erase(fonts.begin());
+    fonts.push_back(wanted);
+    return wanted;
+}
 } // namespace
 
 TextItem::TextItem(QGraphicsItem* parent)
@@ -33,7 +51,7 @@ TextItem::TextItem(const QString& text, const QColor& color, int pointSize, int 
     , color_(color)
     , margin_(margin)
 {
-    font_.setPointSize(pointSize);
+    font_ = sharedFont(font_, pointSize);
     setFlag(QGraphicsItem::ItemIgnoresTransformations);
     staticText_.setTextFormat(Qt::PlainText);
 }
@@ -70,7 +88,7 @@ void TextItem::setFont(const QFont& font)
 
 void TextItem::setPointSize(int pointSize)
 {
-    font_.setPointSize(pointSize);
+    font_ = sharedFont(font_, pointSize);
     measured_ = false;
     ++revision_;
 }
