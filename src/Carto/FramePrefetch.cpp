@@ -1,6 +1,8 @@
 #include "Carto/FramePrefetch.h"
 
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/Track.h"
+#include "Geometry/Transform.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
@@ -21,6 +23,14 @@ void FramePrefetch::add(Component* component)
     dirty_ = true;
 }
 
+void FramePrefetch::add(Track* track)
+{
+    if (!track || !members_.insert(track).second)
+        return;
+    tracks_.push_back(track);
+    dirty_ = true;
+}
+
 void FramePrefetch::remove(Updatable* updatable)
 {
     if (!members_.erase(updatable))
@@ -28,6 +38,9 @@ void FramePrefetch::remove(Updatable* updatable)
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [updatable](Component* c) { return static_cast<Updatable*>(c) == updatable; }),
                       components_.end());
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [updatable](Track* t) { return static_cast<Updatable*>(t) == updatable; }),
+                  tracks_.end());
     dirty_ = true;
 }
 
@@ -37,7 +50,7 @@ void FramePrefetch::regroup()
     jobs_.clear();
     std::vector<Reader> readers;
     for (Component* component : components_) {
-        Reader reader{component, nullptr, nullptr};
+        Reader reader{component, nullptr, nullptr, {}};
         if (component->framesReadAhead(&reader.positionFile, &reader.orientationFile))
             readers.push_back(reader);
     }
@@ -65,6 +78,7 @@ void FramePrefetch::regroup()
     std::unordered_map<size_t, std::vector<Reader>> groups;
     for (size_t k = 0; k < readers.size(); ++k)
         groups[root(k)].push_back(readers[k]);
+    trackReaders_.clear();
 
     // A few jobs a thread, whole groups each, so that the workers finish about together.
     const size_t wanted = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
@@ -75,6 +89,17 @@ void FramePrefetch::regroup()
         std::vector<Reader>& job = jobs_[next];
         job.insert(job.end(), group.second.begin(), group.second.end());
         next = (next + 1) % jobs_.size();
+    }
+    // The readers of the components the tracks sample: the owner of the node a track starts at.
+    std::unordered_map<const Component*, Place> places;
+    for (size_t j = 0; j < jobs_.size(); ++j)
+        for (size_t i = 0; i < jobs_[j].size(); ++i)
+            places.emplace(jobs_[j][i].component, Place{j, i});
+    for (Track* track : tracks_) {
+        const Geometry::Transform* start = track->sampledTransform();
+        const auto* sampled = start ? dynamic_cast<const Component*>(start->getOwner()) : nullptr;
+        const auto found = sampled ? places.find(sampled) : places.end();
+        trackReaders_.push_back(found != places.end() ? found->second : Place{jobs_.size(), 0});
     }
 }
 
@@ -87,11 +112,28 @@ void FramePrefetch::run(const MyTime& time)
         regroup();
     if (jobs_.empty())
         return;
+    for (std::vector<Reader>& job : jobs_)
+        for (Reader& reader : job)
+            reader.instants.assign(1, time);
+    // The ends of the shown tracks' windows at this time, as their passes will sample them.
+    for (size_t k = 0; k < tracks_.size(); ++k) {
+        const Place& place = trackReaders_[k];
+        if (place.job >= jobs_.size() || !tracks_[k]->isVisible())
+            continue;
+        MyTime start;
+        MyTime end;
+        tracks_[k]->getTimeWindow(time, &start, &end);
+        std::vector<MyTime>& instants = jobs_[place.job][place.index].instants;
+        for (const MyTime& instant : {start, end})
+            if (std::find(instants.begin(), instants.end(), instant) == instants.end())
+                instants.push_back(instant);
+    }
     std::atomic<int> read(0);
-    QtConcurrent::blockingMap(jobs_, [&time, &read](const std::vector<Reader>& job) {
+    QtConcurrent::blockingMap(jobs_, [&read](const std::vector<Reader>& job) {
         int done = 0;
         for (const Reader& reader : job)
-            done += reader.component->readFrameAhead(time, reader.positionFile, reader.orientationFile) ? 1 : 0;
+            for (const MyTime& instant : reader.instants)
+                done += reader.component->readFrameAhead(instant, reader.positionFile, reader.orientationFile) ? 1 : 0;
         read += done;
     });
     lastCount_ = read;

@@ -1,6 +1,7 @@
 #include "Carto/Updater.h"
 
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/Track.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
 #include "Carto/UpdateFlags.h"
@@ -53,6 +54,9 @@ void Updater::registerUpdatable(Updatable* updatable)
         }
         if (flags & GraphicsPass) {
             graphicsPassList_.append(updatable);
+            if (auto* track = dynamic_cast<Track*>(updatable)) {
+                prefetch_.add(track);
+            }
         }
         break;
     default:

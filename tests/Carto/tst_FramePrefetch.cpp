@@ -1,14 +1,20 @@
 #include "Carto/Entities/Component.h"
+#include "Carto/Entities/Track.h"
 #include "Carto/FramePrefetch.h"
 #include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
+#include "Geometry/EquirectangularProjection.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/Rotation.h"
+#include "Geometry/SphericalCoordSystem.h"
 #include "Geometry/Translation.h"
 
 #include "OrbitData.h"
 
 #include <CommonFileCcsds.h>
 #include <CommonGeometry.h>
+#include <CommonLineStyle.h>
 #include <CommonOrientation.h>
 #include <CommonPosition.h>
 #include <CommonQuaternion.h>
@@ -102,6 +108,7 @@ private Q_SLOTS:
     void sameFramesAsThePassesAlone();
     void fewComponentsAreLeftToTheirPasses();
     void unregisteredComponentsAreNotRead();
+    void shownTracksHaveTheirWindowEndsReadAhead();
 };
 
 void TestFramePrefetch::sameFramesAsThePassesAlone_data()
@@ -169,6 +176,58 @@ void TestFramePrefetch::unregisteredComponentsAreNotRead()
         reference.updater.update(at(600.0));
         return reference.offsetOf(1);
     }());
+}
+
+void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
+{
+    // A shown track samples its component at its window's ends: read ahead, the samples are
+    // those of the passes alone; a hidden track's ends are not read.
+    Geometry::EquirectangularProjection projection;
+    Geometry::SphericalCoordSystem coords(6378.0, 0.0, false);
+    Geometry::setCurrentProjection(&projection);
+    Geometry::setCurrentCoordSystem(&coords);
+    const int count = Carto::FramePrefetch::minimumComponents + 44;
+    Fleet ahead(count, true);
+    Fleet alone(count, false);
+    std::vector<std::unique_ptr<Carto::Track>> tracks;
+    std::vector<std::unique_ptr<CommonLineStyle>> styles;
+    for (Fleet* fleet : {&ahead, &alone}) {
+        for (size_t i : {size_t(1), size_t(2), size_t(5)}) {
+            styles.push_back(std::make_unique<CommonLineStyle>(fleet->builder.project()));
+            tracks.push_back(std::make_unique<Carto::Track>(fleet->components[i].get(), styles.back().get()));
+            Carto::Track* track = tracks.back().get();
+            track->init(nullptr, &fleet->updater);
+            track->setBounds(at(0.0), at(7200.0));
+            track->setWindow(MyDuration(0, 900.0), MyDuration(0, 600.0));
+            track->setVisible(i != 5);
+        }
+    }
+    const int ownFrames = [&] {
+        ahead.updater.update(at(1000.0));
+        return ahead.updater.readAheadCount();
+    }();
+    alone.updater.update(at(1000.0));
+    for (double t : {1006.0, 1012.0, 6900.0}) {
+        ahead.updater.update(at(t));
+        alone.updater.update(at(t));
+        for (size_t k = 0; k < 3; ++k) {
+            const QList<Carto::Track::Piece>& a = tracks[k]->getSampledPieces();
+            const QList<Carto::Track::Piece>& b = tracks[k + 3]->getSampledPieces();
+            QCOMPARE(a.size(), b.size());
+            for (int p = 0; p < a.size(); ++p)
+                QCOMPARE(a[p].points, b[p].points);
+        }
+        QCOMPARE(ahead.offsetOf(1), alone.offsetOf(1));
+    }
+    QVERIFY(!tracks[0]->getSampledPieces().isEmpty());
+    // Two more frames for each shown track (its window's ends); the hidden one's none.
+    int readable = 0;
+    for (Source source : ahead.sources)
+        readable += source == Orbit || source == OrbitAndAttitude || source == Constant ? 1 : 0;
+    QCOMPARE(ownFrames, readable + 2 * 2);
+    tracks.clear();
+    Geometry::setCurrentProjection(nullptr);
+    Geometry::setCurrentCoordSystem(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestFramePrefetch)

@@ -125,6 +125,11 @@ void Track::setVisible(bool visible)
     updateDragRelay();
 }
 
+Geometry::Transform* Track::sampledTransform() const
+{
+    return tracked_ ? tracked_->getTransform() : nullptr;
+}
+
 bool Track::isVisible() const
 {
     return curveGroup_.isVisible();

@@ -136,6 +136,8 @@ public:
      * within the bounds; an empty window at the time when the bounds leave none.
      */
     void getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const;
+    //! The node the track's samples start at: the tracked entity's transform.
+    Geometry::Transform* sampledTransform() const;
     /*!
      * The instant of the point of \a pieces nearest to \a point, interpolated along their
      * segments; the first of equal distances wins.
