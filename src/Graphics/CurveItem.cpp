@@ -25,6 +25,11 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         newPath.addPolygon(polyline);
         polyline_ = polyline;
         polylinePath_ = newPath;
+        // A new path: the framework would compare it with the one it replaces, and measure that
+        // one's bounds to do so (the ends of every track move at every tick). Compared with an
+        // empty path, either is told apart at once.
+        if (!path().isEmpty())
+            setPath(QPainterPath());
     }
     setPath(polylinePath_);
 }

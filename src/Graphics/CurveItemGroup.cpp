@@ -71,16 +71,16 @@ const QPen& CurveItemGroup::penFor(const QColor& color)
 {
     // A track's pieces share one or two colours: they share the pens as well, which the
     // curves then find equal to theirs at once, as a raster drawing them does.
-    for (const QPen& pen : pens_) {
-        if (pen.color() == color && pen.width() == penWidth_ && pen.style() == penStyle_)
-            return pen;
+    for (const Pen& pen : pens_) {
+        if (pen.color == color && pen.width == penWidth_ && pen.style == penStyle_)
+            return pen.pen;
     }
     QPen pen(QBrush(color), penWidth_, penStyle_, Qt::FlatCap);
     pen.setCosmetic(true);
     if (pens_.size() >= 4)
         pens_.erase(pens_.begin());
-    pens_.push_back(pen);
-    return pens_.back();
+    pens_.push_back(Pen{color, penWidth_, penStyle_, pen});
+    return pens_.back().pen;
 }
 
 void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)

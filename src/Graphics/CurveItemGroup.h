@@ -85,8 +85,16 @@ private:
     Qt::PenStyle penStyle_ = Qt::SolidLine;
     //! The pen of the group's curves in \a color, shared by them.
     const QPen& penFor(const QColor& color);
+    //! A pen made for the curves, and what it was made of.
+    struct Pen
+    {
+        QColor color;
+        int width;
+        Qt::PenStyle style;
+        QPen pen;
+    };
     // The last few pens made, for the curves to share.
-    std::vector<QPen> pens_;
+    std::vector<Pen> pens_;
     QVector<CurveItem*> curves_;
     int usedCount_ = 0;
     CurveRasterItem* raster_ = nullptr;
