@@ -35,6 +35,13 @@ namespace {
 
 const int tileManagerMetaType = qRegisterMetaType<TileManager*>("TileManager*");
 
+// The managers whose requester runs on a thread of its own (GUI thread only).
+QSet<TileManager*>& threadedWebManagers()
+{
+    static QSet<TileManager*> managers;
+    return managers;
+}
+
 int searchTileSize(const QString& directory, const QStringList& nameFilters, QSet<QString>& visited)
 {
     const QString canonical = QFileInfo(directory).canonicalFilePath();
@@ -116,6 +123,12 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
         requesterThread_ = new QThread();
         webRequester_->moveToThread(requesterThread_);
         requesterThread_->start(QThread::InheritPriority);
+        static const bool stopAtExit = [] {
+            qAddPostRoutine(&TileManager::stopAllWebRequesters);
+            return true;
+        }();
+        Q_UNUSED(stopAtExit)
+        threadedWebManagers().insert(this);
     }
     connect(webRequester_, SIGNAL(sigRequesterInitialized()), this, SLOT(slotWebRequesterInitialized()));
     connect(webRequester_, SIGNAL(sigImageCompleted(Orbiscan::Graphics::WebTile*, QImage)), this,
@@ -132,6 +145,7 @@ void TileManager::deleteWebRequester()
     if (!webRequester_)
         return;
     if (requesterThread_) {
+        threadedWebManagers().remove(this);
         // The requester stops its downloads on its own thread and comes back to this one, so
         // that it can be deleted here once its thread has ended.
         if (requesterThread_->isRunning())
@@ -147,6 +161,13 @@ void TileManager::deleteWebRequester()
         tileMatrixSet_ = nullptr;
     delete webRequester_;
     webRequester_ = nullptr;
+}
+
+void TileManager::stopAllWebRequesters()
+{
+    const QSet<TileManager*> managers = threadedWebManagers();
+    for (TileManager* manager : managers)
+        manager->deleteWebRequester();
 }
 
 int TileManager::findTileSize(const QString& directory)

@@ -5,6 +5,8 @@
 #include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "FaultTileServer.h"
+#include "Graphics/GraphicsProcessValues.h"
 #include "MessageLog.h"
 #include "TilePyramid.h"
 
@@ -96,6 +98,7 @@ private slots:
     void evictionCounting();
     void evictionKeepsLevelZero();
     void failedDownloadIsAskedAgain();
+    void webRequestersStopWithTheApplication();
 };
 
 void tst_TileManager::tileSize_data()
@@ -359,3 +362,29 @@ void tst_TileManager::failedDownloadIsAskedAgain()
 
 QTEST_MAIN(tst_TileManager)
 #include "tst_TileManager.moc"
+
+// The tiled maps last as long as the process; their requesters' threads must not: they are
+// shut down and waited for when the application goes, a capabilities request still open.
+void tst_TileManager::webRequestersStopWithTheApplication()
+{
+    FaultTileServer server;
+    server.setCapabilitiesScript({FaultTileServer::Hold});
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    auto* manager = new TileManager(nullptr, 2.0, server.url(), true);
+    QVERIFY(manager->getWebRequester());
+    QElapsedTimer limit;
+    limit.start();
+    while (server.heldRequests() == 0 && limit.elapsed() < Deadline::generousMs)
+        QTest::qWait(5);
+    QCOMPARE(server.heldRequests(), 1);
+    TileManager::stopAllWebRequesters();
+    QVERIFY(!manager->getWebRequester());
+    QVERIFY(!manager->isReady());
+    // Nothing of the requester is left to take the answer, and the manager still goes.
+    server.release();
+    QTest::qWait(20);
+    QVERIFY(!manager->isReady());
+    delete manager;
+    Orbiscan::temporaryDirectory = QDir(QString());
+}
