@@ -7,10 +7,14 @@
 #include "FaultTileServer.h"
 #include "ProgramRun.h"
 #include "ProgramSession.h"
+#include "TilePyramid.h"
 
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -48,6 +52,7 @@ class TestProgramHostileLayers : public QObject
 
 private Q_SLOTS:
     void endsWhileTheCapabilitiesAreRead();
+    void pyramidOfNamedPipes();
 };
 
 // The broker goes while the requester reads a long capabilities document on its thread: the
@@ -77,6 +82,41 @@ void TestProgramHostileLayers::endsWhileTheCapabilitiesAreRead()
     while ((server.requests().isEmpty() || server.connections() > 0) && limit.elapsed() < Deadline::generousMs)
         QTest::qWait(1);
     QCOMPARE(server.requests().size(), 1);
+    QVERIFY2(session.sync(&why), qPrintable(why));
+    checkCleanEnd(session);
+}
+
+// A local pyramid whose tiles past its first level are named pipes, shown: each is passed over
+// by name, its parent stands in, and no reader is left waiting for a writer when the broker goes.
+void TestProgramHostileLayers::pyramidOfNamedPipes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("pyramid"));
+    QVERIFY(TilePyramid::writePyramid(root, 0, 256));
+    for (int level = 1; level <= 6; ++level) {
+        QVERIFY(QDir().mkpath(QStringLiteral("%1/level%2").arg(root).arg(level)));
+        for (int column = 0; column < 2 << level; ++column)
+            for (int row = 0; row < 1 << level; ++row)
+                QCOMPARE(::mkfifo(QFile::encodeName(TilePyramid::tilePath(root, level, column, row, "png")).constData(),
+                                  0600),
+                         0);
+    }
+    ProgramSession session;
+    session.project = ProgramRun::missionWithLayers(
+        dir, QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>").arg(layerName, root.toHtmlEscaped()));
+    QVERIFY(!session.project.isEmpty());
+    QString why;
+    QVERIFY2(session.start(&why), qPrintable(why));
+    session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 1280 720"));
+    session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
+    // Drawn, then drawn again once the zoom has settled: the finer tiles are asked for then.
+    const QImage shot = session.screenshotWhen(QStringLiteral("pipes"), [&session](const QImage&) {
+        return session.errors().contains(QStringLiteral("is left out: not a regular file."));
+    });
+    QVERIFY(!shot.isNull());
+    const QString errors = session.errors();
+    QVERIFY2(errors.contains(QStringLiteral("The tile %1/level").arg(root)), qPrintable(errors.left(2000)));
     QVERIFY2(session.sync(&why), qPrintable(why));
     checkCleanEnd(session);
 }

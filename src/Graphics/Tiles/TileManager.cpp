@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
@@ -51,8 +52,12 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
     visited.insert(canonical);
     const QDir dir(canonical);
     const QStringList files = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
-    for (const QString& file : files) {
-        const QImage image(dir.absoluteFilePath(file));
+    for (const QString& name : files) {
+        // The listing names links to pipes and devices too, which a reader would wait on.
+        QFile file;
+        if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
+            continue;
+        const QImage image = QImageReader(&file).read();
         if (image.width() > 0)
             return image.width();
     }

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace Orbiscan::Graphics;
 
 namespace {
@@ -111,6 +113,7 @@ void tst_TileManager::tileSize_data()
     QTest::newRow("link loop: searched once, none") << "loop" << -1;
     QTest::newRow("JPEG only: the JPEG's width") << "jpeg" << 256;
     QTest::newRow("PNG wins over a JPEG found first") << "png-after-jpeg" << 32;
+    QTest::newRow("a link to a named pipe first: passed over") << "pipe-link" << 64;
 }
 
 void tst_TileManager::tileSize()
@@ -131,6 +134,15 @@ void tst_TileManager::tileSize()
     } else if (layout == "png-after-jpeg") {
         QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 256, "jpg"));
         QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 32));
+    } else if (layout == "pipe-link") {
+        // A directory listing of files names links to pipes too; reading one would wait for ever.
+        QTemporaryDir elsewhere;
+        const QString pipe = elsewhere.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, root + "/top.png"));
+        QVERIFY(TilePyramid::writeTile(root, 2, 0, 0, 64));
+        QTEST(TileManager::findTileSize(root), "expected");
+        return;
     }
     QTEST(TileManager::findTileSize(root), "expected");
     TileManager manager(nullptr, 2.0, root, false);
