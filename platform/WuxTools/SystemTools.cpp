@@ -1,8 +1,40 @@
 #include "SystemTools.h"
 
+#include <QFile>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void tell(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a directory");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
 
 bool checkURLValidity(const QString& url)
 {
@@ -32,4 +64,38 @@ void activateWindow(QWidget* widget)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString* reason)
+{
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat status;
+        // O_NOFOLLOW fails with ELOOP on a link: say what it is.
+        if (!followLinks && error == ELOOP && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+            S_ISLNK(status.st_mode))
+            tell(reason, kindOf(status.st_mode));
+        else
+            tell(reason, systemError(error));
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        tell(reason, systemError(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        tell(reason, kindOf(status.st_mode));
+        ::close(fd);
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        tell(reason, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
 }

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
@@ -35,6 +36,13 @@ namespace {
 
 const int tileManagerMetaType = qRegisterMetaType<TileManager*>("TileManager*");
 
+// The managers whose requester runs on a thread of its own (GUI thread only).
+QSet<TileManager*>& threadedWebManagers()
+{
+    static QSet<TileManager*> managers;
+    return managers;
+}
+
 int searchTileSize(const QString& directory, const QStringList& nameFilters, QSet<QString>& visited)
 {
     const QString canonical = QFileInfo(directory).canonicalFilePath();
@@ -44,8 +52,12 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
     visited.insert(canonical);
     const QDir dir(canonical);
     const QStringList files = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
-    for (const QString& file : files) {
-        const QImage image(dir.absoluteFilePath(file));
+    for (const QString& name : files) {
+        // The listing names links to pipes and devices too, which a reader would wait on.
+        QFile file;
+        if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
+            continue;
+        const QImage image = QImageReader(&file).read();
         if (image.width() > 0)
             return image.width();
     }
@@ -116,6 +128,12 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
         requesterThread_ = new QThread();
         webRequester_->moveToThread(requesterThread_);
         requesterThread_->start(QThread::InheritPriority);
+        static const bool stopAtExit = [] {
+            qAddPostRoutine(&TileManager::stopAllWebRequesters);
+            return true;
+        }();
+        Q_UNUSED(stopAtExit)
+        threadedWebManagers().insert(this);
     }
     connect(webRequester_, SIGNAL(sigRequesterInitialized()), this, SLOT(slotWebRequesterInitialized()));
     connect(webRequester_, SIGNAL(sigImageCompleted(Orbiscan::Graphics::WebTile*, QImage)), this,
@@ -132,6 +150,7 @@ void TileManager::deleteWebRequester()
     if (!webRequester_)
         return;
     if (requesterThread_) {
+        threadedWebManagers().remove(this);
         // The requester stops its downloads on its own thread and comes back to this one, so
         // that it can be deleted here once its thread has ended.
         if (requesterThread_->isRunning())
@@ -147,6 +166,13 @@ void TileManager::deleteWebRequester()
         tileMatrixSet_ = nullptr;
     delete webRequester_;
     webRequester_ = nullptr;
+}
+
+void TileManager::stopAllWebRequesters()
+{
+    const QSet<TileManager*> managers = threadedWebManagers();
+    for (TileManager* manager : managers)
+        manager->deleteWebRequester();
 }
 
 int TileManager::findTileSize(const QString& directory)

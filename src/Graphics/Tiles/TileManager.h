@@ -71,6 +71,15 @@ public:
      */
     static int findTileSize(const QString& directory);
 
+    /*!
+     * Shuts down the web requester of every manager of the process that runs one on a thread
+     * of its own, ends those threads and waits for them; the managers stay, without requester
+     * and not ready. Runs when the application object goes, before the process-wide values
+     * the requesters use (the reference systems' patterns) do: the world scene, and with it
+     * the tiled maps, lasts as long as the process.
+     */
+    static void stopAllWebRequesters();
+
     //! \throws MyException in the mode INVALID or without a tile matrix set
     uint getTileSize(uint level) const;
     //! \throws MyException in the mode INVALID or without a tile matrix set

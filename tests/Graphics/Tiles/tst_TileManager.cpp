@@ -5,6 +5,8 @@
 #include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "FaultTileServer.h"
+#include "Graphics/GraphicsProcessValues.h"
 #include "MessageLog.h"
 #include "TilePyramid.h"
 
@@ -20,6 +22,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Orbiscan::Graphics;
 
@@ -96,6 +100,7 @@ private slots:
     void evictionCounting();
     void evictionKeepsLevelZero();
     void failedDownloadIsAskedAgain();
+    void webRequestersStopWithTheApplication();
 };
 
 void tst_TileManager::tileSize_data()
@@ -108,6 +113,7 @@ void tst_TileManager::tileSize_data()
     QTest::newRow("link loop: searched once, none") << "loop" << -1;
     QTest::newRow("JPEG only: the JPEG's width") << "jpeg" << 256;
     QTest::newRow("PNG wins over a JPEG found first") << "png-after-jpeg" << 32;
+    QTest::newRow("a link to a named pipe first: passed over") << "pipe-link" << 64;
 }
 
 void tst_TileManager::tileSize()
@@ -128,6 +134,15 @@ void tst_TileManager::tileSize()
     } else if (layout == "png-after-jpeg") {
         QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 256, "jpg"));
         QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 32));
+    } else if (layout == "pipe-link") {
+        // A directory listing of files names links to pipes too; reading one would wait for ever.
+        QTemporaryDir elsewhere;
+        const QString pipe = elsewhere.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, root + "/top.png"));
+        QVERIFY(TilePyramid::writeTile(root, 2, 0, 0, 64));
+        QTEST(TileManager::findTileSize(root), "expected");
+        return;
     }
     QTEST(TileManager::findTileSize(root), "expected");
     TileManager manager(nullptr, 2.0, root, false);
@@ -359,3 +374,29 @@ void tst_TileManager::failedDownloadIsAskedAgain()
 
 QTEST_MAIN(tst_TileManager)
 #include "tst_TileManager.moc"
+
+// The tiled maps last as long as the process; their requesters' threads must not: they are
+// shut down and waited for when the application goes, a capabilities request still open.
+void tst_TileManager::webRequestersStopWithTheApplication()
+{
+    FaultTileServer server;
+    server.setCapabilitiesScript({FaultTileServer::Hold});
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    auto* manager = new TileManager(nullptr, 2.0, server.url(), true);
+    QVERIFY(manager->getWebRequester());
+    QElapsedTimer limit;
+    limit.start();
+    while (server.heldRequests() == 0 && limit.elapsed() < Deadline::generousMs)
+        QTest::qWait(5);
+    QCOMPARE(server.heldRequests(), 1);
+    TileManager::stopAllWebRequesters();
+    QVERIFY(!manager->getWebRequester());
+    QVERIFY(!manager->isReady());
+    // Nothing of the requester is left to take the answer, and the manager still goes.
+    server.release();
+    QTest::qWait(20);
+    QVERIFY(!manager->isReady());
+    delete manager;
+    Orbiscan::temporaryDirectory = QDir(QString());
+}
