@@ -288,9 +288,12 @@ AbstractTile* TileManager::getOrCreateTile(uint level, uint column, uint row)
     } else
         throw MyException(QStringLiteral("Can't create tile"));
     tile->setSceneSpan(tileMatrixSet_->getTileSpan(level));
-    connect(tile, SIGNAL(sigGraphicsItemCreated()), this, SLOT(slotAddLoadedTileItemToScene()));
-    connect(tile, SIGNAL(sigGraphicsItemIsVisible()), this, SLOT(slotTileAboutToBeDisplayed()));
-    connect(tile, SIGNAL(sigParentDisplayRequested(bool)), this, SLOT(slotDisplayParentTile(bool)));
+    // Each with its tile: a paint asks for many parents, and the sender would be looked for
+    // among all the connections of all the tiles made so far.
+    connect(tile, &AbstractTile::sigGraphicsItemCreated, this, [this, tile] { addLoadedTileItemToScene(tile); });
+    connect(tile, &AbstractTile::sigGraphicsItemIsVisible, this, [this, tile] { tileAboutToBeDisplayed(tile); });
+    connect(tile, &AbstractTile::sigParentDisplayRequested, this,
+            [this, tile](bool displayOnly) { displayParentTile(tile, displayOnly); });
     connect(this, SIGNAL(sigTilesNeedUpdate(Orbiscan::Graphics::TileManager*)), tile,
             SLOT(slotUpdateItemPosition(Orbiscan::Graphics::TileManager*)));
     table.insert(key, tile);
@@ -439,7 +442,11 @@ AbstractTile* TileManager::senderTile(const char* slotName) const
 
 void TileManager::slotAddLoadedTileItemToScene()
 {
-    AbstractTile* tile = senderTile("slotAddLoadedTileItemToScene");
+    addLoadedTileItemToScene(senderTile("slotAddLoadedTileItemToScene"));
+}
+
+void TileManager::addLoadedTileItemToScene(AbstractTile* tile)
+{
     tile->slotUpdateItemPosition(this);
     if (tile->getItem()) {
         tile->getItem()->setFlag(QGraphicsItem::ItemHasNoContents, !itemsPainted_);
@@ -453,14 +460,22 @@ void TileManager::slotAddLoadedTileItemToScene()
 
 void TileManager::slotTileAboutToBeDisplayed()
 {
-    AbstractTile* tile = senderTile("slotTileAboutToBeDisplayed");
+    tileAboutToBeDisplayed(senderTile("slotTileAboutToBeDisplayed"));
+}
+
+void TileManager::tileAboutToBeDisplayed(AbstractTile* tile)
+{
     if (tile->getItem())
         displayedItems_.insert(tile->getItem());
 }
 
 void TileManager::slotDisplayParentTile(bool displayOnly)
 {
-    AbstractTile* tile = senderTile("slotDisplayParentTile");
+    displayParentTile(senderTile("slotDisplayParentTile"), displayOnly);
+}
+
+void TileManager::displayParentTile(AbstractTile* tile, bool displayOnly)
+{
     if (tile->getLevel() == 0)
         return;
     displayTile(tile->getLevel() - 1, uint(std::floor(tile->getColumn() * 0.5)), uint(std::floor(tile->getRow() * 0.5)),

@@ -153,6 +153,11 @@ private:
     void unlink(AbstractTile* tile);
     void evict();
     AbstractTile* senderTile(const char* slotName) const;
+    // The work of the three tile slots, for a tile known without asking for the sender, which
+    // scans every connection the manager has: three for every tile it ever made.
+    void addLoadedTileItemToScene(AbstractTile* tile);
+    void tileAboutToBeDisplayed(AbstractTile* tile);
+    void displayParentTile(AbstractTile* tile, bool displayOnly);
 
     QGraphicsItem* mapItem_;
     double sceneWidth_;
