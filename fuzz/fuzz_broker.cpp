@@ -1190,9 +1190,13 @@ int main(int argc, char** argv)
     }
 
     out() << "seed " << seed << ", " << harness.seconds << " s a run, project " << harness.projectPath << Qt::endl;
-    out() << "replay: " << QCoreApplication::arguments().first() << " --seed " << seed << " --seconds "
-          << harness.seconds << " --runs " << runList
-          << (harness.layers ? QStringLiteral(" --layers --life %1").arg(harness.lifeSeconds) : QString()) << Qt::endl;
+    if (parser.isSet(replayOption))
+        out() << "replaying " << parser.value(replayOption) << Qt::endl;
+    else
+        out() << "replay: " << QCoreApplication::arguments().first() << " --seed " << seed << " --seconds "
+              << harness.seconds << " --runs " << runList
+              << (harness.layers ? QStringLiteral(" --layers --life %1").arg(harness.lifeSeconds) : QString())
+              << Qt::endl;
     int faults = 0;
     for (const Run& run : runs) {
         out() << "run " << run.label() << " (seed " << runSeed(seed, run) << ") ..." << Qt::endl;
