@@ -57,7 +57,12 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
         QFile file;
         if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
             continue;
-        const QImage image = QImageReader(&file).read();
+        QImageReader reader(&file);
+        // A width its header gives past any usable tile size needs no decoding to be refused.
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() > int(TileMatrixSet::maximumTileSize))
+            return size.width();
+        const QImage image = reader.read();
         if (image.width() > 0)
             return image.width();
     }
@@ -96,7 +101,20 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
         tileDirectory_ = info.canonicalFilePath();
         tileMode_ = LOCAL;
         const int size = findTileSize(tileDirectory_);
-        installTileMatrixSet(new RegularTileMatrixSet(size < 1 ? defaultTileSize : uint(size), localLevelCount, this));
+        const uint tileSize = size < 1 ? defaultTileSize : uint(size);
+        if (!TileMatrixSet::isTileSizeUsable(tileSize)) {
+            // Tiny tiles make a paint of millions of them, huge ones a tile of gigabytes.
+            tileMode_ = INVALID;
+            qWarning().noquote()
+                << QStringLiteral("The tile pyramid %1 is not shown: its tiles are %2 px wide, outside %3 to %4 px.")
+                       .arg(tileDirectory_)
+                       .arg(tileSize)
+                       .arg(TileMatrixSet::minimumTileSize)
+                       .arg(TileMatrixSet::maximumTileSize);
+            tileDirectory_.clear();
+            return;
+        }
+        installTileMatrixSet(new RegularTileMatrixSet(tileSize, localLevelCount, this));
     } else {
         tileMode_ = INVALID;
         qWarning().noquote() << QCoreApplication::translate("QObject", "Invalid texture tile URL : %1").arg(source);

@@ -10,5 +10,8 @@ TileMatrixSet::TileMatrixSet(QObject* parent)
 
 TileMatrixSet::~TileMatrixSet() = default;
 
+const uint TileMatrixSet::minimumTileSize = 16;
+const uint TileMatrixSet::maximumTileSize = 4096;
+
 } // namespace Graphics
 } // namespace Orbiscan

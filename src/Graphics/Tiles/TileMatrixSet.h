@@ -52,6 +52,15 @@ public:
     //! Scene units covered by one tile of a level.
     virtual double getTileSpan(uint level) const = 0;
 
+    /*!
+     * The tile sizes in pixels a pyramid may have. Below 16 a tile holds less than the cost of
+     * keeping it (a tile object, its item and its table entry); above 4096 one decoded tile
+     * takes 64 MiB, a quarter of the tile budget, and web services send no larger ones.
+     */
+    static const uint minimumTileSize;
+    static const uint maximumTileSize;
+    static bool isTileSizeUsable(uint size) { return size >= minimumTileSize && size <= maximumTileSize; }
+
 signals:
     void sigInitialized();
 };

@@ -89,6 +89,8 @@ class tst_TileManager : public QObject
 private slots:
     void tileSize_data();
     void tileSize();
+    void tileSizeOutOfRange_data();
+    void tileSizeOutOfRange();
     void relativeDirectory();
     void invalidSource();
     void columnRanges_data();
@@ -152,6 +154,53 @@ void tst_TileManager::tileSize()
                              ? 2048
                              : TileManager::findTileSize(root);
     QCOMPARE(manager.getTileSize(0), uint(expected));
+}
+
+void tst_TileManager::tileSizeOutOfRange_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("headerOnly");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("1 x 1: refused") << QSize(1, 1) << false << false;
+    QTest::newRow("1 x 40,000: refused") << QSize(1, 40000) << false << false;
+    QTest::newRow("15 px: refused") << QSize(15, 15) << false << false;
+    QTest::newRow("16 px: shown") << QSize(16, 16) << false << true;
+    QTest::newRow("4097 px: refused") << QSize(4097, 4097) << true << false;
+    QTest::newRow("16,000 px: refused without decoding it") << QSize(16000, 16000) << true << false;
+}
+
+// The first tile gives the pyramid's tile size: outside 16 to 4096 px the pyramid is refused
+// by name (tiny tiles make a paint of millions of them, huge ones tiles of gigabytes).
+void tst_TileManager::tileSizeOutOfRange()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, headerOnly);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    if (headerOnly) {
+        QVERIFY(TilePyramid::writePngHeader(path, quint32(size.width()), quint32(size.height())));
+    } else {
+        QVERIFY(QDir().mkpath(root + "/level0"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(path));
+    }
+    QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 256));
+    MessageLog log;
+    TileManager manager(nullptr, 2.0, root, false);
+    QCOMPARE(manager.getTileMode(), int(shown ? TileManager::LOCAL : TileManager::INVALID));
+    QCOMPARE(manager.isReady(), shown);
+    if (shown) {
+        QCOMPARE(manager.getTileSize(0), uint(size.width()));
+        QVERIFY(log.warnings().isEmpty());
+    } else {
+        QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile pyramid %1 is not shown: its tiles are %2 px "
+                                                            "wide, outside 16 to 4096 px.")
+                                                 .arg(root)
+                                                 .arg(size.width())});
+    }
 }
 
 void tst_TileManager::relativeDirectory()
