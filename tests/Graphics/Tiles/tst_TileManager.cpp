@@ -1,4 +1,5 @@
 #include "Deadline.h"
+#include "Geometry/EquirectangularProjection.h"
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +99,10 @@ private slots:
     void columnRanges();
     void displayedTiles_data();
     void displayedTiles();
+    void tilesPerPaintAreBounded_data();
+    void tilesPerPaintAreBounded();
+    void absurdMatrices_data();
+    void absurdMatrices();
     void parentFallback();
     void missingLevelZeroShowsNothing();
     void evictionCounting();
@@ -292,6 +298,118 @@ void tst_TileManager::displayedTiles()
     // Each displayed column's tile lies where its origin says, wrapped into the scene.
     const double origin = f.manager->getTileOrigin(qMakePair(7u, 0u), 2).x();
     QVERIFY(origin >= -0.25 && origin < 2.0);
+}
+
+void tst_TileManager::tilesPerPaintAreBounded_data()
+{
+    QTest::addColumn<uint>("level");
+    QTest::addColumn<QRectF>("view");
+    QTest::addColumn<uint>("shownLevel");
+    QTest::addColumn<int>("tiles");
+    QTest::newRow("the whole map at level 9: level 5 stands in") << 9u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("the whole map at level 6: level 5 stands in") << 6u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("the whole map at level 5: shown") << 5u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("a corner at level 9: shown") << 9u << QRectF(0.001, 0.001, 0.05, 0.05) << 9u << 27 * 27;
+}
+
+// A view never asks for more than maximumTilesPerPaint tiles (a huge window of small tiles would
+// make millions at the level its zoom asks for): a coarser level, within the bound, stands in.
+void tst_TileManager::tilesPerPaintAreBounded()
+{
+    QFETCH(uint, level);
+    QFETCH(QRectF, view);
+    QFETCH(uint, shownLevel);
+    QFETCH(int, tiles);
+    QTemporaryDir dir; // no tiles: every displayed tile is created, none loads
+    Fixture f(dir.path());
+    f.manager->displayTiles(view.topLeft(), view.bottomRight(), level, true);
+    QCOMPARE(f.tilesOf(shownLevel).size(), tiles);
+    QVERIFY(tiles <= TileManager::maximumTilesPerPaint);
+    for (uint finer = shownLevel + 1; finer <= level; ++finer)
+        QVERIFY2(f.tilesOf(finer).isEmpty(), qPrintable(QString::number(finer)));
+}
+
+void tst_TileManager::absurdMatrices_data()
+{
+    QTest::addColumn<QString>("corner");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("shown");
+    const QString scale = QStringLiteral("279541132.0143589");
+    const QString size = QStringLiteral("2 1");
+    QTest::newRow("corner 1e300 -1e300") << "1e300 -1e300" << scale << size << true;
+    QTest::newRow("corner 90 -1e12") << "90 -1e12" << scale << size << true;
+    QTest::newRow("corner -1e300 1e300") << "-1e300 1e300" << scale << size << true;
+    QTest::newRow("scale 1e-10, 2 x 1 tiles: both in the view") << "90 -180"
+                                                                << "1e-10" << size << true;
+    QTest::newRow("scale 1e-10, 4e9 x 4e9 tiles: too many to show") << "90 -180"
+                                                                    << "1e-10"
+                                                                    << "4000000000 4000000000" << false;
+    QTest::newRow("4e9 x 4e9 tiles far away") << "90 -1e12" << scale << "4000000000 4000000000" << true;
+}
+
+// A service's corner or scale may put the view a billion tiles away from its matrix, or make
+// a tile a billionth of a pixel: the tiles are found in floating point, within the matrix, and
+// never more than the bound.
+void tst_TileManager::absurdMatrices()
+{
+    QFETCH(QString, corner);
+    QFETCH(QString, scale);
+    QFETCH(QString, size);
+    QFETCH(bool, shown);
+    FaultTileServer server;
+    QString capabilities = QString::fromUtf8(FaultTileServer::geodeticCapabilities(1));
+    capabilities.replace(QLatin1String("<TopLeftCorner>90 -180</TopLeftCorner>"),
+                         QStringLiteral("<TopLeftCorner>%1</TopLeftCorner>").arg(corner));
+    capabilities.replace(QRegularExpression(QStringLiteral("<ScaleDenominator>[^<]*</ScaleDenominator>")),
+                         QStringLiteral("<ScaleDenominator>%1</ScaleDenominator>").arg(scale));
+    capabilities.replace(QLatin1String("<MatrixWidth>2</MatrixWidth><MatrixHeight>1</MatrixHeight>"),
+                         QStringLiteral("<MatrixWidth>%1</MatrixWidth><MatrixHeight>%2</MatrixHeight>")
+                             .arg(size.section(' ', 0, 0), size.section(' ', 1, 1)));
+    server.setCapabilities(capabilities.toUtf8());
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    {
+        TileManager manager(nullptr, 2.0, server.url(), false);
+        QElapsedTimer limit;
+        limit.start();
+        while (!manager.isReady() && limit.elapsed() < Deadline::generousMs)
+            QTest::qWait(5);
+        QVERIFY(manager.isReady());
+        QGraphicsScene scene(0, 0, 2, 1);
+        Orbiscan::Geometry::EquirectangularProjection projection;
+        QMap<float, uint> levels;
+        manager.getTileMatrixSet()->initialize(&scene, &projection, levels);
+        QCOMPARE(manager.getLevelCount(), 1u);
+        MessageLog log;
+        // What is made lies in the matrix and is no more than the bound.
+        auto made = [&manager, &size] {
+            const AbstractTile* recent = manager.getMostRecentTile();
+            int count = 0;
+            for (const AbstractTile* t = recent; t && count <= TileManager::maximumTilesPerPaint; t = t->getNext()) {
+                ++count;
+                if (t->getColumn() >= size.section(' ', 0, 0).toUInt() ||
+                    t->getRow() >= size.section(' ', 1, 1).toUInt())
+                    return -1;
+                if (t->getNext() == recent)
+                    break;
+            }
+            return count;
+        };
+        manager.displayTiles(QPointF(0, 0), QPointF(2, 1), 0, true);
+        QCOMPARE(made() > 0, shown);
+        QVERIFY(made() <= TileManager::maximumTilesPerPaint);
+        if (shown) {
+            QVERIFY(log.warnings().isEmpty());
+        } else {
+            QCOMPARE(log.warnings().size(), 1);
+            QVERIFY2(log.warnings().first().contains(QLatin1String("shows no tiles")),
+                     qPrintable(log.warnings().first()));
+        }
+        manager.displayTiles(QPointF(0.5, 0.25), QPointF(1.0, 0.5), 0, true);
+        QVERIFY(made() >= 0 && made() <= TileManager::maximumTilesPerPaint);
+    }
+    Orbiscan::temporaryDirectory = QDir(QString());
 }
 
 void tst_TileManager::parentFallback()
