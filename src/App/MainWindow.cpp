@@ -265,10 +265,13 @@ void MainWindow::slotSetWindowGeometry(QRect rect)
         if (frameless) {
             setGeometry(rect);
         } else {
+            // The client inside the frame, worked out in 64 bits: a frame narrower than its own
+            // edges leaves a client of one pixel, not of a negative width.
             const QMargins margins = frameMargins();
-            setGeometry(rect.x() + margins.left(), rect.y() + margins.top(),
-                        rect.width() - margins.left() - margins.right(),
-                        rect.height() - margins.top() - margins.bottom());
+            const qint64 width = std::max<qint64>(1, qint64(rect.width()) - margins.left() - margins.right());
+            const qint64 height = std::max<qint64>(1, qint64(rect.height()) - margins.top() - margins.bottom());
+            setGeometry(int(qint64(rect.x()) + margins.left()), int(qint64(rect.y()) + margins.top()),
+                        int(std::min<qint64>(width, QWIDGETSIZE_MAX)), int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
         }
     }
     storedGeometry_ = rect;

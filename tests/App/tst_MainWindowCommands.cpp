@@ -131,6 +131,10 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates_data()
     QTest::newRow("framed, room for the largest widget")
         << false << QRect(last - QWIDGETSIZE_MAX - 10, 0, 800, 600) << true;
     QTest::newRow("framed, at the left end") << false << QRect(first, first, 800, 600) << true;
+    // Narrower and lower than the frame's own edges: the client keeps a pixel.
+    QTest::newRow("framed, one pixel at the left end") << false << QRect(first, 0, 1, 1) << true;
+    QTest::newRow("framed, one pixel at the top end") << false << QRect(0, first, 1, 1) << true;
+    QTest::newRow("framed, one pixel at both left ends") << false << QRect(first, first, 1, 1) << true;
     QTest::newRow("frameless, at the left end") << true << QRect(first, first, 800, 600) << true;
 }
 

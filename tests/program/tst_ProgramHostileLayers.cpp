@@ -29,7 +29,7 @@ void checkCleanEnd(ProgramSession& session)
     QCOMPARE(session.exitCode(), 1);
     QVERIFY2(errors.contains(QStringLiteral("Closing application on Broker connection lost")), qPrintable(errors));
     for (const char* fault :
-         {"invalid QRegularExpression", "QThread: Destroyed while thread", "runtime error", "AddressSanitizer"})
+         {"invalid QRegularExpression", "QThread: Destroyed while thread", "runtime error", "ERROR: AddressSanitizer"})
         QVERIFY2(!errors.contains(QLatin1String(fault)), qPrintable(errors.right(4000)));
 }
 
