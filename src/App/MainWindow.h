@@ -73,6 +73,12 @@ public:
     //! Where a screenshot asked for as \a screenshotPath goes: ".png" added, a relative path
     //! reduced to its file name and resolved by the project.
     QString screenshotFilePath(const QString& screenshotPath) const;
+    /*!
+     * The most pixels a screenshot holds: an 8K screen's, 7680 x 4320 (132 MB grabbed). The
+     * broker may make the window far larger; a grab and its PNG of a gigabyte each would keep
+     * the broker's answers waiting for seconds.
+     */
+    static const qint64 maximumScreenshotPixels;
 
 signals:
     void sigClearTrace();

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void screenshotPaths();
     void screenshotRefusals_data();
     void screenshotRefusals();
+    void screenshotOfAHugeView();
 
 private:
     CommandLine settings(int port);
@@ -443,3 +444,21 @@ void TestMainWindowCommands::screenshotRefusals()
 
 QTEST_MAIN(TestMainWindowCommands)
 #include "tst_MainWindowCommands.moc"
+
+// A view past the size of an 8K screen is not grabbed: its picture and PNG of a gigabyte (the
+// broker may make the window 16,384 px square) would hold up the broker's answers.
+void TestMainWindowCommands::screenshotOfAHugeView()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("huge.png"));
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.worldView_->resize(7681, 4320);
+    MessageLog log;
+    window.slotTakeScreenshot(path);
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 7681 x 4320 px, "
+                                                        "more than 33177600 px in all)")
+                                             .arg(path)});
+    QVERIFY(!QFile::exists(path));
+}
