@@ -36,7 +36,7 @@
 namespace Orbiscan {
 namespace App {
 
-const qint64 MainWindow::maximumScreenshotPixels = qint64(7680) * 4320;
+const qint64 MainWindow::maximumScreenshotPixels = qint64(3840) * 2160;
 
 namespace {
 

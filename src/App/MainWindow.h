@@ -74,9 +74,9 @@ public:
     //! reduced to its file name and resolved by the project.
     QString screenshotFilePath(const QString& screenshotPath) const;
     /*!
-     * The most pixels a screenshot holds: an 8K screen's, 7680 x 4320 (132 MB grabbed). The
-     * broker may make the window far larger; a grab and its PNG of a gigabyte each would keep
-     * the broker's answers waiting for seconds.
+     * The most pixels a screenshot holds: a 4K screen's, 3840 x 2160 (33 MB grabbed). The broker
+     * may make the window 16,384 px square; the grab and the PNG encoding, on the GUI thread,
+     * take some 45 ns a pixel, so that larger ones keep the broker's answers waiting for seconds.
      */
     static const qint64 maximumScreenshotPixels;
 

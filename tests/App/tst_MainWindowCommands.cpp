@@ -445,8 +445,8 @@ void TestMainWindowCommands::screenshotRefusals()
 QTEST_MAIN(TestMainWindowCommands)
 #include "tst_MainWindowCommands.moc"
 
-// A view past the size of an 8K screen is not grabbed: its picture and PNG of a gigabyte (the
-// broker may make the window 16,384 px square) would hold up the broker's answers.
+// A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
+// (the broker may make the window 16,384 px square) would hold up the broker's answers.
 void TestMainWindowCommands::screenshotOfAHugeView()
 {
     QTemporaryDir target;
@@ -454,11 +454,11 @@ void TestMainWindowCommands::screenshotOfAHugeView()
     const QString path = target.filePath(QStringLiteral("huge.png"));
     MainWindow window;
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
-    window.worldView_->resize(7681, 4320);
+    window.worldView_->resize(3841, 2160);
     MessageLog log;
     window.slotTakeScreenshot(path);
-    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 7681 x 4320 px, "
-                                                        "more than 33177600 px in all)")
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 3841 x 2160 px, "
+                                                        "more than 8294400 px in all)")
                                              .arg(path)});
     QVERIFY(!QFile::exists(path));
 }
