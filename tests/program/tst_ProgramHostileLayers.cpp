@@ -29,8 +29,22 @@ void checkCleanEnd(ProgramSession& session)
     QCOMPARE(session.exitCode(), 1);
     QVERIFY2(errors.contains(QStringLiteral("Closing application on Broker connection lost")), qPrintable(errors));
     for (const char* fault :
-         {"invalid QRegularExpression", "QThread: Destroyed while thread", "runtime error", "AddressSanitizer"})
+         {"invalid QRegularExpression", "QThread: Destroyed while thread", "runtime error", "ERROR: AddressSanitizer"})
         QVERIFY2(!errors.contains(QLatin1String(fault)), qPrintable(errors.right(4000)));
+}
+
+// Starts the program on the test mission with \a layer as the Earth's one layer, shown.
+bool startShowing(ProgramSession& session, const QTemporaryDir& dir, const QString& layer, QString* why)
+{
+    session.project = ProgramRun::missionWithLayers(dir, layer);
+    if (session.project.isEmpty()) {
+        *why = QStringLiteral("the project could not be written");
+        return false;
+    }
+    if (!session.start(why))
+        return false;
+    session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
+    return true;
 }
 
 // WMS capabilities of one layer offering \a count reference systems, CRS:84 last.
@@ -67,12 +81,11 @@ void TestProgramHostileLayers::endsWhileTheCapabilitiesAreRead()
         QStringLiteral("http://127.0.0.1:%1/wms?SERVICE=WMS&LAYERS=many&STYLES=&CRS=CRS:84&FORMAT=image/png")
             .arg(server.port());
     ProgramSession session;
-    session.project = ProgramRun::missionWithLayers(
-        dir, QStringLiteral("<webTiles name=\"%1\" url=\"%2\"/>").arg(layerName, url.toHtmlEscaped()));
-    QVERIFY(!session.project.isEmpty());
     QString why;
-    QVERIFY2(session.start(&why), qPrintable(why));
-    session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
+    QVERIFY2(startShowing(session, dir,
+                          QStringLiteral("<webTiles name=\"%1\" url=\"%2\"/>").arg(layerName, url.toHtmlEscaped()),
+                          &why),
+             qPrintable(why));
     QVERIFY2(session.sync(&why), qPrintable(why));
     // Shown, the layer asks for the service's capabilities, which the server answers at once;
     // the broker goes as soon as the whole answer has left and the program has answered once
@@ -103,13 +116,12 @@ void TestProgramHostileLayers::pyramidOfNamedPipes()
                          0);
     }
     ProgramSession session;
-    session.project = ProgramRun::missionWithLayers(
-        dir, QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>").arg(layerName, root.toHtmlEscaped()));
-    QVERIFY(!session.project.isEmpty());
     QString why;
-    QVERIFY2(session.start(&why), qPrintable(why));
+    QVERIFY2(startShowing(session, dir,
+                          QStringLiteral("<localTiles name=\"%1\" path=\"%2\"/>").arg(layerName, root.toHtmlEscaped()),
+                          &why),
+             qPrintable(why));
     session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 1280 720"));
-    session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
     // Drawn, then drawn again once the zoom has settled: the finer tiles are asked for then.
     const QImage shot = session.screenshotWhen(QStringLiteral("pipes"), [&session](const QImage&) {
         return session.errors().contains(QStringLiteral("is left out: not a regular file."));

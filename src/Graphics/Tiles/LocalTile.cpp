@@ -1,5 +1,7 @@
 #include "Graphics/Tiles/LocalTile.h"
 
+#include "Graphics/Tiles/TileMatrixSet.h"
+
 #include <SystemTools.h>
 
 #include <QDebug>
@@ -80,7 +82,20 @@ QImage LocalTile::readImage() const
     }
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
+    // Its header says how large it decodes: a tile larger than any usable tile is not decoded.
+    const QSize size = reader.size();
+    const int largest = int(TileMatrixSet::maximumTileSize);
+    if (size.isValid() && (size.width() > largest || size.height() > largest)) {
+        qWarning().noquote() << QStringLiteral("The tile %1 is left out: it is %2 x %3 px, more than %4 px on a side.")
+                                    .arg(path)
+                                    .arg(size.width())
+                                    .arg(size.height())
+                                    .arg(largest);
+        return QImage();
+    }
+    QImage image = reader.read();
+    if (image.width() > largest || image.height() > largest)
+        return QImage();
     if (image.isNull() || image.width() == int(getTileSize()))
         return image;
     return image.scaled(QSize(int(getTileSize()), int(getTileSize())), Qt::IgnoreAspectRatio, Qt::FastTransformation);

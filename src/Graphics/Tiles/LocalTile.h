@@ -29,8 +29,8 @@ public:
 
     QString getTilePath(const QString& format) const;
     /*!
-     * The tile's image, scaled to the tile size when its width differs; null when unreadable
-     * or not a regular file (refused with a warning).
+     * The tile's image, scaled to the tile size when its width differs; null when unreadable,
+     * not a regular file or larger than any usable tile (both refused with a warning).
      */
     QImage readImage() const;
 

@@ -38,6 +38,7 @@ private slots:
     void notARegularFile_data();
     void notARegularFile();
     void replacedByAPipeIsNotWaitedFor();
+    void tileTooLargeIsNotDecoded();
     void webTileLoad();
 
 private:
@@ -324,6 +325,23 @@ void tst_LocalTile::replacedByAPipeIsNotWaitedFor()
     tile.load(false);
     QTRY_COMPARE_WITH_TIMEOUT(tile.getState(), int(AbstractTile::LOADED), 60000);
     QVERIFY(tile.getItem()->pixmap().isNull());
+}
+
+// One tile of a pyramid of small tiles says it is 16,000 px wide: it would take a gigabyte once
+// decoded, before being scaled down. Its header is enough to leave it out.
+void tst_LocalTile::tileTooLargeIsNotDecoded()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    QVERIFY(TilePyramid::writePngHeader(path, 16000, 16000));
+    LocalTile tile(root, 0, 0, 0, 256);
+    MessageLog log;
+    QVERIFY(tile.readImage().isNull());
+    QCOMPARE(
+        log.warnings(),
+        QStringList{
+            QStringLiteral("The tile %1 is left out: it is 16000 x 16000 px, more than 4096 px on a side.").arg(path)});
 }
 
 void tst_LocalTile::webTileLoad()
