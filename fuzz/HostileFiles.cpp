@@ -43,6 +43,28 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// Makes the directories from \a root down to \a path's parent, each a directory of its own: false
+// when one of them is a link or no directory (an earlier damage put it there), since anything
+// written below it would land where it leads, the victim perhaps.
+bool ownDirectoriesTo(const QString& root, const QString& path)
+{
+    const QString parent = QFileInfo(path).path();
+    const QStringList parts = QDir(root).relativeFilePath(parent).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = root;
+    for (int i = -1; i < parts.size(); ++i) {
+        if (i >= 0)
+            at += QLatin1Char('/') + parts.at(i);
+        struct stat info;
+        if (::lstat(local(at).constData(), &info) != 0) {
+            if (::mkdir(local(at).constData(), 0700) != 0)
+                return false;
+        } else if (!S_ISDIR(info.st_mode)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString tilePath(const QString& root, int level, quint64 column, quint64 row, const QString& format = "png")
 {
     return QStringLiteral("%1/level%2/tx_%3_%4.%5").arg(root).arg(level).arg(column).arg(row).arg(format);
@@ -98,10 +120,11 @@ bool HostileFiles::victimIntact(QString* why) const
     return true;
 }
 
-QString HostileFiles::damage(const QString& path, FuzzRandom& random) const
+QString HostileFiles::damage(const QString& root, const QString& path, FuzzRandom& random) const
 {
+    if (!ownDirectoriesTo(root, path))
+        return QStringLiteral("left alone: a directory on the way is damaged");
     removePath(path);
-    QDir().mkpath(QFileInfo(path).path());
     const QByteArray name = local(path);
     switch (random.below(14)) {
     case 0:
@@ -139,7 +162,7 @@ QStringList HostileFiles::writePyramid(const QString& root, FuzzRandom& random, 
     QDir().mkpath(root);
     QStringList done;
     const auto damaged = [&](const QString& path) {
-        done << QStringLiteral("%1: %2").arg(QDir(root).relativeFilePath(path), damage(path, random));
+        done << QStringLiteral("%1: %2").arg(QDir(root).relativeFilePath(path), damage(root, path, random));
     };
     for (int level = 0; level <= 2; ++level)
         for (quint64 column = 0; column < columnsOf(level); ++column)
@@ -218,11 +241,14 @@ QString HostileFiles::mutatePyramid(const QString& root, FuzzRandom& random) con
     const quint64 row = random.below(rowsOf(level));
     const QString path = tilePath(root, level, column, row);
     if (random.chance(2)) {
+        if (!ownDirectoriesTo(root, path))
+            return QStringLiteral("%1 left alone: a directory on the way is damaged")
+                .arg(QDir(root).relativeFilePath(path));
         removePath(path);
         writeBytes(path, goodTile(level, column, row));
         return QStringLiteral("%1 mended").arg(QDir(root).relativeFilePath(path));
     }
-    return QStringLiteral("%1: %2").arg(QDir(root).relativeFilePath(path), damage(path, random));
+    return QStringLiteral("%1: %2").arg(QDir(root).relativeFilePath(path), damage(root, path, random));
 }
 
 QStringList HostileFiles::damageCache(const QString& cacheRoot, FuzzRandom& random, int count) const
@@ -237,10 +263,7 @@ QStringList HostileFiles::damageCache(const QString& cacheRoot, FuzzRandom& rand
     QStringList done;
     for (int i = 0; i < count && !entries.isEmpty(); ++i) {
         const QString path = entries.takeAt(int(random.below(quint64(entries.size()))));
-        // Damaged already, or inside a directory damaged already.
-        if (!QFileInfo::exists(QFileInfo(path).path()))
-            continue;
-        done << QStringLiteral("%1: %2").arg(QDir(cacheRoot).relativeFilePath(path), damage(path, random));
+        done << QStringLiteral("%1: %2").arg(QDir(cacheRoot).relativeFilePath(path), damage(cacheRoot, path, random));
     }
     return done;
 }

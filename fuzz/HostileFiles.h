@@ -45,8 +45,11 @@ public:
     //! Damages up to \a count files of the tile caches under \a cacheRoot; returns what was done.
     QStringList damageCache(const QString& cacheRoot, FuzzRandom& random, int count) const;
 
-    //! Puts a damaged file at \a path, replacing what is there; returns what it is.
-    QString damage(const QString& path, FuzzRandom& random) const;
+    /*!
+     * Puts a damaged file at \a path, below \a root, replacing what is there; returns what it is.
+     * Nothing is written when a directory between them is a link or no directory.
+     */
+    QString damage(const QString& root, const QString& path, FuzzRandom& random) const;
 
 private:
     QString victimFile_;

@@ -96,6 +96,7 @@ private slots:
     void compressedZerosInflateToZeros();
     void victimTellsAWriteThroughALink();
     void pyramidHasItsGoodTiles();
+    void damageNeverReachesTheVictim();
 };
 
 void TestHostileTileServer::planIsAFunctionOfSeedTargetAndOccurrence_data()
@@ -349,6 +350,35 @@ void TestHostileTileServer::pyramidHasItsGoodTiles()
     FuzzRandom a(9);
     FuzzRandom b(9);
     QCOMPARE(files.writePyramid(root, a, true), files.writePyramid(root, b, true));
+}
+
+void TestHostileTileServer::damageNeverReachesTheVictim()
+{
+    // Damage upon damage: a directory made a link to the victim's directory must not be written
+    // through by the next damage or mend, or the harness would blame the program.
+    for (quint64 seed = 0; seed < 10; ++seed) {
+        QTemporaryDir dir;
+        const HostileFiles files(dir.path());
+        const QString cache = dir.filePath(QStringLiteral("cache"));
+        for (const QString& name :
+             {QStringLiteral("cache.a/capabilities.xml"), QStringLiteral("cache.a/level0_x/tx_0_0.png"),
+              QStringLiteral("cache.a/level1_y/tx_0_0.png"), QStringLiteral("cache.a/level1_y/tx_1_0.png"),
+              QStringLiteral("cache.b/level2_z/tx_3_1.png")}) {
+            QDir().mkpath(QFileInfo(cache + QLatin1Char('/') + name).path());
+            QFile file(cache + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("tile");
+        }
+        FuzzRandom random(seed);
+        for (int round = 0; round < 4; ++round)
+            files.damageCache(cache, random, 12);
+        const QString pyramid = dir.filePath(QStringLiteral("pyramid"));
+        files.writePyramid(pyramid, random, true);
+        for (int round = 0; round < 60; ++round)
+            files.mutatePyramid(pyramid, random);
+        QString why;
+        QVERIFY2(files.victimIntact(&why), qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(why)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHostileTileServer)
