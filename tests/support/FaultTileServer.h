@@ -47,7 +47,8 @@ public:
         HugeImage,    // 200 with a PNG wider than 4096 pixels
         Oversize,     // 200 announcing a 20 MB body, then a few bytes and silence
         Exception,    // 200 text/xml with a WMS ServiceExceptionReport
-        DoubleSize    // 200 with the tile painted 512 pixels wide and high
+        DoubleSize,   // 200 with the tile painted 512 pixels wide and high
+        Raw           // the bytes of setRawAnswer, as they are
     };
 
     FaultTileServer()
@@ -126,6 +127,8 @@ public:
     //! Faults for the next tile requests, in order; then the default fault.
     void setScript(const QList<Fault>& faults) { script_ = faults; }
     void setDefaultFault(Fault fault) { defaultFault_ = fault; }
+    //! What the fault Raw answers, head and body, as it goes on the wire; the connection closes after it.
+    void setRawAnswer(const QByteArray& bytes) { rawAnswer_ = bytes; }
 
     //! Answers every held request with its tile.
     void release()
@@ -304,6 +307,10 @@ private:
         case DoubleSize:
             reply(socket, "200 OK", "image/png", tilePng(t, 512, 512));
             break;
+        case Raw:
+            socket->write(rawAnswer_);
+            finish(socket);
+            break;
         }
     }
 
@@ -328,6 +335,7 @@ private:
     QList<Fault> capabilitiesScript_;
     QList<Fault> script_;
     Fault defaultFault_ = Ok;
+    QByteArray rawAnswer_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, QList<int>> tiles_;
     QList<int> current_;

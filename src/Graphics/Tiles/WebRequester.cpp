@@ -327,6 +327,10 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     // A tile service may move its tiles on its own host; a redirect elsewhere could lead anywhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Uncompressed answers only: Qt inflates a compressed body whole before the size guard below
+    // sees a byte, and a megabyte of gzip can be a gigabyte of zeros. Tiles are compressed
+    // pictures already; a body compressed anyway stays as it came, and is no picture.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = network->get(request);
     const quint64 serial = ++nextSerial_;
     reply->setProperty(serialProperty, serial);

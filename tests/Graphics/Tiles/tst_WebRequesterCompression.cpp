@@ -1,0 +1,130 @@
+// A web map service's compressed answers: a body of a megabyte that inflates to a gigabyte of
+// zeros (a compression bomb) must cost the program no more than the bytes on the wire, for the
+// tiles and for the capabilities alike.
+
+#include "Deadline.h"
+#include "Geometry/EquirectangularProjection.h"
+#include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/Tiles/TileManager.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/WebRequester.h"
+#include "Graphics/Tiles/WebTile.h"
+
+#include "FaultTileServer.h"
+#include "HostileImages.h"
+#include "MessageLog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGraphicsScene>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Orbiscan;
+using namespace Orbiscan::Graphics;
+
+namespace {
+
+// Starts the process's peak resident memory again from what it holds now (Linux's clear_refs).
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The most resident memory the process had since the last reset, in MiB.
+qint64 peakMemoryMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+QByteArray bombAnswer(const QByteArray& type, bool gzip)
+{
+    const QByteArray body = Fuzz::HostileImages::compressedZeros(qint64(1) << 30, gzip);
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Encoding: " + (gzip ? "gzip" : "deflate") +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!condition()) {
+        if (limit.elapsed() > Deadline::generousMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestWebRequesterCompression : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bombCostsItsBytesOnly_data();
+    void bombCostsItsBytesOnly();
+};
+
+void TestWebRequesterCompression::bombCostsItsBytesOnly_data()
+{
+    QTest::addColumn<bool>("capabilities");
+    QTest::addColumn<bool>("gzip");
+    QTest::newRow("tile, gzip") << false << true;
+    QTest::newRow("tile, deflate") << false << false;
+    QTest::newRow("capabilities, gzip") << true << true;
+}
+
+void TestWebRequesterCompression::bombCostsItsBytesOnly()
+{
+    QFETCH(bool, capabilities);
+    QFETCH(bool, gzip);
+    FaultTileServer server;
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    server.setRawAnswer(bombAnswer(capabilities ? "application/xml" : "image/png", gzip));
+    if (capabilities)
+        server.setCapabilitiesScript({FaultTileServer::Raw});
+    else
+        server.setDefaultFault(FaultTileServer::Raw);
+    // Made before the bomb is read: what the test itself holds is not the program's doing.
+    QVERIFY(resetPeakMemory());
+    const qint64 before = peakMemoryMb();
+    MessageLog log;
+
+    auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), false);
+    WebRequester* requester = manager->getWebRequester();
+    QVERIFY(requester);
+    if (capabilities) {
+        // Read and refused, whatever the reason given.
+        QVERIFY(
+            waitFor([&] { return log.warnings().join(QLatin1Char('\n')).contains(QLatin1String("capabilities")); }));
+    } else {
+        QVERIFY(waitFor([&] { return manager->isReady(); }));
+        QGraphicsScene scene(0, 0, 2, 1);
+        Geometry::EquirectangularProjection projection;
+        QMap<float, uint> levels;
+        manager->getTileMatrixSet()->initialize(&scene, &projection, levels);
+        WebTile tile(QStringLiteral("0"), 0, 0, 0, 256);
+        requester->slotRetrieveTile(&tile, 256);
+        QVERIFY(waitFor([&] { return server.tileRequests().size() == 1 && requester->getDownloadsInFlight() == 0; }));
+    }
+    const qint64 growth = peakMemoryMb() - before;
+    manager.reset();
+    temporaryDirectory = QDir(QString());
+    QVERIFY2(growth < 200, qPrintable(QStringLiteral("the peak memory grew by %1 MiB").arg(growth)));
+}
+
+QTEST_MAIN(TestWebRequesterCompression)
+#include "tst_WebRequesterCompression.moc"
