@@ -50,7 +50,9 @@ public:
         log_.close();
         if (!logPath.isEmpty()) {
             log_.setFileName(logPath);
-            log_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+            // Every life of a run in one log, each from its seed on.
+            if (log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                log_.write(QStringLiteral("# life seed %1\n").arg(seed).toUtf8());
         }
         clock_.start();
     }

@@ -28,7 +28,7 @@ public:
 
     //! 0 when the server could not listen.
     quint16 port() const { return port_; }
-    //! Answers from now on under \a seed, logging into \a logPath (none when empty).
+    //! Answers from now on under \a seed, logging at the end of \a logPath (none when empty).
     void beginLife(quint64 seed, const QString& logPath);
     //! The requests of the life so far: how many of each kind, and how many met a fault.
     QString summary() const;

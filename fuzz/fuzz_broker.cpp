@@ -706,6 +706,9 @@ public:
         const QString base = QDir(logDir).filePath(QStringLiteral("run-%1-%2").arg(run.client).arg(run.mode));
         QFile sent(base + QStringLiteral(".lines"));
         QFile printed(base + QStringLiteral(".broker"));
+        // The logs that every life of the run adds to.
+        for (const char* suffix : {".memory", ".server", ".damage"})
+            QFile::remove(base + QLatin1String(suffix));
         if (!sent.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             !printed.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             outcome.fault = QStringLiteral("cannot write the logs in ") + logDir;
@@ -747,8 +750,9 @@ public:
             damaged << files.writePyramid(dir.filePath(QStringLiteral("damaged-pyramid")), random, true);
             damaged << files.damageCache(cacheRootOf(dir), random, int(random.below(12)));
             QFile damage(base + QStringLiteral(".damage"));
-            if (damage.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                damage.write(damaged.join(QLatin1Char('\n')).toUtf8() + '\n');
+            if (damage.open(QIODevice::WriteOnly | QIODevice::Append))
+                damage.write(QStringLiteral("# life %1 seed %2\n").arg(index).arg(life.seed).toUtf8() +
+                             damaged.join(QLatin1Char('\n')).toUtf8() + '\n');
             server.beginLife(life.seed, base + QStringLiteral(".server"));
             QDir(dir.filePath(QStringLiteral("project"))).removeRecursively();
             life.project = copyProject(projectPath, QDir(dir.filePath(QStringLiteral("project"))));
@@ -1007,9 +1011,21 @@ private:
                     slowest.write(QStringLiteral("%1 ms for the answer to:\n").arg(wait.elapsed()).toUtf8() +
                                   batchLines.join(QLatin1Char('\n')).toLatin1() + '\n');
             }
+            const qint64 peakBefore = outcome.peakKb;
+            notePeak();
+            if (outcome.peakKb - peakBefore > 100 * 1024) {
+                // A jump of the peak memory: the lines that made it, with the life's seed.
+                QFile memory(base + QStringLiteral(".memory"));
+                if (memory.open(QIODevice::WriteOnly | QIODevice::Append))
+                    memory.write(QStringLiteral("life seed %1: peak memory %2 MB, then %3 MB after:\n")
+                                     .arg(life.seed)
+                                     .arg(peakBefore / 1024)
+                                     .arg(outcome.peakKb / 1024)
+                                     .toUtf8() +
+                                 batchLines.join(QLatin1Char('\n')).toLatin1() + "\n\n");
+            }
             batchLines.clear();
             sent.flush();
-            notePeak();
             drainErrors();
             const QString found = report();
             if (!found.isEmpty())
