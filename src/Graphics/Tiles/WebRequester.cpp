@@ -214,7 +214,11 @@ bool WebRequester::isCacheReady() const
         const QString root = QFileInfo(cacheDirectory_.absolutePath()).absolutePath();
         QString reason;
         bool refused = false;
-        if (!QDir().mkpath(root))
+        // A root made here is made for the user alone too.
+        if (!QFileInfo::exists(root) &&
+            !(QDir().mkpath(QFileInfo(root).absolutePath()) && makePrivateDirectory(root, nullptr)))
+            cacheState_ = CacheState::Unwritable;
+        else if (!QFileInfo(root).isDir())
             cacheState_ = CacheState::Unwritable;
         else if (!isSafeRoot(root, &reason))
             cacheState_ = CacheState::Refused;

@@ -154,7 +154,11 @@ private slots:
 void tst_WebTileCache::directoriesAndFilesAreTheUsers()
 {
     Cache c;
+    // The root itself is made, as the program's "--tempdir" names its parent.
+    c.root = QDir(c.root).filePath(QStringLiteral("Kartovian"));
+    temporaryDirectory = QDir(c.root);
     QVERIFY(c.ready());
+    QCOMPARE(modeOf(c.root), 0700);
     WebTile* t = c.tile(1, 2, 1);
     QVERIFY(!c.retrieve(t).isNull());
     const QString path = c.requester()->cacheFilePath(t);
