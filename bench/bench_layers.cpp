@@ -114,18 +114,32 @@ void BM_PaintFromCache(benchmark::State& state)
 }
 BENCHMARK(BM_PaintFromCache)->Unit(benchmark::kMillisecond);
 
+// A local pyramid of levels 0 to lastLevel over a 2 x 1 scene and its tile manager, its matrix
+// set initialised.
+struct LocalPyramid
+{
+    explicit LocalPyramid(int lastLevel)
+        : scene(0, 0, 2, 1)
+        , mapItem(new QGraphicsRectItem())
+    {
+        writePyramid(dir.path(), lastLevel);
+        scene.addItem(mapItem);
+        manager.reset(new Graphics::TileManager(mapItem, 2.0, dir.path(), false));
+        manager->getTileMatrixSet()->initialize(&scene, nullptr, map);
+    }
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    QGraphicsRectItem* mapItem;
+    QMap<float, uint> map;
+    std::unique_ptr<Graphics::TileManager> manager;
+};
+
 void BM_DisplayTiles(benchmark::State& state)
 {
     // Level 3 of 256-pixel tiles over the whole 2 x 1 scene: 16 x 8 tiles, about what a
     // 1920 x 1080 view shows at the level it chooses.
-    QTemporaryDir dir;
-    writePyramid(dir.path(), 3);
-    QGraphicsScene scene(0, 0, 2, 1);
-    auto* mapItem = new QGraphicsRectItem();
-    scene.addItem(mapItem);
-    Graphics::TileManager manager(mapItem, 2.0, dir.path(), false);
-    QMap<float, uint> map;
-    manager.getTileMatrixSet()->initialize(&scene, nullptr, map);
+    LocalPyramid pyramid(3);
+    Graphics::TileManager& manager = *pyramid.manager;
     const QPointF topLeft(0.001, 0.001), bottomRight(1.999, 0.999);
     manager.displayTiles(topLeft, bottomRight, 3, false);
     QElapsedTimer guard;
@@ -150,14 +164,8 @@ BENCHMARK(BM_DisplayTiles)->Unit(benchmark::kMicrosecond);
 // with them.
 void BM_DeepPaintAfterPaints(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    writePyramid(dir.path(), 0);
-    QGraphicsScene scene(0, 0, 2, 1);
-    auto* mapItem = new QGraphicsRectItem();
-    scene.addItem(mapItem);
-    Graphics::TileManager manager(mapItem, 2.0, dir.path(), false);
-    QMap<float, uint> map;
-    manager.getTileMatrixSet()->initialize(&scene, nullptr, map);
+    LocalPyramid pyramid(0);
+    Graphics::TileManager& manager = *pyramid.manager;
     const uint level = 15;
     const double span = 1.0 / (1 << level);
     quint64 place = 0;

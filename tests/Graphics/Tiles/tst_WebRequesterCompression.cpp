@@ -14,7 +14,6 @@
 #include "HostileImages.h"
 #include "MessageLog.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QTemporaryDir>
@@ -51,19 +50,6 @@ QByteArray bombAnswer(const QByteArray& type, bool gzip)
     const QByteArray body = Fuzz::HostileImages::compressedZeros(qint64(1) << 30, gzip);
     return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Encoding: " + (gzip ? "gzip" : "deflate") +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-template <typename Condition>
-bool waitFor(Condition condition)
-{
-    QElapsedTimer limit;
-    limit.start();
-    while (!condition()) {
-        if (limit.elapsed() > Deadline::generousMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 } // namespace
@@ -103,22 +89,24 @@ void TestWebRequesterCompression::bombCostsItsBytesOnly()
     const qint64 before = peakMemoryMb();
     MessageLog log;
 
+    // Outlives the requester, which may still hold it for a retry.
+    WebTile tile(QStringLiteral("0"), 0, 0, 0, 256);
     auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), false);
     WebRequester* requester = manager->getWebRequester();
     QVERIFY(requester);
     if (capabilities) {
         // Read and refused, whatever the reason given.
-        QVERIFY(
-            waitFor([&] { return log.warnings().join(QLatin1Char('\n')).contains(QLatin1String("capabilities")); }));
+        QTRY_VERIFY_WITH_TIMEOUT(log.warnings().join(QLatin1Char('\n')).contains(QLatin1String("capabilities")),
+                                 Deadline::generousMs);
     } else {
-        QVERIFY(waitFor([&] { return manager->isReady(); }));
+        QTRY_VERIFY_WITH_TIMEOUT(manager->isReady(), Deadline::generousMs);
         QGraphicsScene scene(0, 0, 2, 1);
         Geometry::EquirectangularProjection projection;
         QMap<float, uint> levels;
         manager->getTileMatrixSet()->initialize(&scene, &projection, levels);
-        WebTile tile(QStringLiteral("0"), 0, 0, 0, 256);
         requester->slotRetrieveTile(&tile, 256);
-        QVERIFY(waitFor([&] { return server.tileRequests().size() == 1 && requester->getDownloadsInFlight() == 0; }));
+        QTRY_VERIFY_WITH_TIMEOUT(server.tileRequests().size() == 1 && requester->getDownloadsInFlight() == 0,
+                                 Deadline::generousMs);
     }
     const qint64 growth = peakMemoryMb() - before;
     manager.reset();
