@@ -52,6 +52,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -611,6 +612,21 @@ qint64 peakMemoryKb(qint64 pid)
     return 0;
 }
 
+// Where a program that does not answer or does not end is: every thread's stack, by gdb when it
+// is installed, into \a path. It says nothing else and changes nothing in the program.
+void dumpStacks(qint64 pid, const QString& path)
+{
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (gdb.isEmpty() || pid <= 0)
+        return;
+    QProcess dump;
+    dump.setStandardOutputFile(path, QIODevice::Truncate);
+    dump.setStandardErrorFile(QProcess::nullDevice());
+    dump.start(gdb, {"-p", QString::number(pid), "-batch", "-ex", "thread apply all bt 40"});
+    if (!dump.waitForFinished(120000))
+        dump.kill();
+}
+
 // The layers the layer mode adds to the first body with layers: two local pyramids (one damaged
 // here and there, one mostly damaged) and three web layers on the harness's own server, in the two
 // reference systems of the maps.
@@ -707,7 +723,7 @@ public:
         QFile sent(base + QStringLiteral(".lines"));
         QFile printed(base + QStringLiteral(".broker"));
         // The logs that every life of the run adds to.
-        for (const char* suffix : {".memory", ".server", ".damage"})
+        for (const char* suffix : {".memory", ".server", ".damage", ".stacks"})
             QFile::remove(base + QLatin1String(suffix));
         if (!sent.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             !printed.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -1039,6 +1055,8 @@ private:
                 while (outcome.answers < expected && wait.elapsed() < 3 * answerMs &&
                        program.state() != QProcess::NotRunning)
                     readBroker(20);
+                if (outcome.answers < expected)
+                    dumpStacks(program.processId(), base + QStringLiteral(".stacks"));
                 outcome.fault = outcome.answers < expected
                                     ? QStringLiteral("no answer within %1 ms (%2 of %3 answers)")
                                           .arg(3 * answerMs)
@@ -1059,8 +1077,10 @@ private:
         notePeak();
         broker.write("quit\n");
         broker.waitForFinished(10000);
-        if (!program.waitForFinished(60000) && outcome.fault.isEmpty())
+        if (!program.waitForFinished(60000) && outcome.fault.isEmpty()) {
             outcome.fault = QStringLiteral("the program did not end when the broker went");
+            dumpStacks(program.processId(), base + QStringLiteral(".stacks"));
+        }
         drainErrors();
         if (outcome.fault.isEmpty()) {
             const QString found = report();
@@ -1078,7 +1098,10 @@ private:
             outcome.fault += QStringLiteral(", the program's errors:\n") + excerpt(errors.fileName()) +
                              QStringLiteral("\nlast lines sent:\n  ") + recent.join(QStringLiteral("\n  ")) +
                              QStringLiteral("\nevery line sent: %1\nthe program's errors: %2")
-                                 .arg(sent.fileName(), errors.fileName());
+                                 .arg(sent.fileName(), errors.fileName()) +
+                             (QFileInfo::exists(base + QStringLiteral(".stacks"))
+                                  ? QStringLiteral("\nits threads when it hung: %1.stacks").arg(base)
+                                  : QString());
     }
 };
 
