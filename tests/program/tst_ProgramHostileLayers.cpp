@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +48,25 @@ bool startShowing(ProgramSession& session, const QTemporaryDir& dir, const QStri
     return true;
 }
 
+// The processor time, in clock ticks, that the busiest of the process's threads named \a name
+// has had: what it shows of a thread at work.
+qint64 busiestThreadTicks(qint64 pid, const QByteArray& name)
+{
+    qint64 busiest = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // After the name in parentheses: the state, then the fields up to utime and stime.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        busiest = std::max(busiest, fields.value(11).toLongLong() + fields.value(12).toLongLong());
+    }
+    return busiest;
+}
+
 // WMS capabilities of one layer offering \a count reference systems, CRS:84 last.
 QByteArray manySystems(int count)
 {
@@ -67,6 +87,7 @@ class TestProgramHostileLayers : public QObject
 private Q_SLOTS:
     void endsWhileTheCapabilitiesAreRead();
     void pyramidOfNamedPipes();
+    void endsWhileAHugeHeadIsRead();
 };
 
 // The broker goes while the requester reads a long capabilities document on its thread: the
@@ -131,6 +152,46 @@ void TestProgramHostileLayers::pyramidOfNamedPipes()
     QVERIFY2(errors.contains(QStringLiteral("The tile %1/level").arg(root)), qPrintable(errors.left(2000)));
     QVERIFY2(session.sync(&why), qPrintable(why));
     checkCleanEnd(session);
+}
+
+// The service answers the capabilities with a head of 150,000 fields, over which the network
+// library spends minutes on the requester's thread (its time grows with the square of their
+// number). The broker goes meanwhile: the program waits for that thread a few seconds only, says
+// so, and ends with 1 all the same.
+void TestProgramHostileLayers::endsWhileAHugeHeadIsRead()
+{
+    FaultTileServer server;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n";
+    for (int i = 0; i < 150000; ++i)
+        head += "X-" + QByteArray::number(i) + ": v\r\n";
+    const QByteArray body = FaultTileServer::geodeticCapabilities(3);
+    server.setRawAnswer(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                        body);
+    server.setCapabilitiesScript({FaultTileServer::Raw});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramSession session;
+    QString why;
+    QVERIFY2(
+        startShowing(session, dir,
+                     QStringLiteral("<webTiles name=\"%1\" url=\"%2\"/>").arg(layerName, server.url().toHtmlEscaped()),
+                     &why),
+        qPrintable(why));
+    QVERIFY2(session.sync(&why), qPrintable(why));
+    // The whole answer has left, and a requester's thread has been at it for a second of
+    // processor time: it is inside the head, for minutes.
+    QElapsedTimer limit;
+    limit.start();
+    while ((server.requests().isEmpty() || server.connections() > 0 ||
+            busiestThreadTicks(session.processId(), "QThread") < sysconf(_SC_CLK_TCK)) &&
+           limit.elapsed() < Deadline::generousMs)
+        QTest::qWait(10);
+    QCOMPARE(server.requests().size(), 1);
+    QVERIFY(busiestThreadTicks(session.processId(), "QThread") >= sysconf(_SC_CLK_TCK));
+    QVERIFY2(session.sync(&why), qPrintable(why));
+    checkCleanEnd(session);
+    QVERIFY2(session.errors().contains(QStringLiteral("requester did not stop within")),
+             qPrintable(session.errors().right(2000)));
 }
 
 QTEST_MAIN(TestProgramHostileLayers)

@@ -32,6 +32,7 @@ const double TileManager::maximumMemoryCost = 250.0;
 const double TileManager::evictionTargetCost = 200.0;
 const uint TileManager::localLevelCount = 20;
 const uint TileManager::defaultTileSize = 2048;
+const int TileManager::requesterStopMs = 5000;
 const qint64 TileManager::maximumTilesPerPaint = 4096;
 
 namespace {
@@ -167,16 +168,23 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
 
 void TileManager::deleteWebRequester()
 {
+    stopWebRequester(-1);
+}
+
+bool TileManager::stopWebRequester(int waitMs)
+{
     if (!webRequester_)
-        return;
+        return true;
     if (requesterThread_) {
+        // The requester stops its downloads on its own thread, comes back to this one and ends
+        // its thread, so that it can be deleted here once that thread has ended. Asked in turn,
+        // not waited for in the call: a thread held up elsewhere is not waited for beyond waitMs.
+        if (requesterThread_->isRunning()) {
+            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::QueuedConnection);
+            if (!requesterThread_->wait(waitMs < 0 ? ULONG_MAX : ulong(waitMs)))
+                return false;
+        }
         threadedWebManagers().remove(this);
-        // The requester stops its downloads on its own thread and comes back to this one, so
-        // that it can be deleted here once its thread has ended.
-        if (requesterThread_->isRunning())
-            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::BlockingQueuedConnection);
-        requesterThread_->quit();
-        requesterThread_->wait();
         delete requesterThread_;
         requesterThread_ = nullptr;
     } else {
@@ -186,13 +194,21 @@ void TileManager::deleteWebRequester()
         tileMatrixSet_ = nullptr;
     delete webRequester_;
     webRequester_ = nullptr;
+    return true;
 }
 
 void TileManager::stopAllWebRequesters()
 {
+    stopAllWebRequesters(-1);
+}
+
+bool TileManager::stopAllWebRequesters(int waitMs)
+{
+    bool stopped = true;
     const QSet<TileManager*> managers = threadedWebManagers();
     for (TileManager* manager : managers)
-        manager->deleteWebRequester();
+        stopped = manager->stopWebRequester(waitMs) && stopped;
+    return stopped;
 }
 
 int TileManager::findTileSize(const QString& directory)

@@ -84,6 +84,14 @@ public:
      * the tiled maps, lasts as long as the process.
      */
     static void stopAllWebRequesters();
+    /*!
+     * The same, waiting at most \a waitMs for each requester's thread; false when one was still
+     * at work then (the network library can take minutes over a hostile service's answer, a head
+     * of a hundred thousand fields), which is left as it is: its manager keeps it.
+     */
+    static bool stopAllWebRequesters(int waitMs);
+    //! How long the program's end waits for a requester's thread (stopAllWebRequesters).
+    static const int requesterStopMs;
 
     //! \throws MyException in the mode INVALID or without a tile matrix set
     uint getTileSize(uint level) const;
@@ -163,6 +171,8 @@ private:
     QString sourceName() const;
     void setUpWebRequester(const QString& url, bool threaded, bool active);
     void deleteWebRequester();
+    //! Stops and deletes the requester, waiting at most \a waitMs (-1: for ever) for its thread.
+    bool stopWebRequester(int waitMs);
     void installTileMatrixSet(TileMatrixSet* set);
     AbstractTile* getOrCreateTile(uint level, uint column, uint row);
     void displayTile(uint level, uint column, uint row, bool displayOnly);

@@ -975,8 +975,12 @@ void WebRequester::slotShutDown()
     givenUp_.clear();
     downloadsInFlight_ = 0;
     reportFailureCounts();
-    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread()) {
+        // Back to the application's thread, and this one ended: its owner waits for that.
+        QThread* own = thread();
         moveToThread(QCoreApplication::instance()->thread());
+        own->quit();
+    }
 }
 
 } // namespace Graphics

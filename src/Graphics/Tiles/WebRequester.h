@@ -185,7 +185,7 @@ public slots:
     void slotInitialize();
     void slotCapabilitiesDownloadFinished(QNetworkReply* reply);
     //! Aborts every download and moves the requester to the thread of the application, so that
-    //! its owner can delete it there once the requester's thread has ended.
+    //! its owner can delete it there once the requester's thread has ended, which it then ends.
     void slotShutDown();
     //! The layer was shown or hidden.
     void slotSetActive(bool active);

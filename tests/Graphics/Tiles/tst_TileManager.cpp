@@ -4,6 +4,7 @@
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/WebRequester.h"
 #include "Graphics/Tiles/WebTile.h"
 
 #include "FaultTileServer.h"
@@ -19,6 +20,8 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,6 +112,7 @@ private slots:
     void evictionKeepsLevelZero();
     void failedDownloadIsAskedAgain();
     void webRequestersStopWithTheApplication();
+    void busyRequesterIsWaitedForAtMostItsTime();
 };
 
 void tst_TileManager::tileSize_data()
@@ -565,5 +569,33 @@ void tst_TileManager::webRequestersStopWithTheApplication()
     QTest::qWait(20);
     QVERIFY(!manager->isReady());
     delete manager;
+    Orbiscan::temporaryDirectory = QDir(QString());
+}
+
+// A requester's thread held up (here by the test; by the network library over a hostile answer
+// in the program): a stop with a deadline gives up on it and says so, the manager keeping its
+// requester; once the thread is free, the stop without one ends it.
+void tst_TileManager::busyRequesterIsWaitedForAtMostItsTime()
+{
+    FaultTileServer server;
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isReady(), Deadline::generousMs);
+    QSemaphore held;
+    QSemaphore release;
+    // Whatever fails below, the thread is let go.
+    const auto letGo = qScopeGuard([&release] { release.release(); });
+    QMetaObject::invokeMethod(manager->getWebRequester(), [&held, &release] {
+        held.release();
+        release.acquire();
+    });
+    QVERIFY(held.tryAcquire(1, Deadline::generousMs));
+    QVERIFY(!TileManager::stopAllWebRequesters(100));
+    QVERIFY(manager->getWebRequester());
+    release.release();
+    TileManager::stopAllWebRequesters();
+    QVERIFY(!manager->getWebRequester());
+    manager.reset();
     Orbiscan::temporaryDirectory = QDir(QString());
 }
