@@ -14,6 +14,7 @@
 #include <SystemTools.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,10 +205,13 @@ void TileManager::stopAllWebRequesters()
 
 bool TileManager::stopAllWebRequesters(int waitMs)
 {
+    // One deadline for all: several held threads do not add up their waits.
+    const QDeadlineTimer deadline(waitMs < 0 ? qint64(-1) : qint64(waitMs));
     bool stopped = true;
     const QSet<TileManager*> managers = threadedWebManagers();
     for (TileManager* manager : managers)
-        stopped = manager->stopWebRequester(waitMs) && stopped;
+        stopped =
+            manager->stopWebRequester(int(std::max<qint64>(deadline.remainingTime(), waitMs < 0 ? -1 : 0))) && stopped;
     return stopped;
 }
 

@@ -85,7 +85,7 @@ public:
      */
     static void stopAllWebRequesters();
     /*!
-     * The same, waiting at most \a waitMs for each requester's thread; false when one was still
+     * The same, waiting at most \a waitMs in all for the requesters' threads; false when one was still
      * at work then (the network library can take minutes over a hostile service's answer, a head
      * of a hundred thousand fields), which is left as it is: its manager keeps it.
      */
