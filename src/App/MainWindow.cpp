@@ -37,6 +37,7 @@ namespace Orbiscan {
 namespace App {
 
 const qint64 MainWindow::maximumScreenshotPixels = qint64(3840) * 2160;
+const int MainWindow::screenshotQuality = 80;
 
 namespace {
 
@@ -229,7 +230,10 @@ bool MainWindow::writeScreenshot(const QPixmap& pixmap, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!pixmap.save(&file, "PNG")) {
+    // zlib's fastest level (the quality 80 of Qt's PNG writer): three times faster than its
+    // default on a map, a file a fifth larger, and as lossless. The encoding is most of a
+    // screenshot's time, and four at the largest size held the broker's answers for 8 s.
+    if (!pixmap.save(&file, "PNG", screenshotQuality)) {
         file.cancelWriting();
         return false;
     }

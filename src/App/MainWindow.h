@@ -79,6 +79,8 @@ public:
      * take some 45 ns a pixel, so that larger ones keep the broker's answers waiting for seconds.
      */
     static const qint64 maximumScreenshotPixels;
+    //! The quality given to Qt's PNG writer for screenshots: 80 is zlib's fastest compression.
+    static const int screenshotQuality;
 
 signals:
     void sigClearTrace();

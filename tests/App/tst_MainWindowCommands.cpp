@@ -63,6 +63,7 @@ private Q_SLOTS:
     void screenshotRefusals_data();
     void screenshotRefusals();
     void screenshotOfAHugeView();
+    void screenshotIsCompressedFastest();
 
 private:
     CommandLine settings(int port);
@@ -461,4 +462,26 @@ void TestMainWindowCommands::screenshotOfAHugeView()
                                                         "more than 8294400 px in all)")
                                              .arg(path)});
     QVERIFY(!QFile::exists(path));
+}
+
+// Most of a screenshot's time is its PNG encoding; at the default level four of the largest held
+// the broker's answers for 8 s. The file's pixel data says the level it was written at: the
+// zlib header's FLEVEL, 0 for the fastest.
+void TestMainWindowCommands::screenshotIsCompressedFastest()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("fast.png"));
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.worldView_->resize(400, 300);
+    window.slotTakeScreenshot(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    const int idat = png.indexOf("IDAT");
+    QVERIFY(idat > 0 && idat + 6 <= png.size());
+    // After the chunk's type: the zlib stream's two header bytes, CMF and FLG.
+    QCOMPARE(quint8(png.at(idat + 5)) >> 6, 0);
+    QVERIFY(!QImage(path).isNull());
 }
