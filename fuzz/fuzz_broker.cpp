@@ -901,8 +901,11 @@ private:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // A report ends the program, so that the harness sees it at once; leaks are looked for
         // only when asked (the end of a Qt program leaves some by design).
+        // After those given to the harness, which they override.
+        const QString given = environment.value(QStringLiteral("ASAN_OPTIONS"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                           QStringLiteral("abort_on_error=1:detect_leaks=%1").arg(leaks ? 1 : 0));
+                           (given.isEmpty() ? QString() : given + QLatin1Char(':')) +
+                               QStringLiteral("abort_on_error=1:detect_leaks=%1").arg(leaks ? 1 : 0));
         environment.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("print_stacktrace=1:halt_on_error=1"));
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::SeparateChannels);
