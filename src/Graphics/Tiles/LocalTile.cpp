@@ -1,5 +1,7 @@
 #include "Graphics/Tiles/LocalTile.h"
 
+#include "Graphics/Tiles/TileImageReader.h"
+
 #include "Graphics/Tiles/TileMatrixSet.h"
 
 #include <SystemTools.h>
@@ -83,14 +85,10 @@ QImage LocalTile::readImage() const
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     // Its header says how large it decodes: a tile larger than any usable tile is not decoded.
-    const QSize size = reader.size();
     const int largest = int(TileMatrixSet::maximumTileSize);
-    if (size.isValid() && (size.width() > largest || size.height() > largest)) {
-        qWarning().noquote() << QStringLiteral("The tile %1 is left out: it is %2 x %3 px, more than %4 px on a side.")
-                                    .arg(path)
-                                    .arg(size.width())
-                                    .arg(size.height())
-                                    .arg(largest);
+    const QString refused = TileImageReader::refusal(reader, largest);
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("The tile %1 is left out: %2.").arg(path, refused);
         return QImage();
     }
     QImage image = reader.read();

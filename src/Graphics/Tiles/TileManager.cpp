@@ -62,10 +62,13 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
         if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
             continue;
         QImageReader reader(&file);
-        // A width its header gives past any usable tile size needs no decoding to be refused.
+        // A width its header gives past any usable tile size needs no decoding to be refused;
+        // a header that gives no size is passed over undecoded.
         const QSize size = reader.size();
         if (size.isValid() && size.width() > int(TileMatrixSet::maximumTileSize))
             return size.width();
+        if (!size.isValid())
+            continue;
         const QImage image = reader.read();
         if (image.width() > 0)
             return image.width();

@@ -4,6 +4,7 @@
 #include "Geometry/Projection.h"
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/Tiles/SharedTileDownloads.h"
+#include "Graphics/Tiles/TileImageReader.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/WebTile.h"
 
@@ -554,9 +555,8 @@ bool WebRequester::answerFromCache(WebTile* tile, uint tileSize, const QString& 
     QImage image;
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    const bool tooLarge = size.isValid() && (size.width() > maximumImageSide || size.height() > maximumImageSide);
-    if (!tooLarge && reader.read(&image) && !image.isNull()) {
+    const bool refused = !TileImageReader::refusal(reader, maximumImageSide).isEmpty();
+    if (!refused && reader.read(&image) && !image.isNull()) {
         // The time of use decides what the budget trims first.
         file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
         complete(tile, image, tileSize);
@@ -731,10 +731,12 @@ WebRequester::Outcome WebRequester::decodeReply(QNetworkReply* reply, QImage& im
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maximumImageSide || size.height() > maximumImageSide)) {
+    // Only a picture, since a body that is none is a failure to try again. One whose header
+    // gives no size is one the readers would allocate at a size they could not tell.
+    const QString refused = reader.canRead() ? TileImageReader::refusal(reader, maximumImageSide) : QString();
+    if (!refused.isEmpty()) {
         kind = QStringLiteral("image too large");
-        reason = QStringLiteral("image of %1 x %2 pixels").arg(size.width()).arg(size.height());
+        reason = QStringLiteral("a picture that is not decoded: %1").arg(refused);
         return Outcome::Unavailable;
     }
     if (status < 200 || status > 299 || !reader.read(&image) || image.isNull()) {

@@ -5,10 +5,12 @@
 #include "MessageLog.h"
 #include "TilePyramid.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -39,6 +41,8 @@ private slots:
     void notARegularFile();
     void replacedByAPipeIsNotWaitedFor();
     void tileTooLargeIsNotDecoded();
+    void tileOfNoSizeIsNotDecoded_data();
+    void tileOfNoSizeIsNotDecoded();
     void webTileLoad();
 
 private:
@@ -342,6 +346,46 @@ void tst_LocalTile::tileTooLargeIsNotDecoded()
         log.warnings(),
         QStringList{
             QStringLiteral("The tile %1 is left out: it is 16000 x 16000 px, more than 4096 px on a side.").arg(path)});
+}
+
+void tst_LocalTile::tileOfNoSizeIsNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // A BMP of 8 x 8 whose header is made to say 65,535 x 100,000, and a PPM's text header:
+    // sizes the framework's readers give no size for, and decoding would allocate 26 GB for.
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "BMP");
+    // Width and height, little-endian, after the file header and the info header's size.
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = char((65535u >> (8 * i)) & 0xFF);
+        bmp[22 + i] = char((100000u >> (8 * i)) & 0xFF);
+    }
+    QTest::newRow("bmp saying 65535 x 100000") << bmp;
+    QTest::newRow("ppm saying 100000 x 65535") << QByteArray("P6\n100000 65535\n255\n") + QByteArray(64, '\x7f');
+}
+
+// Decoding allocates the picture at the size its header gives, even when the reader would not
+// say that size beforehand: a header that gives none is enough to leave the tile out.
+void tst_LocalTile::tileOfNoSizeIsNotDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    LocalTile tile(root, 0, 0, 0, 256);
+    MessageLog log;
+    QVERIFY(tile.readImage().isNull());
+    QCOMPARE(log.warnings(),
+             QStringList{QStringLiteral("The tile %1 is left out: its header gives no size.").arg(path)});
 }
 
 void tst_LocalTile::webTileLoad()

@@ -1,6 +1,6 @@
-// A web map service's compressed answers: a body of a megabyte that inflates to a gigabyte of
-// zeros (a compression bomb) must cost the program no more than the bytes on the wire, for the
-// tiles and for the capabilities alike.
+// A web map service's hostile answers: a body of a megabyte that inflates to a gigabyte of zeros
+// (a compression bomb) must cost the program no more than the bytes on the wire, for the tiles
+// and for the capabilities alike; a tile whose header gives no size is not decoded.
 
 #include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QGraphicsScene>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,16 +55,18 @@ QByteArray bombAnswer(const QByteArray& type, bool gzip)
 
 } // namespace
 
-class TestWebRequesterCompression : public QObject
+class TestWebRequesterHostileAnswers : public QObject
 {
     Q_OBJECT
 
 private slots:
     void bombCostsItsBytesOnly_data();
     void bombCostsItsBytesOnly();
+    void pictureOfNoSizeIsUnavailable_data();
+    void pictureOfNoSizeIsUnavailable();
 };
 
-void TestWebRequesterCompression::bombCostsItsBytesOnly_data()
+void TestWebRequesterHostileAnswers::bombCostsItsBytesOnly_data()
 {
     QTest::addColumn<bool>("capabilities");
     QTest::addColumn<bool>("gzip");
@@ -72,7 +75,7 @@ void TestWebRequesterCompression::bombCostsItsBytesOnly_data()
     QTest::newRow("capabilities, gzip") << true << true;
 }
 
-void TestWebRequesterCompression::bombCostsItsBytesOnly()
+void TestWebRequesterHostileAnswers::bombCostsItsBytesOnly()
 {
     QFETCH(bool, capabilities);
     QFETCH(bool, gzip);
@@ -114,5 +117,48 @@ void TestWebRequesterCompression::bombCostsItsBytesOnly()
     QVERIFY2(growth < 200, qPrintable(QStringLiteral("the peak memory grew by %1 MiB").arg(growth)));
 }
 
-QTEST_MAIN(TestWebRequesterCompression)
-#include "tst_WebRequesterCompression.moc"
+void TestWebRequesterHostileAnswers::pictureOfNoSizeIsUnavailable_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("height");
+    // Headers the framework's readers give no size for: decoding them allocated 26 GB.
+    QTest::newRow("bmp saying 65535 x 100000") << QByteArray("bmp") << 65535u << 100000u;
+    QTest::newRow("ppm saying 100000 x 65535") << QByteArray("ppm") << 100000u << 65535u;
+    QTest::newRow("xpm saying 100000 x 65535") << QByteArray("xpm") << 100000u << 65535u;
+}
+
+// Such a tile is absent, not retried: asking again would only bring it again.
+void TestWebRequesterHostileAnswers::pictureOfNoSizeIsUnavailable()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(quint32, width);
+    QFETCH(quint32, height);
+    FaultTileServer server;
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    const QByteArray body = Fuzz::HostileImages::declaring(format, width, height);
+    server.setRawAnswer("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    server.setDefaultFault(FaultTileServer::Raw);
+    WebTile tile(QStringLiteral("0"), 0, 0, 0, 256);
+    auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), false);
+    WebRequester* requester = manager->getWebRequester();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isReady(), Deadline::generousMs);
+    QGraphicsScene scene(0, 0, 2, 1);
+    Geometry::EquirectangularProjection projection;
+    QMap<float, uint> levels;
+    manager->getTileMatrixSet()->initialize(&scene, &projection, levels);
+    QSignalSpy unavailable(requester, &WebRequester::sigImageUnavailable);
+    QSignalSpy completed(requester, &WebRequester::sigImageCompleted);
+    requester->slotRetrieveTile(&tile, 256);
+    QTRY_VERIFY_WITH_TIMEOUT(server.tileRequests().size() == 1 && requester->getDownloadsInFlight() == 0,
+                             Deadline::generousMs);
+    QCOMPARE(unavailable.count(), 1);
+    QCOMPARE(completed.count(), 0);
+    manager.reset();
+    temporaryDirectory = QDir(QString());
+}
+
+QTEST_MAIN(TestWebRequesterHostileAnswers)
+#include "tst_WebRequesterHostileAnswers.moc"
