@@ -36,10 +36,10 @@ inline bool writeTile(const QString& root, int level, int column, int row, int s
 }
 
 /*!
- * Writes a PNG file that says it is width x height pixels and holds no picture: what a reader
- * learns from its header alone (a tile too large to decode, without the test decoding it).
+ * The bytes of a PNG file that says it is width x height pixels and holds no picture: what a
+ * reader learns from its header alone (a tile too large to decode, without the test decoding it).
  */
-inline bool writePngHeader(const QString& path, quint32 width, quint32 height)
+inline QByteArray pngHeader(quint32 width, quint32 height)
 {
     auto crc = [](const QByteArray& bytes) {
         quint32 c = 0xffffffffu;
@@ -59,10 +59,16 @@ inline bool writePngHeader(const QString& path, quint32 width, quint32 height)
     };
     // 8 bits per channel, RGB, no interlace.
     const QByteArray header = big(width) + big(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray()) +
+           chunk("IEND", QByteArray());
+}
+
+//! Writes pngHeader(width, height) at path.
+inline bool writePngHeader(const QString& path, quint32 width, quint32 height)
+{
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-                                                         chunk("IDAT", QByteArray()) + chunk("IEND", QByteArray())) > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(pngHeader(width, height)) > 0;
 }
 
 /*!

@@ -3,6 +3,7 @@
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/LocalTile.h"
 #include "Graphics/Tiles/RegularTileMatrixSet.h"
+#include "Graphics/Tiles/TileImageReader.h"
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/WMSRequester.h"
 #include "Graphics/Tiles/WMTSRequester.h"
@@ -62,13 +63,13 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
         if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
             continue;
         QImageReader reader(&file);
-        // A width its header gives past any usable tile size needs no decoding to be refused;
-        // a header that gives no size is passed over undecoded.
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > int(TileMatrixSet::maximumTileSize))
-            return size.width();
-        if (!size.isValid())
+        // A header that gives no size, or an icon's, which gives its entry's, is passed over
+        // undecoded; a width past any usable tile size needs no decoding to be refused.
+        if (!TileImageReader::refusal(reader, std::numeric_limits<int>::max()).isEmpty())
             continue;
+        const QSize size = reader.size();
+        if (size.width() > int(TileMatrixSet::maximumTileSize))
+            return size.width();
         const QImage image = reader.read();
         if (image.width() > 0)
             return image.width();

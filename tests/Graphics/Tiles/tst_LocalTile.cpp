@@ -351,6 +351,7 @@ void tst_LocalTile::tileTooLargeIsNotDecoded()
 void tst_LocalTile::tileOfNoSizeIsNotDecoded_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
     // A BMP of 8 x 8 whose header is made to say 65,535 x 100,000, and a PPM's text header:
     // sizes the framework's readers give no size for, and decoding would allocate 26 GB for.
     QImage small(8, 8, QImage::Format_RGB32);
@@ -364,8 +365,18 @@ void tst_LocalTile::tileOfNoSizeIsNotDecoded_data()
         bmp[18 + i] = char((65535u >> (8 * i)) & 0xFF);
         bmp[22 + i] = char((100000u >> (8 * i)) & 0xFF);
     }
-    QTest::newRow("bmp saying 65535 x 100000") << bmp;
-    QTest::newRow("ppm saying 100000 x 65535") << QByteArray("P6\n100000 65535\n255\n") + QByteArray(64, '\x7f');
+    QTest::newRow("bmp saying 65535 x 100000") << bmp << QStringLiteral("its header gives no size");
+    QTest::newRow("ppm saying 100000 x 65535")
+        << QByteArray("P6\n100000 65535\n255\n") + QByteArray(64, '\x7f') << QStringLiteral("its header gives no size");
+    // An icon whose one entry (256 x 256, the most an entry says) is a PNG saying 100,000 x
+    // 65,535: the icon's header gives the entry's size, not the picture's.
+    const QByteArray png = TilePyramid::pngHeader(100000, 65535);
+    QByteArray ico = QByteArray::fromHex("0000010001000000000001002000");
+    for (const quint32 value : {quint32(png.size()), 22u})
+        for (int i = 0; i < 4; ++i)
+            ico += char((value >> (8 * i)) & 0xFF);
+    QTest::newRow("icon holding a png saying 100000 x 65535")
+        << ico + png << QStringLiteral("it is an icon, whose header does not give the size of its picture");
 }
 
 // Decoding allocates the picture at the size its header gives, even when the reader would not
@@ -373,6 +384,7 @@ void tst_LocalTile::tileOfNoSizeIsNotDecoded_data()
 void tst_LocalTile::tileOfNoSizeIsNotDecoded()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
     QTemporaryDir dir;
     const QString root = dir.path();
     const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
@@ -384,8 +396,7 @@ void tst_LocalTile::tileOfNoSizeIsNotDecoded()
     LocalTile tile(root, 0, 0, 0, 256);
     MessageLog log;
     QVERIFY(tile.readImage().isNull());
-    QCOMPARE(log.warnings(),
-             QStringList{QStringLiteral("The tile %1 is left out: its header gives no size.").arg(path)});
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile %1 is left out: %2.").arg(path, why)});
 }
 
 void tst_LocalTile::webTileLoad()

@@ -126,9 +126,12 @@ void TestWebRequesterHostileAnswers::pictureOfNoSizeIsUnavailable_data()
     QTest::newRow("bmp saying 65535 x 100000") << QByteArray("bmp") << 65535u << 100000u;
     QTest::newRow("ppm saying 100000 x 65535") << QByteArray("ppm") << 100000u << 65535u;
     QTest::newRow("xpm saying 100000 x 65535") << QByteArray("xpm") << 100000u << 65535u;
+    // An icon's entry says 256 x 256; the PNG it holds says 100,000 x 65,535.
+    QTest::newRow("icon holding a png saying 100000 x 65535") << QByteArray("ico") << 100000u << 65535u;
 }
 
-// Such a tile is absent, not retried: asking again would only bring it again.
+// Such a tile is absent, not retried: asking again would only bring it again. (Under the
+// sanitizers, the decoding's allocation of 26 GB was a report.)
 void TestWebRequesterHostileAnswers::pictureOfNoSizeIsUnavailable()
 {
     QFETCH(QByteArray, format);
