@@ -94,6 +94,8 @@ private Q_SLOTS:
     void synchronisationAndSaveState();
     void pickedCoordinates_data();
     void pickedCoordinates();
+    void noCoordinatesOffTheMap_data();
+    void noCoordinatesOffTheMap();
     void centreDrag_data();
     void centreDrag();
     void centreCommand_data();
@@ -342,6 +344,45 @@ void TestOrbiscanSlots::pickedCoordinates()
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(0).toString(), text);
     QCOMPARE(status.first().at(1).toInt(), 0);
+}
+
+void TestOrbiscanSlots::noCoordinatesOffTheMap_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("projection");
+    QTest::addColumn<QPointF>("off"); // a scene point off the map
+    const int surface = Orbiscan::Carto::SurfaceMode;
+    QTest::newRow("left of the equirectangular map") << surface << "Equirectangular" << QPointF(-0.2, 0.5);
+    QTest::newRow("below the equirectangular map") << surface << "Equirectangular" << QPointF(1.0, 1.05);
+    QTest::newRow("the Mercator map's side band") << surface << "Mercator" << QPointF(1.4, 0.5);
+    QTest::newRow("between the polar map's discs") << surface << "Polar" << QPointF(1.0, 0.05);
+    QTest::newRow("the sky camera's margin")
+        << int(Orbiscan::Carto::SensorMode) << "Equirectangular" << QPointF(1.0, -0.4);
+    QTest::newRow("the zenith view beyond the horizon disc")
+        << int(Orbiscan::Carto::ZenithMode) << "" << QPointF(0.97, 0.12);
+}
+
+// Off the map the status text is emptied: unproject gives a place that is not there.
+void TestOrbiscanSlots::noCoordinatesOffTheMap()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, projection);
+    QFETCH(QPointF, off);
+    Attached a;
+    attach(a, UpdatableMode(mode), 0, projection);
+    const Orbiscan::Geometry::Projection* inForce = Orbiscan::Geometry::currentProjection;
+    const SceneCoord onMap = inForce->getCentre();
+    QVERIFY(inForce->isOnMap(onMap));
+    QSignalSpy status(a.controller.get(), &Controller::sigStatusBar);
+    emit a.view.sigPickedCoordinates(onMap, onMap, true);
+    emit a.view.sigPickedCoordinates(onMap, SceneCoord(off), true);
+    emit a.view.sigPickedCoordinates(SceneCoord(off), SceneCoord(off), false);
+    QCOMPARE(status.count(), 3);
+    QVERIFY(!status.at(0).at(0).toString().isEmpty());
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(status.at(i).at(0).toString(), QString());
+        QCOMPARE(status.at(i).at(1).toInt(), 0);
+    }
 }
 
 void TestOrbiscanSlots::centreDrag_data()
