@@ -944,6 +944,25 @@ MyTime CommonFileCcsds::getEndDate()
     return endDate_;
 }
 
+bool CommonFileCcsds::getUsableSpan(double* start, double* stop)
+{
+    ensureLoaded();
+    double from = std::numeric_limits<double>::infinity();
+    double to = -from;
+    double a = 0.0, b = 0.0;
+    for (int s = 0; s < getNbSegments(); ++s) {
+        if (getSegmentSpan(s, &a, &b)) {
+            from = std::min(from, a);
+            to = std::max(to, b);
+        }
+    }
+    if (!(from <= to))
+        return false;
+    *start = from;
+    *stop = to;
+    return true;
+}
+
 bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first, QVector3D& second, double& fraction)
 {
     ensureLoaded();
