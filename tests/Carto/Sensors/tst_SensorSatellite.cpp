@@ -428,7 +428,7 @@ void TestSensorSatellite::switches()
     QVERIFY(!sensor->getTrace()->isVisible());
     sensor->setContourVisible(false);
     QVERIFY(!item->isVisible());
-    // The satellite sensor keeps no flag of its own.
+    // The flags follow the switches.
     QVERIFY(!sensor->isContourVisible() && !sensor->isSurfaceVisible());
 }
 
