@@ -104,70 +104,41 @@ void PartVisibilityHelper::forgetHiddenPart(const QString& fullName, const QStri
     }
 }
 
-void PartVisibilityHelper::setSatellitePart(Satellite* satellite, const QString& part, bool value)
+template <typename Entity>
+void PartVisibilityHelper::toggle(Entity* entity)
+{
+    const QString name = entity->getFullName();
+    const bool hiding = isPartVisible(entity, allPart);
+    if (hiding)
+        hiddenByToggle_.insert(name, shownParts(entity));
+    switches_[name][allPart] = !hiding;
+    // Nothing kept (the broker hid it, or switched it since): every part by its switches.
+    const Shown shown = hiding ? Shown() : hiddenByToggle_.take(name);
+    showAll(entity, &shown);
+}
+
+template <typename Entity>
+void PartVisibilityHelper::setPart(Entity* entity, const QString& part, bool value)
 {
     if (part == togglePart) {
-        toggleSatellite(satellite);
+        toggle(entity);
         return;
     }
-    storePart(satellite->getFullName(), part, value);
+    storePart(entity->getFullName(), part, value);
     if (part == allPart)
-        applySatelliteAll(satellite);
+        showAll(entity, nullptr);
     else
-        applySatellitePart(satellite, part);
+        showPart(entity, part, nullptr);
+}
+
+void PartVisibilityHelper::setSatellitePart(Satellite* satellite, const QString& part, bool value)
+{
+    setPart(satellite, part, value);
 }
 
 void PartVisibilityHelper::setStationPart(GroundStation* station, const QString& part, bool value)
 {
-    if (part == togglePart) {
-        toggleStation(station);
-        return;
-    }
-    storePart(station->getFullName(), part, value);
-    if (part == allPart)
-        applyStationAll(station);
-    else
-        applyStationPart(station, part);
-}
-
-void PartVisibilityHelper::toggleSatellite(Satellite* satellite)
-{
-    const QString name = satellite->getFullName();
-    if (isPartVisible(satellite, allPart)) {
-        hiddenByToggle_.insert(name, shownParts(satellite));
-        switches_[name][allPart] = false;
-        applySatelliteAll(satellite);
-        return;
-    }
-    switches_[name][allPart] = true;
-    const auto hidden = hiddenByToggle_.constFind(name);
-    if (hidden == hiddenByToggle_.constEnd()) {
-        applySatelliteAll(satellite);
-        return;
-    }
-    const Shown shown = hidden.value();
-    hiddenByToggle_.remove(name);
-    showSatelliteAll(satellite, &shown);
-}
-
-void PartVisibilityHelper::toggleStation(GroundStation* station)
-{
-    const QString name = station->getFullName();
-    if (isPartVisible(station, allPart)) {
-        hiddenByToggle_.insert(name, shownParts(station));
-        switches_[name][allPart] = false;
-        applyStationAll(station);
-        return;
-    }
-    switches_[name][allPart] = true;
-    const auto hidden = hiddenByToggle_.constFind(name);
-    if (hidden == hiddenByToggle_.constEnd()) {
-        applyStationAll(station);
-        return;
-    }
-    const Shown shown = hidden.value();
-    hiddenByToggle_.remove(name);
-    showStationAll(station, &shown);
+    setPart(station, part, value);
 }
 
 QList<Sensor*> PartVisibilityHelper::sensorsOf(Satellite* satellite) const
@@ -250,10 +221,10 @@ void PartVisibilityHelper::setStationSensorPart(SensorStation* sensor, const QSt
 
 void PartVisibilityHelper::applySatellitePart(Satellite* satellite, const QString& part)
 {
-    showSatellitePart(satellite, part, nullptr);
+    showPart(satellite, part, nullptr);
 }
 
-void PartVisibilityHelper::showSatellitePart(Satellite* satellite, const QString& part, const Shown* shown)
+void PartVisibilityHelper::showPart(Satellite* satellite, const QString& part, const Shown* shown)
 {
     const bool visible = shownOr(shown, satellite->getFullName(), part, isPartVisible(satellite, part));
     if (part == QLatin1String("subPoint")) {
@@ -278,14 +249,14 @@ void PartVisibilityHelper::showSatellitePart(Satellite* satellite, const QString
 
 void PartVisibilityHelper::applySatelliteAll(Satellite* satellite)
 {
-    showSatelliteAll(satellite, nullptr);
+    showAll(satellite, nullptr);
 }
 
-void PartVisibilityHelper::showSatelliteAll(Satellite* satellite, const Shown* shown)
+void PartVisibilityHelper::showAll(Satellite* satellite, const Shown* shown)
 {
     for (const char* part : {"subPoint", "circle", "eclipseCircle", "track"})
-        showSatellitePart(satellite, QString::fromLatin1(part), shown);
-    showSatellitePart(satellite, stationLinksPart, shown);
+        showPart(satellite, QString::fromLatin1(part), shown);
+    showPart(satellite, stationLinksPart, shown);
     for (Sensor* sensor : sensorsOf(satellite)) {
         showSensorPart(satellite, sensor, contourPart, shown);
         showSensorPart(satellite, sensor, surfacePart, shown);
@@ -294,10 +265,10 @@ void PartVisibilityHelper::showSatelliteAll(Satellite* satellite, const Shown* s
 
 void PartVisibilityHelper::applyStationPart(GroundStation* station, const QString& part)
 {
-    showStationPart(station, part, nullptr);
+    showPart(station, part, nullptr);
 }
 
-void PartVisibilityHelper::showStationPart(GroundStation* station, const QString& part, const Shown* shown)
+void PartVisibilityHelper::showPart(GroundStation* station, const QString& part, const Shown* shown)
 {
     const bool visible = shownOr(shown, station->getFullName(), part, isPartVisible(station, part));
     const auto* body = dynamic_cast<const Body*>(station->getBody());
@@ -319,13 +290,13 @@ void PartVisibilityHelper::showStationPart(GroundStation* station, const QString
 
 void PartVisibilityHelper::applyStationAll(GroundStation* station)
 {
-    showStationAll(station, nullptr);
+    showAll(station, nullptr);
 }
 
-void PartVisibilityHelper::showStationAll(GroundStation* station, const Shown* shown)
+void PartVisibilityHelper::showAll(GroundStation* station, const Shown* shown)
 {
-    showStationPart(station, QStringLiteral("icon"), shown);
-    showStationPart(station, QStringLiteral("text"), shown);
+    showPart(station, QStringLiteral("icon"), shown);
+    showPart(station, QStringLiteral("text"), shown);
     for (Sensor* sensor : sensorsOf(station)) {
         showSensorPart(station, sensor, contourPart, shown);
         showSensorPart(station, sensor, surfacePart, shown);

@@ -90,18 +90,22 @@ private:
     using Shown = QMap<QPair<QString, QString>, bool>;
 
     void storePart(const QString& fullName, const QString& part, bool value);
-    void toggleSatellite(Satellite* satellite);
-    void toggleStation(GroundStation* station);
+    //! setSatellitePart and setStationPart.
+    template <typename Entity>
+    void setPart(Entity* entity, const QString& part, bool value);
+    //! Flips "all" of a satellite or a station, keeping or restoring what it shows.
+    template <typename Entity>
+    void toggle(Entity* entity);
     QList<Sensor*> sensorsOf(Satellite* satellite) const;
     //! The main sensor first, then the others.
     QList<Sensor*> sensorsOf(GroundStation* station) const;
     Shown shownParts(Satellite* satellite) const;
     Shown shownParts(GroundStation* station) const;
     // The apply operations, each part taken from shown where it holds the part.
-    void showSatellitePart(Satellite* satellite, const QString& part, const Shown* shown);
-    void showSatelliteAll(Satellite* satellite, const Shown* shown);
-    void showStationPart(GroundStation* station, const QString& part, const Shown* shown);
-    void showStationAll(GroundStation* station, const Shown* shown);
+    void showPart(Satellite* satellite, const QString& part, const Shown* shown);
+    void showAll(Satellite* satellite, const Shown* shown);
+    void showPart(GroundStation* station, const QString& part, const Shown* shown);
+    void showAll(GroundStation* station, const Shown* shown);
     void showSensorPart(const CommonNamedObject* owner, Sensor* sensor, const QString& part, const Shown* shown);
 
     Project* project_;
