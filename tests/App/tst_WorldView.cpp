@@ -510,8 +510,7 @@ void tst_WorldView::zoomKeepsThePointUnderTheMouse_data()
     // tenth notch in.
     QTest::newRow("equirectangular, fitted, wheel at the centre")
         << "Equirectangular" << true << "wheel" << QPoint(200, 150);
-    QTest::newRow("equirectangular, fitted, wheel at Paris")
-        << "Equirectangular" << true << "wheel" << QPoint(203, 96);
+    QTest::newRow("equirectangular, fitted, wheel at Paris") << "Equirectangular" << true << "wheel" << QPoint(203, 96);
     QTest::newRow("equirectangular, fitted, wheel left below")
         << "Equirectangular" << true << "wheel" << QPoint(61, 190);
     QTest::newRow("equirectangular, zoomed, wheel near the top-left corner")
