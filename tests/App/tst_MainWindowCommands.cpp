@@ -62,6 +62,7 @@ private Q_SLOTS:
     void screenshotPaths();
     void screenshotRefusals_data();
     void screenshotRefusals();
+    void screenshotOfAHugeView();
 
 private:
     CommandLine settings(int port);
@@ -131,6 +132,10 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates_data()
     QTest::newRow("framed, room for the largest widget")
         << false << QRect(last - QWIDGETSIZE_MAX - 10, 0, 800, 600) << true;
     QTest::newRow("framed, at the left end") << false << QRect(first, first, 800, 600) << true;
+    // Narrower and lower than the frame's own edges: the client keeps a pixel.
+    QTest::newRow("framed, one pixel at the left end") << false << QRect(first, 0, 1, 1) << true;
+    QTest::newRow("framed, one pixel at the top end") << false << QRect(0, first, 1, 1) << true;
+    QTest::newRow("framed, one pixel at both left ends") << false << QRect(first, first, 1, 1) << true;
     QTest::newRow("frameless, at the left end") << true << QRect(first, first, 800, 600) << true;
 }
 
@@ -439,3 +444,21 @@ void TestMainWindowCommands::screenshotRefusals()
 
 QTEST_MAIN(TestMainWindowCommands)
 #include "tst_MainWindowCommands.moc"
+
+// A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
+// (the broker may make the window 16,384 px square) would hold up the broker's answers.
+void TestMainWindowCommands::screenshotOfAHugeView()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("huge.png"));
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.worldView_->resize(3841, 2160);
+    MessageLog log;
+    window.slotTakeScreenshot(path);
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 3841 x 2160 px, "
+                                                        "more than 8294400 px in all)")
+                                             .arg(path)});
+    QVERIFY(!QFile::exists(path));
+}

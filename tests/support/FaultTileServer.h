@@ -150,6 +150,15 @@ public:
     }
 
     int openRequests() const { return open_.size(); }
+    //! Connections not yet closed: an answer is wholly sent once its connection is closed.
+    int connections() const
+    {
+        int count = 0;
+        for (const QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                ++count;
+        return count;
+    }
     int maximumOpenRequests() const { return maximumOpen_; }
     int heldRequests() const { return held_.size(); }
     //! Query of every request received, in order (capabilities included).

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -30,10 +32,18 @@ const double TileManager::maximumMemoryCost = 250.0;
 const double TileManager::evictionTargetCost = 200.0;
 const uint TileManager::localLevelCount = 20;
 const uint TileManager::defaultTileSize = 2048;
+const qint64 TileManager::maximumTilesPerPaint = 4096;
 
 namespace {
 
 const int tileManagerMetaType = qRegisterMetaType<TileManager*>("TileManager*");
+
+// The managers whose requester runs on a thread of its own (GUI thread only).
+QSet<TileManager*>& threadedWebManagers()
+{
+    static QSet<TileManager*> managers;
+    return managers;
+}
 
 int searchTileSize(const QString& directory, const QStringList& nameFilters, QSet<QString>& visited)
 {
@@ -44,8 +54,17 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
     visited.insert(canonical);
     const QDir dir(canonical);
     const QStringList files = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
-    for (const QString& file : files) {
-        const QImage image(dir.absoluteFilePath(file));
+    for (const QString& name : files) {
+        // The listing names links to pipes and devices too, which a reader would wait on.
+        QFile file;
+        if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
+            continue;
+        QImageReader reader(&file);
+        // A width its header gives past any usable tile size needs no decoding to be refused.
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() > int(TileMatrixSet::maximumTileSize))
+            return size.width();
+        const QImage image = reader.read();
         if (image.width() > 0)
             return image.width();
     }
@@ -84,7 +103,20 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
         tileDirectory_ = info.canonicalFilePath();
         tileMode_ = LOCAL;
         const int size = findTileSize(tileDirectory_);
-        installTileMatrixSet(new RegularTileMatrixSet(size < 1 ? defaultTileSize : uint(size), localLevelCount, this));
+        const uint tileSize = size < 1 ? defaultTileSize : uint(size);
+        if (!TileMatrixSet::isTileSizeUsable(tileSize)) {
+            // Tiny tiles make a paint of millions of them, huge ones a tile of gigabytes.
+            tileMode_ = INVALID;
+            qWarning().noquote()
+                << QStringLiteral("The tile pyramid %1 is not shown: its tiles are %2 px wide, outside %3 to %4 px.")
+                       .arg(tileDirectory_)
+                       .arg(tileSize)
+                       .arg(TileMatrixSet::minimumTileSize)
+                       .arg(TileMatrixSet::maximumTileSize);
+            tileDirectory_.clear();
+            return;
+        }
+        installTileMatrixSet(new RegularTileMatrixSet(tileSize, localLevelCount, this));
     } else {
         tileMode_ = INVALID;
         qWarning().noquote() << QCoreApplication::translate("QObject", "Invalid texture tile URL : %1").arg(source);
@@ -116,6 +148,12 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
         requesterThread_ = new QThread();
         webRequester_->moveToThread(requesterThread_);
         requesterThread_->start(QThread::InheritPriority);
+        static const bool stopAtExit = [] {
+            qAddPostRoutine(&TileManager::stopAllWebRequesters);
+            return true;
+        }();
+        Q_UNUSED(stopAtExit)
+        threadedWebManagers().insert(this);
     }
     connect(webRequester_, SIGNAL(sigRequesterInitialized()), this, SLOT(slotWebRequesterInitialized()));
     connect(webRequester_, SIGNAL(sigImageCompleted(Orbiscan::Graphics::WebTile*, QImage)), this,
@@ -132,6 +170,7 @@ void TileManager::deleteWebRequester()
     if (!webRequester_)
         return;
     if (requesterThread_) {
+        threadedWebManagers().remove(this);
         // The requester stops its downloads on its own thread and comes back to this one, so
         // that it can be deleted here once its thread has ended.
         if (requesterThread_->isRunning())
@@ -147,6 +186,13 @@ void TileManager::deleteWebRequester()
         tileMatrixSet_ = nullptr;
     delete webRequester_;
     webRequester_ = nullptr;
+}
+
+void TileManager::stopAllWebRequesters()
+{
+    const QSet<TileManager*> managers = threadedWebManagers();
+    for (TileManager* manager : managers)
+        manager->deleteWebRequester();
 }
 
 int TileManager::findTileSize(const QString& directory)
@@ -309,6 +355,42 @@ void TileManager::touch(AbstractTile* tile)
     mostRecentTile_ = tile;
 }
 
+TileManager::TilePlan TileManager::planTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level) const
+{
+    TilePlan plan;
+    const double w = sceneWidth_;
+    // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
+    // which the ranges clamp to 0, and the wrapped column at the right end would never show.
+    auto wrap = [w](double x) {
+        const double r = std::fmod(x, w);
+        return r < 0.0 ? r + w : r;
+    };
+    const QPointF a = tileMatrixSet_->getTilePosition(QPointF(wrap(topLeft.x() - xOffset_), topLeft.y()), level);
+    const QPointF b =
+        tileMatrixSet_->getTilePosition(QPointF(wrap(bottomRight.x() - xOffset_), bottomRight.y()), level);
+    const double nx = std::ceil((bottomRight.x() - topLeft.x()) / tileMatrixSet_->getTileSpan(level));
+    const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
+    // Everything in floating point until it is known to be a column or a row of the matrix:
+    // a service's corner or scale may put the view a billion tiles from the matrix. Columns
+    // past the int range are never shown.
+    const double largest = double(std::numeric_limits<int>::max() - 1);
+    const double columns = std::min(double(size.first), largest);
+    const double rows = std::min(double(size.second), largest);
+    const double ax = std::floor(a.x());
+    const double bx = std::floor(b.x());
+    if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(a.y()) || !std::isfinite(b.y()) ||
+        !std::isfinite(nx))
+        return plan;
+    plan.ranges = columnRanges(ax, bx, nx, columns - 1.0);
+    plan.firstRow = int(std::max(0.0, std::min(std::floor(a.y()), rows - 1.0)));
+    plan.lastRow = int(std::max(0.0, std::min(std::floor(b.y()), rows - 1.0)));
+    const qint64 rowCount = plan.lastRow >= plan.firstRow ? qint64(plan.lastRow) - plan.firstRow + 1 : 0;
+    plan.count = 0;
+    for (const auto& range : qAsConst(plan.ranges))
+        plan.count += (qint64(range.second) - range.first + 1) * rowCount;
+    return plan;
+}
+
 void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level, bool displayOnly)
 {
     for (TileItem* item : qAsConst(displayedItems_))
@@ -318,26 +400,26 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
         return;
     displayGeneration_.fetch_add(1, std::memory_order_relaxed);
 
-    const double w = sceneWidth_;
-    // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
-    // which the ranges clamp to 0, and the wrapped column at the right end would never show.
-    auto wrap = [w](double x) {
-        const double r = std::fmod(x, w);
-        return r < 0.0 ? r + w : r;
-    };
-    const QPointF a(wrap(topLeft.x() - xOffset_), topLeft.y());
-    const QPointF b(wrap(bottomRight.x() - xOffset_), bottomRight.y());
-    const int nx = tileMatrixSet_->getTileCount(topLeft, bottomRight, level).first;
-    const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
-    const int rows = int(size.second);
-    const QPair<int, int> ia = tileMatrixSet_->getTileIndex(a, level);
-    const QPair<int, int> ib = tileMatrixSet_->getTileIndex(b, level);
-    const int y0 = std::max(0, std::min(ia.second, rows - 1));
-    const int y1 = std::max(0, std::min(ib.second, rows - 1));
-    const QList<QPair<int, int>> ranges = columnRanges(ia.first, ib.first, nx, int(size.first) - 1);
-    for (const auto& range : ranges) {
+    // A view never asks for more tiles than maximumTilesPerPaint: where the level asked for
+    // needs more (tiny tiles in a huge window, a matrix finer than its scale says), a coarser
+    // level stands in.
+    TilePlan plan = planTiles(topLeft, bottomRight, level);
+    while (plan.count > maximumTilesPerPaint && level > 0)
+        plan = planTiles(topLeft, bottomRight, --level);
+    if (plan.count > maximumTilesPerPaint) {
+        if (!tooManyTilesLogged_) {
+            tooManyTilesLogged_ = true;
+            qWarning().noquote() << QStringLiteral("The tiled map %1 shows no tiles: at its coarsest level the view "
+                                                   "needs %2 tiles, more than %3.")
+                                        .arg(sourceName())
+                                        .arg(plan.count)
+                                        .arg(maximumTilesPerPaint);
+        }
+        return;
+    }
+    for (const auto& range : qAsConst(plan.ranges)) {
         for (int x = range.first; x <= range.second; ++x) {
-            for (int y = y0; y <= y1; ++y)
+            for (int y = plan.firstRow; y <= plan.lastRow; ++y)
                 displayTile(level, uint(x), uint(y), displayOnly);
         }
     }
@@ -345,22 +427,32 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
         evict();
 }
 
-QList<QPair<int, int>> TileManager::columnRanges(int ax, int bx, int nx, int lastColumn)
+QList<QPair<int, int>> TileManager::columnRanges(double ax, double bx, double nx, double lastColumn)
 {
-    const int e = std::min(ax + nx - 1, lastColumn);
-    const int s = std::max(bx - nx - 1, 0);
-    QList<QPair<int, int>> ranges;
+    const double e = std::min(ax + nx - 1.0, lastColumn);
+    const double s = std::max(bx - nx - 1.0, 0.0);
+    QList<QPair<double, double>> ranges;
     if ((ax <= s && bx <= e) || (ax >= s && bx >= e))
         ranges << qMakePair(std::min(ax, s), std::max(bx, e));
     else if (ax > s && bx < e)
-        ranges << qMakePair(s, ax) << qMakePair(ax + 1, e);
+        ranges << qMakePair(s, ax) << qMakePair(ax + 1.0, e);
     else
-        ranges << qMakePair(e + 1, bx) << qMakePair(ax, e);
-    for (auto& range : ranges) {
-        const int x0 = std::max(0, std::min(range.first, lastColumn));
-        range = qMakePair(x0, std::max(x0, std::min(range.second, lastColumn)));
+        ranges << qMakePair(e + 1.0, bx) << qMakePair(ax, e);
+    // Within 0 to lastColumn, and only then integers.
+    QList<QPair<int, int>> columns;
+    for (const auto& range : qAsConst(ranges)) {
+        const double x0 = std::max(0.0, std::min(range.first, lastColumn));
+        const double x1 = std::max(x0, std::min(range.second, lastColumn));
+        columns << qMakePair(int(x0), int(x1));
     }
-    return ranges;
+    return columns;
+}
+
+QString TileManager::sourceName() const
+{
+    if (tileMode_ == WEB && webRequester_)
+        return webRequester_->serviceName();
+    return tileDirectory_;
 }
 
 void TileManager::setMemoryLimits(double ceiling, double target)

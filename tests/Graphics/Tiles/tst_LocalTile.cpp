@@ -2,6 +2,7 @@
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "MessageLog.h"
 #include "TilePyramid.h"
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Orbiscan::Graphics;
 
@@ -32,6 +35,10 @@ private slots:
     void readImage();
     void firstFormatWins();
     void vanishedFileGivesAnEmptyImage();
+    void notARegularFile_data();
+    void notARegularFile();
+    void replacedByAPipeIsNotWaitedFor();
+    void tileTooLargeIsNotDecoded();
     void webTileLoad();
 
 private:
@@ -243,6 +250,98 @@ void tst_LocalTile::vanishedFileGivesAnEmptyImage()
     tile.load(true);
     QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
     QVERIFY(tile.getItem()->pixmap().isNull());
+}
+
+void tst_LocalTile::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::newRow("named pipe") << "pipe"
+                                << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory";
+    QTest::newRow("link to a named pipe") << "link to a pipe"
+                                          << "not a regular file";
+    QTest::newRow("link to a tile: followed") << "link to a tile" << QString();
+}
+
+// A tile path that names no regular file (a named pipe would keep its reader waiting for ever)
+// is passed over by name: the tile is not available, its parent stands in, and the pyramid's
+// other tiles go on.
+void tst_LocalTile::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 16));
+    QVERIFY(QDir().mkpath(root + "/level1"));
+    const QString path = TilePyramid::tilePath(root, 1, 0, 0, "png");
+    const QString pipe = root + "/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "link to a pipe")
+        QVERIFY(QFile::link(pipe, path));
+    else
+        QVERIFY(QFile::link(TilePyramid::tilePath(root, 0, 0, 0, "png"), path));
+    MessageLog log;
+    LocalTile tile(root, 1, 0, 0, 16);
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    tile.display(false, true);
+    if (reason.isEmpty()) {
+        QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
+        QCOMPARE(tile.getItem()->pixmap().toImage().pixelColor(0, 0), TilePyramid::tileColour(0, 0, 0));
+        QVERIFY(log.warnings().isEmpty());
+        return;
+    }
+    QCOMPARE(tile.getState(), int(AbstractTile::UNAVAILABLE));
+    QCOMPARE(parent.count(), 1);
+    QCOMPARE(parent.at(0).at(0).toBool(), false);
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile %1 is left out: %2.").arg(path, reason)});
+    // Read all the same (a request that was under way): nothing to wait for, nothing read.
+    QVERIFY(tile.readImage().isNull());
+    LocalTile other(root, 0, 0, 0, 16);
+    QVERIFY(!other.readImage().isNull());
+}
+
+// The file was a tile when the manager asked, and is a named pipe when the worker reads it: the
+// read does not wait for a writer, it says why it read nothing.
+void tst_LocalTile::replacedByAPipeIsNotWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 16));
+    LocalTile tile(root, 0, 0, 0, 16);
+    QVERIFY(tile.isAvailable());
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    const QString pipe = root + "/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(pipe, path));
+    MessageLog log;
+    tile.load(false);
+    QTRY_COMPARE_WITH_TIMEOUT(tile.getState(), int(AbstractTile::LOADED), 60000);
+    QVERIFY(tile.getItem()->pixmap().isNull());
+}
+
+// One tile of a pyramid of small tiles says it is 16,000 px wide: it would take a gigabyte once
+// decoded, before being scaled down. Its header is enough to leave it out.
+void tst_LocalTile::tileTooLargeIsNotDecoded()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    QVERIFY(TilePyramid::writePngHeader(path, 16000, 16000));
+    LocalTile tile(root, 0, 0, 0, 256);
+    MessageLog log;
+    QVERIFY(tile.readImage().isNull());
+    QCOMPARE(
+        log.warnings(),
+        QStringList{
+            QStringLiteral("The tile %1 is left out: it is 16000 x 16000 px, more than 4096 px on a side.").arg(path)});
 }
 
 void tst_LocalTile::webTileLoad()
