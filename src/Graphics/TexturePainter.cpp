@@ -105,7 +105,10 @@ QRectF TexturePainter::startArea(const Geometry::Projection& projection, const Q
             break;
         for (int k = 0; k < 1440; ++k) {
             const double angle = k * M_PI / 720.0;
-            add(QPointF(cx + radius * std::cos(angle), 0.5 + radius * std::sin(angle)));
+            const QPointF rim(cx + radius * std::cos(angle), 0.5 + radius * std::sin(angle));
+            add(rim);
+            // The picture's own rims too, where the view shows them: as steep the other way.
+            add(projection.project(start->unproject(rim)));
         }
     }
     if (!any)
