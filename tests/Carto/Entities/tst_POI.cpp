@@ -72,6 +72,8 @@ private Q_SLOTS:
     void switches();
     void hiddenIconsAreNotProjected();
     void horizon();
+    void labelsBehindTheHorizon_data();
+    void labelsBehindTheHorizon();
     void zenith();
     void iconColour();
 };
@@ -267,6 +269,39 @@ void TestPOI::horizon()
     m.map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
     QVERIFY(!m.poi->points().at(0).item->isVisible());
     QVERIFY(m.poi->points().at(1).item->isVisible());
+}
+
+void TestPOI::labelsBehindTheHorizon_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("the POI's labels (kind 1)") << 1;
+    QTest::newRow("the body's labels (kind 3)") << 3;
+}
+
+void TestPOI::labelsBehindTheHorizon()
+{
+    // Whichever switch turns the labels on, a place behind the horizon keeps its label hidden
+    // with its icon.
+    QFETCH(int, kind);
+    PoiMap m(QStringLiteral("Sites"), {QStringLiteral("0 0 Near"), QStringLiteral("0 180 Far")});
+    GeometryFakes::Frame eye;
+    eye.setParentTransform(m.earth->getRotation());
+    eye.setPosition(QVector3D(40000.0f, 0.0f, 0.0f));
+    m.poi->setObserver(&eye);
+    m.earth->switches().pois = true;
+    m.earth->switches().poiLabels = true;
+    m.poi->setVisibility(0, true, true);
+    m.poi->setVisibility(kind, true, true);
+    const Graphics::IconItem* near = m.poi->points().at(0).item;
+    const Graphics::IconItem* far = m.poi->points().at(1).item;
+    QVERIFY(near->isVisible() && labelVisible(near));
+    QVERIFY(!far->isVisible());
+    QVERIFY(!labelVisible(far));
+    // Round the other side: the graphics pass turns them over, labels with their icons.
+    eye.setPosition(QVector3D(-40000.0f, 0.0f, 0.0f));
+    m.map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
+    QVERIFY(!labelVisible(near));
+    QVERIFY(labelVisible(far));
 }
 
 void TestPOI::zenith()
