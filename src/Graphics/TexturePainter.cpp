@@ -99,7 +99,9 @@ QRectF TexturePainter::startArea(const Geometry::Projection& projection, const Q
         for (int i = 0; i <= steps; ++i)
             add(QPointF(shown.left() + shown.width() * i / steps, shown.top() + shown.height() * j / steps));
     const bool twoDiscs = projection.getName() == Geometry::PolarProjection::NAME;
-    const double radius = 0.5 * (1.0 - 1e-4);
+    // As near the rims as a place still comes back from the round trip: the last ten-thousandth
+    // of the radius is nearly a degree of the sphere.
+    const double radius = 0.5 * (1.0 - 1e-7);
     for (double cx : {0.5, 1.5}) {
         if (cx > 1.0 && !twoDiscs)
             break;

@@ -80,14 +80,15 @@ QPixmap builtinPolarTexture()
 /*
  * A polar picture of 800 x 400 texels whose discs end in a ring of translucent red texels, 3
  * texels wide, as a scaled or antialiased picture fades out, made plain to see; inside it the
- * north disc is opaque green, the south one opaque blue; transparent around them.
+ * north disc is opaque green, the south one opaque blue. Around them the corners are
+ * transparent, or opaque magenta, as in a picture without transparency (a JPEG file).
  */
-QImage rimmedPolarPicture()
+QImage rimmedPolarPicture(bool opaqueCorners)
 {
     const double radius = 200.0;
     const int ring = 3;
     QImage image(800, 400, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(opaqueCorners ? QColor(Qt::magenta) : QColor(Qt::transparent));
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -314,13 +315,19 @@ void tst_TextureReprojection::eachPlaceShowsItsOwnDisc_data()
     QTest::addColumn<double>("zoom"); // device pixels a scene unit; 400 shows the whole map
     // Zoomed in: the place of the start's rim, at this longitude, in the middle of the picture.
     QTest::addColumn<double>("focusLongitude");
-    QTest::newRow("30 degrees about x") << QQuaternion::fromAxisAndAngle(1, 0, 0, 30) << 400.0 << 0.0;
-    QTest::newRow("90 about x: the start's rim across both discs")
-        << QQuaternion::fromAxisAndAngle(1, 0, 0, 90) << 400.0 << 0.0;
-    QTest::newRow("110 about y then 20 about z")
-        << QQuaternion::fromAxisAndAngle(0, 0, 1, 20) * QQuaternion::fromAxisAndAngle(0, 1, 0, 110) << 400.0 << 0.0;
-    QTest::newRow("60 about x, zoomed 6 times on the start's rim")
-        << QQuaternion::fromAxisAndAngle(1, 0, 0, 60) << 2400.0 << 30.0;
+    QTest::addColumn<bool>("opaqueCorners");
+    const QQuaternion tilt = QQuaternion::fromAxisAndAngle(1, 0, 0, 30);
+    const QQuaternion upright = QQuaternion::fromAxisAndAngle(1, 0, 0, 90);
+    const QQuaternion twist = QQuaternion::fromAxisAndAngle(0, 0, 1, 20) * QQuaternion::fromAxisAndAngle(0, 1, 0, 110);
+    const QQuaternion steep = QQuaternion::fromAxisAndAngle(1, 0, 0, 60);
+    QTest::newRow("30 degrees about x") << tilt << 400.0 << 0.0 << false;
+    QTest::newRow("90 about x: the start's rim across both discs") << upright << 400.0 << 0.0 << false;
+    QTest::newRow("110 about y then 20 about z") << twist << 400.0 << 0.0 << false;
+    QTest::newRow("60 about x, zoomed 6 times on the start's rim") << steep << 2400.0 << 30.0 << false;
+    QTest::newRow("30 degrees about x, opaque corners") << tilt << 400.0 << 0.0 << true;
+    QTest::newRow("110 about y then 20 about z, opaque corners") << twist << 400.0 << 0.0 << true;
+    QTest::newRow("60 about x, zoomed 6 times, opaque corners") << steep << 2400.0 << 30.0 << true;
+    QTest::newRow("90 about x, zoomed 6 times at longitude 100, opaque corners") << upright << 2400.0 << 100.0 << true;
 }
 
 void tst_TextureReprojection::eachPlaceShowsItsOwnDisc()
@@ -333,6 +340,7 @@ void tst_TextureReprojection::eachPlaceShowsItsOwnDisc()
     QFETCH(QQuaternion, turn);
     QFETCH(double, zoom);
     QFETCH(double, focusLongitude);
+    QFETCH(bool, opaqueCorners);
     Geometry::PolarProjection turned;
     turned.setOrientation(turn);
     const QPointF focus = zoom > 400.0 ? turned.project(Geometry::GeoCoord(0.0, focusLongitude)) : QPointF(1.0, 0.5);
@@ -341,8 +349,9 @@ void tst_TextureReprojection::eachPlaceShowsItsOwnDisc()
     sceneToDevice.translate(size.width() / 2.0 - focus.x() * zoom, size.height() / 2.0 - focus.y() * zoom);
     sceneToDevice.scale(zoom, zoom);
     const QRectF sceneRect(0, 0, 2, 1);
-    const QImage image = Graphics::TexturePainter::reproject(
-        rimmedPolarPicture(), sceneRect, Geometry::PolarProjection::NAME, turn, sceneRect, sceneToDevice, size);
+    const QImage image =
+        Graphics::TexturePainter::reproject(rimmedPolarPicture(opaqueCorners), sceneRect,
+                                            Geometry::PolarProjection::NAME, turn, sceneRect, sceneToDevice, size);
     const QTransform toScene = sceneToDevice.inverted();
     // The latitude at a device point; false off the map or within 1.5 pixels of its rims.
     auto latitude = [&](double x, double y, double* lat) {
@@ -365,6 +374,7 @@ void tst_TextureReprojection::eachPlaceShowsItsOwnDisc()
             // The texels of the ring lie within about 1.5 degrees of the start's rim.
             nearTheStartsRim += std::abs(lat) < 1.5 ? 1 : 0;
             const QRgb got = image.pixel(x, y);
+            // Neither the ring nor the corners.
             const bool opaque = qAlpha(got) == 255 && qRed(got) == 0;
             // Beside the rim, within a pixel, the place may stand on either side of it.
             bool besideTheRim = false;
@@ -404,6 +414,20 @@ void tst_TextureReprojection::startAreaHoldsEveryPlaceShown_data()
     QTest::newRow("polar, twisted, the north disc's lower rim") << polar << twist << QRectF(0.1, 0.75, 0.8, 0.25);
     QTest::newRow("polar, twisted, the south disc's left rim") << polar << twist << QRectF(1.0, 0.1, 0.2, 0.8);
     QTest::newRow("polar, twisted, the south disc's lower right") << polar << twist << QRectF(1.5, 0.5, 0.5, 0.5);
+    // Zoomed on the rims: the view's few samples there reach far less than the rim does.
+    const double r = 0.5 * std::sqrt(0.5);
+    QTest::newRow("polar, twisted, zoomed on the north disc's rim above")
+        << polar << twist << QRectF(0.47, -0.02, 0.06, 0.06);
+    QTest::newRow("polar, twisted, zoomed on the north disc's rim below")
+        << polar << twist << QRectF(0.47, 0.96, 0.06, 0.06);
+    QTest::newRow("polar, tilted, zoomed on the north disc's rim lower left")
+        << polar << tilt << QRectF(0.5 - r - 0.03, 0.5 + r - 0.03, 0.06, 0.06);
+    QTest::newRow("polar, twisted, zoomed on the south disc's rim lower right")
+        << polar << twist << QRectF(1.5 + r - 0.03, 0.5 + r - 0.03, 0.06, 0.06);
+    QTest::newRow("polar, tilted, zoomed on the south disc's rim below")
+        << polar << tilt << QRectF(1.47, 0.96, 0.06, 0.06);
+    QTest::newRow("azimuthal, turned, zoomed on its rim below")
+        << QString(Geometry::AzimuthalProjection::NAME) << twist << QRectF(0.47, 0.96, 0.06, 0.06);
     QTest::newRow("azimuthal, turned, its lower half")
         << QString(Geometry::AzimuthalProjection::NAME) << twist << QRectF(0, 0.5, 1, 0.5);
 }
@@ -432,6 +456,7 @@ void tst_TextureReprojection::startAreaHoldsEveryPlaceShown()
     const QRectF sceneRect(0, 0, turned->getWidth(), turned->getHeight());
     const QRectF area = Graphics::TexturePainter::startArea(*turned, visible, sceneRect);
     QVERIFY(!area.isEmpty());
+    qDebug() << "AREA" << area;
     QStringList outside;
     int shown = 0;
     auto check = [&](const QPointF& p) {
@@ -451,7 +476,7 @@ void tst_TextureReprojection::startAreaHoldsEveryPlaceShown()
         for (int i = 0; i <= steps; ++i)
             check(QPointF(visible.left() + visible.width() * i / steps, visible.top() + visible.height() * j / steps));
     // The rims themselves, all round.
-    const double radius = 0.5 * (1.0 - 1e-5);
+    const double radius = 0.5 * (1.0 - 1e-6);
     for (double cx : {0.5, 1.5}) {
         if (cx > 1.0 && !polar)
             break;
