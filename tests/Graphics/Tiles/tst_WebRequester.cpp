@@ -755,8 +755,9 @@ void tst_WebRequester::stylesOfALayerShareNoTile_data()
     QTest::addColumn<QString>("b");
     QTest::newRow("WMS") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=day&CRS=EPSG:4326&FORMAT=image/png"
                          << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=night&CRS=EPSG:4326&FORMAT=image/png";
-    QTest::newRow("WMS, the default style") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png"
-                                            << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=night&CRS=EPSG:4326";
+    QTest::newRow("WMS, the default style")
+        << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png"
+        << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=night&CRS=EPSG:4326&FORMAT=image/png";
     QTest::newRow("WMTS") << "http://h/wmts?SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=g&STYLE=day"
                           << "http://h/wmts?SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=g&STYLE=night";
 }
