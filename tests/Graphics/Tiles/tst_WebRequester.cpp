@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QGraphicsScene>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -681,13 +682,17 @@ void tst_WebRequester::arrivingDataKeepsATransferAlive()
     WebTile* t = s.tile(1, 1, 0);
     s.requester()->slotRetrieveTile(t, 256);
     QVERIFY(waitFor([&] { return s.server.tricklingRequests() == 1; }));
-    QNetworkReply* reply = nullptr;
+    QPointer<QNetworkReply> reply;
     for (QNetworkReply* r : s.requester()->findChildren<QNetworkReply*>())
         if (r->isRunning() && r->url().query().contains(QLatin1String("GetTile"), Qt::CaseInsensitive))
             reply = r;
     QVERIFY(reply);
-    // Each piece is in the reply, which the requester reads once it ends, before the clock moves.
-    auto arrived = [&](qint64 bytes) { return waitFor([&] { return reply->bytesAvailable() >= bytes; }); };
+    // Each piece is in the reply, which the requester reads once it ends, before the clock moves;
+    // a reply cut meanwhile is gone.
+    auto arrived = [&](qint64 bytes) {
+        waitFor([&] { return !reply || reply->bytesAvailable() >= bytes; });
+        return !reply.isNull();
+    };
     QVERIFY(arrived(s.server.trickle(pieces)));
     for (int gap : qAsConst(gaps)) {
         clock.advanceTo(clock.now + gap);
