@@ -700,9 +700,12 @@ void TestTrack::gridInstantsFromTheirIndex()
     for (int i = 1; i + 1 < instants.size(); ++i) {
         const MyTime expected = origin + gridStep * double(first + i - 1);
         QVERIFY2(instants.at(i) == expected,
-                 qPrintable(QStringLiteral("instant %1 is %2 s from its grid instant")
+                 qPrintable(QStringLiteral("instant %1: day %2 second %3, not day %4 second %5")
                                 .arg(i)
-                                .arg(double((instants.at(i) - expected).toSecondsExact()), 0, 'g', 17)));
+                                .arg(instants.at(i).getDaySec().day)
+                                .arg(instants.at(i).getDaySec().sec, 0, 'g', 17)
+                                .arg(expected.getDaySec().day)
+                                .arg(expected.getDaySec().sec, 0, 'g', 17)));
     }
     QVERIFY(origin + gridStep * double(first + instants.size() - 2) >= end);
 }
