@@ -71,9 +71,8 @@ private Q_SLOTS:
     void switches_data();
     void switches();
     void hiddenIconsAreNotProjected();
+    void horizon_data();
     void horizon();
-    void labelsBehindTheHorizon_data();
-    void labelsBehindTheHorizon();
     void zenith();
     void iconColour();
 };
@@ -252,56 +251,45 @@ void TestPOI::hiddenIconsAreNotProjected()
     QCOMPARE(int(m.poi->getUpdateTrigger(Carto::SurfaceMode)), 0);
 }
 
+void TestPOI::horizon_data()
+{
+    QTest::addColumn<int>("labelKind"); // the switch that turns the labels on; -1: none
+    QTest::newRow("icons alone") << -1;
+    QTest::newRow("labels through the POI's switch (kind 1)") << 1;
+    QTest::newRow("labels through the body's switch (kind 3)") << 3;
+}
+
 void TestPOI::horizon()
-{
-    PoiMap m(QStringLiteral("Sites"), {QStringLiteral("0 0 Near"), QStringLiteral("0 180 Far")});
-    GeometryFakes::Frame eye;
-    eye.setParentTransform(m.earth->getRotation());
-    eye.setPosition(QVector3D(40000.0f, 0.0f, 0.0f));
-    m.poi->setObserver(&eye);
-    m.earth->switches().pois = true;
-    m.poi->setVisibility(0, true, true);
-    QVERIFY(m.poi->points().at(0).item->isVisible());
-    QVERIFY(!m.poi->points().at(1).item->isVisible());
-
-    // Round the other side: the graphics pass turns them over.
-    eye.setPosition(QVector3D(-40000.0f, 0.0f, 0.0f));
-    m.map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
-    QVERIFY(!m.poi->points().at(0).item->isVisible());
-    QVERIFY(m.poi->points().at(1).item->isVisible());
-}
-
-void TestPOI::labelsBehindTheHorizon_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::newRow("the POI's labels (kind 1)") << 1;
-    QTest::newRow("the body's labels (kind 3)") << 3;
-}
-
-void TestPOI::labelsBehindTheHorizon()
 {
     // Whichever switch turns the labels on, a place behind the horizon keeps its label hidden
     // with its icon.
-    QFETCH(int, kind);
+    QFETCH(int, labelKind);
+    const bool labels = labelKind >= 0;
     PoiMap m(QStringLiteral("Sites"), {QStringLiteral("0 0 Near"), QStringLiteral("0 180 Far")});
     GeometryFakes::Frame eye;
     eye.setParentTransform(m.earth->getRotation());
     eye.setPosition(QVector3D(40000.0f, 0.0f, 0.0f));
     m.poi->setObserver(&eye);
     m.earth->switches().pois = true;
-    m.earth->switches().poiLabels = true;
     m.poi->setVisibility(0, true, true);
-    m.poi->setVisibility(kind, true, true);
+    if (labels) {
+        m.earth->switches().poiLabels = true;
+        m.poi->setVisibility(labelKind, true, true);
+    }
     const Graphics::IconItem* near = m.poi->points().at(0).item;
     const Graphics::IconItem* far = m.poi->points().at(1).item;
-    QVERIFY(near->isVisible() && labelVisible(near));
+    QVERIFY(near->isVisible());
     QVERIFY(!far->isVisible());
+    QCOMPARE(labelVisible(near), labels);
     QVERIFY(!labelVisible(far));
+
     // Round the other side: the graphics pass turns them over, labels with their icons.
     eye.setPosition(QVector3D(-40000.0f, 0.0f, 0.0f));
     m.map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
+    QVERIFY(!near->isVisible());
+    QVERIFY(far->isVisible());
     QVERIFY(!labelVisible(near));
-    QVERIFY(labelVisible(far));
+    QCOMPARE(labelVisible(far), labels);
 }
 
 void TestPOI::zenith()

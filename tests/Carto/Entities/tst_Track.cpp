@@ -91,6 +91,16 @@ Track::Piece piece(const QList<QPointF>& points, const Instants& seconds)
     return p;
 }
 
+/*!
+ * The map's runner goes a hundred degrees in \a hours, the track's window: no seam to cut at,
+ * and every sample apart from the last. The track is put in the map.
+ */
+void runAHundredDegrees(TrackMap& map, Track& track, double hours)
+{
+    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
+    track.init(&map.scene, &map.updater);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Probes)
@@ -621,10 +631,8 @@ void TestTrack::longWindowSampledWithinTheCap()
     QFETCH(int, points);
     QFETCH(bool, widened);
     TrackMap map;
-    // A hundred degrees over the window: no seam to cut at, and every sample apart from the last.
-    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
     Track track(&map.runner, &map.style);
-    track.init(&map.scene, &map.updater);
+    runAHundredDegrees(map, track, hours);
     const MyTime start = minutesAfterEpoch(0);
     const MyTime end = start + MyDuration(hours, MyDuration::HOUR);
     track.setBounds(start, end);
@@ -677,9 +685,8 @@ void TestTrack::gridInstantsFromTheirIndex()
     QFETCH(double, hours);
     QFETCH(int, step);
     TrackMap map;
-    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
     Track track(&map.runner, &map.style);
-    track.init(&map.scene, &map.updater);
+    runAHundredDegrees(map, track, hours);
     const MyTime origin = TrackFixtures::epoch() + MyDuration(lower, MyDuration::SECOND);
     const MyTime start = TrackFixtures::epoch() + MyDuration(from, MyDuration::SECOND);
     const MyTime end = start + MyDuration(hours, MyDuration::HOUR);
