@@ -105,9 +105,9 @@ QRectF TexturePainter::startArea(const Geometry::Projection& projection, const Q
         for (int i = 0; i <= steps; ++i)
             add(QPointF(shown.left() + shown.width() * i / steps, shown.top() + shown.height() * j / steps));
     const bool twoDiscs = projection.getName() == Geometry::PolarProjection::NAME;
-    // As near the rims as a place still comes back from the round trip: the last ten-thousandth
-    // of the radius is nearly a degree of the sphere.
-    const double radius = 0.5 * (1.0 - 1e-7);
+    // As near the rims as every place still comes back from the round trip, which the polar
+    // map's single precision decides: the last ten-thousandth of the radius is nearly a degree.
+    const double radius = 0.5 * (1.0 - 1e-6);
     for (double cx : {0.5, 1.5}) {
         if (cx > 1.0 && !twoDiscs)
             break;

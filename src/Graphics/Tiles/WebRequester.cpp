@@ -269,8 +269,8 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     connect(reply, &QNetworkReply::metaDataChanged, reply,
             [reply, guard] { guard(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) { guard(received); });
-    // Every piece of data that arrives counts: the framework holds its progress signal back to a
-    // few a second by its own clock, which would leave pieces that follow closely uncounted.
+    // Every piece of data that arrives counts: the framework spaces its progress signals out by
+    // its own clock, which leaves pieces that follow one another closely uncounted.
     connect(reply, &QNetworkReply::readyRead, reply, active);
     armTimeout(serial, 0);
     return reply;
