@@ -8,8 +8,8 @@
 // The orbits are written at start into the build tree (support/WalkerMission.h), once: a later
 // run reuses them. BENCH_FRAME_NO_ICONS or BENCH_FRAME_NO_TRACKS in the environment leaves the
 // icons or the tracks hidden; BENCH_FRAME_SATELLITES sets how many satellites fly (1,000 unless
-// set), in the planes bench_program flies them in (10 up to 100, 20 up to 1,000, 30 beyond), so
-// that both read one written mission. The worker pool, which rasterises the tracks, gets as many
+// set), in the planes bench_program flies them in (WalkerMission::planesFor), so that both read
+// one written mission. The worker pool, which rasterises the tracks, gets as many
 // threads as the process has processors to run on, so that `taskset -c` gives the paint 1, 4 or
 // any number of cores.
 
@@ -363,7 +363,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("BENCH_FRAME_SATELLITES")) {
         // In as many planes as bench_program flies the same count in, so that both read one mission.
         const int wanted = std::max(1, qEnvironmentVariableIntValue("BENCH_FRAME_SATELLITES"));
-        mission.planes = wanted <= 100 ? 10 : wanted <= 1000 ? 20 : 30;
+        mission.planes = BenchSupport::WalkerMission::planesFor(wanted);
         mission.satellites = std::max(mission.planes, wanted / mission.planes * mission.planes);
     }
     // The framework counts every processor of the machine, whatever the affinity.

@@ -1,21 +1,36 @@
 // The whole program from outside, as a user runs it: the built orbiscan (offscreen, its window
-// 1920 x 1080) on a generated Walker mission (support/WalkerMission.h) of 100, 1,000 or 3,000
-// satellites, every satellite's icon, label and track shown, following the stand-in broker at a
-// ratio of 60 with 10 "TIME" lines a second from the middle of the mission's day. Measured from
-// outside the process over a stretch of running (10 s unless BENCH_PROGRAM_SECONDS says
-// otherwise), after 3 s of settling:
-// - gui_cpu_s_per_s: the CPU time (user and system) of the program's GUI thread, its main
-//   thread, per second of wall time, from /proc; process_cpu_s_per_s the same for all its
-//   threads;
-// - savestate_median_ms and savestate_worst_ms: the round trip of "CMD SERVICE SaveState", sent
-//   every half second, from the line written to the broker's standard input to the program's
-//   "CMD SERVICE SaveStateFinished" printed on the broker's output;
-// - peak_rss_MB: the program's peak resident memory (VmHWM).
+// 1920 x 1080) on a generated mission, following the stand-in broker at a ratio of 60 with 10
+// "TIME" lines a second from the middle of the mission's day.
+//
+// Set-up: from the program's launch to the answer ("CMD SERVICE SaveStateFinished", printed on
+// the broker's output) of a "CMD SERVICE SaveState" that the broker sends, as a broker replays a
+// stored state once the program has introduced itself, after "CMD STRUCT SubEntityPointVisible"
+// and (with tracks) "CMD STRUCT TrackVisible" for every satellite: setup_s. init_s is the launch
+// to the program's "INIT" line (the project read, the scene not built yet); rss_MB and
+// peak_rss_MB the program's resident memory (VmRSS, VmHWM) once set up; load_1min the machine's
+// load average over a minute when the program was launched.
+//
+// - BM_ProgramSetup: the set-up alone, on a Walker mission (support/WalkerMission.h) of 100 to
+//   10,000 satellites, with and without tracks.
+// - BM_ProgramNesting: the set-up of a mission of bodies nested as deep as the argument
+//   (support/NestedBodiesMission.h), without per-entity lines.
+// - BM_Program: the set-up, then over a stretch of running (10 s unless BENCH_PROGRAM_SECONDS
+//   says otherwise) after 3 s of settling:
+//   - gui_cpu_s_per_s: the CPU time (user and system) of the program's GUI thread, its main
+//     thread, per second of wall time, from /proc; process_cpu_s_per_s the same for all its
+//     threads;
+//   - savestate_median_ms and savestate_worst_ms: the round trip of "CMD SERVICE SaveState",
+//     sent every half second, from the line written to the broker's standard input to the
+//     program's "CMD SERVICE SaveStateFinished" printed on the broker's output;
+//   - peak_rss_MB: the program's peak resident memory (VmHWM) at the end.
 //
 // The programs are those of this build tree; BENCH_PROGRAM_ORBISCAN and BENCH_PROGRAM_BROKER
-// name others (another build's, say) to compare. The missions are written once into the build
-// tree (bench/walker-<count>/, about 560 MB for the three) and reused.
+// name others (another build's, say) to compare (bench/compare_program.sh runs both side by side).
+// BENCH_PROGRAM_START_SECONDS bounds the set-up (1,800 s unless set). The missions are written
+// once into the build tree (bench/walker-<count>/, about 160 MB per 1,000 satellites;
+// bench/nested-<depth>/) and reused.
 
+#include "support/NestedBodiesMission.h"
 #include "support/OffscreenMain.h"
 #include "support/WalkerMission.h"
 
@@ -68,18 +83,28 @@ double cpuSeconds(const QString& statPath)
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-//! The peak resident memory of a process in megabytes; -1 when gone.
-double peakResidentMegabytes(qint64 pid)
+//! A memory figure of a process in megabytes ("VmHWM" the peak, "VmRSS" now); -1 when gone.
+double residentMegabytes(qint64 pid, const char* key = "VmHWM")
 {
     QFile file(QStringLiteral("/proc/%1/status").arg(pid));
     // A file of /proc has no size: it is read whole, not up to its end.
     if (!file.open(QIODevice::ReadOnly))
         return -1.0;
+    const QByteArray field = QByteArray(key) + ':';
     for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).simplified().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).simplified().split(' ').first().toDouble() / 1024.0;
     }
     return -1.0;
+}
+
+//! The machine's load average over the last minute.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1.0;
+    return file.readAll().split(' ').first().toDouble();
 }
 
 // The stand-in broker as a process: lines go in through its standard input, and what it prints
@@ -104,10 +129,14 @@ public:
     Broker(const Broker&) = delete;
     Broker& operator=(const Broker&) = delete;
 
-    void send(const QString& line)
+    void send(const QString& line) { sendLines(line.toLatin1() + '\n'); }
+
+    //! Writes \a lines (each ended by a line feed) at once, as a broker replaying a state does.
+    void sendLines(const QByteArray& lines)
     {
-        process_.write(line.toLatin1() + '\n');
-        process_.waitForBytesWritten(5000);
+        process_.write(lines);
+        while (process_.bytesToWrite() > 0 && process_.waitForBytesWritten(5000)) {
+        }
     }
 
     /*!
@@ -179,15 +208,6 @@ private:
     std::deque<Line> lines_;
 };
 
-//! Ends the run with \a reason, after the program's own messages.
-void fail(benchmark::State& state, const char* reason, const QString& log)
-{
-    QFile file(log);
-    if (file.open(QIODevice::ReadOnly))
-        fprintf(stderr, "%s\n", file.readAll().right(4000).constData());
-    state.SkipWithError(reason);
-}
-
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -197,62 +217,208 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+//! The round trip's answer, printed by the broker.
+const QRegularExpression& saveStateAnswer()
+{
+    static const QRegularExpression closing(QStringLiteral("^client \\d+: CMD SERVICE SaveStateFinished$"));
+    return closing;
+}
+
+/*!
+ * One run of the program: the broker at noon of the mission day, then the program on \a project;
+ * once it has introduced itself, the window's geometry, \a replay and a SaveState, whose answer
+ * ends the set-up. The program is killed with the run unless it has ended.
+ */
+class ProgramRun
+{
+public:
+    ProgramRun()
+        : broker_({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--date"),
+                   QString::number(noon(), 'f', 8), QStringLiteral("--ratio"), QStringLiteral("60"),
+                   QStringLiteral("--period"), QStringLiteral("100")})
+        , log_(logs_.filePath(QStringLiteral("orbiscan.log")))
+    {
+    }
+    ~ProgramRun()
+    {
+        if (orbiscan_.state() != QProcess::NotRunning) {
+            orbiscan_.kill();
+            orbiscan_.waitForFinished(10000);
+        }
+    }
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    //! Launches and sets up; false (the state skipped with the reason) on a failure.
+    bool setUp(benchmark::State& state, const QString& project, const QByteArray& replay)
+    {
+        const QRegularExpressionMatch listening =
+            broker_.waitFor(QRegularExpression(QStringLiteral("^listening on port (\\d+)$")), 30.0, Clock::now());
+        if (!listening.hasMatch()) {
+            state.SkipWithError("the broker did not start");
+            return false;
+        }
+        const double startSeconds = qEnvironmentVariableIsSet("BENCH_PROGRAM_START_SECONDS")
+                                        ? qEnvironmentVariable("BENCH_PROGRAM_START_SECONDS").toDouble()
+                                        : 1800.0;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        orbiscan_.setProcessEnvironment(environment);
+        orbiscan_.setStandardOutputFile(QProcess::nullDevice());
+        orbiscan_.setStandardErrorFile(log_);
+        load_ = loadAverage();
+        launched_ = Clock::now();
+        orbiscan_.start(programPath("BENCH_PROGRAM_ORBISCAN", QStringLiteral(ORBISCAN_BINARY_DIR "/app/orbiscan")),
+                        {project, QStringLiteral("1"), QStringLiteral("--serverport"), listening.captured(1),
+                         QStringLiteral("--closeondisconnected")});
+        double introduced = 0.0;
+        if (!broker_
+                 .waitFor(QRegularExpression(QStringLiteral("^client \\d+: INIT ")), startSeconds, launched_,
+                          &introduced)
+                 .hasMatch()) {
+            fail(state, "the program did not introduce itself to the broker");
+            return false;
+        }
+        broker_.sendLines("CMD PROP WindowGeometry 0 0 1920 1080\n" + replay + "CMD SERVICE SaveState\n");
+        double answered = 0.0;
+        if (!broker_.waitFor(saveStateAnswer(), startSeconds, launched_, &answered).hasMatch()) {
+            fail(state, "the program did not answer its first SaveState");
+            return false;
+        }
+        initSeconds_ = introduced / 1000.0;
+        setupSeconds_ = answered / 1000.0;
+        setUpResident_ = residentMegabytes(orbiscan_.processId(), "VmRSS");
+        setUpPeak_ = residentMegabytes(orbiscan_.processId(), "VmHWM");
+        return true;
+    }
+
+    //! The set-up's figures as counters of \a state.
+    void countSetUp(benchmark::State& state) const
+    {
+        state.counters["load_1min"] = load_;
+        state.counters["init_s"] = initSeconds_;
+        state.counters["setup_s"] = setupSeconds_;
+        state.counters["rss_MB"] = setUpResident_;
+        state.counters["setup_peak_rss_MB"] = setUpPeak_;
+    }
+
+    //! Ends the run with \a reason, after the program's own messages.
+    void fail(benchmark::State& state, const char* reason) const
+    {
+        QFile file(log_);
+        if (file.open(QIODevice::ReadOnly))
+            fprintf(stderr, "%s\n", file.readAll().right(4000).constData());
+        state.SkipWithError(reason);
+    }
+
+    //! Stops the broker, which closes the program.
+    void quit()
+    {
+        broker_.quit();
+        orbiscan_.waitForFinished(30000);
+    }
+
+    Broker& broker() { return broker_; }
+    qint64 processId() const { return orbiscan_.processId(); }
+
+private:
+    // The middle of the mission's day, in Julian days from 1950.
+    static double noon()
+    {
+        return (BenchSupport::WalkerMission::dayStart() + MyDuration(12.0, MyDuration::HOUR)).toJD1950();
+    }
+
+    Broker broker_;
+    QTemporaryDir logs_;
+    QString log_;
+    QProcess orbiscan_;
+    Clock::time_point launched_;
+    double load_ = -1.0;
+    double initSeconds_ = 0.0;
+    double setupSeconds_ = 0.0;
+    double setUpResident_ = -1.0;
+    double setUpPeak_ = -1.0;
+};
+
+//! The Walker mission of \a satellites in the planes every benchmark flies that count in.
+BenchSupport::WalkerMission walkerMission(int satellites)
+{
+    return BenchSupport::WalkerMission{satellites, BenchSupport::WalkerMission::planesFor(satellites)};
+}
+
+//! What a broker replays for every satellite: its icon shown and, \a withTracks, its track.
+QByteArray replayedState(const BenchSupport::WalkerMission& mission, bool withTracks)
+{
+    QByteArray lines;
+    for (int i = 0; i < mission.satellites; ++i) {
+        const QByteArray name = BenchSupport::WalkerMission::fullName(i).toLatin1();
+        lines += "CMD STRUCT SubEntityPointVisible \"" + name + "\" true\n";
+        if (withTracks)
+            lines += "CMD STRUCT TrackVisible \"" + name + "\" true\n";
+    }
+    return lines;
+}
+
+void BM_ProgramSetup(benchmark::State& state)
+{
+    const BenchSupport::WalkerMission mission = walkerMission(int(state.range(0)));
+    const QString project = mission.write(mission.directory());
+    const QByteArray replay = replayedState(mission, state.range(1) != 0);
+    for (auto _ : state) {
+        ProgramRun run;
+        if (!run.setUp(state, project, replay))
+            return;
+        run.countSetUp(state);
+        run.quit();
+        state.counters["satellites"] = mission.satellites;
+    }
+}
+BENCHMARK(BM_ProgramSetup)
+    ->ArgNames({"satellites", "tracks"})
+    ->ArgsProduct({{100, 300, 1000, 3000, 10000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ProgramNesting(benchmark::State& state)
+{
+    const BenchSupport::NestedBodiesMission mission{int(state.range(0))};
+    const QString project = mission.write(mission.directory());
+    for (auto _ : state) {
+        ProgramRun run;
+        if (!run.setUp(state, project, QByteArray()))
+            return;
+        run.countSetUp(state);
+        run.quit();
+        state.counters["depth"] = mission.depth;
+    }
+}
+BENCHMARK(BM_ProgramNesting)
+    ->ArgNames({"depth"})
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 void BM_Program(benchmark::State& state)
 {
-    const BenchSupport::WalkerMission mission{int(state.range(0)), int(state.range(1))};
+    const BenchSupport::WalkerMission mission = walkerMission(int(state.range(0)));
     const QString project = mission.write(mission.directory());
+    const QByteArray replay = replayedState(mission, state.range(1) != 0);
     const double measuredSeconds = qEnvironmentVariableIsSet("BENCH_PROGRAM_SECONDS")
                                        ? qEnvironmentVariable("BENCH_PROGRAM_SECONDS").toDouble()
                                        : 10.0;
     const double settleSeconds = 3.0;
-    // The middle of the mission's day, in Julian days from 1950.
-    const double noon = (BenchSupport::WalkerMission::dayStart() + MyDuration(12.0, MyDuration::HOUR)).toJD1950();
-    // Loading thousands of orbit files takes a while on a loaded machine: far beyond it.
-    const double startSeconds = 600.0;
 
     for (auto _ : state) {
-        const Clock::time_point origin = Clock::now();
-        Broker broker({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--date"),
-                       QString::number(noon, 'f', 8), QStringLiteral("--ratio"), QStringLiteral("60"),
-                       QStringLiteral("--period"), QStringLiteral("100")});
-        const QRegularExpressionMatch listening =
-            broker.waitFor(QRegularExpression(QStringLiteral("^listening on port (\\d+)$")), 30.0, origin);
-        if (!listening.hasMatch()) {
-            state.SkipWithError("the broker did not start");
+        ProgramRun run;
+        if (!run.setUp(state, project, replay))
             return;
-        }
-        QTemporaryDir logs;
-        const QString log = logs.filePath(QStringLiteral("orbiscan.log"));
-        QProcess orbiscan;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        orbiscan.setProcessEnvironment(environment);
-        orbiscan.setStandardOutputFile(QProcess::nullDevice());
-        orbiscan.setStandardErrorFile(log);
-        orbiscan.start(programPath("BENCH_PROGRAM_ORBISCAN", QStringLiteral(ORBISCAN_BINARY_DIR "/app/orbiscan")),
-                       {project, QStringLiteral("1"), QStringLiteral("--serverport"), listening.captured(1),
-                        QStringLiteral("--closeondisconnected")});
-        const QRegularExpression closing(QStringLiteral("^client \\d+: CMD SERVICE SaveStateFinished$"));
-        if (!broker.waitFor(QRegularExpression(QStringLiteral("^client \\d+: INIT ")), startSeconds, origin)
-                 .hasMatch()) {
-            fail(state, "the program did not introduce itself to the broker", log);
-            return;
-        }
-        broker.send(QStringLiteral("CMD PROP WindowGeometry 0 0 1920 1080"));
-        for (int i = 0; i < mission.satellites; ++i) {
-            const QString name = BenchSupport::WalkerMission::fullName(i);
-            broker.send(QStringLiteral("CMD STRUCT SubEntityPointVisible \"%1\" true").arg(name));
-            broker.send(QStringLiteral("CMD STRUCT TrackVisible \"%1\" true").arg(name));
-        }
-        // Answered once everything before it is shown.
-        broker.send(QStringLiteral("CMD SERVICE SaveState"));
-        if (!broker.waitFor(closing, startSeconds, origin).hasMatch()) {
-            fail(state, "the program did not answer its first SaveState", log);
-            return;
-        }
+        Broker& broker = run.broker();
         broker.readFor(settleSeconds * 1000.0);
 
-        const qint64 pid = orbiscan.processId();
+        const qint64 pid = run.processId();
         const QString guiThread = QStringLiteral("/proc/%1/task/%1/stat").arg(pid);
         const QString wholeProcess = QStringLiteral("/proc/%1/stat").arg(pid);
         const Clock::time_point start = Clock::now();
@@ -260,11 +426,11 @@ void BM_Program(benchmark::State& state)
         const double processBefore = cpuSeconds(wholeProcess);
         std::vector<double> roundTrips;
         for (int k = 0; millisecondsSince(start) < measuredSeconds * 1000.0; ++k) {
-            const double sent = millisecondsSince(origin);
+            const double sent = millisecondsSince(start);
             broker.send(QStringLiteral("CMD SERVICE SaveState"));
             double answered = 0.0;
-            if (!broker.waitFor(closing, 30.0, origin, &answered).hasMatch()) {
-                fail(state, "a SaveState was not answered", log);
+            if (!broker.waitFor(saveStateAnswer(), 30.0, start, &answered).hasMatch()) {
+                run.fail(state, "a SaveState was not answered");
                 return;
             }
             roundTrips.push_back(answered - sent);
@@ -275,14 +441,14 @@ void BM_Program(benchmark::State& state)
         const double wall = millisecondsSince(start) / 1000.0;
         const double guiAfter = cpuSeconds(guiThread);
         const double processAfter = cpuSeconds(wholeProcess);
-        const double peak = peakResidentMegabytes(pid);
+        const double peak = residentMegabytes(pid);
         if (guiBefore < 0.0 || guiAfter < 0.0) {
-            fail(state, "the program ended while it was measured", log);
+            run.fail(state, "the program ended while it was measured");
             return;
         }
-        broker.quit();
-        orbiscan.waitForFinished(30000);
+        run.quit();
 
+        run.countSetUp(state);
         state.counters["satellites"] = mission.satellites;
         state.counters["gui_cpu_s_per_s"] = (guiAfter - guiBefore) / wall;
         state.counters["process_cpu_s_per_s"] = (processAfter - processBefore) / wall;
@@ -293,10 +459,12 @@ void BM_Program(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Program)
-    ->ArgNames({"satellites", "planes"})
-    ->Args({100, 10})
-    ->Args({1000, 20})
-    ->Args({3000, 30})
+    ->ArgNames({"satellites", "tracks"})
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Args({3000, 1})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

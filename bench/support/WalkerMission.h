@@ -1,11 +1,13 @@
 #pragma once
 
 // A large constellation for the benchmarks of the whole program: the demo's Sun and Earth (the
-// built-in imagery under the fetched tile pyramid, the equirectangular surface view) with the
-// satellites of a Walker pattern (53 degrees, phasing 1, circular at 550 km), each with an
-// icon, a label and a track in the project but shown only when asked for. The orbits are
-// written in the demo's OEM layout, a line a minute over the demo's day (21 June 2026), once: a
-// later run that finds the same version stamp in the directory reuses them.
+// built-in imagery under the fetched tile pyramid, the equirectangular surface view), two ground
+// stations, and the satellites of a Walker pattern (53 degrees, phasing 1, circular at 550 km),
+// each with an icon, a label and a track in the project but shown only when asked for. The
+// orbits are written in the demo's OEM layout, a line a minute over the demo's day (21 June
+// 2026), once: a later run that finds the same version stamp in the directory reuses them.
+
+#include "support/DemoEarth.h"
 
 #include <MyTime.h>
 
@@ -13,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
@@ -43,62 +44,47 @@ struct WalkerMission
     //! Where the benchmarks keep this mission: the build tree's bench/walker-<satellites>.
     QString directory() const { return QStringLiteral(ORBISCAN_BINARY_DIR "/bench/walker-%1").arg(satellites); }
 
+    //! The planes \a satellites fly in, so that every benchmark reads one mission of a size.
+    static int planesFor(int satellites)
+    {
+        return satellites <= 100 ? 10 : satellites <= 1000 ? 20 : satellites <= 3000 ? 30 : 100;
+    }
+
     /*!
      * Writes the orbits and the project into \a directory unless a run of the same mission left
      * them there; answers the project's path.
      */
     QString write(const QString& directory) const
     {
-        const QDir dir(directory);
-        const QString project = dir.filePath(QStringLiteral("walker-mission.xml"));
-        const QString stamp = dir.filePath(QStringLiteral("VERSION"));
-        const QByteArray version = QStringLiteral("walker %1/%2/%3 at %4 km, %5 deg, v3")
+        const QByteArray version = QStringLiteral("walker %1/%2/%3 at %4 km, %5 deg, two stations, v4")
                                        .arg(satellites)
                                        .arg(planes)
                                        .arg(phasing)
                                        .arg(altitudeKm)
                                        .arg(inclinationDegrees)
                                        .toLatin1();
-        {
-            QFile written(stamp);
-            if (QFile::exists(project) && written.open(QIODevice::ReadOnly) && written.readAll() == version)
-                return project;
-        }
-        QDir().mkpath(dir.filePath(QStringLiteral("orbits")));
-        QString entries;
-        for (int i = 0; i < satellites; ++i) {
-            const QString name = satelliteName(i);
-            writeOrbit(dir.filePath(QStringLiteral("orbits/%1.oem").arg(name)), i);
-            const QColor colour = QColor::fromHsv((i * 7) % 360, 200, 255);
-            entries += QStringLiteral("    <satellite name=\"%1\">\n"
-                                      "      <icon alignment=\"7\" textColor=\"%2\"><shape symbol=\"triangle\" "
-                                      "color=\"%2\" size=\"10\"/></icon>\n"
-                                      "      <track color=\"%2\" style=\"0\" width=\"1\"/>\n"
-                                      "      <component name=\"Bus\"><geometry><position file=\"orbits/%1.oem\"/>"
-                                      "</geometry></component>\n"
-                                      "    </satellite>\n")
-                           .arg(name, colour.name());
-        }
-        QFile file(project);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            qFatal("cannot write the benchmark project %s", qPrintable(project));
-        QTextStream out(&file);
-        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<project version=\"1\">\n"
-               "  <time start=\"2026-06-21T00:00:00\" end=\"2026-06-22T00:00:00\"/>\n"
-               "  <application id=\"1\" type=\"2\" name=\"Orbiscan\" titleIndex=\"0\"><title text=\"Frame benchmark\"/>"
-               "</application>\n"
-               "  <initialState>\n    <state application=\"1\">\n"
-               "      <choice name=\"SceneReference\" type=\"2\" value=\"Earth\"/>\n"
-               "      <choice name=\"MapProjection\" type=\"0\" value=\"Equirectangular\"/>\n"
-               "      <bool name=\"ProjectionOnHorizon\" value=\"false\"/>\n"
-               "      <double name=\"FieldOfView\" value=\"90\"/>\n"
-               "    </state>\n  </initialState>\n  "
-            << demoSkyAndEarth() << entries << "  </body>\n</project>\n";
-        file.close();
-        QFile written(stamp);
-        if (written.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            written.write(version);
-        return project;
+        return DemoEarth::writeOnce(
+            directory, QStringLiteral("walker-mission.xml"), version, [this](const QDir& dir, const QString& project) {
+                QDir().mkpath(dir.filePath(QStringLiteral("orbits")));
+                QString entries;
+                for (int i = 0; i < satellites; ++i) {
+                    const QString name = satelliteName(i);
+                    writeOrbit(dir.filePath(QStringLiteral("orbits/%1.oem").arg(name)), i);
+                    const QColor colour = QColor::fromHsv((i * 7) % 360, 200, 255);
+                    entries +=
+                        QStringLiteral("    <satellite name=\"%1\">\n"
+                                       "      <icon alignment=\"7\" textColor=\"%2\"><shape symbol=\"triangle\" "
+                                       "color=\"%2\" size=\"10\"/></icon>\n"
+                                       "      <track color=\"%2\" style=\"0\" width=\"1\"/>\n"
+                                       "      <component name=\"Bus\"><geometry><position file=\"orbits/%1.oem\"/>"
+                                       "</geometry></component>\n"
+                                       "    </satellite>\n")
+                            .arg(name, colour.name());
+                }
+                DemoEarth::writeText(project, DemoEarth::projectOpening(QStringLiteral("Frame benchmark")) +
+                                                  DemoEarth::skyAndEarth() + entries + DemoEarth::groundStations() +
+                                                  QStringLiteral("  </body>\n</project>\n"));
+            });
     }
 
 private:
@@ -150,32 +136,6 @@ private:
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             qFatal("cannot write %s", qPrintable(path));
         file.write(text.data(), qint64(text.size()));
-    }
-
-    // The part of the demo mission from \a from up to the end of \a to.
-    static QString demoPart(const QString& from, const QString& to)
-    {
-        QFile file(QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo/demo-mission.xml"));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            qFatal("cannot read the demo mission");
-        const QString text = QString::fromUtf8(file.readAll());
-        const int start = text.indexOf(from);
-        const int end = text.indexOf(to, start);
-        if (start < 0 || end < 0)
-            qFatal("the demo mission has changed: %s not found", qPrintable(from));
-        return text.mid(start, end + to.size() - start) + QLatin1Char('\n');
-    }
-
-    // The demo's Sun, and its Earth up to its layers, with the layers the figures were measured
-    // with: the built-in picture under the local tile pyramid of the fetched imagery.
-    static QString demoSkyAndEarth()
-    {
-        QString earth = demoPart(QStringLiteral("<body name=\"Earth\""), QStringLiteral("<layers>"));
-        earth += QStringLiteral("      <builtin name=\"Natural Earth II\" projection=\"Equirectangular\"/>\n"
-                                "      <localTiles name=\"Natural Earth II tiles\" path=\"" ORBISCAN_NE2_DIR
-                                "/local\" projection=\"Equirectangular\"/>\n    </layers>\n");
-        return QStringLiteral("<sky>\n") + demoPart(QStringLiteral("<sun "), QStringLiteral("</sun>")) +
-               QStringLiteral("</sky>\n") + earth;
     }
 };
 

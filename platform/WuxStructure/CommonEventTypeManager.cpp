@@ -56,12 +56,8 @@ int CommonEventTypeManager::column(const IconProvider* entity) const
 {
     if (!entity || !project())
         return -1;
-    const CommonNamedObject* named = entity->getNamedObject();
-    const QList<CommonSatellite*> satellites = project()->getSatelliteList();
-    for (int i = 0; i < satellites.size(); ++i)
-        if (static_cast<const CommonNamedObject*>(satellites.at(i)) == named)
-            return i + _ENTITY_DECORATIONS_COLUMN_OFFSET_;
-    return -1;
+    const int index = project()->getSatelliteIndex(entity->getNamedObject());
+    return index < 0 ? -1 : index + _ENTITY_DECORATIONS_COLUMN_OFFSET_;
 }
 
 void CommonEventTypeManager::setVisibleTypes(int index, int level, const QStringList& types)

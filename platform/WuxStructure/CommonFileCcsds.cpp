@@ -10,8 +10,12 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
+#include <QSemaphore>
+#include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -385,10 +389,62 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     const QString path = named ? getResolvedFileInfo().filePath() : QString();
     if (!named)
         throw MyException(QStringLiteral("Cannot read the data file \"\": no file name"));
-    const QByteArray bytes = readRegularFile(path);
     Parsed parsed;
-    parse(bytes, parsed);
+    parse(readRegularFile(path), path, parsed);
+    takeIn(std::move(parsed), mode);
+}
 
+void CommonFileCcsds::preloadData(const QList<CommonFileCcsds*>& files)
+{
+    struct Reading
+    {
+        CommonFileCcsds* file;
+        QString path;
+        Parsed parsed;
+        bool read = false;
+    };
+    std::vector<Reading> readings;
+    QSet<const CommonFileCcsds*> listed;
+    for (CommonFileCcsds* file : files) {
+        if (!file || file->loaded_ || file->getFileInfo().filePath().isEmpty() || listed.contains(file))
+            continue;
+        listed.insert(file);
+        // Resolved here: the project's file information is not shared between threads.
+        readings.push_back(Reading{file, file->getResolvedFileInfo().filePath(), Parsed(), false});
+    }
+    std::atomic<size_t> next{0};
+    auto readSome = [&readings, &next]() {
+        for (size_t i = next++; i < readings.size(); i = next++) {
+            Reading& reading = readings[i];
+            try {
+                parse(readRegularFile(reading.path), reading.path, reading.parsed);
+                reading.read = true;
+            } catch (...) {
+                // Left to the file's own load, which reports it.
+                reading.parsed = Parsed();
+            }
+        }
+    };
+    // Only threads that are free now help: the calling thread reads too, so a busy pool delays
+    // nothing.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore finished;
+    int helpers = 0;
+    while (size_t(helpers + 1) < readings.size() && helpers + 1 < pool->maxThreadCount() &&
+           pool->tryStart([&readSome, &finished]() {
+               readSome();
+               finished.release();
+           }))
+        ++helpers;
+    readSome();
+    finished.acquire(helpers);
+    for (Reading& reading : readings)
+        if (reading.read && !reading.file->loaded_)
+            reading.file->takeIn(std::move(reading.parsed), READ_MODE);
+}
+
+void CommonFileCcsds::takeIn(Parsed&& parsed, CcsdsOpenMode_t mode)
+{
     kind_ = parsed.kind;
     header_ = std::move(parsed.header);
     segments_ = std::move(parsed.segments);
@@ -414,9 +470,8 @@ void CommonFileCcsds::loadData(CcsdsOpenMode_t mode, bool reload)
     }
 }
 
-void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
+void CommonFileCcsds::parse(const QByteArray& bytes, const QString& path, Parsed& out)
 {
-    const QString path = getResolvedFileInfo().filePath();
     int lineNo = 0;
     auto fail = [&](const QString& fault) {
         throw MyException(QStringLiteral("%1, line %2: %3").arg(path).arg(lineNo).arg(fault));
@@ -611,8 +666,11 @@ void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
         if (out.values.capacity() == 0)
             out.values.reserve((newlines + 1) * static_cast<size_t>(std::max(columns + 1, 1)));
         const bool keepTexts = layout->textColumns != 0u;
+        if (time.isValid() && (time.getDaySec().day < std::numeric_limits<qint32>::min() ||
+                               time.getDaySec().day > std::numeric_limits<qint32>::max()))
+            fail(QStringLiteral("time tag out of range: \"%1\"").arg(toQString(tokens.at(0))));
         Line line;
-        line.time = time;
+        line.time = LineTime(time);
         if (time.isValid())
             line.seconds = secondsOf(time);
         line.first = static_cast<quint32>(out.values.size());
@@ -817,6 +875,10 @@ void CommonFileCcsds::parse(const QByteArray& bytes, Parsed& out) const
         seg.spanStart = seg.hasUsableStart ? std::min(std::max(seg.usableStart, first), last) : first;
         seg.spanStop = seg.hasUsableStop ? std::min(std::max(seg.usableStop, seg.spanStart), last) : last;
     }
+    // Reserved for every line of the text (headers and comments too) and a value more per line
+    // than most files hold: what is kept is what was read.
+    out.lines.shrink_to_fit();
+    out.values.shrink_to_fit();
 }
 
 void CommonFileCcsds::requireKind(Kind_t kind)
@@ -927,6 +989,25 @@ MyTime CommonFileCcsds::getEndDate()
 {
     getStartDate();
     return endDate_;
+}
+
+bool CommonFileCcsds::getUsableSpan(double* start, double* stop)
+{
+    ensureLoaded();
+    double from = std::numeric_limits<double>::infinity();
+    double to = -from;
+    double a = 0.0, b = 0.0;
+    for (int s = 0; s < getNbSegments(); ++s) {
+        if (getSegmentSpan(s, &a, &b)) {
+            from = std::min(from, a);
+            to = std::max(to, b);
+        }
+    }
+    if (!(from <= to))
+        return false;
+    *start = from;
+    *stop = to;
+    return true;
 }
 
 bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first, QVector3D& second, double& fraction)

@@ -51,6 +51,13 @@ public:
      */
     void loadData(CcsdsOpenMode_t mode = READ_MODE, bool reload = false);
     /*!
+     * \brief Loads \a files for reading, as loadData(READ_MODE, false) would one after the
+     * other, but reads and checks them on the worker pool's free threads beside the calling
+     * one, which then takes each in. A file that cannot be read is left unloaded, so that its
+     * own loadData reports why; a loaded one, or one without a name, is passed over.
+     */
+    static void preloadData(const QList<CommonFileCcsds*>& files);
+    /*!
      * \brief Checks that the file is of \a kind, loading it when it is not loaded.
      * \throws MyException "<file> is not <the kind>" (the file is unloaded then), or when the
      * file cannot be loaded
@@ -92,6 +99,15 @@ public:
      */
     MyTime getStartDate();
     MyTime getEndDate();
+    /*!
+     * \brief The span the data serve, in seconds from 1950 UTC (as getSegmentSpan): from the
+     * first usable instant of all segments to the last (each segment's lines narrowed by
+     * USEABLE_START_TIME and USEABLE_STOP_TIME; gaps between segments lie within it). Loads the
+     * file when it is not loaded.
+     * \return false, \a start and \a stop untouched, for a file without time-tagged lines
+     * \throws MyException when the file must be loaded and cannot be
+     */
+    bool getUsableSpan(double* start, double* stop);
 
     /*!
      * \brief The two lines around \a t: (1 - fraction) * first + fraction * second is the
@@ -157,13 +173,32 @@ public:
     void ensureLoaded();
 
 private:
+    //! A line's instant as MyTime keeps it (its day and the seconds in it), in less room.
+    struct LineTime
+    {
+        LineTime() = default;
+        //! \a time's day must lie within 32 bits, as it does for any four-digit year.
+        explicit LineTime(const MyTime& time)
+            : sec(time.getDaySec().sec)
+            , day(static_cast<qint32>(time.getDaySec().day))
+            , valid(time.isValid())
+        {
+        }
+        bool isValid() const { return valid; }
+        operator MyTime() const { return valid ? MyTime(DaySec{day, sec}) : MyTime(); }
+
+        double sec = 0.0;
+        qint32 day = 0;
+        bool valid = false;
+    };
+    // A file holds a line a minute of a day for each of thousands of satellites: 40 bytes.
     struct Line
     {
-        MyTime time;
-        double seconds = 0.0;
-        quint32 first = 0; //!< index of its first value in values_ (and text in texts_)
-        quint16 count = 0;
+        LineTime time;
+        double seconds = 0.0; //!< the time in seconds from 1950 UTC, what the look-ups compare
+        quint32 first = 0;    //!< index of its first value in values_ (and text in texts_)
         quint32 segment = 0;
+        quint16 count = 0;
     };
     struct Segment
     {
@@ -183,7 +218,10 @@ private:
     };
     struct Parsed;
 
-    void parse(const QByteArray& bytes, Parsed& out) const;
+    //! Reads \a bytes, the content of the file at \a path (named in the messages); any thread.
+    static void parse(const QByteArray& bytes, const QString& path, Parsed& out);
+    //! Takes in what parse made, as loaded in \a mode.
+    void takeIn(Parsed&& parsed, CcsdsOpenMode_t mode);
 
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;

@@ -23,16 +23,34 @@ CommonGlobalEventManager::~CommonGlobalEventManager() = default;
 
 QList<CommonEventManager*> CommonGlobalEventManager::getEventManagers() const
 {
-    QList<CommonEventManager*> result;
+    refreshManagers();
+    return managers_;
+}
+
+void CommonGlobalEventManager::refreshManagers() const
+{
+    const quint64 treeRevision = project() ? project()->getNamedObjectIndex().revision() : 0;
+    if (managersTreeRevision_ == treeRevision && managersRevision_ == registryRevision_)
+        return;
+    managers_.clear();
+    byEntity_.clear();
+    QSet<const CommonEventManager*> listed;
+    auto add = [this, &listed](CommonEventManager* m) {
+        if (unregistered_.contains(m) || listed.contains(m))
+            return;
+        listed.insert(m);
+        managers_.append(m);
+        if (!byEntity_.contains(m->getEntity())) // the first manager of an entity answers for it
+            byEntity_.insert(m->getEntity(), m);
+    };
     if (project())
         for (CommonSatellite* satellite : project()->getSatelliteList())
             if (CommonEventManager* m = satellite->getEventManager())
-                if (!unregistered_.contains(m))
-                    result.append(m);
+                add(m);
     for (CommonEventManager* m : extraManagers_)
-        if (!result.contains(m) && !unregistered_.contains(m))
-            result.append(m);
-    return result;
+        add(m);
+    managersTreeRevision_ = treeRevision;
+    managersRevision_ = registryRevision_;
 }
 
 void CommonGlobalEventManager::registerEventManager(CommonEventManager* manager)
@@ -42,6 +60,7 @@ void CommonGlobalEventManager::registerEventManager(CommonEventManager* manager)
     unregistered_.remove(manager);
     if (!extraManagers_.contains(manager))
         extraManagers_.append(manager);
+    ++registryRevision_;
 }
 
 void CommonGlobalEventManager::unregisterEventManager(CommonEventManager* manager)
@@ -50,14 +69,13 @@ void CommonGlobalEventManager::unregisterEventManager(CommonEventManager* manage
         return;
     extraManagers_.removeOne(manager);
     unregistered_.insert(manager);
+    ++registryRevision_;
 }
 
 CommonEventManager* CommonGlobalEventManager::getEventManager(const IconProvider* entity) const
 {
-    for (CommonEventManager* m : getEventManagers())
-        if (m->getEntity() == entity)
-            return m;
-    return nullptr;
+    refreshManagers();
+    return byEntity_.value(entity, nullptr);
 }
 
 QString CommonGlobalEventManager::absolutePath(const QString& eventFile) const
@@ -96,11 +114,17 @@ CommonFileCcsds* CommonGlobalEventManager::loadFile(const QString& eventFile, co
     const QString satelliteName =
         satFullName.isEmpty() ? file->getMetadataKeyValue(QStringLiteral("OBJECT_NAME")) : satFullName;
     fileSatellites_.insert(file, satFullName);
+    // The last satellite of that name in the project's list.
     CommonSatellite* satellite = nullptr;
+    int place = -1;
     if (project())
-        for (CommonSatellite* s : project()->getSatelliteList())
-            if (s->getFullName() == satelliteName)
-                satellite = s;
+        for (CommonNamedObject* named : project()->getNamedObjectIndex().all(satelliteName)) {
+            const int index = project()->getSatelliteIndex(named);
+            if (index > place) {
+                place = index;
+                satellite = static_cast<CommonSatellite*>(named);
+            }
+        }
     CommonEventManager* manager = satellite ? getEventManager(satellite) : nullptr;
     CommonEventTypeManager* types = project() ? project()->getEventTypeManager() : nullptr;
     if (!manager || !types) {

@@ -2,6 +2,7 @@
 
 #include "CommonProjectPart.h"
 
+#include <QHash>
 #include <QList>
 #include <QMultiMap>
 #include <QSet>
@@ -62,9 +63,18 @@ public:
 private:
     QString absolutePath(const QString& eventFile) const;
     void unload(CommonFileCcsds* file);
+    //! Lists the registered managers again when the project's tree or the registry changed.
+    void refreshManagers() const;
 
     QList<CommonEventManager*> extraManagers_;
     QSet<const CommonEventManager*> unregistered_;
+    quint64 registryRevision_ = 1;
+    // The registered managers and the first of each entity, kept until the tree or the
+    // registry changes: the start asks for every satellite's manager.
+    mutable QList<CommonEventManager*> managers_;
+    mutable QHash<const IconProvider*, CommonEventManager*> byEntity_;
+    mutable quint64 managersTreeRevision_ = 0;
+    mutable quint64 managersRevision_ = 0;
     QMultiMap<CommonFileCcsds*, CommonEventManager*> fileManagers_;
     QHash<CommonFileCcsds*, QString> fileSatellites_;
     QList<QPair<QString, QString>> projectFiles_;

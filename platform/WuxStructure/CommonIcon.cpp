@@ -48,7 +48,9 @@ QImage CommonIcon::getImage(const QSize& size) const
             painter.restore();
         }
     }
-    cache_ = image;
+    // An image painted on keeps its paint engine, a few kilobytes beside the pixels of a small
+    // icon, for as long as it lives; the copy kept has none.
+    cache_ = image.copy();
     cacheSize_ = target;
     return cache_;
 }

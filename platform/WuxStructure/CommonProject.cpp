@@ -19,6 +19,7 @@ CommonProject::CommonProject(CommonFactory* factory)
     , factory_(factory)
 {
     setProject(this);
+    setTreeIndex(&namedObjects_);
     (new StateInstant(this))->setParentPart(this);
 }
 
@@ -131,10 +132,27 @@ QList<CommonBody*> CommonProject::getBodyListSunFirst() const
 
 QList<CommonSatellite*> CommonProject::getSatelliteList() const
 {
-    QList<CommonSatellite*> satellites;
+    refreshSatellites();
+    return satellites_;
+}
+
+int CommonProject::getSatelliteIndex(const CommonNamedObject* satellite) const
+{
+    refreshSatellites();
+    return satelliteIndexes_.value(satellite, -1);
+}
+
+void CommonProject::refreshSatellites() const
+{
+    if (satellitesRevision_ == namedObjects_.revision())
+        return;
+    satellites_.clear();
+    satelliteIndexes_.clear();
     for (const CommonBody* body : getBodyListSunFirst())
-        satellites.append(body->childrenOfType<CommonSatellite>());
-    return satellites;
+        satellites_.append(body->childrenOfType<CommonSatellite>());
+    for (int i = 0; i < satellites_.size(); ++i)
+        satelliteIndexes_.insert(satellites_.at(i), i);
+    satellitesRevision_ = namedObjects_.revision();
 }
 
 void CommonProject::addFrame(CommonFrame* frame)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "CommonProjectPart.h"
+#include "NamedObjectIndex.h"
 #include "VisualizerNode.h"
 #include <MyTime.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 
 class CommonApplication;
@@ -29,6 +31,7 @@ class QUndoCommand;
  * caller's.
  *
  * Bodies hang under the project (the sun under the sky); every other entity hangs under a body.
+ * The project is the top of its tree and keeps the index of the tree's named objects.
  */
 class CommonProject : public CommonProjectPart, public Structure::Visualizers::VisualizerNode
 {
@@ -36,6 +39,9 @@ public:
     //! \param factory the factory the project was built with; kept, not owned
     explicit CommonProject(CommonFactory* factory);
     ~CommonProject() override;
+
+    //! \brief The named objects of the project's tree by full name, kept true as the tree changes.
+    const NamedObjectIndex& getNamedObjectIndex() const { return namedObjects_; }
 
     //! \brief The factory the project was built with, for parts created after loading.
     CommonFactory* getFactory() const { return factory_; }
@@ -81,6 +87,8 @@ public:
     QList<CommonBody*> getBodyListSunFirst() const;
     //! \brief Every satellite of the tree, in the order of the bodies that hold them.
     QList<CommonSatellite*> getSatelliteList() const;
+    //! \brief The position of \a satellite in getSatelliteList(), or -1.
+    int getSatelliteIndex(const CommonNamedObject* satellite) const;
 
     //! \brief Attaches a reference frame of the project.
     void addFrame(CommonFrame* frame);
@@ -112,10 +120,20 @@ public:
     void setEventTypeManager(CommonEventTypeManager* manager);
 
 protected:
+    NamedObjectIndex* indexAsTreeTop() override { return &namedObjects_; }
     CommonProjectPart* visualizerNodePart() override { return this; }
     const CommonProjectPart* visualizerNodePart() const override { return this; }
 
 private:
+    //! Brings the satellite list and its positions up to the tree's revision.
+    void refreshSatellites() const;
+
+    NamedObjectIndex namedObjects_;
+    // The satellite list, kept until the tree changes: the event managers ask for a satellite's
+    // place at the start, once per satellite.
+    mutable QList<CommonSatellite*> satellites_;
+    mutable QHash<const CommonNamedObject*, int> satelliteIndexes_;
+    mutable quint64 satellitesRevision_ = 0;
     CommonFactory* factory_;
     QFileInfo projectFile_;
     QDir dataDir_{QString()};

@@ -1,5 +1,8 @@
 #include "CommonProjectPart.h"
 
+#include "CommonNamedObject.h"
+#include "NamedObjectIndex.h"
+
 #include <MyException.h>
 
 #include <QCoreApplication>
@@ -71,7 +74,39 @@ void CommonProjectPart::setParentPart(CommonProjectPart* parent)
         parent_->children_.append(this);
         parent_->childrenChanged();
     }
+    refileSubtree();
     afterParentPartChange(old);
+}
+
+void CommonProjectPart::childrenChanged()
+{
+    ++childrenRevision_;
+    if (treeIndex_)
+        treeIndex_->touch();
+}
+
+void CommonProjectPart::refileSubtree()
+{
+    NamedObjectIndex* index = parent_ ? parent_->treeIndex_ : indexAsTreeTop();
+    const CommonNamedObject* holder = nullptr;
+    for (const CommonProjectPart* p = parent_; p && !holder; p = p->parent_)
+        holder = p->named_ ? static_cast<const CommonNamedObject*>(p) : nullptr;
+    // Each part with the nearest named part above it; a holder is refiled before what it holds.
+    std::vector<std::pair<CommonProjectPart*, const CommonNamedObject*>> open{{this, holder}};
+    while (!open.empty()) {
+        CommonProjectPart* part = open.back().first;
+        holder = open.back().second;
+        open.pop_back();
+        if (part->named_) {
+            auto* named = static_cast<CommonNamedObject*>(part);
+            named->refile(index, holder);
+            holder = named;
+        } else {
+            part->treeIndex_ = index;
+        }
+        for (CommonProjectPart* child : qAsConst(part->children_))
+            open.emplace_back(child, holder);
+    }
 }
 
 bool CommonProjectPart::holds(const CommonProjectPart* part) const

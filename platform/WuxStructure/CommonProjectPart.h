@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+class CommonNamedObject;
 class CommonProject;
+class NamedObjectIndex;
 
 /*!
  * \brief Root of every element of a project tree.
@@ -20,6 +22,9 @@ class CommonProject;
  *
  * A tree may be as deep as the file it was read from: nothing here recurses (walks keep their
  * own stack, and a tree is deleted part by part from one loop).
+ *
+ * Every part knows the index of named objects of the tree it is in (the project's at the top), so
+ * that a part joining, leaving or moving in a tree files its named objects there again.
  */
 class CommonProjectPart : public virtual MessageHandler
 {
@@ -130,6 +135,10 @@ protected:
     void deleteChildParts();
     //! For the project itself, which is its own project.
     void setProject(CommonProject* project) { project_ = project; }
+    //! For the project itself, the top of its tree: \a index files the tree's named objects.
+    void setTreeIndex(NamedObjectIndex* index) { treeIndex_ = index; }
+    //! The index of the tree whose top this part is when it has no parent (a project's), or null.
+    virtual NamedObjectIndex* indexAsTreeTop() { return nullptr; }
     //! Deletes every child of type T (used by holders that keep one part of a kind).
     template <typename T>
     void deleteChildrenOfType()
@@ -140,16 +149,27 @@ protected:
     }
 
 private:
+    friend class CommonNamedObject;
+
+    /*!
+     * This part moved, or was renamed: every part of its subtree takes the index of the tree it
+     * is now in, and every named one its full name, filed there.
+     */
+    void refileSubtree();
     //! Whether \a part is this part or one of its descendants.
     bool holds(const CommonProjectPart* part) const;
     //! The first child in \a role, or null.
     CommonProjectPart* firstChildInRole(int role) const;
-    //! The children or their roles changed.
-    void childrenChanged() { ++childrenRevision_; }
+    //! The children or their roles changed, and so the tree this part is in.
+    void childrenChanged();
 
     CommonProject* project_;
     CommonProjectPart* parent_ = nullptr;
+    // The index of named objects of the tree the part is in; null while it is in none.
+    NamedObjectIndex* treeIndex_ = nullptr;
     int role_ = 0;
+    // A CommonNamedObject (set by its constructor): walks tell named parts without a cast.
+    bool named_ = false;
     QList<CommonProjectPart*> children_;
     // A body holds its satellites, stations and points among its children, and its geometry is
     // looked up at every geometry pass: the last look-up is kept until the children change.

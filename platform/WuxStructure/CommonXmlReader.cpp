@@ -1132,30 +1132,31 @@ void CommonXmlReader::readGeometry(Holder* holder, bool mainComponent)
     if (mainComponent && has("frame")) {
         CommonProject* project = project_;
         CommonNamedObject* self = holder;
-        Reference ref{xml_.lineNumber(),
-                      element_,
-                      QStringLiteral("frame"),
-                      text("frame"),
-                      0,
-                      tr("frame"),
-                      [geometry, self](CommonNamedObject* target) {
-                          auto* frame = dynamic_cast<CommonFrame*>(target);
-                          if (!frame)
-                              return false;
-                          // A centre on the part, or inside it, would place the part relative to itself.
-                          for (const CommonProjectPart* p = frame->getCenter(); p; p = p->getParentPart())
-                              if (p == self)
-                                  throw MyException(tr("frame \"%1\" is centred on \"%2\", which it would place")
-                                                        .arg(frame->getFullName(), frame->getCenter()->getFullName()));
-                          geometry->setFrame(frame);
-                          return true;
-                      },
-                      [project](const QString& fullName) -> CommonNamedObject* {
-                          for (CommonFrame* frame : project->getFrameList())
-                              if (frame->getFullName() == fullName)
-                                  return frame;
-                          return nullptr;
-                      }};
+        Reference ref{
+            xml_.lineNumber(),
+            element_,
+            QStringLiteral("frame"),
+            text("frame"),
+            0,
+            tr("frame"),
+            [geometry, self](CommonNamedObject* target) {
+                auto* frame = dynamic_cast<CommonFrame*>(target);
+                if (!frame)
+                    return false;
+                // A centre on the part, or inside it, would place the part relative to itself.
+                for (const CommonProjectPart* p = frame->getCenter(); p; p = p->getParentPart())
+                    if (p == self)
+                        throw MyException(tr("frame \"%1\" is centred on \"%2\", which it would place")
+                                              .arg(frame->getFullName(), frame->getCenter()->getFullName()));
+                geometry->setFrame(frame);
+                return true;
+            },
+            [project](const QString& fullName) -> CommonNamedObject* {
+                // One of the project's frames, which the project holds itself.
+                return project->getNamedObjectIndex().first(fullName, [project](const CommonNamedObject* named) {
+                    return named->getParentPart() == project && dynamic_cast<const CommonFrame*>(named) != nullptr;
+                });
+            }};
         references_.append(ref);
     }
     bool havePosition = false;

@@ -48,22 +48,18 @@ QList<CommonNamedObject*> ProjectEntityHelper::allNamedObjects() const
 template <typename T>
 T* ProjectEntityHelper::findByFullName(const QString& fullName) const
 {
-    for (CommonNamedObject* named : allNamedObjects()) {
-        if (T* typed = dynamic_cast<T*>(named)) {
-            if (named->getFullName() == fullName)
-                return typed;
-        }
-    }
-    return nullptr;
+    if (!project_)
+        return nullptr;
+    return dynamic_cast<T*>(project_->getNamedObjectIndex().first(
+        fullName, [](const CommonNamedObject* named) { return dynamic_cast<const T*>(named) != nullptr; }));
 }
 
 CommonNamedObject* ProjectEntityHelper::getNamedObjectByFullName(const QString& fullName, int mask) const
 {
-    for (CommonNamedObject* named : allNamedObjects()) {
-        if ((named->getType() & mask) != 0 && named->getFullName() == fullName)
-            return named;
-    }
-    return nullptr;
+    if (!project_)
+        return nullptr;
+    return project_->getNamedObjectIndex().first(
+        fullName, [mask](const CommonNamedObject* named) { return (named->getType() & mask) != 0; });
 }
 
 CommonBody* ProjectEntityHelper::getBodyByFullName(const QString& fullName) const

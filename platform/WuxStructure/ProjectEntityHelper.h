@@ -29,7 +29,9 @@ class Visualizer;
 /*!
  * \brief Finds the named objects of a project by full name or kind. A light value, built on the
  * stack where needed. Objects come in the order of the tree (a part before its children);
- * every look-up answers null, or an empty list, on a miss or an object of another kind.
+ * every look-up answers null, or an empty list, on a miss or an object of another kind. A look-up
+ * by full name asks the project's index (the first of several objects of one full name wins),
+ * so its cost does not grow with the project; the lists walk the tree.
  */
 class ProjectEntityHelper
 {

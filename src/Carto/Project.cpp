@@ -37,6 +37,8 @@
 #include <CommonEventType.h>
 #include <CommonEventTypeManager.h>
 #include <CommonFactory.h>
+#include <CommonFileCcsds.h>
+#include <CommonGeometry.h>
 #include <CommonGlobalEventManager.h>
 #include <CommonGroundStation.h>
 #include <CommonLineStyle.h>
@@ -44,7 +46,9 @@
 #include <CommonMaskPoint.h>
 #include <CommonMaskSurface.h>
 #include <CommonNamedObject.h>
+#include <CommonOrientation.h>
 #include <CommonPOI.h>
+#include <CommonPosition.h>
 #include <CommonROI.h>
 #include <CommonSatellite.h>
 #include <CommonSensor.h>
@@ -172,6 +176,7 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
     reference->setReferenceMode(mode);
     if (mode != ZenithMode)
         createTerminators(reference);
+    preloadSatelliteData();
 
     for (CommonBody* description : getBodyListSunFirst()) {
         auto* body = dynamic_cast<Body*>(description);
@@ -211,6 +216,29 @@ void Project::init(Graphics::Scene* scene, UpdatableMode mode, Updater* updater)
             SLOT(slotChangeLayerVisibility(const QString&, bool)));
     connect(this, SIGNAL(sigChangeLayerOpacity(const QString&, double)), sceneObject,
             SLOT(slotChangeLayerOpacity(const QString&, double)));
+}
+
+void Project::preloadSatelliteData()
+{
+    // The files each satellite's main component loads in its init, read on the worker pool
+    // first: with thousands of satellites their reading is most of the start.
+    QList<CommonFileCcsds*> files;
+    auto add = [&files](CommonValue* value) {
+        if (value && value->getDataKind() == CommonValue::FILE)
+            files.append(value->getFile());
+    };
+    for (CommonSatellite* satellite : getSatelliteList()) {
+        const CommonComponent* component = satellite->getMainComponent();
+        const CommonGeometry* geometry = component ? component->getGeometry() : nullptr;
+        if (!geometry)
+            continue;
+        add(geometry->getPosition());
+        if (const CommonOrientation* orientation = geometry->getOrientation()) {
+            add(orientation->getFirst());
+            add(orientation->getSecond());
+        }
+    }
+    CommonFileCcsds::preloadData(files);
 }
 
 void Project::createStationSatelliteLinks(Body* body, SceneReference* reference, UpdatableMode mode,
@@ -893,6 +921,7 @@ void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
         // The station's icon directly, past its parts' switches.
         const auto* owner = dynamic_cast<const Body*>(station->getBody());
         station->setVisibility(0, enabled, owner && owner->switches().stations);
+        partVisibility_.forgetHiddenPart(station->getFullName(), QStringLiteral("icon"));
     }
 }
 

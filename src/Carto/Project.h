@@ -230,6 +230,8 @@ private:
                                      Updater* updater);
     //! The sky's star catalogue, initialised for the updater's mode.
     void initStarCatalog(Graphics::Scene* scene, Updater* updater);
+    //! Reads the satellites' orbit and attitude files side by side before their entities load them.
+    void preloadSatelliteData();
     /*!
      * The sky's star catalogue as the program's class.
      * \throws MyException "Invalid Sky in %1" or "Invalid StarCatalog in %1" with \a operation

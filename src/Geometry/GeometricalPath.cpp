@@ -2,12 +2,14 @@
 
 #include "Geometry/OwnerGeometryPass.h"
 #include "Geometry/Rotation.h"
+#include "Geometry/TransformChain.h"
 #include "Geometry/Translation.h"
 
 #include <MyException.h>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Orbiscan {
 namespace Geometry {
@@ -29,6 +31,9 @@ GeometricalPath::GeometricalPath(GeometricalPath&& other) noexcept
     : upList_(std::move(other.upList_))
     , downList_(std::move(other.downList_))
     , owners_(std::move(other.owners_))
+    , sourceChain_(std::move(other.sourceChain_))
+    , targetChain_(std::move(other.targetChain_))
+    , recordedToRoot_(std::exchange(other.recordedToRoot_, false))
     , simplified_(std::exchange(other.simplified_, false))
     , simplifiedTranslation_(std::move(other.simplifiedTranslation_))
     , simplifiedRotation_(std::move(other.simplifiedRotation_))
@@ -42,6 +47,9 @@ GeometricalPath& GeometricalPath::operator=(GeometricalPath&& other) noexcept
         upList_ = std::move(other.upList_);
         downList_ = std::move(other.downList_);
         owners_ = std::move(other.owners_);
+        sourceChain_ = std::move(other.sourceChain_);
+        targetChain_ = std::move(other.targetChain_);
+        recordedToRoot_ = std::exchange(other.recordedToRoot_, false);
         simplified_ = std::exchange(other.simplified_, false);
         simplifiedTranslation_ = std::move(other.simplifiedTranslation_);
         simplifiedRotation_ = std::move(other.simplifiedRotation_);
@@ -56,30 +64,18 @@ void GeometricalPath::clear()
     upList_.clear();
     downList_.clear();
     owners_.clear();
+    sourceChain_.reset();
+    targetChain_.reset();
+    recordedToRoot_ = false;
     simplified_ = false;
 }
 
 void GeometricalPath::init(Transform* source, Transform* target)
 {
     clear();
-    for (Transform* node = source; node != nullptr; node = node->getParent()) {
-        upList_.append(node);
-    }
-    for (Transform* node = target; node != nullptr; node = node->getParent()) {
-        downList_.append(node);
-    }
-    std::reverse(downList_.begin(), downList_.end());
-    // Drop the common ancestors: the chain turns just below the lowest of them.
-    while (!upList_.isEmpty() && !downList_.isEmpty() && upList_.last() == downList_.first()) {
-        upList_.removeLast();
-        downList_.removeFirst();
-    }
-    for (Transform* node : qAsConst(upList_)) {
-        owners_.insert(node->getOwner());
-    }
-    for (Transform* node : qAsConst(downList_)) {
-        owners_.insert(node->getOwner());
-    }
+    // Both chains to the top, as they stand; the common part is dropped when they are spelt out.
+    sourceChain_ = source != nullptr ? source->chain() : nullptr;
+    targetChain_ = target != nullptr ? target->chain() : nullptr;
 }
 
 void GeometricalPath::initToRoot(Transform* node)
@@ -93,15 +89,13 @@ void GeometricalPath::initToRoot(Transform* node)
     if (node == nullptr) {
         fail();
     }
-    // The same walk as Transform::toRoot: climb until the root's path, then descend.
-    while (!node->isRoot() && !node->hasChild()) {
-        upList_.append(node);
-        owners_.insert(node->getOwner());
-        node = node->getParent();
-        if (node == nullptr) {
-            fail();
-        }
+    // The same walk as Transform::toRoot: climb until the root's path, then descend. The climb
+    // is the node's chain up to where it turns; the way down is found now.
+    std::shared_ptr<const TransformChain> chain = node->chain();
+    if (chain->turn() == nullptr) {
+        fail();
     }
+    node = chain->turn()->node();
     while (!node->isRoot()) {
         node = node->getChild();
         if (node == nullptr) {
@@ -110,6 +104,43 @@ void GeometricalPath::initToRoot(Transform* node)
         downList_.append(node);
         owners_.insert(node->getOwner());
     }
+    sourceChain_ = std::move(chain);
+    recordedToRoot_ = true;
+}
+
+void GeometricalPath::spellOutChains() const
+{
+    const std::shared_ptr<const TransformChain> source = std::move(sourceChain_);
+    const std::shared_ptr<const TransformChain> target = std::move(targetChain_);
+    if (std::exchange(recordedToRoot_, false)) {
+        // initToRoot: up to where the walk turns (the way down and its owners are recorded).
+        for (const TransformChain* c = source.get(); c != source->turn(); c = c->up()) {
+            upList_.append(c->node());
+            owners_.insert(c->owner());
+        }
+        return;
+    }
+    // init: up from the source and from the target to the top, the common ancestors dropped.
+    std::vector<const TransformChain*> up;
+    for (const TransformChain* c = source.get(); c != nullptr; c = c->up()) {
+        up.push_back(c);
+    }
+    std::vector<const TransformChain*> down;
+    for (const TransformChain* c = target.get(); c != nullptr; c = c->up()) {
+        down.push_back(c);
+    }
+    while (!up.empty() && !down.empty() && up.back()->node() == down.back()->node()) {
+        up.pop_back();
+        down.pop_back();
+    }
+    for (const TransformChain* c : up) {
+        upList_.append(c->node());
+        owners_.insert(c->owner());
+    }
+    for (auto it = down.rbegin(); it != down.rend(); ++it) {
+        downList_.append((*it)->node());
+        owners_.insert((*it)->owner());
+    }
 }
 
 QVector3D GeometricalPath::transformPoint(const QVector3D& point) const
@@ -117,6 +148,7 @@ QVector3D GeometricalPath::transformPoint(const QVector3D& point) const
     if (simplified_) {
         return simplifiedTranslation_->transformPoint(simplifiedRotation_->transformPoint(point));
     }
+    spellOut();
     QVector3D p = point;
     for (const Transform* node : upList_) {
         p = node->transformPoint(p);
@@ -140,6 +172,7 @@ QQuaternion GeometricalPath::transformOrientation(const QQuaternion& orientation
     if (simplified_) {
         return simplifiedRotation_->transformOrientation(orientation);
     }
+    spellOut();
     QQuaternion o = orientation;
     for (const Transform* node : upList_) {
         o = node->transformOrientation(o);
@@ -211,6 +244,7 @@ void GeometricalPath::update(const MyTime& time)
     if (simplified_) {
         throw MyException(QStringLiteral("Cannot update a simplified path!"));
     }
+    spellOut();
     for (Carto::Updatable* owner : qAsConst(owners_)) {
         if (owner != nullptr) {
             runOwnerGeometryPass(owner, time);

@@ -18,6 +18,7 @@ namespace Geometry {
 
 class Rotation;
 class Transform;
+class TransformChain;
 class Translation;
 
 /*!
@@ -29,6 +30,11 @@ class Translation;
  * chain into one rotation followed by one translation; from then on the path is a snapshot
  * that no longer follows the nodes and can no longer bring their owners to another time.
  * The path owns only its simplified nodes.
+ *
+ * What is recorded is the nodes' chains as the tree stood (Transform::chain, shared with every
+ * other path through the same nodes); the lists of nodes and owners are spelt out from them
+ * when the path is first used. A path that is never used (the track of a hidden entity) costs
+ * a few pointers however deep the tree, and a path used later still follows the links it found.
  */
 class GeometricalPath
 {
@@ -84,18 +90,43 @@ public:
      */
     void update(const MyTime& time);
 
-    const QList<Transform*>& getUpList() const { return upList_; }
-    const QList<Transform*>& getDownList() const { return downList_; }
-    const QSet<Carto::Updatable*>& getOwners() const { return owners_; }
+    const QList<Transform*>& getUpList() const
+    {
+        spellOut();
+        return upList_;
+    }
+    const QList<Transform*>& getDownList() const
+    {
+        spellOut();
+        return downList_;
+    }
+    const QSet<Carto::Updatable*>& getOwners() const
+    {
+        spellOut();
+        return owners_;
+    }
 
 private:
     void clear();
+    //! Makes the lists and the owners from the recorded chains, the first time they are needed.
+    void spellOut() const
+    {
+        if (sourceChain_ || targetChain_) {
+            spellOutChains();
+        }
+    }
+    void spellOutChains() const;
     Translation& simplifiedTranslation();
     Rotation& simplifiedRotation();
 
-    QList<Transform*> upList_;
-    QList<Transform*> downList_;
-    QSet<Carto::Updatable*> owners_;
+    mutable QList<Transform*> upList_;
+    mutable QList<Transform*> downList_;
+    mutable QSet<Carto::Updatable*> owners_;
+    // Recorded, not yet spelt out: the source's chain, and the target's (init) or null
+    // (initToRoot, whose down list is recorded as it is found).
+    mutable std::shared_ptr<const TransformChain> sourceChain_;
+    mutable std::shared_ptr<const TransformChain> targetChain_;
+    mutable bool recordedToRoot_ = false;
     bool simplified_ = false;
     std::unique_ptr<Translation> simplifiedTranslation_;
     std::unique_ptr<Rotation> simplifiedRotation_;

@@ -3,12 +3,17 @@
 #include <QQuaternion>
 #include <QVector3D>
 
+#include <atomic>
+#include <memory>
+
 namespace Orbiscan {
 namespace Carto {
 class Updatable;
 }
 
 namespace Geometry {
+
+class TransformChain;
 
 /*!
  * A node of the geometrical tree: it maps points and orientations of its own frame into its
@@ -46,7 +51,7 @@ public:
     bool isRoot() const { return root_; }
     bool hasChild() const { return child_ != nullptr; }
 
-    void setOwner(Carto::Updatable* owner) { owner_ = owner; }
+    void setOwner(Carto::Updatable* owner);
     Carto::Updatable* getOwner() const { return owner_; }
 
     /*!
@@ -54,6 +59,9 @@ public:
      * Links and flags set by an earlier call elsewhere are kept. Returns the topmost ancestor.
      */
     Transform* setAsRoot();
+
+    //! The chain from this node up, as the tree stands now; kept until the tree is linked again.
+    std::shared_ptr<const TransformChain> chain();
 
     //! A point of this node's frame in the root frame; throws MyException when unlinked.
     QVector3D toRoot(const QVector3D& point) const;
@@ -69,16 +77,27 @@ public:
      * then has no place (see isPlacedToRoot).
      */
     bool isPlaced() const { return placed_; }
-    void setPlaced(bool placed) { placed_ = placed; }
+    void setPlaced(bool placed);
     //! Whether every node on toRoot's way from here is placed (of an unlinked node, those it climbs).
     bool isPlacedToRoot() const;
 
 private:
+    //! The links of some node changed: every kept chain is out of date.
+    static void linksChanged();
+
     bool root_ = false;
     bool placed_ = true;
     Carto::Updatable* owner_ = nullptr;
     Transform* parent_ = nullptr;
     Transform* child_ = nullptr;
+    std::shared_ptr<const TransformChain> chain_;
+    quint64 chainLinks_ = 0;
+
+    // Changes with every change of links that a kept chain may hold; a chain is current while
+    // it was taken at the present count.
+    static std::atomic<quint64> links_;
+    // How many nodes are not placed: while none is, every node is placed to the root.
+    static std::atomic<int> unplaced_;
 };
 
 } // namespace Geometry

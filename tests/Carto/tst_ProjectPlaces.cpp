@@ -24,7 +24,13 @@
 #include "MessageLog.h"
 #include "ProjectSceneEnd.h"
 
+#include <CommonComponent.h>
+#include <CommonFileCcsds.h>
+#include <CommonGeometry.h>
+#include <CommonPosition.h>
+#include <CommonSatellite.h>
 #include <MyDuration.h>
+#include <MyException.h>
 #include <ProjectEntityHelper.h>
 
 #include <QFile>
@@ -263,6 +269,8 @@ private Q_SLOTS:
     void satelliteWithoutPlaceIsNotDrawn();
     void placeLostForSomeHours();
     void trackTakenUpFromAStartWithoutPlace();
+    void orbitFilesAtTheStart_data();
+    void orbitFilesAtTheStart();
 };
 
 void TestProjectPlaces::everyItemHasAFinitePlace_data()
@@ -409,6 +417,75 @@ void TestProjectPlaces::trackTakenUpFromAStartWithoutPlace()
     for (const QPolygonF& polyline : taken)
         for (const QPointF& p : polyline)
             QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
+}
+
+void TestProjectPlaces::orbitFilesAtTheStart_data()
+{
+    QTest::addColumn<QString>("fault"); // the line put in place of the orbit's third, empty for none
+
+    QTest::newRow("a sound orbit") << "";
+    QTest::newRow("a value that is no number") << "2024-01-01T02:00:00 1 2 x";
+    QTest::newRow("a line out of time order") << "2023-12-31T00:00:00 1 2 3";
+}
+
+void TestProjectPlaces::orbitFilesAtTheStart()
+{
+    // The satellites' orbit files are read before their entities load them; a file that cannot
+    // be read stops the start with the message its own load gives, as it did.
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    QStringList orbit = orbitFile(Circular).split(QLatin1Char('\n'));
+    int third = 0;
+    while (third < orbit.size() && !orbit.at(third).startsWith(QLatin1String("2024-01-01T02:00:00 ")))
+        ++third;
+    QVERIFY(third < orbit.size());
+    if (!fault.isEmpty())
+        orbit[third] = fault;
+    writeTextFile(dir.filePath(QStringLiteral("project.xml")),
+                  projectText(QStringLiteral("radius=\"6378.137\""), 2, QStringLiteral("Earth")));
+    writeTextFile(dir.filePath(QStringLiteral("orbit.oem")), orbit.join(QLatin1Char('\n')));
+    writeTextFile(dir.filePath(QStringLiteral("events.txt")), QStringLiteral("WUX_EVENT_VERS = 1.0\n"));
+    QString expected;
+    CommonFileCcsds alone(nullptr);
+    alone.setFileInfo(QFileInfo(dir.filePath(QStringLiteral("orbit.oem"))));
+    try {
+        alone.loadData();
+    } catch (const MyException& e) {
+        expected = e.getText();
+    }
+    QCOMPARE(expected.isEmpty(), fault.isEmpty());
+
+    // The scene as the controller builds it, ended as the controller ends it, whatever fails.
+    struct Start
+    {
+        Carto::Factory factory;
+        std::unique_ptr<Project> project;
+        std::unique_ptr<Carto::Updater> updater{new Carto::Updater(Carto::SurfaceMode)};
+        std::unique_ptr<Graphics::WorldScene> scene;
+        App::WorldView view;
+        Geometry::Projection* inForce = nullptr;
+        ~Start() { endProjectScene(project, updater, scene, inForce); }
+    } start;
+    start.project.reset(readDayProject(dir.filePath(QStringLiteral("project.xml")), &start.factory));
+    QVERIFY(start.project);
+    start.scene.reset(new Graphics::WorldScene(start.project->createProjection(Carto::SurfaceMode)));
+    start.inForce = start.project->getProjection();
+    start.view.setScene(start.scene.get());
+    QString thrown;
+    try {
+        start.project->init(start.scene.get(), start.updater->getMode(), start.updater.get());
+    } catch (const MyException& e) {
+        thrown = e.getText();
+    }
+    QCOMPARE(thrown, expected);
+    if (fault.isEmpty()) {
+        const ProjectEntityHelper helper(start.project.get());
+        CommonSatellite* satellite = helper.getSatelliteByFullName(QStringLiteral("Earth|Sat"));
+        QVERIFY(satellite);
+        CommonFileCcsds* file = satellite->getMainComponent()->getGeometry()->getPosition()->getFile();
+        QVERIFY(file->isLoaded());
+        QCOMPARE(file->getNbLines(), 25u);
+    }
 }
 
 QTEST_MAIN(TestProjectPlaces)

@@ -56,6 +56,10 @@ private Q_SLOTS:
     void updateOfSimplifiedPathThrows();
     void updateWithoutOwnersDoesNothing();
     void movedPathKeepsItsSnapshot();
+    void pathKeepsTheLinksItFound_data();
+    void pathKeepsTheLinksItFound();
+    void pathKeepsTheOwnersItFound();
+    void pathsThroughADeepTree();
 };
 
 void TestGeometricalPath::emptyPathIsIdentity()
@@ -343,6 +347,91 @@ void TestGeometricalPath::movedPathKeepsItsSnapshot()
     QVERIFY(fuzzyEqual(path.transformPoint(QVector3D(1, 2, 3)), QVector3D(1, 2, 3)));
     path = std::move(moved);
     QVERIFY(fuzzyEqual(path.getOrigin(), QVector3D(0, 1, 0)));
+}
+
+void TestGeometricalPath::pathKeepsTheLinksItFound_data()
+{
+    QTest::addColumn<bool>("toRoot"); // initToRoot (the root at R), else init towards S
+    QTest::addColumn<bool>("usedBefore");
+
+    QTest::newRow("to the root, first used after the change") << true << false;
+    QTest::newRow("to the root, used before the change") << true << true;
+    QTest::newRow("between nodes, first used after the change") << false << false;
+    QTest::newRow("between nodes, used before the change") << false << true;
+}
+
+void TestGeometricalPath::pathKeepsTheLinksItFound()
+{
+    // A path records the chain once: relinking the tree afterwards changes nothing for it,
+    // whether it was applied before or not.
+    QFETCH(bool, toRoot);
+    QFETCH(bool, usedBefore);
+
+    GeometricalTree tree;
+    tree.r.setAsRoot();
+    GeometricalPath path;
+    if (toRoot)
+        path.initToRoot(&tree.u);
+    else
+        path.init(&tree.u, &tree.s);
+    const QVector3D p(0.5f, -1.5f, 2.5f);
+    const QVector3D expected = toRoot ? QVector3D(1.5f, 1.5f, 4.5f) : QVector3D(1.5f, 1.5f, -0.5f);
+    if (usedBefore)
+        QVERIFY2(fuzzyEqual(path.transformPoint(p), expected), qPrintable(text(path.transformPoint(p))));
+
+    // U moves from under T to under S; T from under Q to the top.
+    tree.u.setParent(&tree.s);
+    tree.t.setParent(nullptr);
+    QVERIFY2(fuzzyEqual(path.transformPoint(p), expected), qPrintable(text(path.transformPoint(p))));
+    QCOMPARE(path.getUpList(), (QList<Transform*>{&tree.u, &tree.t, &tree.q}));
+
+    // A path recorded now follows the new links.
+    GeometricalPath fresh;
+    if (toRoot)
+        fresh.initToRoot(&tree.u);
+    else
+        fresh.init(&tree.u, &tree.s);
+    QCOMPARE(fresh.getUpList(), toRoot ? (QList<Transform*>{&tree.u, &tree.s}) : QList<Transform*>{&tree.u});
+}
+
+void TestGeometricalPath::pathKeepsTheOwnersItFound()
+{
+    GeometricalTree tree;
+    tree.r.setAsRoot();
+    MovingEntity first;
+    MovingEntity second;
+    tree.t.setOwner(&first);
+    GeometricalPath path(&tree.t);
+    tree.t.setOwner(&second);
+    path.update(MyTime(2.0));
+    QCOMPARE(first.passes, 1);
+    QCOMPARE(second.passes, 0);
+}
+
+void TestGeometricalPath::pathsThroughADeepTree()
+{
+    // Paths from every node of a deep chain share the chain above them; the chains are let go
+    // one cell after the other, however deep (a call per level would overflow the stack).
+    const int depth = 200000;
+    std::vector<std::unique_ptr<Translation>> nodes;
+    RootTransform top;
+    top.setAsRoot();
+    Transform* parent = &top;
+    for (int i = 0; i < depth; ++i) {
+        nodes.push_back(std::make_unique<Translation>());
+        nodes.back()->setOffset(QVector3D(1, 0, 0));
+        nodes.back()->setParent(parent);
+        parent = nodes.back().get();
+    }
+    std::vector<GeometricalPath> paths;
+    paths.reserve(depth);
+    for (const auto& node : nodes)
+        paths.emplace_back(node.get());
+    QCOMPARE(paths.back().transformPoint(QVector3D()), QVector3D(depth, 0, 0));
+    QCOMPARE(paths.back().getUpList().size(), depth);
+    QCOMPARE(paths[9].getOrigin(), QVector3D(10, 0, 0));
+    paths.clear();
+    nodes.clear();
 }
 
 QTEST_GUILESS_MAIN(TestGeometricalPath)

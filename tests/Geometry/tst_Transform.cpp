@@ -1,7 +1,9 @@
 #include "GeometricalTree.h"
+#include "GeometryFakes.h"
 
 #include "Geometry/RootTransform.h"
 #include "Geometry/Rotation.h"
+#include "Geometry/TransformChain.h"
 #include "Geometry/Translation.h"
 
 #include <MyException.h>
@@ -40,6 +42,11 @@ private Q_SLOTS:
     void setAsRootTwiceChangesNothing();
     void reRootingKeepsEarlierLinks();
     void unlinkedNodeThrows();
+    void chainsShareWhatIsAbove();
+    void chainIsTakenAgainAfterRelinking_data();
+    void chainIsTakenAgainAfterRelinking();
+    void placedToRoot_data();
+    void placedToRoot();
 };
 
 void TestTransform::nodeOperations_data()
@@ -226,6 +233,104 @@ void TestTransform::unlinkedNodeThrows()
     } catch (const MyException& e) {
         QCOMPARE(e.getText(), QString("Unlinked transformation"));
     }
+}
+
+void TestTransform::chainsShareWhatIsAbove()
+{
+    GeometricalTree tree;
+    const std::shared_ptr<const TransformChain> u = tree.u.chain();
+    const std::shared_ptr<const TransformChain> s = tree.s.chain();
+    QCOMPARE(u->node(), static_cast<Transform*>(&tree.u));
+    QCOMPARE(u->up()->node(), static_cast<Transform*>(&tree.t));
+    QCOMPARE(u->up(), tree.t.chain().get());
+    QCOMPARE(u->up()->up()->up(), s->up()); // R's
+    QVERIFY(!s->up()->up());
+    // Asked again without a change: the same chain.
+    QCOMPARE(tree.u.chain(), u);
+    // No root yet: nowhere to turn.
+    QVERIFY(!u->turn());
+}
+
+void TestTransform::chainIsTakenAgainAfterRelinking_data()
+{
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("a node above relinked") << "parent";
+    QTest::newRow("a root set") << "root";
+    QTest::newRow("an owner changed") << "owner";
+}
+
+void TestTransform::chainIsTakenAgainAfterRelinking()
+{
+    QFETCH(QString, change);
+    GeometricalTree tree;
+    const std::shared_ptr<const TransformChain> before = tree.u.chain();
+    GeometryFakes::StillEntity owner;
+    if (change == QLatin1String("parent"))
+        tree.t.setParent(&tree.s);
+    else if (change == QLatin1String("root"))
+        tree.q.setAsRoot();
+    else
+        tree.q.setOwner(&owner);
+    const std::shared_ptr<const TransformChain> after = tree.u.chain();
+    QVERIFY(after != before);
+    // The old chain is as it was taken.
+    QCOMPARE(before->up()->up()->node(), static_cast<Transform*>(&tree.q));
+    QVERIFY(!before->up()->up()->wasRoot());
+    QVERIFY(!before->up()->up()->owner());
+    if (change == QLatin1String("parent")) {
+        QCOMPARE(after->up()->up()->node(), static_cast<Transform*>(&tree.s));
+    } else if (change == QLatin1String("root")) {
+        QVERIFY(after->up()->up()->wasRoot());
+        QCOMPARE(after->turn(), after->up()->up());
+        QCOMPARE(after->up()->up()->up()->childLink(), static_cast<Transform*>(&tree.q));
+    } else {
+        QCOMPARE(after->up()->up()->owner(), static_cast<Orbiscan::Carto::Updatable*>(&owner));
+    }
+}
+
+void TestTransform::placedToRoot_data()
+{
+    QTest::addColumn<QString>("unplaced"); // the node left unplaced, "" for none
+    QTest::addColumn<bool>("placed");      // U placed to the root R
+
+    QTest::newRow("every node placed") << "" << true;
+    QTest::newRow("U itself") << "U" << false;
+    QTest::newRow("a node on the way") << "Q" << false;
+    QTest::newRow("the root, not mapped through") << "R" << true;
+    QTest::newRow("a node of another branch") << "S" << true;
+    QTest::newRow("a node of another tree") << "other" << true;
+    QTest::newRow("a node on the way, then placed again") << "Q again" << true;
+    QTest::newRow("an unplaced node of another tree, deleted") << "deleted" << true;
+}
+
+void TestTransform::placedToRoot()
+{
+    QFETCH(QString, unplaced);
+    QFETCH(bool, placed);
+
+    GeometricalTree tree;
+    tree.r.setAsRoot();
+    GeometricalTree other;
+    if (unplaced == QLatin1String("other")) {
+        other.t.setPlaced(false);
+    } else if (unplaced == QLatin1String("Q again")) {
+        tree.q.setPlaced(false);
+        QVERIFY(!tree.u.isPlacedToRoot());
+        tree.q.setPlaced(true);
+    } else if (unplaced == QLatin1String("deleted")) {
+        auto gone = std::make_unique<Translation>();
+        gone->setPlaced(false);
+        gone.reset();
+        QVERIFY(tree.u.isPlacedToRoot());
+        // Placed again after its unplaced fellow went: the count is back where it was.
+        tree.q.setPlaced(false);
+        QVERIFY(!tree.u.isPlacedToRoot());
+        tree.q.setPlaced(true);
+    } else if (!unplaced.isEmpty()) {
+        tree.node(unplaced)->setPlaced(false);
+    }
+    QCOMPARE(tree.u.isPlacedToRoot(), placed);
 }
 
 QTEST_GUILESS_MAIN(TestTransform)

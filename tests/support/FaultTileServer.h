@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 /*!
@@ -48,7 +49,8 @@ public:
         Oversize,     // 200 announcing a 20 MB body, then a few bytes and silence
         Exception,    // 200 text/xml with a WMS ServiceExceptionReport
         DoubleSize,   // 200 with the tile painted 512 pixels wide and high
-        Raw           // the bytes of setRawAnswer, as they are
+        Raw,          // the bytes of setRawAnswer, as they are
+        Trickle       // answers Ok a piece at a time, on trickle()
     };
 
     FaultTileServer()
@@ -151,6 +153,38 @@ public:
             }
         }
     }
+
+    /*!
+     * Sends the next of \a parts pieces, about equal, of every trickling answer: the headers
+     * and the start of the body first, the end of the body last, which ends the answer. Returns
+     * how many bytes of its body the last answer has sent so far.
+     */
+    qint64 trickle(int parts)
+    {
+        qint64 bodySent = 0;
+        for (int i = 0; i < trickling_.size();) {
+            Trickling& t = trickling_[i];
+            const int from = t.sent;
+            t.sent = ++t.pieces >= parts
+                         ? t.response.size()
+                         : std::max(t.headerBytes + 1, int(qint64(t.response.size()) * t.pieces / parts));
+            bodySent = t.sent - t.headerBytes;
+            if (!t.socket) {
+                trickling_.removeAt(i);
+                continue;
+            }
+            t.socket->write(t.response.mid(from, t.sent - from));
+            t.socket->flush();
+            if (t.sent == t.response.size()) {
+                finish(t.socket);
+                trickling_.removeAt(i);
+                continue;
+            }
+            ++i;
+        }
+        return bodySent;
+    }
+    int tricklingRequests() const { return trickling_.size(); }
 
     int openRequests() const { return open_.size(); }
     //! Connections not yet closed: an answer is wholly sent once its connection is closed.
@@ -311,6 +345,14 @@ private:
             socket->write(rawAnswer_);
             finish(socket);
             break;
+        case Trickle: {
+            const QByteArray png = tilePng(t);
+            const QByteArray headers =
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+                "\r\nConnection: close\r\n\r\n";
+            trickling_.append(Trickling{QPointer<QTcpSocket>(socket), headers + png, headers.size(), 0, 0});
+            break;
+        }
         }
     }
 
@@ -343,6 +385,15 @@ private:
     QSet<QTcpSocket*> open_;
     int maximumOpen_ = 0;
     QList<QPointer<QTcpSocket>> held_;
+    struct Trickling
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray response;
+        int headerBytes;
+        int pieces;
+        int sent;
+    };
+    QList<Trickling> trickling_;
     QStringList requests_;
     QStringList tileRequests_;
 };

@@ -100,6 +100,11 @@ void EclipseArea::setVisible(bool visible)
         surface_->setVisible(visible);
 }
 
+bool EclipseArea::isVisible() const
+{
+    return surface_ && surface_->isVisible();
+}
+
 void EclipseArea::updateGraphics(const MyTime&)
 {
     if (!surface_ || !surface_->isVisible() || !altitude_ || !Geometry::currentProjection)

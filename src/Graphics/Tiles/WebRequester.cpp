@@ -340,8 +340,11 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     const quint64 serial = ++nextSerial_;
     reply->setProperty(serialProperty, serial);
     liveReplies_.insert(serial, reply);
-    auto guard = [reply](qint64 received) {
+    auto active = [reply] {
         reply->setProperty(activityProperty, reply->property(activityProperty).toULongLong() + 1);
+    };
+    auto guard = [reply, active](qint64 received) {
+        active();
         if (received > maximumBodyBytes && !reply->property(tooLargeProperty).toBool()) {
             reply->setProperty(tooLargeProperty, true);
             reply->abort();
@@ -350,6 +353,9 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     connect(reply, &QNetworkReply::metaDataChanged, reply,
             [reply, guard] { guard(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) { guard(received); });
+    // Every piece of data that arrives counts: the framework spaces its progress signals out by
+    // its own clock, which leaves pieces that follow one another closely uncounted.
+    connect(reply, &QNetworkReply::readyRead, reply, active);
     armTimeout(serial, 0);
     return reply;
 }

@@ -38,11 +38,18 @@ private Q_SLOTS:
     void datesWhileUnloaded();
     void changeModeWritesMemoryOnly();
     void surroundingVectors();
+    void usableSpan_data();
+    void usableSpan();
     void genericLine();
     void trackColours();
     void missingFile();
     void onlyRegularFilesAreRead_data();
     void onlyRegularFilesAreRead();
+    void lineTimesAsParsed_data();
+    void lineTimesAsParsed();
+    void preloadedAsLoadedOneByOne();
+    void preloadLeavesFailuresToTheirOwnLoad();
+    void preloadKeepsWhatIsLoaded();
 
 private:
     QString write(const QString& name, const QString& text);
@@ -474,6 +481,76 @@ void TestCommonFileCcsds::surroundingVectors()
     QVERIFY(!file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-02")), a, b, f));
 }
 
+namespace {
+
+// An orbit segment of one line per hour from \a from to \a to (hours of 1 January 2024), with
+// the usable times given (empty: none).
+QString oemSegment(int from, int to, const QString& usableStart = QString(), const QString& usableStop = QString())
+{
+    QString text = QStringLiteral("META_START\nOBJECT_NAME = SAT\nOBJECT_ID = 1\nCENTER_NAME = EARTH\n"
+                                  "REF_FRAME = EME2000\nTIME_SYSTEM = UTC\n");
+    text += QStringLiteral("START_TIME = 2024-01-01T%1:00:00\n").arg(from, 2, 10, QLatin1Char('0'));
+    if (!usableStart.isEmpty())
+        text += QStringLiteral("USEABLE_START_TIME = %1\n").arg(usableStart);
+    if (!usableStop.isEmpty())
+        text += QStringLiteral("USEABLE_STOP_TIME = %1\n").arg(usableStop);
+    text += QStringLiteral("STOP_TIME = 2024-01-01T%1:00:00\nMETA_STOP\n").arg(to, 2, 10, QLatin1Char('0'));
+    for (int hour = from; hour <= to; ++hour)
+        text += QStringLiteral("2024-01-01T%1:00:00 7000 %2 0\n").arg(hour, 2, 10, QLatin1Char('0')).arg(hour * 10);
+    return text;
+}
+
+double secondsOf(const char* text)
+{
+    const MyTime t = MyTime::fromCcsdsString(QString::fromLatin1(text));
+    return double(t.getDaySec().day) * 86400.0 + t.getDaySec().sec;
+}
+
+} // namespace
+
+void TestCommonFileCcsds::usableSpan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("spanned");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("stop");
+    const QString header = QStringLiteral("CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2024-01-01\nORIGINATOR = TESTS\n");
+    QTest::newRow("one segment: its first and last lines")
+        << header + oemSegment(1, 5) << true << secondsOf("2024-01-01T01:00:00") << secondsOf("2024-01-01T05:00:00");
+    QTest::newRow("one segment narrowed by its usable times")
+        << header + oemSegment(1, 5, QStringLiteral("2024-01-01T01:30:00"), QStringLiteral("2024-01-01T04:15:00"))
+        << true << secondsOf("2024-01-01T01:30:00") << secondsOf("2024-01-01T04:15:00");
+    QTest::newRow("two segments with a gap: the gap lies within")
+        << header + oemSegment(1, 3) + oemSegment(6, 9) << true << secondsOf("2024-01-01T01:00:00")
+        << secondsOf("2024-01-01T09:00:00");
+    QTest::newRow("a later segment starting earlier")
+        << header + oemSegment(4, 8) + oemSegment(2, 5) << true << secondsOf("2024-01-01T02:00:00")
+        << secondsOf("2024-01-01T08:00:00");
+    QTest::newRow("points of interest have no span")
+        << QStringLiteral("WUX_POI_VERS = 1.0\nMETA_START\nMETA_STOP\n48.8566 2.3522 \"Paris\"\n") << false << 0.0
+        << 0.0;
+}
+
+void TestCommonFileCcsds::usableSpan()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, spanned);
+    QFETCH(double, start);
+    QFETCH(double, stop);
+    QScopedPointer<CommonFileCcsds> file(open(write(QStringLiteral("span.txt"), text)));
+    double from = -1.0;
+    double to = -1.0;
+    QCOMPARE(file->getUsableSpan(&from, &to), spanned);
+    // Asked for while unloaded, the file loads itself.
+    QVERIFY(file->isLoaded());
+    if (!spanned) {
+        QCOMPARE(from, -1.0);
+        return;
+    }
+    QCOMPARE(from, start);
+    QCOMPARE(to, stop);
+}
+
 void TestCommonFileCcsds::genericLine()
 {
     CommonGenericDataCcsds<double> empty;
@@ -533,6 +610,126 @@ void TestCommonFileCcsds::missingFile()
     } catch (const MyException& e) {
         QVERIFY(e.getText().contains(QStringLiteral("absent.oem")));
     }
+}
+
+void TestCommonFileCcsds::lineTimesAsParsed_data()
+{
+    QTest::addColumn<QString>("tag");
+
+    QTest::newRow("whole seconds") << "2026-06-21T12:00:00";
+    QTest::newRow("nine decimals") << "2026-06-21T23:59:59.123456789";
+    QTest::newRow("before 1950") << "1903-12-17T10:35:00.5";
+    QTest::newRow("the last four-digit year") << "9999-12-31T23:59:59.999999";
+    QTest::newRow("the first four-digit year") << "0001-01-01T00:00:00.25";
+}
+
+void TestCommonFileCcsds::lineTimesAsParsed()
+{
+    // A line keeps its instant exactly as the time tag gives it, and its seconds as computed.
+    QFETCH(QString, tag);
+    const MyTime expected = MyTime::fromCcsdsString(tag);
+    QVERIFY(expected.isValid());
+    const QString path = write(QStringLiteral("tags.oem"), QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\n"
+                                                                          "TIME_SYSTEM = UTC\nMETA_STOP\n"
+                                                                          "%1 1 2 3\n")
+                                                               .arg(tag));
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->loadData();
+    QCOMPARE(file->getLineTime(0), expected);
+    QCOMPARE(file->getLineTime(0).getDaySec().sec, expected.getDaySec().sec);
+    QCOMPARE(file->getLineSeconds(0), double(expected.getDaySec().day) * 86400.0 + expected.getDaySec().sec);
+    QCOMPARE(file->getStartDate(), expected);
+}
+
+// What a loaded file serves, to compare two loads of one file.
+static QString served(CommonFileCcsds* file)
+{
+    QString text = QStringLiteral("kind %1, %2 segments, %3 lines, %4 to %5, mode %6:")
+                       .arg(file->getKind())
+                       .arg(file->getNbSegments())
+                       .arg(file->getNbLines())
+                       .arg(file->getStartDate().toString(), file->getEndDate().toString())
+                       .arg(file->getOpenMode(), 0, 16);
+    CommonDataCcsds line;
+    for (unsigned i = 0; i < file->getNbLines(); ++i) {
+        text += QLatin1Char(' ') + line.readData(file, i).toString();
+        for (int c = 0; c < line.getDimension(); ++c)
+            text += QLatin1Char(' ') + QString::number(line.toDouble(c), 'g', 17);
+    }
+    return text;
+}
+
+void TestCommonFileCcsds::preloadedAsLoadedOneByOne()
+{
+    // Many files, so that the pool's threads share them.
+    QStringList names{QStringLiteral("two_segments_hermite.oem"), QStringLiteral("circular_lagrange.oem"),
+                      QStringLiteral("gap_two_segments.aem"), QStringLiteral("spin_z.aem"),
+                      QStringLiteral("overlap_usable.oem")};
+    std::vector<std::unique_ptr<CommonFileCcsds>> preloaded;
+    QList<CommonFileCcsds*> files;
+    for (int copy = 0; copy < 40; ++copy)
+        for (const QString& name : names) {
+            preloaded.emplace_back(open(data(name)));
+            files.append(preloaded.back().get());
+        }
+    files.append(files.first()); // listed twice: read once
+    CommonFileCcsds::preloadData(files);
+    for (size_t i = 0; i < preloaded.size(); ++i) {
+        QVERIFY(preloaded[i]->isLoaded());
+        QScopedPointer<CommonFileCcsds> alone(open(data(names.at(int(i % size_t(names.size()))))));
+        alone->loadData(CommonFileCcsds::READ_MODE, false);
+        QCOMPARE(served(preloaded[i].get()), served(alone.data()));
+    }
+}
+
+void TestCommonFileCcsds::preloadLeavesFailuresToTheirOwnLoad()
+{
+    const QString broken = write(QStringLiteral("broken.oem"), QStringLiteral("CCSDS_OEM_VERS = 2.0\nMETA_START\n"
+                                                                              "TIME_SYSTEM = UTC\nMETA_STOP\n"
+                                                                              "2024-01-01T00:00:00 1 2\n"));
+    QScopedPointer<CommonFileCcsds> bad(open(broken));
+    QScopedPointer<CommonFileCcsds> missing(open(dir_.filePath(QStringLiteral("absent.oem"))));
+    QScopedPointer<CommonFileCcsds> unnamed(new CommonFileCcsds(nullptr));
+    QScopedPointer<CommonFileCcsds> good(open(data(QStringLiteral("circular_lagrange.oem"))));
+    QString expected;
+    {
+        QScopedPointer<CommonFileCcsds> alone(open(broken));
+        try {
+            alone->loadData();
+        } catch (const MyException& e) {
+            expected = e.getText();
+        }
+        QVERIFY(!expected.isEmpty());
+    }
+    CommonFileCcsds::preloadData({bad.data(), missing.data(), nullptr, unnamed.data(), good.data()});
+    QVERIFY(good->isLoaded());
+    QVERIFY(!bad->isLoaded());
+    QVERIFY(!missing->isLoaded());
+    QVERIFY(!unnamed->isLoaded());
+    try {
+        bad->loadData();
+        QFAIL("no exception");
+    } catch (const MyException& e) {
+        QCOMPARE(e.getText(), expected);
+    }
+    QVERIFY_EXCEPTION_THROWN(missing->loadData(), MyException);
+}
+
+void TestCommonFileCcsds::preloadKeepsWhatIsLoaded()
+{
+    // Lines changed in memory are not read again from the disk.
+    const QString path = write(QStringLiteral("kept.txt"), QStringLiteral("WUX_POI_VERS = 1.0\n10 20 A\n"));
+    QScopedPointer<CommonFileCcsds> file(open(path));
+    file->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+    CommonGenericDataCcsds<double> line;
+    line.readData(file.data(), 0);
+    line[0] = 55.0;
+    QVERIFY(line.writeData(file.data(), 0));
+    CommonFileCcsds::preloadData({file.data()});
+    QCOMPARE(file->getOpenMode(), CommonFileCcsds::CHANGE_MODE);
+    CommonDataCcsds again;
+    again.readData(file.data(), 0);
+    QCOMPARE(again.toDouble(0), 55.0);
 }
 
 void TestCommonFileCcsds::onlyRegularFilesAreRead_data()

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void reloadAndUnload();
     void badFileKeepsNothing();
     void onlyRegisteredManagersGetEvents();
+    void managerLookUpsFollowTheTreeAndTheRegistry();
     void projectEventFiles();
 
 private:
@@ -207,6 +208,47 @@ void TestCommonGlobalEventManager::badFileKeepsNothing()
              qPrintable(recorder_.messages.at(0)));
     QVERIFY(!global_->loadFile(QStringLiteral("absent.txt"), QStringLiteral("Earth|SAT")));
     QVERIFY(global_->getFileManagers().isEmpty());
+}
+
+void TestCommonGlobalEventManager::managerLookUpsFollowTheTreeAndTheRegistry()
+{
+    // The look-ups are kept between calls: each change of the tree or of the registry shows.
+    CommonEventTypeManager* types = project_->getEventTypeManager();
+    const int offset = CommonEventTypeManager::_ENTITY_DECORATIONS_COLUMN_OFFSET_;
+    CommonEventManager* own = satellite_->getEventManager();
+    QCOMPARE(global_->getEventManager(satellite_), own);
+    QCOMPARE(types->column(satellite_), offset + 1);
+
+    auto* earth = dynamic_cast<CommonBody*>(satellite_->getParentPart());
+    CommonSatellite* third = factory_.newSatellite(project_.get());
+    third->setName(QStringLiteral("THIRD"));
+    third->setEventManager(factory_.newEventManager(project_.get(), third));
+    QVERIFY(!global_->getEventManager(third)); // not in the project yet
+    QCOMPARE(types->column(third), -1);
+    earth->addChildEntity(third);
+    QCOMPARE(global_->getEventManager(third), third->getEventManager());
+    QCOMPARE(types->column(third), offset + 2);
+
+    // A manager replaced in its satellite.
+    CommonEventManager* replacement = factory_.newEventManager(project_.get(), satellite_);
+    satellite_->setEventManager(replacement);
+    QCOMPARE(global_->getEventManager(satellite_), replacement);
+
+    // Out of the registry and back.
+    global_->unregisterEventManager(replacement);
+    QVERIFY(!global_->getEventManager(satellite_));
+    global_->registerEventManager(replacement);
+    QCOMPARE(global_->getEventManager(satellite_), replacement);
+
+    // A satellite that leaves the project takes its manager and its column along.
+    delete other_;
+    other_ = nullptr;
+    QCOMPARE(types->column(satellite_), offset);
+    QCOMPARE(types->column(third), offset + 1);
+    third->setParentPart(nullptr);
+    std::unique_ptr<CommonSatellite> detached(third);
+    QVERIFY(!global_->getEventManager(third));
+    QCOMPARE(global_->getEventManagers(), QList<CommonEventManager*>{replacement});
 }
 
 void TestCommonGlobalEventManager::onlyRegisteredManagersGetEvents()
