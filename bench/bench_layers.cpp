@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <cmath>
 #include <memory>
 
 using namespace Orbiscan;
@@ -113,18 +114,32 @@ void BM_PaintFromCache(benchmark::State& state)
 }
 BENCHMARK(BM_PaintFromCache)->Unit(benchmark::kMillisecond);
 
+// A local pyramid of levels 0 to lastLevel over a 2 x 1 scene and its tile manager, its matrix
+// set initialised.
+struct LocalPyramid
+{
+    explicit LocalPyramid(int lastLevel)
+        : scene(0, 0, 2, 1)
+        , mapItem(new QGraphicsRectItem())
+    {
+        writePyramid(dir.path(), lastLevel);
+        scene.addItem(mapItem);
+        manager.reset(new Graphics::TileManager(mapItem, 2.0, dir.path(), false));
+        manager->getTileMatrixSet()->initialize(&scene, nullptr, map);
+    }
+    QTemporaryDir dir;
+    QGraphicsScene scene;
+    QGraphicsRectItem* mapItem;
+    QMap<float, uint> map;
+    std::unique_ptr<Graphics::TileManager> manager;
+};
+
 void BM_DisplayTiles(benchmark::State& state)
 {
     // Level 3 of 256-pixel tiles over the whole 2 x 1 scene: 16 x 8 tiles, about what a
     // 1920 x 1080 view shows at the level it chooses.
-    QTemporaryDir dir;
-    writePyramid(dir.path(), 3);
-    QGraphicsScene scene(0, 0, 2, 1);
-    auto* mapItem = new QGraphicsRectItem();
-    scene.addItem(mapItem);
-    Graphics::TileManager manager(mapItem, 2.0, dir.path(), false);
-    QMap<float, uint> map;
-    manager.getTileMatrixSet()->initialize(&scene, nullptr, map);
+    LocalPyramid pyramid(3);
+    Graphics::TileManager& manager = *pyramid.manager;
     const QPointF topLeft(0.001, 0.001), bottomRight(1.999, 0.999);
     manager.displayTiles(topLeft, bottomRight, 3, false);
     QElapsedTimer guard;
@@ -142,6 +157,32 @@ void BM_DisplayTiles(benchmark::State& state)
     state.counters["tiles"] = double(manager.getDisplayedItems().size());
 }
 BENCHMARK(BM_DisplayTiles)->Unit(benchmark::kMicrosecond);
+
+// A paint at level 15 of a pyramid that has only level 0 (every tile of the view asks for its
+// parents, up to level 0), 8 x 5 tiles in view, at a place not shown before, after as many such
+// paints as the argument: the manager keeps every tile it made, and a paint's cost must not grow
+// with them.
+void BM_DeepPaintAfterPaints(benchmark::State& state)
+{
+    LocalPyramid pyramid(0);
+    Graphics::TileManager& manager = *pyramid.manager;
+    const uint level = 15;
+    const double span = 1.0 / (1 << level);
+    quint64 place = 0;
+    // Places spread over the map in a fixed order, each one new.
+    const auto paint = [&] {
+        ++place;
+        const double x = std::fmod(place * 0.6180339887, 1.99);
+        const double y = std::fmod(place * 0.4142135623, 0.99);
+        manager.displayTiles(QPointF(x, y), QPointF(x + 8 * span, y + 5 * span), level, true);
+    };
+    for (int i = 0; i < state.range(0); ++i)
+        paint();
+    for (auto _ : state)
+        paint();
+    state.counters["paints before"] = double(state.range(0));
+}
+BENCHMARK(BM_DeepPaintAfterPaints)->Arg(0)->Arg(300)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // A tile pyramid of the polar map on a turned map, a 1920 x 960 view of the whole scene: a frame
 // whose turn changed (the tiles composed again when the part shown moved, then reprojected),

@@ -8,6 +8,8 @@
 #include "FaultTileServer.h"
 #include "MapproxyServer.h"
 
+#include <WMS/Requester.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QGraphicsScene>
@@ -119,6 +121,27 @@ void BM_MapproxyDownloads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * int64_t(b.tiles.size()));
 }
 BENCHMARK(BM_MapproxyDownloads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// WMS capabilities of one layer listing N reference systems (about 22 bytes each), read whole:
+// the time per code stays flat as N grows a hundredfold.
+void BM_WmsCapabilitiesOfManySystems(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QString codes;
+    codes.reserve(count * 22);
+    for (int i = 0; i < count; ++i)
+        codes += QStringLiteral("<CRS>EPSG:%1</CRS>").arg(100000 + i);
+    const QString document = QStringLiteral("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer><Name>many</Name>"
+                                            "%1<CRS>CRS:84</CRS></Layer></Capability></WMS_Capabilities>")
+                                 .arg(codes);
+    WMS::Requester wms;
+    for (auto _ : state) {
+        wms.initFromXml(document);
+        benchmark::DoNotOptimize(wms.hasLayer(QStringLiteral("many")));
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+BENCHMARK(BM_WmsCapabilitiesOfManySystems)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

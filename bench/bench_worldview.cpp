@@ -2,6 +2,7 @@
 // view painted once through its own road (a whole-scene update, the viewport's paint, the
 // foreground pass clearing the frame-pending mark), as the controller drives it per tick.
 
+#include "App/MainWindow.h"
 #include "App/WorldView.h"
 #include "Carto/Updater.h"
 #include "Geometry/EquirectangularProjection.h"
@@ -11,7 +12,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPixmapCache>
 
 #include <memory>
@@ -115,6 +119,36 @@ void BM_WorldViewFrameEmpty(benchmark::State& state)
         map.paintOnce();
 }
 BENCHMARK(BM_WorldViewFrameEmpty)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A screenshot's encoding, which is most of its time: a 4K view of the Earth's picture (the
+// largest screenshot the program takes) written as PNG at Qt's default quality and at the
+// program's, zlib's fastest level.
+void BM_ScreenshotEncoding(benchmark::State& state)
+{
+    QImage map(3840, 2160, QImage::Format_RGB32);
+    map.fill(Qt::black);
+    {
+        QPainter painter(&map);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int column = 0; column < 2; ++column)
+            painter.drawImage(QRectF(column * 1920, 0, 1920, 2160),
+                              QImage(QStringLiteral(ORBISCAN_NE2_DIR "/local/level0/tx_%1_0.jpg").arg(column)));
+        painter.setPen(QPen(Qt::green, 2));
+        for (int i = 0; i < 60; ++i)
+            painter.drawLine(QPointF(i * 64, 0), QPointF(3840 - i * 64, 2160));
+    }
+    const QPixmap pixmap = QPixmap::fromImage(map);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        QByteArray file;
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::WriteOnly);
+        pixmap.save(&buffer, "PNG", int(state.range(0)));
+        bytes = file.size();
+    }
+    state.counters["MB"] = double(bytes) / 1e6;
+}
+BENCHMARK(BM_ScreenshotEncoding)->Arg(-1)->Arg(App::MainWindow::screenshotQuality)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "SinglePrecision.h"
 #include <MyException.h>
 #include <StringTools.h>
+#include <SystemTools.h>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -15,16 +16,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -306,25 +302,14 @@ QByteArray readRegularFile(const QString& path)
     auto fail = [&path](const QString& reason) {
         throw MyException(QStringLiteral("Cannot read the data file \"%1\": %2").arg(path, reason));
     };
-    // Opened without waiting (which only a pipe or a device would do), then asked what it is:
-    // the answer is about the file opened, whatever the path names by then.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        fail(file.errorString());
-    }
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(status.st_mode))
-        fail(S_ISDIR(status.st_mode) ? QStringLiteral("it is a directory") : QStringLiteral("not a regular file"));
+    QString reason;
+    if (!openRegularFile(file, path, true, &reason))
+        fail(reason);
     // A byte array holds a little less than 2 GiB.
-    if (status.st_size > qint64(std::numeric_limits<int>::max()) - 64)
+    if (file.size() > qint64(std::numeric_limits<int>::max()) - 64)
         fail(QStringLiteral("larger than 2 GiB"));
-    QByteArray bytes(int(status.st_size), Qt::Uninitialized);
+    QByteArray bytes(int(file.size()), Qt::Uninitialized);
     qint64 got = 0;
     while (got < bytes.size()) {
         const qint64 n = file.read(bytes.data() + got, bytes.size() - got);
@@ -1039,6 +1024,25 @@ MyTime CommonFileCcsds::getEndDate()
 {
     getStartDate();
     return endDate_;
+}
+
+bool CommonFileCcsds::getUsableSpan(double* start, double* stop)
+{
+    ensureLoaded();
+    double from = std::numeric_limits<double>::infinity();
+    double to = -from;
+    double a = 0.0, b = 0.0;
+    for (int s = 0; s < getNbSegments(); ++s) {
+        if (getSegmentSpan(s, &a, &b)) {
+            from = std::min(from, a);
+            to = std::max(to, b);
+        }
+    }
+    if (!(from <= to))
+        return false;
+    *start = from;
+    *stop = to;
+    return true;
 }
 
 bool CommonFileCcsds::readSurroundingVectors3D(const MyTime& t, QVector3D& first, QVector3D& second, double& fraction)

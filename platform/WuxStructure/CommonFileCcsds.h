@@ -99,6 +99,15 @@ public:
      */
     MyTime getStartDate();
     MyTime getEndDate();
+    /*!
+     * \brief The span the data serve, in seconds from 1950 UTC (as getSegmentSpan): from the
+     * first usable instant of all segments to the last (each segment's lines narrowed by
+     * USEABLE_START_TIME and USEABLE_STOP_TIME; gaps between segments lie within it). Loads the
+     * file when it is not loaded.
+     * \return false, \a start and \a stop untouched, for a file without time-tagged lines
+     * \throws MyException when the file must be loaded and cannot be
+     */
+    bool getUsableSpan(double* start, double* stop);
 
     /*!
      * \brief The two lines around \a t: (1 - fraction) * first + fraction * second is the

@@ -1,8 +1,41 @@
 #include "SystemTools.h"
 
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void tell(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a directory");
+    return QStringLiteral("not a regular file");
+}
+
+} // namespace
 
 bool checkURLValidity(const QString& url)
 {
@@ -32,4 +65,139 @@ void activateWindow(QWidget* widget)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString* reason, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    auto refuse = [reason, refused](mode_t mode) {
+        tell(reason, kindOf(mode));
+        if (refused)
+            *refused = true;
+        return false;
+    };
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat status;
+        // O_NOFOLLOW fails with ELOOP on a link: say what it is.
+        if (!followLinks && error == ELOOP && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
+            S_ISLNK(status.st_mode))
+            return refuse(status.st_mode);
+        tell(reason, systemError(error));
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        tell(reason, systemError(errno));
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return refuse(status.st_mode);
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        tell(reason, file.errorString());
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    const QByteArray target = QFile::encodeName(path);
+    struct stat status;
+    if (::lstat(target.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        tell(reason, kindOf(status.st_mode));
+        if (refused)
+            *refused = true;
+        return false;
+    }
+    // A name of its own beside the target; O_EXCL with O_NOFOLLOW never opens what is there.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        tell(reason, systemError(errno));
+        return false;
+    }
+    int error = 0;
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        written += n;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        tell(reason, systemError(error));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    // rename replaces a name, never what a link there points to.
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        tell(reason, systemError(errno));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+bool makePrivateDirectory(const QString& path, QString* reason, bool* refused)
+{
+    if (refused)
+        *refused = false;
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST) {
+        tell(reason, systemError(errno));
+        return false;
+    }
+    // Asked of the directory opened, not of the name, which may change meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    auto refuse = [&](const QString& why) {
+        if (refused)
+            *refused = true;
+        tell(reason, why);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    };
+    struct stat status;
+    if (fd < 0) {
+        const int error = errno;
+        if (::lstat(name.constData(), &status) == 0 && !S_ISDIR(status.st_mode))
+            return refuse(kindOf(status.st_mode));
+        tell(reason, systemError(error));
+        return false;
+    }
+    if (::fstat(fd, &status) != 0) {
+        tell(reason, systemError(errno));
+        ::close(fd);
+        return false;
+    }
+    if (status.st_uid != ::geteuid())
+        return refuse(QStringLiteral("it belongs to another user"));
+    if ((status.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+        return refuse(QStringLiteral("its rights cannot be narrowed to its owner's: ") + systemError(errno));
+    ::close(fd);
+    return true;
 }

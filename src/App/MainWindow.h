@@ -73,6 +73,14 @@ public:
     //! Where a screenshot asked for as \a screenshotPath goes: ".png" added, a relative path
     //! reduced to its file name and resolved by the project.
     QString screenshotFilePath(const QString& screenshotPath) const;
+    /*!
+     * The most pixels a screenshot holds: a 4K screen's, 3840 x 2160 (33 MB grabbed). The broker
+     * may make the window 16,384 px square; the grab and the PNG encoding, on the GUI thread,
+     * take some 45 ns a pixel, so that larger ones keep the broker's answers waiting for seconds.
+     */
+    static const qint64 maximumScreenshotPixels;
+    //! The quality given to Qt's PNG writer for screenshots: 80 is zlib's fastest compression.
+    static const int screenshotQuality;
 
 signals:
     void sigClearTrace();

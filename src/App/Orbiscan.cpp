@@ -394,6 +394,11 @@ void Orbiscan::slotDisplayPickedCoordinates(Geometry::SceneCoord previousPick, G
                                             bool displayDistance)
 {
     const Geometry::Projection* projection = project_->getProjection();
+    // Off the map unproject gives a place that is not there (or none): no coordinates then.
+    if (!projection->isOnMap(currentPick)) {
+        emit sigStatusBar(QString(), 0);
+        return;
+    }
     const Geometry::GeoCoord previous = projection->unproject(previousPick);
     const Geometry::GeoCoord current = projection->unproject(currentPick);
     // Without a body's coordinate system there is no distance to give.

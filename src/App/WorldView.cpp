@@ -11,6 +11,7 @@
 #include <MyException.h>
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGestureEvent>
 #include <QGraphicsItem>
 #include <QKeyEvent>
@@ -175,13 +176,54 @@ bool WorldView::setScaleIfAllowed(double scale, bool check)
 
 bool WorldView::zoomBy(double factor, bool check)
 {
+    // Where the framework's anchor would be: the mouse when it is over the view.
+    const QPoint at = underMouse() ? viewport()->mapFromGlobal(QCursor::pos()) : viewport()->rect().center();
+    return zoomAt(at, factor, check);
+}
+
+bool WorldView::zoomAt(const QPoint& at, double factor, bool check)
+{
     QTransform scaled = transform();
     scaled.scale(factor, factor);
     const double width = scaled.mapRect(QRectF(0.0, 0.0, 1.0, 1.0)).width();
-    if (width > maximumScale) {
+    if (width > maximumScale || !usableScale(width)) {
         return false;
     }
-    return setScale(width, check);
+    const QPointF anchor = zoomAnchorAt(at);
+    // The framework's anchor re-reads the point under the mouse after its own whole-pixel
+    // scroll, which adds up over the steps of a zoom: the view keeps the point itself.
+    const ViewportAnchor anchorMode = transformationAnchor();
+    setTransformationAnchor(NoAnchor);
+    setTransform(QTransform::fromScale(width, width));
+    setTransformationAnchor(anchorMode);
+    fitMode_ = false;
+    scrollToKeep(anchor, at);
+    zoomAnchor_ =
+        ZoomAnchor{true, at, anchor, transform(), QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
+    if (check) {
+        checkZoomOut();
+    }
+    return true;
+}
+
+QPointF WorldView::zoomAnchorAt(const QPoint& at) const
+{
+    const ZoomAnchor& kept = zoomAnchor_;
+    if (kept.valid && kept.view == at && kept.transform == transform() &&
+        kept.scroll == QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())) {
+        return kept.scene;
+    }
+    return mapToScene(at);
+}
+
+void WorldView::scrollToKeep(const QPointF& scenePoint, const QPoint& at)
+{
+    const QPointF off = viewportTransform().map(scenePoint) - QPointF(at);
+    const int dx = qRound(off.x());
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setValue(horizontal->value() + (isRightToLeft() ? -dx : dx));
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setValue(vertical->value() + qRound(off.y()));
 }
 
 bool WorldView::isFitMode() const
@@ -320,7 +362,9 @@ void WorldView::pinchTriggered(QPinchGesture* gesture)
     if (changes & QPinchGesture::ScaleFactorChanged) {
         const double factor = gesture->scaleFactor();
         if (std::abs(factor - 1.0) > pinchDeadZone) {
-            zoomBy(factor, true);
+            // The scene point between the fingers stays there.
+            const QPoint centre = viewport()->mapFromGlobal(gesture->centerPoint().toPoint());
+            zoomAt(viewport()->rect().contains(centre) ? centre : viewport()->rect().center(), factor, true);
         }
     }
     if (changes & QPinchGesture::CenterPointChanged) {
@@ -435,7 +479,7 @@ void WorldView::wheelEvent(QWheelEvent* event)
     // The framework's delta: the wheel's larger component (vertical on a common wheel).
     const QPoint angle = event->angleDelta();
     const int delta = std::abs(angle.x()) > std::abs(angle.y()) ? angle.x() : angle.y();
-    zoomBy(std::pow(zoomStepBase, delta), true);
+    zoomAt(event->position().toPoint(), std::pow(zoomStepBase, delta), true);
     event->accept();
 }
 

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QString>
+#include <QTransform>
 
 #include <functional>
 
@@ -94,8 +95,19 @@ public:
     bool setScale(double scale, bool check);
     //! As setScale, and false for a scale above maximumScale.
     bool setScaleIfAllowed(double scale, bool check);
-    //! Scales the current transform by factor in both axes; false, unchanged, beyond maximumScale.
+    /*!
+     * Scales the current transform by factor in both axes, keeping the scene point under the
+     * mouse (the middle of the view when the mouse is elsewhere) in place; false, unchanged,
+     * beyond maximumScale.
+     */
     bool zoomBy(double factor, bool check);
+    /*!
+     * As zoomBy, keeping the scene point under the view pixel \a at in place, to the pixel, as
+     * far as the scroll bars reach (a map narrower than the view on an axis stays centred on
+     * it). Over several steps from the same pixel, with nothing else moving the view between
+     * them, the point taken at the first step is kept, so that rounding does not add up.
+     */
+    bool zoomAt(const QPoint& at, double factor, bool check);
     bool isFitMode() const;
 
     //! A repaint the controller asked for has not been painted yet.
@@ -170,6 +182,12 @@ private:
     ManipulationHandler* handlerFor(ManipulationMode mode) const;
     Graphics::Scene* worldScene() const;
     void countFrame();
+    // The scene point to keep under the view pixel at: the one kept by the last zoom when the
+    // view has not moved since, else the one there now.
+    QPointF zoomAnchorAt(const QPoint& at) const;
+    // Scrolls by whole pixels so that the scene point comes as near to the view pixel as the
+    // scroll bars allow.
+    void scrollToKeep(const QPointF& scenePoint, const QPoint& at);
 
     bool fitMode_ = true;
     // The scene owns the item; the guard notices when the scene deletes it.
@@ -194,6 +212,16 @@ private:
     qint64 fpsStart_ = 0;
     qint64 lastFpsTime_ = 0;
     int frameCount_ = 0;
+    // What the last zoom kept, and the view it left, to tell whether the view has moved since.
+    struct ZoomAnchor
+    {
+        bool valid = false;
+        QPoint view;
+        QPointF scene;
+        QTransform transform;
+        QPoint scroll;
+    };
+    ZoomAnchor zoomAnchor_;
 };
 
 } // namespace App

@@ -921,6 +921,7 @@ void Project::slotEnableSubEntityPoint(QString objectName, bool enabled)
         // The station's icon directly, past its parts' switches.
         const auto* owner = dynamic_cast<const Body*>(station->getBody());
         station->setVisibility(0, enabled, owner && owner->switches().stations);
+        partVisibility_.forgetHiddenPart(station->getFullName(), QStringLiteral("icon"));
     }
 }
 

@@ -193,6 +193,13 @@ QList<QPolygonF> AzimuthalProjection::projectPolyline(const QVector<GeoCoord>& p
     return result;
 }
 
+bool AzimuthalProjection::isOnMap(const SceneCoord& scene) const
+{
+    const double dx = scene.x() - 0.5;
+    const double dy = scene.y() - 0.5;
+    return dx * dx + dy * dy <= 0.25;
+}
+
 void AzimuthalProjection::paintBackground(QPainter* painter, const QRectF& rect) const
 {
     if (!painter)

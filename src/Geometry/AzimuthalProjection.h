@@ -52,6 +52,8 @@ public:
     QList<QPolygonF> projectPolyline(const QVector<GeoCoord>& path) const override;
     //! Dark grey, with the disc in black.
     void paintBackground(QPainter* painter, const QRectF& rect) const override;
+    //! Within the disc, rim included: the sky shown; beyond it lie only the points pushed out.
+    bool isOnMap(const SceneCoord& scene) const override;
 
     /*!
      * Half the field of view, degrees: the scale becomes value / 180 + 0.001, kept within

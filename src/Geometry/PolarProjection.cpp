@@ -334,6 +334,14 @@ QList<QPolygonF> PolarProjection::projectPolygon(const QVector<GeoCoord>& ring, 
     return result;
 }
 
+bool PolarProjection::isOnMap(const SceneCoord& scene) const
+{
+    const double dy = scene.y() - 0.5;
+    const double west = scene.x() - 0.5;
+    const double east = scene.x() - 1.5;
+    return west * west + dy * dy <= 0.25 || east * east + dy * dy <= 0.25;
+}
+
 void PolarProjection::paintBackground(QPainter* painter, const QRectF& rect) const
 {
     if (!painter)

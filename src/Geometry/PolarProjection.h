@@ -43,6 +43,8 @@ public:
     QList<QPolygonF> projectPolyline(const QVector<GeoCoord>& path) const override;
     //! Dark grey, with the two discs in black.
     void paintBackground(QPainter* painter, const QRectF& rect) const override;
+    //! Within either disc, rims included.
+    bool isOnMap(const SceneCoord& scene) const override;
 
 private:
     void orientationChanged() override;

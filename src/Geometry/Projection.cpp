@@ -76,6 +76,12 @@ void Projection::paintBackground(QPainter* painter, const QRectF& rect) const
     painter->drawRect(rect);
 }
 
+bool Projection::isOnMap(const SceneCoord& scene) const
+{
+    // Written so that NaN fails every comparison.
+    return scene.x() >= 0.0 && scene.x() <= width_ && scene.y() >= 0.0 && scene.y() <= height_;
+}
+
 void Projection::changeOrientation(const QQuaternion& orientation)
 {
     QQuaternion next;

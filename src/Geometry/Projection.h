@@ -84,6 +84,12 @@ public:
     virtual QList<QPolygonF> projectPolyline(const QVector<GeoCoord>& path) const = 0;
     //! Paints the map background under the layers: solid black unless a projection says otherwise.
     virtual void paintBackground(QPainter* painter, const QRectF& rect) const;
+    /*!
+     * Whether the scene point lies on the map, where unproject gives the place drawn there:
+     * within the scene rectangle, edges included, unless a projection draws less of it. False
+     * for a point that is not finite.
+     */
+    virtual bool isOnMap(const SceneCoord& scene) const;
 
 signals:
     //! The orientation or the centre changed.

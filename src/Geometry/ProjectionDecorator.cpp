@@ -72,5 +72,10 @@ QList<QPolygonF> ProjectionDecorator::projectPolyline(const QVector<GeoCoord>& p
     return wrapped_->projectPolyline(path);
 }
 
+bool ProjectionDecorator::isOnMap(const SceneCoord& scene) const
+{
+    return wrapped_->isOnMap(scene);
+}
+
 } // namespace Geometry
 } // namespace Orbiscan

@@ -7,7 +7,7 @@ namespace Geometry {
 
 /*!
  * A projection that owns another and forwards to it: the per-point, seam and centre
- * operations go to the wrapped projection; the descriptive ones (spherical flag, axis names,
+ * operations, and where the map lies, go to the wrapped projection; the descriptive ones (spherical flag, axis names,
  * centre longitude, background) are the base projection's own. Subclasses change what enters
  * or leaves the wrapped projection.
  *
@@ -37,6 +37,7 @@ public:
                     double* t) const override;
     QList<QPolygonF> projectPolygon(const QVector<GeoCoord>& ring, bool split, int poleSide) const override;
     QList<QPolygonF> projectPolyline(const QVector<GeoCoord>& path) const override;
+    bool isOnMap(const SceneCoord& scene) const override;
 
 protected:
     Projection* const wrapped_;

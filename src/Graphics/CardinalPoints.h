@@ -17,9 +17,11 @@ class Projection;
 namespace Graphics {
 
 /*
- * The letters N, E, S and W of the sky view, drawn in viewport pixels 10 pixels outside the
- * horizon at azimuths 0, 90, 180 and 270 (with north at the bottom, as the sky view shows it).
- * The view is found as the view grids find it; the projection is not owned.
+ * The letters N, E, S and W of the zenith view, drawn in viewport pixels 10 pixels from the
+ * horizon at azimuths 0, 90, 180 and 270: N below its point, S above, E to the left, W to the
+ * right. The zenith view shows north at the top and east to the right, so each letter sits
+ * inside the horizon circle. The view is found as the view grids find it; the projection is not
+ * owned.
  */
 class CardinalPoints : public QGraphicsItem
 {

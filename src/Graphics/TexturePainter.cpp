@@ -80,32 +80,45 @@ QRectF TexturePainter::startArea(const Geometry::Projection& projection, const Q
     const double tolerance = 1e-6 * sceneRect.width();
     double x0 = sceneRect.right(), y0 = sceneRect.bottom(), x1 = sceneRect.left(), y1 = sceneRect.top();
     bool any = false;
-    auto add = [&](const QPointF& p) {
+    // Whether the view shows a place at p (not off the map), and where.
+    auto shownAt = [&](const QPointF& p, Geometry::GeoCoord* geo) {
         if (!shown.contains(p))
-            return;
-        const Geometry::GeoCoord geo = projection.unproject(p);
-        const QPointF back = projection.project(geo);
-        if (!(std::abs(back.x() - p.x()) <= tolerance && std::abs(back.y() - p.y()) <= tolerance))
-            return;
-        const QPointF s = start->project(geo);
+            return false;
+        *geo = projection.unproject(p);
+        const QPointF back = projection.project(*geo);
+        return std::abs(back.x() - p.x()) <= tolerance && std::abs(back.y() - p.y()) <= tolerance;
+    };
+    auto include = [&](const QPointF& s) {
         x0 = std::min(x0, s.x());
         y0 = std::min(y0, s.y());
         x1 = std::max(x1, s.x());
         y1 = std::max(y1, s.y());
         any = true;
     };
+    auto add = [&](const QPointF& p) {
+        Geometry::GeoCoord geo;
+        if (shownAt(p, &geo))
+            include(start->project(geo));
+    };
     const int steps = 32;
     for (int j = 0; j <= steps; ++j)
         for (int i = 0; i <= steps; ++i)
             add(QPointF(shown.left() + shown.width() * i / steps, shown.top() + shown.height() * j / steps));
     const bool twoDiscs = projection.getName() == Geometry::PolarProjection::NAME;
-    const double radius = 0.5 * (1.0 - 1e-4);
+    // As near the rims as every place still comes back from the round trip, which the polar
+    // map's single precision decides: the last ten-thousandth of the radius is nearly a degree.
+    const double radius = 0.5 * (1.0 - 1e-6);
     for (double cx : {0.5, 1.5}) {
         if (cx > 1.0 && !twoDiscs)
             break;
         for (int k = 0; k < 1440; ++k) {
             const double angle = k * M_PI / 720.0;
-            add(QPointF(cx + radius * std::cos(angle), 0.5 + radius * std::sin(angle)));
+            const QPointF rim(cx + radius * std::cos(angle), 0.5 + radius * std::sin(angle));
+            add(rim);
+            // The picture's own rims too, where the view shows them: as steep the other way.
+            Geometry::GeoCoord geo;
+            if (shownAt(projection.project(start->unproject(rim)), &geo))
+                include(rim);
         }
     }
     if (!any)

@@ -44,7 +44,8 @@ public:
      * Where the part visible of a turned map lies on its picture: the rectangle of the scene,
      * at the starting orientation, that holds every place shown inside visible (scene units,
      * within sceneRect; empty when visible shows nothing of the map). Found from a grid over
-     * visible and from the rims, where a step on the screen is a long way on the sphere.
+     * visible, from the map's rims and from the picture's own rims where visible shows them:
+     * near a rim a step on the screen is a long way on the sphere.
      */
     static QRectF startArea(const Geometry::Projection& projection, const QRectF& visible, const QRectF& sceneRect);
 

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void screenshotPaths();
     void screenshotRefusals_data();
     void screenshotRefusals();
+    void screenshotOfAHugeView();
+    void screenshotIsCompressedFastest();
 
 private:
     CommandLine settings(int port);
@@ -131,6 +133,10 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates_data()
     QTest::newRow("framed, room for the largest widget")
         << false << QRect(last - QWIDGETSIZE_MAX - 10, 0, 800, 600) << true;
     QTest::newRow("framed, at the left end") << false << QRect(first, first, 800, 600) << true;
+    // Narrower and lower than the frame's own edges: the client keeps a pixel.
+    QTest::newRow("framed, one pixel at the left end") << false << QRect(first, 0, 1, 1) << true;
+    QTest::newRow("framed, one pixel at the top end") << false << QRect(0, first, 1, 1) << true;
+    QTest::newRow("framed, one pixel at both left ends") << false << QRect(first, first, 1, 1) << true;
     QTest::newRow("frameless, at the left end") << true << QRect(first, first, 800, 600) << true;
 }
 
@@ -439,3 +445,43 @@ void TestMainWindowCommands::screenshotRefusals()
 
 QTEST_MAIN(TestMainWindowCommands)
 #include "tst_MainWindowCommands.moc"
+
+// A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
+// (the broker may make the window 16,384 px square) would hold up the broker's answers.
+void TestMainWindowCommands::screenshotOfAHugeView()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("huge.png"));
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.worldView_->resize(3841, 2160);
+    MessageLog log;
+    window.slotTakeScreenshot(path);
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 3841 x 2160 px, "
+                                                        "more than 8294400 px in all)")
+                                             .arg(path)});
+    QVERIFY(!QFile::exists(path));
+}
+
+// Most of a screenshot's time is its PNG encoding; at the default level four of the largest held
+// the broker's answers for 8 s. The file's pixel data says the level it was written at: the
+// zlib header's FLEVEL, 0 for the fastest.
+void TestMainWindowCommands::screenshotIsCompressedFastest()
+{
+    QTemporaryDir target;
+    QVERIFY(target.isValid());
+    const QString path = target.filePath(QStringLiteral("fast.png"));
+    MainWindow window;
+    QVERIFY(window.startUp(settings(closedPort_)) == 0);
+    window.worldView_->resize(400, 300);
+    window.slotTakeScreenshot(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    const int idat = png.indexOf("IDAT");
+    QVERIFY(idat > 0 && idat + 6 <= png.size());
+    // After the chunk's type: the zlib stream's two header bytes, CMF and FLG.
+    QCOMPARE(quint8(png.at(idat + 5)) >> 6, 0);
+    QVERIFY(!QImage(path).isNull());
+}

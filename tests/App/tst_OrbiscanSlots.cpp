@@ -88,12 +88,15 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tickGating();
+    void staleTickOfAPausedClock_data();
     void staleTickOfAPausedClock();
     void timeRequest_data();
     void timeRequest();
     void synchronisationAndSaveState();
     void pickedCoordinates_data();
     void pickedCoordinates();
+    void noCoordinatesOffTheMap_data();
+    void noCoordinatesOffTheMap();
     void centreDrag_data();
     void centreDrag();
     void centreCommand_data();
@@ -184,30 +187,42 @@ void TestOrbiscanSlots::tickGating()
     QTRY_COMPARE_WITH_TIMEOUT(a.view.ticks.times, QList<MyTime>({t4}), Deadline::generousMs);
 }
 
+void TestOrbiscanSlots::staleTickOfAPausedClock_data()
+{
+    // Seconds after the project's start: the paused clock's time when its thread reads it for a
+    // tick, then the broker's time that replaces it before that tick is delivered.
+    QTest::addColumn<double>("ticked");
+    QTest::addColumn<double>("broker");
+    QTest::newRow("the broker's time later") << 10.0 << 3600.0;
+    QTest::newRow("the broker's time earlier: a jump back") << 3600.0 << 10.0;
+}
+
 void TestOrbiscanSlots::staleTickOfAPausedClock()
 {
+    QFETCH(double, ticked);
+    QFETCH(double, broker);
     Attached a;
     attach(a);
     TimeLoop* loop = a.controller->getTimeLoop();
     const MyTime start = a.controller->getProject()->getStartTime();
     // Instants a broker line carries exactly.
-    const MyTime early = MyTime::fromJD1950((start + MyDuration(10.0, MyDuration::SECOND)).toJD1950());
-    const MyTime later = MyTime::fromJD1950((start + MyDuration(3600.0, MyDuration::SECOND)).toJD1950());
+    const MyTime old = MyTime::fromJD1950((start + MyDuration(ticked, MyDuration::SECOND)).toJD1950());
+    const MyTime replaced = MyTime::fromJD1950((start + MyDuration(broker, MyDuration::SECOND)).toJD1950());
 
     // The clock thread of a paused clock reads its time, then a broker time replaces it before
     // the tick it emits is delivered.
-    loop->setTime(early.toJD1950(), 0.0);
-    QCOMPARE(a.view.ticks.times, QList<MyTime>({early}));
-    std::thread([&] { emit loop->sigTick(early); }).join();
+    loop->setTime(old.toJD1950(), 0.0);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({old}));
+    std::thread([&] { emit loop->sigTick(old); }).join();
     a.view.setFramePending(false);
-    loop->setTime(later.toJD1950(), 0.0);
-    QCOMPARE(a.view.ticks.times, QList<MyTime>({early, later}));
+    loop->setTime(replaced.toJD1950(), 0.0);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({old, replaced}));
     a.view.setFramePending(false);
     QCoreApplication::sendPostedEvents();
     // The overtaken tick leaves the map at the broker's time, and keeps that time for a centre move.
-    QCOMPARE(a.view.ticks.times, QList<MyTime>({early, later}));
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({old, replaced}));
     emit loop->sigNewProjectionCenter(QQuaternion(0.9f, 0.0f, 0.0f, 0.1f).normalized());
-    QCOMPARE(a.view.refreshes.times, QList<MyTime>({later}));
+    QCOMPARE(a.view.refreshes.times, QList<MyTime>({replaced}));
 }
 
 void TestOrbiscanSlots::timeRequest_data()
@@ -342,6 +357,45 @@ void TestOrbiscanSlots::pickedCoordinates()
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(0).toString(), text);
     QCOMPARE(status.first().at(1).toInt(), 0);
+}
+
+void TestOrbiscanSlots::noCoordinatesOffTheMap_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("projection");
+    QTest::addColumn<QPointF>("off"); // a scene point off the map
+    const int surface = Orbiscan::Carto::SurfaceMode;
+    QTest::newRow("left of the equirectangular map") << surface << "Equirectangular" << QPointF(-0.2, 0.5);
+    QTest::newRow("below the equirectangular map") << surface << "Equirectangular" << QPointF(1.0, 1.05);
+    QTest::newRow("the Mercator map's side band") << surface << "Mercator" << QPointF(1.4, 0.5);
+    QTest::newRow("between the polar map's discs") << surface << "Polar" << QPointF(1.0, 0.05);
+    QTest::newRow("the sky camera's margin")
+        << int(Orbiscan::Carto::SensorMode) << "Equirectangular" << QPointF(1.0, -0.4);
+    QTest::newRow("the zenith view beyond the horizon disc")
+        << int(Orbiscan::Carto::ZenithMode) << "" << QPointF(0.97, 0.12);
+}
+
+// Off the map the status text is emptied: unproject gives a place that is not there.
+void TestOrbiscanSlots::noCoordinatesOffTheMap()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, projection);
+    QFETCH(QPointF, off);
+    Attached a;
+    attach(a, UpdatableMode(mode), 0, projection);
+    const Orbiscan::Geometry::Projection* inForce = Orbiscan::Geometry::currentProjection;
+    const SceneCoord onMap = inForce->getCentre();
+    QVERIFY(inForce->isOnMap(onMap));
+    QSignalSpy status(a.controller.get(), &Controller::sigStatusBar);
+    emit a.view.sigPickedCoordinates(onMap, onMap, true);
+    emit a.view.sigPickedCoordinates(onMap, SceneCoord(off), true);
+    emit a.view.sigPickedCoordinates(SceneCoord(off), SceneCoord(off), false);
+    QCOMPARE(status.count(), 3);
+    QVERIFY(!status.at(0).at(0).toString().isEmpty());
+    for (int i = 1; i < 3; ++i) {
+        QCOMPARE(status.at(i).at(0).toString(), QString());
+        QCOMPARE(status.at(i).at(1).toInt(), 0);
+    }
 }
 
 void TestOrbiscanSlots::centreDrag_data()

@@ -5,7 +5,10 @@
 #include "RenderCheck.h"
 
 #include "Carto/Updater.h"
+#include "Geometry/AzimuthalProjection.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "Geometry/MercatorProjection.h"
+#include "Geometry/PolarProjection.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/OverlayText.h"
 #include "Graphics/WorldScene.h"
@@ -138,14 +141,27 @@ QImage plainImage(int width, int height, const QColor& colour)
     return image;
 }
 
+//! A projection by its name: "Equirectangular", "Mercator", "Polar" or "Azimuthal".
+Geometry::Projection* projectionNamed(const QString& name)
+{
+    if (name == QLatin1String("Mercator"))
+        return new Geometry::MercatorProjection;
+    if (name == QLatin1String("Polar"))
+        return new Geometry::PolarProjection;
+    if (name == QLatin1String("Azimuthal"))
+        return new Geometry::AzimuthalProjection;
+    return new Geometry::EquirectangularProjection;
+}
+
 /*
- * A shown 400 x 300 view over a world scene on the equirectangular map, set up as the
- * controller does (scene, overlay text, updater), with recording handlers and a clock the
- * test sets. The scroll bars stay hidden, so that the viewport keeps its size whatever the zoom.
+ * A shown 400 x 300 view over a world scene on a map (the equirectangular one unless told), set
+ * up as the controller does (scene, overlay text, updater), with recording handlers and a clock
+ * the test sets. The scroll bars stay hidden, so that the viewport keeps its size whatever the
+ * zoom.
  */
 struct Map
 {
-    Geometry::EquirectangularProjection projection;
+    std::unique_ptr<Geometry::Projection> projection;
     Carto::Updater updater{Carto::SurfaceMode};
     // The program never deletes the scene; here it goes after the view.
     std::unique_ptr<Graphics::WorldScene> scene;
@@ -155,8 +171,9 @@ struct Map
     RecordingEditor* editor = nullptr;
     RecordingMeasures* measures = nullptr;
 
-    Map()
-        : scene(std::make_unique<Graphics::WorldScene>(&projection))
+    explicit Map(const QString& projectionName = QStringLiteral("Equirectangular"))
+        : projection(projectionNamed(projectionName))
+        , scene(std::make_unique<Graphics::WorldScene>(projection.get()))
         , view(std::make_unique<WorldView>())
     {
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -214,9 +231,9 @@ struct Map
         QKeyEvent event(type, key, modifiers, QString(), autoRepeat);
         QApplication::sendEvent(view.get(), &event);
     }
-    void wheel(int delta)
+    void wheel(int delta) { wheelAt(centre(), delta); }
+    void wheelAt(const QPoint& at, int delta)
     {
-        const QPoint at = centre();
         QWheelEvent event(at, viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport(), &event);
@@ -273,6 +290,8 @@ private slots:
     void zoom();
     void zoomOutCheck_data();
     void zoomOutCheck();
+    void zoomKeepsThePointUnderTheMouse_data();
+    void zoomKeepsThePointUnderTheMouse();
     void resizeKeepsFit();
     void resizeAfterAnExplicitScale();
     void scaleRefusals_data();
@@ -476,6 +495,93 @@ void tst_WorldView::zoomOutCheck()
         QCOMPARE(shown, fitScale);
     else
         QVERIFY(std::abs(shown - fitScale) > 1.0);
+}
+
+void tst_WorldView::zoomKeepsThePointUnderTheMouse_data()
+{
+    QTest::addColumn<QString>("projection");
+    QTest::addColumn<bool>("fitted"); // from the fitted map, else from one zoomed in three times
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QPoint>("at"); // the mouse, in view pixels
+
+    // In the 400 x 300 view, the fitted 2 x 1 maps are lower than the view until the fourth
+    // notch and the 1 x 1 maps narrower than it until the third: the framework centres them on
+    // that axis, and the places are chosen so that the point comes back under the mouse by the
+    // tenth notch in.
+    QTest::newRow("equirectangular, fitted, wheel at the centre")
+        << "Equirectangular" << true << "wheel" << QPoint(200, 150);
+    QTest::newRow("equirectangular, fitted, wheel at Paris") << "Equirectangular" << true << "wheel" << QPoint(203, 96);
+    QTest::newRow("equirectangular, fitted, wheel left below")
+        << "Equirectangular" << true << "wheel" << QPoint(61, 190);
+    QTest::newRow("equirectangular, zoomed, wheel near the top-left corner")
+        << "Equirectangular" << false << "wheel" << QPoint(9, 7);
+    QTest::newRow("equirectangular, zoomed, wheel near the bottom-right corner")
+        << "Equirectangular" << false << "wheel" << QPoint(391, 293);
+    QTest::newRow("equirectangular, zoomed, pinch off the centre")
+        << "Equirectangular" << false << "pinch" << QPoint(123, 211);
+    QTest::newRow("mercator, fitted, wheel right of the centre") << "Mercator" << true << "wheel" << QPoint(260, 120);
+    QTest::newRow("mercator, zoomed, wheel near the left edge") << "Mercator" << false << "wheel" << QPoint(15, 150);
+    QTest::newRow("polar, fitted, wheel in the south disc") << "Polar" << true << "wheel" << QPoint(290, 160);
+    QTest::newRow("polar, zoomed, pinch in the north disc") << "Polar" << false << "pinch" << QPoint(100, 80);
+    QTest::newRow("zenith, fitted, wheel high in the east") << "Azimuthal" << true << "wheel" << QPoint(230, 110);
+    QTest::newRow("zenith, zoomed, wheel near the bottom edge") << "Azimuthal" << false << "wheel" << QPoint(210, 290);
+}
+
+// Ten notches in and ten out (or ten pinch steps) about one mouse place: after every step, the
+// scene point first under the mouse is within a pixel of it on each axis the view can scroll
+// there (on an axis where the map is no longer than the view, the framework centres the map).
+void tst_WorldView::zoomKeepsThePointUnderTheMouse()
+{
+    QFETCH(QString, projection);
+    QFETCH(bool, fitted);
+    QFETCH(QString, how);
+    QFETCH(QPoint, at);
+
+    Map map(projection);
+    map.view->slotZoomFit();
+    if (!fitted) {
+        map.view->setScale(3.0 * map.scale(), false);
+        map.view->centerOn(map.scene->sceneRect().center() + QPointF(0.07, -0.05));
+    }
+    const QPointF kept = map.view->mapToScene(at);
+    const bool pinch = how == QLatin1String("pinch");
+    QStringList drift;
+    int checked = 0;
+    for (int step = 1; step <= 20; ++step) {
+        const bool in = step <= 10;
+        if (pinch) {
+            QPinchGesture gesture;
+            gesture.setChangeFlags(QPinchGesture::ScaleFactorChanged);
+            gesture.setScaleFactor(in ? 1.25 : 0.8);
+            gesture.setCenterPoint(QPointF(map.viewport()->mapToGlobal(at)));
+            QGestureEvent event(QList<QGesture*>{&gesture});
+            QApplication::sendEvent(map.view.get(), &event);
+        } else {
+            map.wheelAt(at, in ? 120 : -120);
+        }
+        const QPointF now = map.view->viewportTransform().map(kept);
+        const QScrollBar* bars[] = {map.view->horizontalScrollBar(), map.view->verticalScrollBar()};
+        const double off[] = {now.x() - at.x(), now.y() - at.y()};
+        for (int axis = 0; axis < 2; ++axis) {
+            const QScrollBar* bar = bars[axis];
+            // At a bar's end the map's edge is at the view's: the point cannot come any nearer.
+            if (bar->value() <= bar->minimum() || bar->value() >= bar->maximum())
+                continue;
+            ++checked;
+            if (std::abs(off[axis]) > 1.0)
+                drift << QStringLiteral("step %1: %2 px %3")
+                             .arg(step)
+                             .arg(off[axis], 0, 'f', 2)
+                             .arg(axis ? "down" : "right");
+        }
+        if (step == 10 && (bars[0]->value() <= bars[0]->minimum() || bars[0]->value() >= bars[0]->maximum() ||
+                           bars[1]->value() <= bars[1]->minimum() || bars[1]->value() >= bars[1]->maximum()))
+            drift << QStringLiteral("ten steps in: a scroll bar at its end, the place proves nothing");
+    }
+    QVERIFY2(drift.isEmpty(), qPrintable(drift.join(QStringLiteral("; "))));
+    // The zoomed-in rows can scroll both ways at every step.
+    if (!fitted)
+        QCOMPARE(checked, 40);
 }
 
 void tst_WorldView::resizeKeepsFit()

@@ -13,6 +13,7 @@
 #include "Carto/Entities/MaskSurface.h"
 #include "Carto/Entities/POI.h"
 #include "Carto/Entities/Satellite.h"
+#include "Carto/Entities/Terminator.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Events/EventManager.h"
 #include "Carto/Factory.h"
@@ -305,6 +306,10 @@ private Q_SLOTS:
     void stationLinkTexts();
     void stationAllLeavesLinks();
     void stationToggle();
+    void twoTogglesRestoreWhatWasShown_data();
+    void twoTogglesRestoreWhatWasShown();
+    void aCommandBetweenTogglesWins_data();
+    void aCommandBetweenTogglesWins();
     void sensorPartsFollowTheOwner();
     void satelliteAllWithSensorAndEclipse();
     void stationSensorBodySwitches();
@@ -916,6 +921,169 @@ void TestProjectStations::linkTextFontAndFormat()
     for (Link* link : {scene.link("Kourou", "SatA"), scene.link("Kourou", "SatB"), scene.link("Svalbard", "SatB")})
         QCOMPARE(link->getLabel()->getFont(), font);
     QVERIFY(scene.fileLink("SatA-SatB")->getLabel()->getFont() != font);
+}
+
+namespace {
+
+// Whether each item of the scene is shown, in the scene's order, with the name it draws for.
+QStringList shownItems(const Graphics::WorldScene& scene)
+{
+    QStringList shown;
+    for (const QGraphicsItem* item : scene.items(Qt::AscendingOrder))
+        shown << QStringLiteral("%1 %2 z%3 %4")
+                     .arg(item->data(0).toString())
+                     .arg(item->type())
+                     .arg(item->zValue())
+                     .arg(item->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"));
+    return shown;
+}
+
+// The broker's switches of a "CMD STRUCT" line: the slot's stem and its two arguments.
+void apply(Project& project, const QString& command)
+{
+    const QStringList words = command.split(QLatin1Char(' '));
+    const QString name = words.value(1);
+    const bool on = words.value(2) == QLatin1String("true");
+    const QString what = words.value(0);
+    if (what == QLatin1String("SubEntityPointVisible"))
+        project.slotEnableSubEntityPoint(name, on);
+    else if (what == QLatin1String("VisibilityCircleVisible"))
+        project.slotEnableVisibilityCircle(name, on);
+    else if (what == QLatin1String("EclipseCircleVisible"))
+        project.slotEnableEclipseCircle(name, on);
+    else if (what == QLatin1String("TrackVisible"))
+        project.slotEnableTrack(name, on);
+    else if (what == QLatin1String("HierarchyVisible"))
+        project.slotHierarchyVisibility(name, on);
+    else if (what == QLatin1String("AimContourVisible"))
+        project.slotEnableAimContour(name, on);
+    else if (what == QLatin1String("AimTraceVisible"))
+        project.slotEnableSensorTrace(name, on);
+    else if (what == QLatin1String("StationVisible"))
+        project.slotEnableStation(name, on);
+    else if (what == QLatin1String("StationTextVisible"))
+        project.slotEnableStationText(name, on);
+    else if (what == QLatin1String("AllStationVisible"))
+        project.slotEnableAllStation(name, on);
+    else if (what == QLatin1String("AllStationTextVisible"))
+        project.slotEnableAllStationText(name, on);
+    else if (what == QLatin1String("AllSensorStationContourVisible"))
+        project.slotEnableAllSensorStationContour(name, on);
+    else if (what == QLatin1String("AllStationSatelliteLinksVisible"))
+        project.slotEnableAllStationSatelliteLinks(name, on);
+    else if (what == QLatin1String("StationLinksVisible"))
+        project.slotEnableStationLinksForSatellite(name, on);
+    else
+        qFatal("no such switch in the test: %s", qPrintable(what));
+}
+
+} // namespace
+
+void TestProjectStations::twoTogglesRestoreWhatWasShown_data()
+{
+    QTest::addColumn<QStringList>("commands"); // the broker's switches first
+    QTest::addColumn<QString>("toggle");       // "satellites" (Ctrl+S) or "stations" (Ctrl+G)
+    QTest::newRow("satellites, nothing switched: all hidden stay hidden") << QStringList{} << "satellites";
+    QTest::newRow("satellites, some parts on: the parts never switched stay as they were")
+        << QStringList{"SubEntityPointVisible Earth|SatA true",
+                       "SubEntityPointVisible Earth|SatB true",
+                       "TrackVisible Earth|SatA true",
+                       "AimContourVisible Earth|SatA|Bus|Camera true",
+                       "VisibilityCircleVisible Earth|SatB true",
+                       "AllStationVisible Earth true",
+                       "StationLinksVisible Earth|SatA false"}
+        << "satellites";
+    QTest::newRow("satellites, a part switched off")
+        << QStringList{"SubEntityPointVisible Earth|SatA true", "EclipseCircleVisible Earth|SatA true",
+                       "EclipseCircleVisible Earth|SatA false", "AllStationSatelliteLinksVisible Earth false"}
+        << "satellites";
+    // A station's icon and label start switched off: Lonely is never shown.
+    QTest::newRow("stations, two shown, one with its label")
+        << QStringList{"AllStationVisible Earth true",       "AllStationTextVisible Earth true",
+                       "StationVisible Earth|Kourou true",   "StationTextVisible Earth|Kourou true",
+                       "StationVisible Earth|Svalbard true", "StationTextVisible Earth|Svalbard false"}
+        << "stations";
+    QTest::newRow("stations, an icon hidden past the parts, a sensor contour shown")
+        << QStringList{"AllStationVisible Earth true",
+                       "StationVisible Earth|Kourou true",
+                       "StationVisible Earth|Svalbard true",
+                       "SubEntityPointVisible Earth|Kourou false",
+                       "AllSensorStationContourVisible Earth true",
+                       "AimContourVisible Earth|Kourou|Antenna true"}
+        << "stations";
+}
+
+// The window's toggles, pressed twice, give back exactly what the map showed: parts never
+// switched read as on, but the entities showed less.
+void TestProjectStations::twoTogglesRestoreWhatWasShown()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, toggle);
+    StationScene scene;
+    scene.init();
+    for (const QString& command : commands)
+        apply(*scene.project, command);
+    scene.update();
+    const QStringList before = shownItems(*scene.scene);
+    auto press = [&]() {
+        if (toggle == QLatin1String("satellites"))
+            scene.project->slotToggleSatellitesVisible();
+        else
+            scene.project->slotToggleStationsVisible();
+        scene.update();
+    };
+    press();
+    const QStringList hidden = shownItems(*scene.scene);
+    press();
+    QCOMPARE(shownItems(*scene.scene), before);
+    // Where the broker showed something, the first press hid it.
+    if (!commands.isEmpty())
+        QVERIFY2(hidden != before, "the first press hid nothing");
+}
+
+void TestProjectStations::aCommandBetweenTogglesWins_data()
+{
+    QTest::addColumn<QString>("command"); // between the two presses of Ctrl+S
+    QTest::addColumn<QString>("shown");   // what the second press shows of SatA, by its switches
+    QTest::newRow("the track switched on while hidden") << "TrackVisible Earth|SatA true"
+                                                        << "track";
+    QTest::newRow("the satellite shown as a whole by the broker, then toggled") << "HierarchyVisible Earth|SatA true"
+                                                                                << "hidden again";
+    QTest::newRow("the camera's contour switched on while hidden") << "AimContourVisible Earth|SatA|Bus|Camera true"
+                                                                   << "contour";
+}
+
+// A part the broker switches between the two presses comes back by its switch; the rest as it
+// was shown.
+void TestProjectStations::aCommandBetweenTogglesWins()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, shown);
+    StationScene scene;
+    scene.init();
+    Carto::Satellite* sat = scene.satellite("SatA");
+    Carto::Track* track = scene.project->getTrackHelper(sat)->getTrack();
+    auto* camera = scene.named<Carto::SensorSatellite>(QStringLiteral("Earth|SatA|Bus|Camera"));
+    QVERIFY(camera);
+    scene.project->slotEnableSubEntityPoint(QStringLiteral("Earth|SatA"), true);
+    QVERIFY(sat->isSubPointVisible() && !track->isVisible() && !camera->isContourVisible());
+    scene.project->slotToggleSatellitesVisible();
+    QVERIFY(!sat->isSubPointVisible());
+    apply(*scene.project, command);
+    scene.project->slotToggleSatellitesVisible();
+    if (shown == QLatin1String("hidden again")) {
+        // The broker's "all" on shows every part by its switches (a part never switched reads
+        // as on), and the toggle then hides the satellite.
+        QVERIFY(!sat->isSubPointVisible() && !track->isVisible() && !camera->isContourVisible());
+        scene.project->slotToggleSatellitesVisible();
+        QVERIFY(sat->isSubPointVisible() && track->isVisible() && camera->isContourVisible());
+        return;
+    }
+    QVERIFY(sat->isSubPointVisible());
+    QCOMPARE(track->isVisible(), shown == QLatin1String("track"));
+    QCOMPARE(camera->isContourVisible(), shown == QLatin1String("contour"));
+    QVERIFY(!camera->isSurfaceVisible());
+    QVERIFY(!sat->getCircles().first()->isVisible());
 }
 
 QTEST_MAIN(TestProjectStations)

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace Orbiscan::Geometry;
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void newProjectionState();
     void currentProjectionIsNotOwned();
     void backgroundIsSolidBlack();
+    void onMap_data();
+    void onMap();
 };
 
 void TestProjectionFactory::currentProjectionStartsNull()
@@ -117,6 +120,53 @@ void TestProjectionFactory::backgroundIsSolidBlack()
     }
     QCOMPARE(image.pixel(4, 4), qRgb(0, 0, 0));
     QCOMPARE(image.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+void TestProjectionFactory::onMap_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("mirrored"); // inside the longitude-reversing decorator of the sky views
+    QTest::addColumn<QPointF>("scene");
+    QTest::addColumn<bool>("onMap");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("equirectangular, the middle") << "Equirectangular" << false << QPointF(1.0, 0.5) << true;
+    QTest::newRow("equirectangular, the top-left corner") << "Equirectangular" << false << QPointF(0, 0) << true;
+    QTest::newRow("equirectangular, the bottom-right corner") << "Equirectangular" << false << QPointF(2, 1) << true;
+    QTest::newRow("equirectangular, just left of the map")
+        << "Equirectangular" << false << QPointF(-1e-9, 0.5) << false;
+    QTest::newRow("equirectangular, beyond the right edge") << "Equirectangular" << false << QPointF(2.3, 0.5) << false;
+    QTest::newRow("equirectangular, below the map") << "Equirectangular" << false << QPointF(1.0, 1.2) << false;
+    QTest::newRow("equirectangular, not a number") << "Equirectangular" << false << QPointF(nan, 0.5) << false;
+    QTest::newRow("mercator, the side band") << "Mercator" << false << QPointF(-0.4, 0.5) << false;
+    QTest::newRow("mercator, on the map") << "Mercator" << false << QPointF(0.9, 0.1) << true;
+    QTest::newRow("sky, mirrored equirectangular, beyond the right edge")
+        << "Equirectangular" << true << QPointF(2.5, 0.5) << false;
+    QTest::newRow("sky, mirrored equirectangular, on the map")
+        << "Equirectangular" << true << QPointF(1.5, 0.5) << true;
+    QTest::newRow("polar, the north pole") << "Polar" << false << QPointF(0.5, 0.5) << true;
+    QTest::newRow("polar, the rim of the south disc") << "Polar" << false << QPointF(1.5, 0.0) << true;
+    QTest::newRow("polar, where the discs touch") << "Polar" << false << QPointF(1.0, 0.5) << true;
+    QTest::newRow("polar, between the discs") << "Polar" << false << QPointF(1.0, 0.1) << false;
+    QTest::newRow("polar, a corner of the scene") << "Polar" << false << QPointF(0.05, 0.05) << false;
+    QTest::newRow("polar, mirrored, between the discs") << "Polar" << true << QPointF(1.0, 0.9) << false;
+    QTest::newRow("azimuthal, the zenith") << "Azimuthal" << false << QPointF(0.5, 0.5) << true;
+    QTest::newRow("azimuthal, the rim") << "Azimuthal" << false << QPointF(1.0, 0.5) << true;
+    QTest::newRow("azimuthal, a corner beyond the rim") << "Azimuthal" << false << QPointF(0.95, 0.1) << false;
+    QTest::newRow("azimuthal, a point pushed far out") << "Azimuthal" << false << QPointF(5.5, 0.5) << false;
+}
+
+void TestProjectionFactory::onMap()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, mirrored);
+    QFETCH(QPointF, scene);
+    QFETCH(bool, onMap);
+    ProjectionFactory factory;
+    std::unique_ptr<Projection> projection(factory.createProjection(name, ProjectionParameters()));
+    QVERIFY(projection);
+    if (mirrored)
+        projection.reset(factory.createReverseLongitudeDecorator(projection.release()));
+    QCOMPARE(projection->isOnMap(SceneCoord(scene)), onMap);
 }
 
 QTEST_MAIN(TestProjectionFactory)

@@ -327,6 +327,8 @@ void TestCurveRasterItem::keptUntilSomethingChanges_data()
     QTest::newRow("the same piece set again") << "same piece" << false;
     QTest::newRow("a piece moved") << "piece moved" << true;
     QTest::newRow("a colour") << "colour" << true;
+    QTest::newRow("a curve's opacity only") << "curve opacity" << true;
+    QTest::newRow("a track's opacity only") << "track opacity" << true;
     QTest::newRow("a track hidden") << "hidden" << true;
     QTest::newRow("a track out of the scene") << "removed" << true;
     QTest::newRow("the view scrolled") << "scrolled" << true;
@@ -363,6 +365,10 @@ void TestCurveRasterItem::keptUntilSomethingChanges()
         } else if (change == QLatin1String("colour")) {
             track->clear();
             track->addCurve(first, Qt::green);
+        } else if (change == QLatin1String("curve opacity")) {
+            track->curves().first()->setOpacity(0.3);
+        } else if (change == QLatin1String("track opacity")) {
+            track->setOpacity(0.4);
         } else if (change == QLatin1String("hidden")) {
             track->setVisible(false);
         } else if (change == QLatin1String("removed")) {

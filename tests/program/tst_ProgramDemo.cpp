@@ -4,12 +4,12 @@
 // puts it. The points, regions and masks are read from the demo's data files; the satellite's
 // footprint and trace are looked for around the satellite, which the view is then made to follow.
 
+#include "DemoCommands.h"
 #include "ProgramMission.h"
 #include "ProgramRun.h"
 #include "ProgramSession.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QtTest>
 
@@ -20,7 +20,7 @@ namespace {
 
 using namespace ProgramMission;
 
-const QString demoDirectory = QStringLiteral(ORBISCAN_TEST_DATA "/../../samples/demo");
+const QString demoDirectory = DemoCommands::directory();
 
 //! A point of a demo data file: its two coordinates (latitude and longitude, or elevation and
 //! azimuth) and the name after them, when there is one.
@@ -50,33 +50,6 @@ QVector<DataPoint> dataPoints(const QString& file)
         points.append(DataPoint{parts.at(0).toDouble(), parts.at(1).toDouble(), name});
     }
     return points;
-}
-
-/*!
- * The lines of the demo's command file that go to a view of \a mode, as scripts/demo.sh sends
- * them: no comments or blank lines, and a line that starts with modes in brackets only for those.
- */
-QStringList demoLines(const QString& mode)
-{
-    QFile in(demoDirectory + QStringLiteral("/demo-commands.txt"));
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
-        qFatal("cannot read the demo's commands");
-    QStringList lines;
-    QTextStream text(&in);
-    const QRegularExpression modes(QStringLiteral("^\\[([^\\]]*)\\] (.*)$"));
-    while (!text.atEnd()) {
-        QString line = text.readLine();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QRegularExpressionMatch match = modes.match(line);
-        if (match.hasMatch()) {
-            if (!match.captured(1).split(QLatin1Char(' ')).contains(mode))
-                continue;
-            line = match.captured(2);
-        }
-        lines << line;
-    }
-    return lines;
 }
 
 //! A point (elevation, azimuth) of the zenith view of a whole sky: north up, east to the right.
@@ -153,13 +126,13 @@ private:
 
 bool TestProgramDemo::playDemo(ProgramSession& run, int clientId, const QString& mode, QString* why)
 {
-    run.project = demoDirectory + QStringLiteral("/demo-mission.xml");
+    run.project = DemoCommands::missionPath();
     run.clientId = clientId;
     run.mode = mode;
     if (!run.start(why))
         return false;
     // Each time step is drawn before the next: the trace grows a footprint a step.
-    for (const QString& line : demoLines(mode)) {
+    for (const QString& line : DemoCommands::lines(mode)) {
         run.send(line);
         if (line.startsWith(QLatin1String("TIME ")) && !run.sync(why))
             return false;

@@ -8,6 +8,7 @@
 // The test mission's pictures alone are painted in the scene's background: its polar map, tilted,
 // is counted for pixels left undrawn as well.
 
+#include "FailureFiles.h"
 #include "ImageryCheck.h"
 #include "ProgramMission.h"
 #include "ProgramRun.h"
@@ -24,6 +25,9 @@
 namespace {
 
 using namespace ProgramMission;
+
+// The names of the screenshots this test keeps when a check fails.
+const QString failurePrefix = QStringLiteral("program-imagery-");
 
 QString stackedMission()
 {
@@ -119,14 +123,33 @@ class TestProgramImagery : public QObject
 
 private Q_SLOTS:
     void initTestCase();
+    void init();
+    void cleanup();
     void followsTheCentre_data();
     void followsTheCentre();
+
+private:
+    QMap<QString, QDateTime> failureFiles_;
 };
 
 void TestProgramImagery::initTestCase()
 {
     if (!ProgramRun::haveImagery())
         QSKIP("The Natural Earth II imagery was not fetched at configure time");
+}
+
+void TestProgramImagery::init()
+{
+    failureFiles_ = FailureFiles::listed(failurePrefix);
+}
+
+void TestProgramImagery::cleanup()
+{
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList written = FailureFiles::writtenSince(failureFiles_, failurePrefix);
+    QVERIFY2(written.isEmpty(),
+             qPrintable(QStringLiteral("a passing run wrote failure files: ") + written.join(QStringLiteral(", "))));
 }
 
 void TestProgramImagery::followsTheCentre_data()
@@ -216,10 +239,12 @@ void TestProgramImagery::followsTheCentre()
     if (shownFirst) {
         first = run.screenshotWhen(QStringLiteral("first"), drawn);
         QVERIFY2(!first.isNull(), qPrintable(run.errors()));
-        QVERIFY2(undrawn(first, kind) == 0,
-                 qPrintable(QStringLiteral("%1 pixels of the map undrawn before the move; screenshot: %2")
-                                .arg(undrawn(first, kind))
-                                .arg(ProgramRun::keepFailure(first, QStringLiteral("program-imagery-first"), {}))));
+        // The screenshot is kept only when the check fails: the message is built before the check.
+        const int holesBefore = undrawn(first, kind);
+        if (holesBefore != 0)
+            QFAIL(qPrintable(QStringLiteral("%1 pixels of the map undrawn before the move; screenshot: %2")
+                                 .arg(holesBefore)
+                                 .arg(ProgramRun::keepFailure(first, QStringLiteral("program-imagery-first"), {}))));
     }
     run.send(QStringLiteral("CMD PROP ProjectionCenter %1").arg(quaternionText(centre)));
     if (!shownFirst)

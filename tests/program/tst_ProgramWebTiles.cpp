@@ -28,23 +28,7 @@ const double sameAsTheMosaic = 1.0;
 //! The test mission with one imagery layer: its element in the project file's "layers".
 QString writeProject(const QTemporaryDir& dir, const QString& layer)
 {
-    QFile source(ProgramRun::missionPath());
-    if (!source.open(QIODevice::ReadOnly))
-        return QString();
-    QString text = QString::fromUtf8(source.readAll());
-    const int from = text.indexOf(QLatin1String("<layers>"));
-    const int to = text.indexOf(QLatin1String("</layers>"));
-    text.replace(from, to - from, QStringLiteral("<layers>\n      %1\n    ").arg(layer));
-    text.replace(QLatin1String("file=\"drifter.oem\""),
-                 QStringLiteral("file=\"%1/program/drifter.oem\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
-    text.replace(
-        QLatin1String("file=\"../../../samples/demo/data/stars.txt\""),
-        QStringLiteral("file=\"%1/../../samples/demo/data/stars.txt\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
-    const QString path = dir.filePath(QStringLiteral("mission.xml"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
-        return QString();
-    return path;
+    return ProgramRun::missionWithLayers(dir, layer);
 }
 
 QString webLayer(const QString& url)

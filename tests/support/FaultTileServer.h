@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 /*!
@@ -47,7 +48,9 @@ public:
         HugeImage,    // 200 with a PNG wider than 4096 pixels
         Oversize,     // 200 announcing a 20 MB body, then a few bytes and silence
         Exception,    // 200 text/xml with a WMS ServiceExceptionReport
-        DoubleSize    // 200 with the tile painted 512 pixels wide and high
+        DoubleSize,   // 200 with the tile painted 512 pixels wide and high
+        Raw,          // the bytes of setRawAnswer, as they are
+        Trickle       // answers Ok a piece at a time, on trickle()
     };
 
     FaultTileServer()
@@ -126,6 +129,8 @@ public:
     //! Faults for the next tile requests, in order; then the default fault.
     void setScript(const QList<Fault>& faults) { script_ = faults; }
     void setDefaultFault(Fault fault) { defaultFault_ = fault; }
+    //! What the fault Raw answers, head and body, as it goes on the wire; the connection closes after it.
+    void setRawAnswer(const QByteArray& bytes) { rawAnswer_ = bytes; }
 
     //! Answers every held request with its tile.
     void release()
@@ -149,7 +154,48 @@ public:
         }
     }
 
+    /*!
+     * Sends the next of \a parts pieces, about equal, of every trickling answer: the headers
+     * and the start of the body first, the end of the body last, which ends the answer. Returns
+     * how many bytes of its body the last answer has sent so far.
+     */
+    qint64 trickle(int parts)
+    {
+        qint64 bodySent = 0;
+        for (int i = 0; i < trickling_.size();) {
+            Trickling& t = trickling_[i];
+            const int from = t.sent;
+            t.sent = ++t.pieces >= parts
+                         ? t.response.size()
+                         : std::max(t.headerBytes + 1, int(qint64(t.response.size()) * t.pieces / parts));
+            bodySent = t.sent - t.headerBytes;
+            if (!t.socket) {
+                trickling_.removeAt(i);
+                continue;
+            }
+            t.socket->write(t.response.mid(from, t.sent - from));
+            t.socket->flush();
+            if (t.sent == t.response.size()) {
+                finish(t.socket);
+                trickling_.removeAt(i);
+                continue;
+            }
+            ++i;
+        }
+        return bodySent;
+    }
+    int tricklingRequests() const { return trickling_.size(); }
+
     int openRequests() const { return open_.size(); }
+    //! Connections not yet closed: an answer is wholly sent once its connection is closed.
+    int connections() const
+    {
+        int count = 0;
+        for (const QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
+            if (socket->state() != QAbstractSocket::UnconnectedState)
+                ++count;
+        return count;
+    }
     int maximumOpenRequests() const { return maximumOpen_; }
     int heldRequests() const { return held_.size(); }
     //! Query of every request received, in order (capabilities included).
@@ -295,6 +341,18 @@ private:
         case DoubleSize:
             reply(socket, "200 OK", "image/png", tilePng(t, 512, 512));
             break;
+        case Raw:
+            socket->write(rawAnswer_);
+            finish(socket);
+            break;
+        case Trickle: {
+            const QByteArray png = tilePng(t);
+            const QByteArray headers =
+                "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " + QByteArray::number(png.size()) +
+                "\r\nConnection: close\r\n\r\n";
+            trickling_.append(Trickling{QPointer<QTcpSocket>(socket), headers + png, headers.size(), 0, 0});
+            break;
+        }
         }
     }
 
@@ -319,6 +377,7 @@ private:
     QList<Fault> capabilitiesScript_;
     QList<Fault> script_;
     Fault defaultFault_ = Ok;
+    QByteArray rawAnswer_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QHash<QTcpSocket*, QList<int>> tiles_;
     QList<int> current_;
@@ -326,6 +385,15 @@ private:
     QSet<QTcpSocket*> open_;
     int maximumOpen_ = 0;
     QList<QPointer<QTcpSocket>> held_;
+    struct Trickling
+    {
+        QPointer<QTcpSocket> socket;
+        QByteArray response;
+        int headerBytes;
+        int pieces;
+        int sent;
+    };
+    QList<Trickling> trickling_;
     QStringList requests_;
     QStringList tileRequests_;
 };

@@ -26,6 +26,31 @@ inline QString missionPath()
     return QStringLiteral(ORBISCAN_TEST_DATA "/program/mission.xml");
 }
 
+/*!
+ * The test mission written into \a dir with \a layers (elements of the project file) as the
+ * Earth's layers, its data files named by absolute paths; its path, empty on failure.
+ */
+inline QString missionWithLayers(const QTemporaryDir& dir, const QString& layers)
+{
+    QFile source(missionPath());
+    if (!source.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(source.readAll());
+    const int from = text.indexOf(QLatin1String("<layers>"));
+    const int to = text.indexOf(QLatin1String("</layers>"));
+    text.replace(from, to - from, QStringLiteral("<layers>\n      %1\n    ").arg(layers));
+    text.replace(QLatin1String("file=\"drifter.oem\""),
+                 QStringLiteral("file=\"%1/program/drifter.oem\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
+    text.replace(
+        QLatin1String("file=\"../../../samples/demo/data/stars.txt\""),
+        QStringLiteral("file=\"%1/../../samples/demo/data/stars.txt\"").arg(QLatin1String(ORBISCAN_TEST_DATA)));
+    const QString path = dir.filePath(QStringLiteral("mission.xml"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        return QString();
+    return path;
+}
+
 //! 21 June 2026 00:00 UTC in Julian days from 1950, plus \a hours.
 inline double missionDate(double hours)
 {

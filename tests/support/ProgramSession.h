@@ -180,6 +180,8 @@ public:
     }
     //! The program's exit code, once finish() has seen it end.
     int exitCode() const { return exitCode_; }
+    //! The program's process id while it runs (0 before it starts or after it ends).
+    qint64 processId() const { return program_.processId(); }
 
     //! The lines the program sent to the broker so far, in order.
     QStringList clientLines()

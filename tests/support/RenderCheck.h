@@ -97,16 +97,18 @@ inline bool matches(const QImage& actual, const QString& name, const Tolerance& 
         actual.save(reference);
         return true;
     }
-    QDir().mkpath(failureDirectory());
     const QString actualPath = failureDirectory() + QLatin1Char('/') + name + QStringLiteral(".actual.png");
     const QString diffPath = failureDirectory() + QLatin1Char('/') + name + QStringLiteral(".diff.png");
     const QImage expected(reference);
+    // The failure directory is made only when there is something to keep in it.
     if (expected.isNull()) {
+        QDir().mkpath(failureDirectory());
         actual.save(actualPath);
         *why = QStringLiteral("no reference image %1 (actual image written to %2)").arg(reference, actualPath);
         return false;
     }
     if (expected.size() != actual.size()) {
+        QDir().mkpath(failureDirectory());
         actual.save(actualPath);
         *why = QStringLiteral("size %1x%2 differs from the reference's %3x%4 (actual image written to %5)")
                    .arg(actual.width())
@@ -124,6 +126,7 @@ inline bool matches(const QImage& actual, const QString& name, const Tolerance& 
         QFile::remove(diffPath);
         return true;
     }
+    QDir().mkpath(failureDirectory());
     actual.save(actualPath);
     diff.save(diffPath);
     *why = QStringLiteral("%1 pixels (%2 %) differ from %3 by more than %4, allowed %5 %; actual: %6, diff: %7")

@@ -43,6 +43,7 @@ QString Requester::getUrlForGetCapabilities(const QString& url, const QString& v
 void Requester::initFromXml(const QString& document)
 {
     layers_.clear();
+    named_.clear();
     QXmlStreamReader reader(document);
     const bool started = reader.readNextStartElement();
     if (started &&
@@ -54,7 +55,7 @@ void Requester::initFromXml(const QString& document)
             }
             while (reader.readNextStartElement()) {
                 if (reader.name() == QLatin1String("Layer"))
-                    readLayer(reader, QStringList());
+                    readLayer(reader);
                 else
                     reader.skipCurrentElement();
             }
@@ -67,36 +68,92 @@ void Requester::initFromXml(const QString& document)
                                  .arg(reader.lineNumber())
                                  .arg(reader.errorString());
         layers_.clear();
+        named_.clear();
         throw MyException(text);
     }
 }
 
-void Requester::readLayer(QXmlStreamReader& reader, const QStringList& inherited)
+void Requester::readLayer(QXmlStreamReader& reader)
 {
-    QString name;
-    QStringList crss = inherited;
-    while (reader.readNextStartElement()) {
+    // A loop over the open layers, innermost last, rather than a call per level: layers may
+    // nest as deep as a document can.
+    struct Open
+    {
+        int index;
+        QString name;
+    };
+    QVector<Open> open;
+    auto start = [this, &open](int parent) {
+        Layer layer;
+        layer.parent = parent;
+        layers_.append(layer);
+        open.append(Open{layers_.size() - 1, QString()});
+    };
+    start(-1);
+    while (!open.isEmpty()) {
+        if (!reader.readNextStartElement()) {
+            // The innermost layer ended (or the document broke off).
+            const Open ended = open.takeLast();
+            if (!ended.name.isEmpty())
+                named_.insert(ended.name, ended.index);
+            continue;
+        }
         const auto element = reader.name();
         if (element == QLatin1String("Name")) {
-            name = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
+            open.last().name = reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
         } else if (element == QLatin1String("CRS") || element == QLatin1String("SRS")) {
             // WMS 1.1.1 allows several codes in one SRS element.
             const QStringList codes =
                 reader.readElementText(QXmlStreamReader::SkipChildElements).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            Layer& layer = layers_[open.last().index];
             for (const QString& code : codes) {
                 const QString id = OWS::CoordinateReferenceSystem::readFullName(code);
-                if (!crss.contains(id))
-                    crss << id;
+                if (!layer.crsSet.contains(id)) {
+                    layer.crsSet.insert(id);
+                    layer.crs << id;
+                }
             }
         } else if (element == QLatin1String("Layer")) {
             // Child layers come after the parent's own CRSs in both versions' schemas.
-            readLayer(reader, crss);
+            start(open.last().index);
         } else {
             reader.skipCurrentElement();
         }
     }
-    if (!name.isEmpty())
-        layers_.insert(name, crss);
+}
+
+bool Requester::offers(int layer, const QString& identifier) const
+{
+    for (int i = layer; i >= 0; i = layers_.at(i).parent)
+        if (layers_.at(i).crsSet.contains(identifier))
+            return true;
+    return false;
+}
+
+QStringList Requester::layerNames() const
+{
+    QStringList names = named_.keys();
+    names.sort();
+    return names;
+}
+
+QStringList Requester::layerCRS(const QString& name) const
+{
+    const int found = named_.value(name, -1);
+    QVector<int> chain;
+    for (int i = found; i >= 0; i = layers_.at(i).parent)
+        chain.append(i);
+    QStringList result;
+    QSet<QString> seen;
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        for (const QString& id : layers_.at(*it).crs) {
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                result << id;
+            }
+        }
+    }
+    return result;
 }
 
 int Requester::getLayerCRS(OWS::CoordinateReferenceSystem& crs, const QString& layers, const QString& crsName) const
@@ -106,10 +163,10 @@ int Requester::getLayerCRS(OWS::CoordinateReferenceSystem& crs, const QString& l
         return 1;
     const QString id = OWS::CoordinateReferenceSystem::readFullName(crsName);
     for (const QString& name : names) {
-        const auto it = layers_.constFind(name.trimmed());
-        if (it == layers_.cend())
+        const int found = named_.value(name.trimmed(), -1);
+        if (found < 0)
             return 1;
-        if (!it->contains(id))
+        if (!offers(found, id))
             return 2;
     }
     const OWS::CoordinateReferenceSystem found = OWS::CoordinateReferenceSystem::findCRS(id);

@@ -4,8 +4,11 @@
 #include "OWS/Requester.h"
 #include "WMS/GetMapParameters.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QStringList>
+#include <QVector>
 
 class QXmlStreamReader;
 
@@ -48,8 +51,15 @@ public:
      */
     void initFromXml(const QString& document);
 
-    //! \brief The named layers and the CRS identifiers each offers (readFullName form).
-    const QMap<QString, QStringList>& layers() const { return layers_; }
+    //! \brief The names of the layers described, sorted.
+    QStringList layerNames() const;
+    //! \brief Whether a layer of that name is described.
+    bool hasLayer(const QString& name) const { return named_.contains(name); }
+    /*!
+     * \brief The CRS identifiers (readFullName form) a layer offers: its ancestors' first, from
+     * the outermost, then its own, each once; empty for a layer not described.
+     */
+    QStringList layerCRS(const QString& name) const;
 
     /*!
      * \brief The CRS in which the layers are to be requested.
@@ -75,9 +85,23 @@ public:
                          const QMap<QString, QString>& extra) const;
 
 private:
-    void readLayer(QXmlStreamReader& reader, const QStringList& inherited);
+    //! One Layer element: its parent's index (-1 at the top) and the CRSs it adds.
+    struct Layer
+    {
+        int parent = -1;
+        QStringList crs;
+        QSet<QString> crsSet;
+    };
 
-    QMap<QString, QStringList> layers_;
+    //! Reads a Layer element and the layers nested in it, from its start on.
+    void readLayer(QXmlStreamReader& reader);
+    bool offers(int layer, const QString& identifier) const;
+
+    // Every Layer element, named or not (the unnamed ones pass their CRSs on), and the named
+    // ones by name: a child refers to its parent instead of copying what it inherits, so that
+    // the description stays as large as the document whatever its nesting.
+    QVector<Layer> layers_;
+    QHash<QString, int> named_;
 };
 
 } // namespace WMS

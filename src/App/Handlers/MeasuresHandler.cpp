@@ -287,7 +287,8 @@ void MeasuresHandler::clearMeasures()
     }
     measures_.clear();
     if (manager_) {
-        manager_->clear();
+        // The measure under way goes on from its first pick: that pick keeps its cross.
+        manager_->clear(hasFirstPoint() ? firstMarker_ : nullptr);
     }
 }
 
@@ -414,7 +415,8 @@ void MeasuresHandler::advanceFirstPick(const Geometry::SceneCoord& point, QGraph
 
 void MeasuresHandler::pickPoint(const Geometry::SceneCoord& point)
 {
-    manager_->addPoint(view_->scene(), Geometry::currentProjection->unproject(point));
+    PickedPoint* marker = manager_->addPoint(view_->scene(), Geometry::currentProjection->unproject(point));
+    const bool hadFirstPoint = hasFirstPoint();
     if (firstItem_) {
         Geometry::SceneCoord start;
         const bool ok = Geometry::closestPointOnItem(point, firstItem_, &start);
@@ -422,12 +424,16 @@ void MeasuresHandler::pickPoint(const Geometry::SceneCoord& point)
         if (ok) {
             createSegment(start, point);
         }
-    } else if (hasFirstPoint()) {
+    } else if (hadFirstPoint) {
         const Geometry::SceneCoord start = firstPoint_;
         advanceFirstPick(point, nullptr);
         createSegment(start, point);
     } else {
         advanceFirstPick(point, nullptr);
+    }
+    // The pick became the first one unless a central measure keeps its centre.
+    if (!(hadFirstPoint && currentMode() == CentralMeasureMode)) {
+        firstMarker_ = marker;
     }
 }
 

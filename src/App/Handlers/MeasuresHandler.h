@@ -18,6 +18,7 @@ class OrthodromicLine;
 namespace App {
 
 class MeasuresMenu;
+class PickedPoint;
 class PickedPointManager;
 
 /*!
@@ -111,6 +112,8 @@ private:
 
     PickedPointManager* manager_ = nullptr;
     Geometry::SceneCoord firstPoint_ = Geometry::SceneCoord(0.0, 0.0);
+    // The marker of the pick that is firstPoint_; read only while firstPoint_ is set.
+    PickedPoint* firstMarker_ = nullptr;
     QGraphicsItem* firstItem_ = nullptr;
     std::unique_ptr<Graphics::ItemLifeGuard> firstItemGuard_;
     QGraphicsItem* hoveredItem_ = nullptr;

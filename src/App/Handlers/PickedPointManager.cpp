@@ -71,11 +71,14 @@ void PickedPointManager::removeLastPoint()
     delete points_.takeLast();
 }
 
-void PickedPointManager::clear()
+void PickedPointManager::clear(PickedPoint* kept)
 {
     // Out of the list first: nothing reached from a deletion finds a marker half gone.
-    const QList<PickedPoint*> doomed = points_;
+    QList<PickedPoint*> doomed = points_;
     points_.clear();
+    if (kept && doomed.removeOne(kept)) {
+        points_.append(kept);
+    }
     for (PickedPoint* point : doomed) {
         if (QGraphicsScene* scene = point->scene()) {
             scene->removeItem(point);

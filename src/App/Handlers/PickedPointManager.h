@@ -44,8 +44,8 @@ public:
     PickedPoint* getLastPoint() const;
     //! Deletes the newest marker, if any.
     void removeLastPoint();
-    //! Takes every marker out of its scene, deletes them all and empties the list.
-    void clear();
+    //! Takes every marker but \a kept (when it is one of them) out of its scene and deletes them.
+    void clear(PickedPoint* kept = nullptr);
     /*!
      * The marker nearest to \a point in scene distance, among those within \a radius (any
      * distance when the radius is not positive); of two equally near, the newer. Null when none.

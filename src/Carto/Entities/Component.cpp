@@ -8,12 +8,15 @@
 #include "Geometry/Rotation.h"
 #include "Geometry/SphericalCoordSystem.h"
 
+#include <CommonFileCcsds.h>
 #include <CommonGeometry.h>
 #include <CommonOrientation.h>
 #include <CommonPosition.h>
 #include <CommonQuaternion.h>
 #include <CommonSensorSatellite.h>
 #include <MyDuration.h>
+#include <MyException.h>
+#include <MyTime.h>
 
 #include <memory>
 
@@ -194,8 +197,10 @@ void Component::updateGeometry(const MyTime& time)
     QQuaternion q;
     CommonPosition* position = geometry->getPosition();
     bool placed = true;
+    // Beyond its ends a file holds the nearest end's value, a place the component is not at.
+    const bool withData = !position || positionDataSide(time) == 0;
     if (position) {
-        const QVector3D value = position->getValueAt(time);
+        const QVector3D value = withData ? position->getValueAt(time) : QVector3D(qQNaN(), qQNaN(), qQNaN());
         p = isPositionInKm() ? value : value * 0.001f;
         placed = setPosition(p);
     }
@@ -207,7 +212,8 @@ void Component::updateGeometry(const MyTime& time)
     if (!nadirRotation_) {
         frames_.store(time, position ? &p : nullptr, orientation ? &q : nullptr);
     }
-    if (!placed) {
+    // Missing data are the satellite's to report; this is for data that are there but unusable.
+    if (!placed && withData) {
         placeReport_.noPlace(getFullName(), time);
     }
     if (nadirRotation_ && position) {
@@ -219,6 +225,27 @@ void Component::updateGeometry(const MyTime& time)
             nadirRotation_->setQuaternion(nadir);
         }
     }
+}
+
+int Component::positionDataSide(const MyTime& time) const
+{
+    const CommonGeometry* geometry = getGeometry();
+    const CommonPosition* position = geometry ? geometry->getPosition() : nullptr;
+    if (!position || position->getDataKind() != CommonValue::FILE || !position->getFile() || !time.isValid()) {
+        return 0;
+    }
+    double start = 0.0;
+    double stop = 0.0;
+    try {
+        if (!position->getFile()->getUsableSpan(&start, &stop)) {
+            return 0;
+        }
+    } catch (const MyException&) {
+        return 0;
+    }
+    // Seconds from 1950 as the file counts them, so that its last instant itself is within.
+    const double seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
+    return seconds < start ? -1 : seconds > stop ? 1 : 0;
 }
 
 } // namespace Carto

@@ -50,9 +50,16 @@ public:
     int getUpdateFlags(UpdatableMode mode) const override;
     /*!
      * Position (metres unless the data are in km) and orientation at the time; the nadir
-     * rotation keeps its last orientation when the motion gives no defined axes.
+     * rotation keeps its last orientation when the motion gives no defined axes. Outside the
+     * span of its position file the component has no place.
      */
     void updateGeometry(const MyTime& time) override;
+    /*!
+     * Where \a time lies against the span of the position file: -1 before its first usable
+     * instant, 1 after its last, 0 within. 0 also for a position that is not read from a file,
+     * and for a file that cannot be read, which has no span to compare with.
+     */
+    int positionDataSide(const MyTime& time) const;
 
     //! The nadir view's rotation; null unless the component is its reference.
     Geometry::Rotation* getNadirRotation() const { return nadirRotation_; }

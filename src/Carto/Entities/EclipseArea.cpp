@@ -101,6 +101,11 @@ void EclipseArea::setVisible(bool visible)
         surface_->setVisible(visible);
 }
 
+bool EclipseArea::isVisible() const
+{
+    return surface_ && surface_->isVisible();
+}
+
 void EclipseArea::updateGraphics(const MyTime&)
 {
     // The switch is read before the item: most areas of a constellation stay hidden.

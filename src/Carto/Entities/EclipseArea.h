@@ -54,6 +54,8 @@ public:
     void setParentTransform(Geometry::Transform* parent) override;
 
     void setVisible(bool visible);
+    //! Whether the surface is shown; false before init.
+    bool isVisible() const;
     //! The surface, built by init; null before.
     Graphics::SurfaceItem* getSurface() const { return surface_; }
 

@@ -65,6 +65,9 @@ public:
      * switches (\a bodyEnabled), leaving the own switches. Other kinds act as 0.
      */
     void setVisibility(int kind, bool enabled, bool bodyEnabled);
+    //! The own icon and label switches (kinds 0 and 1), whatever the body's switches say.
+    bool isIconSwitchOn() const { return iconSwitch_; }
+    bool isLabelSwitchOn() const { return labelSwitch_; }
 
     double getLatitude() const { return latitude_; }
     double getLongitude() const { return longitude_; }

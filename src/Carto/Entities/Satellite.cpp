@@ -31,6 +31,7 @@
 #include <MathTools.h>
 #include <MyException.h>
 
+#include <QDebug>
 #include <QVector2D>
 
 #include <cmath>
@@ -283,6 +284,7 @@ void Satellite::updateGraphics(const MyTime& time)
     // Data that gave no finite place left the frame where it was: nothing is drawn meanwhile.
     showPlaced(main->hasPlace());
     if (!placed_) {
+        reportMissingData(time);
         return;
     }
     lastPassTime_ = time;
@@ -364,6 +366,20 @@ void Satellite::showPlaced(bool placed)
     setSatelliteAxesVisible(satelliteAxesVisible_);
     setInertialAxesVisible(inertialAxesVisible_);
     setQSWAxesVisible(qswAxesVisible_);
+}
+
+void Satellite::reportMissingData(const MyTime& time)
+{
+    const int side = mainFrame_->positionDataSide(time);
+    const int end = side < 0 ? 1 : side > 0 ? 2 : 0;
+    if (end == 0 || (missingDataSaid_ & end)) {
+        return;
+    }
+    missingDataSaid_ |= end;
+    CommonFileCcsds* file = position()->getFile();
+    qWarning().noquote() << tr("No orbit data for %1 at %2 (its position file runs from %3 to %4): not drawn.")
+                                .arg(getFullName(), time.toString(), file->getStartDate().toString(),
+                                     file->getEndDate().toString());
 }
 
 void Satellite::setSubPointVisible(bool visible)

@@ -172,12 +172,16 @@ private:
     void placeAxes(const MyTime& time);
     //! Shows the icon and the axes by their switches while the satellite has a place, else hides them.
     void showPlaced(bool placed);
+    //! Says once for each end of the position file that the time lies beyond it.
+    void reportMissingData(const MyTime& time);
 
     bool subPointVisible_ = false;
     bool satelliteAxesVisible_ = false;
     bool inertialAxesVisible_ = false;
     bool qswAxesVisible_ = false;
     bool placed_ = true;
+    // The ends of the position file beyond which the time was said to lie: 1 before, 2 after.
+    int missingDataSaid_ = 0;
     Graphics::IconItem* icon_ = nullptr;
     std::unique_ptr<Graphics::ItemLifeGuard> iconGuard_;
     Graphics::AxesItem* satelliteAxes_ = nullptr;

@@ -558,8 +558,7 @@ void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, cons
     // A sample without a place (not finite) ends the piece; the next placed sample starts another.
     if (!Geometry::isFinite(b)) {
         if (!pieces.last().points.isEmpty()) {
-            const int room = pieces.last().points.capacity() - pieces.last().points.size();
-            pieces.append(emptyPiece(room));
+            pieces.append(Piece());
         }
         return;
     }
@@ -577,8 +576,10 @@ void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, cons
             pieces.last().points.append(edgeA);
             pieces.last().instants.append(cut);
         }
-        const int room = pieces.last().points.capacity() - pieces.last().points.size();
-        pieces.append(emptyPiece(room + 2));
+        // A piece after a cut grows as it fills: the room reserved before the samples were
+        // known stays with the first piece, so that a track cut at every step holds no more
+        // than its samples.
+        pieces.append(Piece());
         if (edgeB != b) {
             pieces.last().points.append(edgeB);
             pieces.last().instants.append(cut);

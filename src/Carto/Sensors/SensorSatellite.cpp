@@ -145,6 +145,8 @@ bool SensorSatellite::isVisible() const
 
 void SensorSatellite::setContourVisible(bool visible)
 {
+    // Kept as every sensor keeps it: what the sensor was switched to show.
+    Sensor::setContourVisible(visible);
     if (contourItem_) {
         contourItem_->setVisible(visible);
     }
@@ -152,6 +154,7 @@ void SensorSatellite::setContourVisible(bool visible)
 
 void SensorSatellite::setSurfaceVisible(bool visible)
 {
+    Sensor::setSurfaceVisible(visible);
     if (!contourItem_) {
         return;
     }

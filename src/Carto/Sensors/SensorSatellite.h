@@ -55,9 +55,9 @@ public:
     void updateGraphics(const MyTime& time) override;
 
     bool isVisible() const override;
-    //! Shows or hides the contour item; the flag is not stored.
+    //! Shows or hides the contour item; the flag is kept for isContourVisible.
     void setContourVisible(bool visible) override;
-    //! Fills the contour item or not, and shows or hides the trace; the flag is not stored.
+    //! Fills the contour item or not, and shows or hides the trace; the flag is kept for isSurfaceVisible.
     void setSurfaceVisible(bool visible) override;
 
     //! The trace's painting mode (1: cut into sections along the motion); nothing without trace.

@@ -1,6 +1,14 @@
 #include "Graphics/Tiles/LocalTile.h"
 
+#include "Graphics/Tiles/TileImageReader.h"
+
+#include "Graphics/Tiles/TileMatrixSet.h"
+
+#include <SystemTools.h>
+
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,29 +47,53 @@ QString LocalTile::getTilePath(const QString& format) const
         .arg(format);
 }
 
-bool LocalTile::isAvailable() const
+QString LocalTile::findTileFile(bool warn) const
 {
     for (const QByteArray& format : imageFormats()) {
-        if (QFile::exists(getTilePath(QString::fromLatin1(format))))
-            return true;
+        const QString path = getTilePath(QString::fromLatin1(format));
+        const QFileInfo info(path);
+        if (!info.exists())
+            continue;
+        if (info.isFile())
+            return path;
+        // A named pipe would keep its reader waiting for ever, a device may never end.
+        if (warn)
+            qWarning().noquote() << QStringLiteral("The tile %1 is left out: %2.")
+                                        .arg(path, info.isDir() ? QStringLiteral("it is a directory")
+                                                                : QStringLiteral("not a regular file"));
     }
-    return false;
+    return QString();
+}
+
+bool LocalTile::isAvailable() const
+{
+    return !findTileFile(true).isEmpty();
 }
 
 QImage LocalTile::readImage() const
 {
-    const QList<QByteArray>& formats = imageFormats();
-    QString path;
-    for (const QByteArray& format : formats) {
-        const QString candidate = getTilePath(QString::fromLatin1(format));
-        if (QFile::exists(candidate)) {
-            path = candidate;
-            break;
-        }
+    const QString path = findTileFile(false);
+    if (path.isEmpty())
+        return QImage();
+    // Opened as a regular file only: it may have been replaced since it was found.
+    QFile file;
+    QString reason;
+    if (!openRegularFile(file, path, true, &reason)) {
+        qWarning().noquote() << QStringLiteral("The tile %1 is left out: %2.").arg(path, reason);
+        return QImage();
     }
-    if (path.isEmpty() && !formats.isEmpty())
-        path = getTilePath(QString::fromLatin1(formats.last()));
-    QImage image(path);
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    // Its header says how large it decodes: a tile larger than any usable tile is not decoded.
+    const int largest = int(TileMatrixSet::maximumTileSize);
+    const QString refused = TileImageReader::refusal(reader, largest);
+    if (!refused.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("The tile %1 is left out: %2.").arg(path, refused);
+        return QImage();
+    }
+    QImage image = reader.read();
+    if (image.width() > largest || image.height() > largest)
+        return QImage();
     if (image.isNull() || image.width() == int(getTileSize()))
         return image;
     return image.scaled(QSize(int(getTileSize()), int(getTileSize())), Qt::IgnoreAspectRatio, Qt::FastTransformation);

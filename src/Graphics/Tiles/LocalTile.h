@@ -28,13 +28,23 @@ public:
     void cancelLoading() override;
 
     QString getTilePath(const QString& format) const;
-    //! The tile's image, scaled to the tile size when its width differs; null when unreadable.
+    /*!
+     * The tile's image, scaled to the tile size when its width differs; null when unreadable,
+     * not a regular file or larger than any usable tile (both refused with a warning).
+     */
     QImage readImage() const;
 
 protected slots:
     void slotAsyncLoadingFinished();
 
 private:
+    /*!
+     * The tile's file in the first format that has one; empty when none. A path that is there
+     * but is no regular file (a named pipe, a device, a directory) is passed over, with a
+     * warning when \a warn.
+     */
+    QString findTileFile(bool warn) const;
+
     const QString& tileDirectory_;
     QFutureWatcher<QImage>* watcher_ = nullptr;
 };

@@ -74,16 +74,10 @@ QPointF RegularTileMatrixSet::getTileOrigin(const QPair<uint, uint>& tile, uint 
     return originIn(tile, level, xOffset, sceneWidth(), sceneHeight());
 }
 
-QPair<int, int> RegularTileMatrixSet::getTileIndex(const QPointF& point, uint level) const
+QPointF RegularTileMatrixSet::getTilePosition(const QPointF& point, uint level) const
 {
     const double span = getTileSpan(level);
-    return qMakePair(int(std::floor(point.x() / span)), int(std::floor(point.y() / span)));
-}
-
-QPair<int, int> RegularTileMatrixSet::getTileCount(const QPointF& p1, const QPointF& p2, uint level) const
-{
-    const double span = getTileSpan(level);
-    return qMakePair(int(std::ceil((p2.x() - p1.x()) / span)), int(std::ceil((p2.y() - p1.y()) / span)));
+    return QPointF(point.x() / span, point.y() / span);
 }
 
 QPair<QPointF, QPointF> RegularTileMatrixSet::getTileRect(const QPair<uint, uint>& tile, uint level) const

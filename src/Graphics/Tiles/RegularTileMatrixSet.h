@@ -23,8 +23,7 @@ public:
     void initialize(QGraphicsScene* scene, Geometry::Projection* projection,
                     QMap<float, uint>& resolutionToLevel) override;
     QPointF getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const override;
-    QPair<int, int> getTileIndex(const QPointF& point, uint level) const override;
-    QPair<int, int> getTileCount(const QPointF& p1, const QPointF& p2, uint level) const override;
+    QPointF getTilePosition(const QPointF& point, uint level) const override;
     double getTileSpan(uint level) const override;
 
     //! Top-left and bottom-right scene corners of a tile, unshifted.

@@ -63,18 +63,11 @@ QPointF StructuredTileMatrixSet::getTileOrigin(const QPair<uint, uint>& tile, ui
                    tile.second * span + m->getTopLeftCorner().y());
 }
 
-QPair<int, int> StructuredTileMatrixSet::getTileIndex(const QPointF& point, uint level) const
+QPointF StructuredTileMatrixSet::getTilePosition(const QPointF& point, uint level) const
 {
     const StructuredTileMatrix* m = matrices_.at(int(level));
     const double span = m->getTileSpan();
-    return qMakePair(int(std::floor((point.x() - m->getTopLeftCorner().x()) / span)),
-                     int(std::floor((point.y() - m->getTopLeftCorner().y()) / span)));
-}
-
-QPair<int, int> StructuredTileMatrixSet::getTileCount(const QPointF& p1, const QPointF& p2, uint level) const
-{
-    const double span = matrices_.at(int(level))->getTileSpan();
-    return qMakePair(int(std::ceil((p2.x() - p1.x()) / span)), int(std::ceil((p2.y() - p1.y()) / span)));
+    return QPointF((point.x() - m->getTopLeftCorner().x()) / span, (point.y() - m->getTopLeftCorner().y()) / span);
 }
 
 double StructuredTileMatrixSet::getTileSpan(uint level) const

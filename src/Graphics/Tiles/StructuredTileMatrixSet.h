@@ -28,8 +28,7 @@ public:
                     QMap<float, uint>& resolutionToLevel) override;
     //! (-1, -1) for a level outside the matrices.
     QPointF getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const override;
-    QPair<int, int> getTileIndex(const QPointF& point, uint level) const override;
-    QPair<int, int> getTileCount(const QPointF& p1, const QPointF& p2, uint level) const override;
+    QPointF getTilePosition(const QPointF& point, uint level) const override;
     double getTileSpan(uint level) const override;
 
     //! Inserts a matrix keeping the order by descending resolution, before equal ones.

@@ -3,6 +3,7 @@
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/LocalTile.h"
 #include "Graphics/Tiles/RegularTileMatrixSet.h"
+#include "Graphics/Tiles/TileImageReader.h"
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/WMSRequester.h"
 #include "Graphics/Tiles/WMTSRequester.h"
@@ -14,7 +15,9 @@
 #include <SystemTools.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QImage>
@@ -22,6 +25,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -30,10 +34,19 @@ const double TileManager::maximumMemoryCost = 250.0;
 const double TileManager::evictionTargetCost = 200.0;
 const uint TileManager::localLevelCount = 20;
 const uint TileManager::defaultTileSize = 2048;
+const int TileManager::requesterStopMs = 5000;
+const qint64 TileManager::maximumTilesPerPaint = 4096;
 
 namespace {
 
 const int tileManagerMetaType = qRegisterMetaType<TileManager*>("TileManager*");
+
+// The managers whose requester runs on a thread of its own (GUI thread only).
+QSet<TileManager*>& threadedWebManagers()
+{
+    static QSet<TileManager*> managers;
+    return managers;
+}
 
 int searchTileSize(const QString& directory, const QStringList& nameFilters, QSet<QString>& visited)
 {
@@ -44,8 +57,20 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
     visited.insert(canonical);
     const QDir dir(canonical);
     const QStringList files = dir.entryList(nameFilters, QDir::Files | QDir::Readable, QDir::NoSort);
-    for (const QString& file : files) {
-        const QImage image(dir.absoluteFilePath(file));
+    for (const QString& name : files) {
+        // The listing names links to pipes and devices too, which a reader would wait on.
+        QFile file;
+        if (!openRegularFile(file, dir.absoluteFilePath(name), true, nullptr))
+            continue;
+        QImageReader reader(&file);
+        // A header that gives no size, or an icon's, which gives its entry's, is passed over
+        // undecoded; a width past any usable tile size needs no decoding to be refused.
+        if (!TileImageReader::refusal(reader, std::numeric_limits<int>::max()).isEmpty())
+            continue;
+        const QSize size = reader.size();
+        if (size.width() > int(TileMatrixSet::maximumTileSize))
+            return size.width();
+        const QImage image = reader.read();
         if (image.width() > 0)
             return image.width();
     }
@@ -84,7 +109,20 @@ TileManager::TileManager(QGraphicsItem* mapItem, double sceneWidth, const QStrin
         tileDirectory_ = info.canonicalFilePath();
         tileMode_ = LOCAL;
         const int size = findTileSize(tileDirectory_);
-        installTileMatrixSet(new RegularTileMatrixSet(size < 1 ? defaultTileSize : uint(size), localLevelCount, this));
+        const uint tileSize = size < 1 ? defaultTileSize : uint(size);
+        if (!TileMatrixSet::isTileSizeUsable(tileSize)) {
+            // Tiny tiles make a paint of millions of them, huge ones a tile of gigabytes.
+            tileMode_ = INVALID;
+            qWarning().noquote()
+                << QStringLiteral("The tile pyramid %1 is not shown: its tiles are %2 px wide, outside %3 to %4 px.")
+                       .arg(tileDirectory_)
+                       .arg(tileSize)
+                       .arg(TileMatrixSet::minimumTileSize)
+                       .arg(TileMatrixSet::maximumTileSize);
+            tileDirectory_.clear();
+            return;
+        }
+        installTileMatrixSet(new RegularTileMatrixSet(tileSize, localLevelCount, this));
     } else {
         tileMode_ = INVALID;
         qWarning().noquote() << QCoreApplication::translate("QObject", "Invalid texture tile URL : %1").arg(source);
@@ -116,6 +154,12 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
         requesterThread_ = new QThread();
         webRequester_->moveToThread(requesterThread_);
         requesterThread_->start(QThread::InheritPriority);
+        static const bool stopAtExit = [] {
+            qAddPostRoutine(&TileManager::stopAllWebRequesters);
+            return true;
+        }();
+        Q_UNUSED(stopAtExit)
+        threadedWebManagers().insert(this);
     }
     connect(webRequester_, SIGNAL(sigRequesterInitialized()), this, SLOT(slotWebRequesterInitialized()));
     connect(webRequester_, SIGNAL(sigImageCompleted(Orbiscan::Graphics::WebTile*, QImage)), this,
@@ -129,15 +173,23 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
 
 void TileManager::deleteWebRequester()
 {
+    stopWebRequester(-1);
+}
+
+bool TileManager::stopWebRequester(int waitMs)
+{
     if (!webRequester_)
-        return;
+        return true;
     if (requesterThread_) {
-        // The requester stops its downloads on its own thread and comes back to this one, so
-        // that it can be deleted here once its thread has ended.
-        if (requesterThread_->isRunning())
-            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::BlockingQueuedConnection);
-        requesterThread_->quit();
-        requesterThread_->wait();
+        // The requester stops its downloads on its own thread, comes back to this one and ends
+        // its thread, so that it can be deleted here once that thread has ended. Asked in turn,
+        // not waited for in the call: a thread held up elsewhere is not waited for beyond waitMs.
+        if (requesterThread_->isRunning()) {
+            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::QueuedConnection);
+            if (!requesterThread_->wait(waitMs < 0 ? ULONG_MAX : ulong(waitMs)))
+                return false;
+        }
+        threadedWebManagers().remove(this);
         delete requesterThread_;
         requesterThread_ = nullptr;
     } else {
@@ -147,6 +199,24 @@ void TileManager::deleteWebRequester()
         tileMatrixSet_ = nullptr;
     delete webRequester_;
     webRequester_ = nullptr;
+    return true;
+}
+
+void TileManager::stopAllWebRequesters()
+{
+    stopAllWebRequesters(-1);
+}
+
+bool TileManager::stopAllWebRequesters(int waitMs)
+{
+    // One deadline for all: several held threads do not add up their waits.
+    const QDeadlineTimer deadline(waitMs < 0 ? qint64(-1) : qint64(waitMs));
+    bool stopped = true;
+    const QSet<TileManager*> managers = threadedWebManagers();
+    for (TileManager* manager : managers)
+        stopped =
+            manager->stopWebRequester(int(std::max<qint64>(deadline.remainingTime(), waitMs < 0 ? -1 : 0))) && stopped;
+    return stopped;
 }
 
 int TileManager::findTileSize(const QString& directory)
@@ -262,9 +332,12 @@ AbstractTile* TileManager::getOrCreateTile(uint level, uint column, uint row)
     } else
         throw MyException(QStringLiteral("Can't create tile"));
     tile->setSceneSpan(tileMatrixSet_->getTileSpan(level));
-    connect(tile, SIGNAL(sigGraphicsItemCreated()), this, SLOT(slotAddLoadedTileItemToScene()));
-    connect(tile, SIGNAL(sigGraphicsItemIsVisible()), this, SLOT(slotTileAboutToBeDisplayed()));
-    connect(tile, SIGNAL(sigParentDisplayRequested(bool)), this, SLOT(slotDisplayParentTile(bool)));
+    // Each with its tile: a paint asks for many parents, and the sender would be looked for
+    // among all the connections of all the tiles made so far.
+    connect(tile, &AbstractTile::sigGraphicsItemCreated, this, [this, tile] { addLoadedTileItemToScene(tile); });
+    connect(tile, &AbstractTile::sigGraphicsItemIsVisible, this, [this, tile] { tileAboutToBeDisplayed(tile); });
+    connect(tile, &AbstractTile::sigParentDisplayRequested, this,
+            [this, tile](bool displayOnly) { displayParentTile(tile, displayOnly); });
     connect(this, SIGNAL(sigTilesNeedUpdate(Orbiscan::Graphics::TileManager*)), tile,
             SLOT(slotUpdateItemPosition(Orbiscan::Graphics::TileManager*)));
     table.insert(key, tile);
@@ -309,6 +382,42 @@ void TileManager::touch(AbstractTile* tile)
     mostRecentTile_ = tile;
 }
 
+TileManager::TilePlan TileManager::planTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level) const
+{
+    TilePlan plan;
+    const double w = sceneWidth_;
+    // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
+    // which the ranges clamp to 0, and the wrapped column at the right end would never show.
+    auto wrap = [w](double x) {
+        const double r = std::fmod(x, w);
+        return r < 0.0 ? r + w : r;
+    };
+    const QPointF a = tileMatrixSet_->getTilePosition(QPointF(wrap(topLeft.x() - xOffset_), topLeft.y()), level);
+    const QPointF b =
+        tileMatrixSet_->getTilePosition(QPointF(wrap(bottomRight.x() - xOffset_), bottomRight.y()), level);
+    const double nx = std::ceil((bottomRight.x() - topLeft.x()) / tileMatrixSet_->getTileSpan(level));
+    const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
+    // Everything in floating point until it is known to be a column or a row of the matrix:
+    // a service's corner or scale may put the view a billion tiles from the matrix. Columns
+    // past the int range are never shown.
+    const double largest = double(std::numeric_limits<int>::max() - 1);
+    const double columns = std::min(double(size.first), largest);
+    const double rows = std::min(double(size.second), largest);
+    const double ax = std::floor(a.x());
+    const double bx = std::floor(b.x());
+    if (!std::isfinite(ax) || !std::isfinite(bx) || !std::isfinite(a.y()) || !std::isfinite(b.y()) ||
+        !std::isfinite(nx))
+        return plan;
+    plan.ranges = columnRanges(ax, bx, nx, columns - 1.0);
+    plan.firstRow = int(std::max(0.0, std::min(std::floor(a.y()), rows - 1.0)));
+    plan.lastRow = int(std::max(0.0, std::min(std::floor(b.y()), rows - 1.0)));
+    const qint64 rowCount = plan.lastRow >= plan.firstRow ? qint64(plan.lastRow) - plan.firstRow + 1 : 0;
+    plan.count = 0;
+    for (const auto& range : qAsConst(plan.ranges))
+        plan.count += (qint64(range.second) - range.first + 1) * rowCount;
+    return plan;
+}
+
 void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level, bool displayOnly)
 {
     for (TileItem* item : qAsConst(displayedItems_))
@@ -318,26 +427,26 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
         return;
     displayGeneration_.fetch_add(1, std::memory_order_relaxed);
 
-    const double w = sceneWidth_;
-    // Into [0, w): a view left of the shifted origin would otherwise give a negative column,
-    // which the ranges clamp to 0, and the wrapped column at the right end would never show.
-    auto wrap = [w](double x) {
-        const double r = std::fmod(x, w);
-        return r < 0.0 ? r + w : r;
-    };
-    const QPointF a(wrap(topLeft.x() - xOffset_), topLeft.y());
-    const QPointF b(wrap(bottomRight.x() - xOffset_), bottomRight.y());
-    const int nx = tileMatrixSet_->getTileCount(topLeft, bottomRight, level).first;
-    const QPair<uint, uint> size = tileMatrixSet_->getMatrixSize(level);
-    const int rows = int(size.second);
-    const QPair<int, int> ia = tileMatrixSet_->getTileIndex(a, level);
-    const QPair<int, int> ib = tileMatrixSet_->getTileIndex(b, level);
-    const int y0 = std::max(0, std::min(ia.second, rows - 1));
-    const int y1 = std::max(0, std::min(ib.second, rows - 1));
-    const QList<QPair<int, int>> ranges = columnRanges(ia.first, ib.first, nx, int(size.first) - 1);
-    for (const auto& range : ranges) {
+    // A view never asks for more tiles than maximumTilesPerPaint: where the level asked for
+    // needs more (tiny tiles in a huge window, a matrix finer than its scale says), a coarser
+    // level stands in.
+    TilePlan plan = planTiles(topLeft, bottomRight, level);
+    while (plan.count > maximumTilesPerPaint && level > 0)
+        plan = planTiles(topLeft, bottomRight, --level);
+    if (plan.count > maximumTilesPerPaint) {
+        if (!tooManyTilesLogged_) {
+            tooManyTilesLogged_ = true;
+            qWarning().noquote() << QStringLiteral("The tiled map %1 shows no tiles: at its coarsest level the view "
+                                                   "needs %2 tiles, more than %3.")
+                                        .arg(sourceName())
+                                        .arg(plan.count)
+                                        .arg(maximumTilesPerPaint);
+        }
+        return;
+    }
+    for (const auto& range : qAsConst(plan.ranges)) {
         for (int x = range.first; x <= range.second; ++x) {
-            for (int y = y0; y <= y1; ++y)
+            for (int y = plan.firstRow; y <= plan.lastRow; ++y)
                 displayTile(level, uint(x), uint(y), displayOnly);
         }
     }
@@ -345,22 +454,32 @@ void TileManager::displayTiles(const QPointF& topLeft, const QPointF& bottomRigh
         evict();
 }
 
-QList<QPair<int, int>> TileManager::columnRanges(int ax, int bx, int nx, int lastColumn)
+QList<QPair<int, int>> TileManager::columnRanges(double ax, double bx, double nx, double lastColumn)
 {
-    const int e = std::min(ax + nx - 1, lastColumn);
-    const int s = std::max(bx - nx - 1, 0);
-    QList<QPair<int, int>> ranges;
+    const double e = std::min(ax + nx - 1.0, lastColumn);
+    const double s = std::max(bx - nx - 1.0, 0.0);
+    QList<QPair<double, double>> ranges;
     if ((ax <= s && bx <= e) || (ax >= s && bx >= e))
         ranges << qMakePair(std::min(ax, s), std::max(bx, e));
     else if (ax > s && bx < e)
-        ranges << qMakePair(s, ax) << qMakePair(ax + 1, e);
+        ranges << qMakePair(s, ax) << qMakePair(ax + 1.0, e);
     else
-        ranges << qMakePair(e + 1, bx) << qMakePair(ax, e);
-    for (auto& range : ranges) {
-        const int x0 = std::max(0, std::min(range.first, lastColumn));
-        range = qMakePair(x0, std::max(x0, std::min(range.second, lastColumn)));
+        ranges << qMakePair(e + 1.0, bx) << qMakePair(ax, e);
+    // Within 0 to lastColumn, and only then integers.
+    QList<QPair<int, int>> columns;
+    for (const auto& range : qAsConst(ranges)) {
+        const double x0 = std::max(0.0, std::min(range.first, lastColumn));
+        const double x1 = std::max(x0, std::min(range.second, lastColumn));
+        columns << qMakePair(int(x0), int(x1));
     }
-    return ranges;
+    return columns;
+}
+
+QString TileManager::sourceName() const
+{
+    if (tileMode_ == WEB && webRequester_)
+        return webRequester_->serviceName();
+    return tileDirectory_;
 }
 
 void TileManager::setMemoryLimits(double ceiling, double target)
@@ -413,7 +532,11 @@ AbstractTile* TileManager::senderTile(const char* slotName) const
 
 void TileManager::slotAddLoadedTileItemToScene()
 {
-    AbstractTile* tile = senderTile("slotAddLoadedTileItemToScene");
+    addLoadedTileItemToScene(senderTile("slotAddLoadedTileItemToScene"));
+}
+
+void TileManager::addLoadedTileItemToScene(AbstractTile* tile)
+{
     tile->slotUpdateItemPosition(this);
     if (tile->getItem()) {
         tile->getItem()->setFlag(QGraphicsItem::ItemHasNoContents, !itemsPainted_);
@@ -427,14 +550,22 @@ void TileManager::slotAddLoadedTileItemToScene()
 
 void TileManager::slotTileAboutToBeDisplayed()
 {
-    AbstractTile* tile = senderTile("slotTileAboutToBeDisplayed");
+    tileAboutToBeDisplayed(senderTile("slotTileAboutToBeDisplayed"));
+}
+
+void TileManager::tileAboutToBeDisplayed(AbstractTile* tile)
+{
     if (tile->getItem())
         displayedItems_.insert(tile->getItem());
 }
 
 void TileManager::slotDisplayParentTile(bool displayOnly)
 {
-    AbstractTile* tile = senderTile("slotDisplayParentTile");
+    displayParentTile(senderTile("slotDisplayParentTile"), displayOnly);
+}
+
+void TileManager::displayParentTile(AbstractTile* tile, bool displayOnly)
+{
     if (tile->getLevel() == 0)
         return;
     displayTile(tile->getLevel() - 1, uint(std::floor(tile->getColumn() * 0.5)), uint(std::floor(tile->getRow() * 0.5)),

@@ -51,6 +51,11 @@ public:
     static const uint localLevelCount;
     //! Tile size of a local pyramid in which no image could be read.
     static const uint defaultTileSize;
+    /*!
+     * The most tiles one displayTiles shows: 8K screens of 256-pixel tiles, 4K screens of
+     * 128-pixel ones. A view that needs more at the level asked for is shown at a coarser one.
+     */
+    static const qint64 maximumTilesPerPaint;
 
     /*!
      * mapItem becomes the parent item of every tile image; sceneWidth is where tiles wrap.
@@ -70,6 +75,23 @@ public:
      * then the other image formats; -1 when there is none. Each directory is searched once.
      */
     static int findTileSize(const QString& directory);
+
+    /*!
+     * Shuts down the web requester of every manager of the process that runs one on a thread
+     * of its own, ends those threads and waits for them; the managers stay, without requester
+     * and not ready. Runs when the application object goes, before the process-wide values
+     * the requesters use (the reference systems' patterns) do: the world scene, and with it
+     * the tiled maps, lasts as long as the process.
+     */
+    static void stopAllWebRequesters();
+    /*!
+     * The same, waiting at most \a waitMs in all for the requesters' threads; false when one was still
+     * at work then (the network library can take minutes over a hostile service's answer, a head
+     * of a hundred thousand fields), which is left as it is: its manager keeps it.
+     */
+    static bool stopAllWebRequesters(int waitMs);
+    //! How long the program's end waits for a requester's thread (stopAllWebRequesters).
+    static const int requesterStopMs;
 
     //! \throws MyException in the mode INVALID or without a tile matrix set
     uint getTileSize(uint level) const;
@@ -105,9 +127,10 @@ public:
     /*!
      * The column ranges (first, last, both included and within 0 to lastColumn) displayed for a
      * view whose left edge lies in column ax and right edge in column bx (both taken within the
-     * scene), nx columns wide.
+     * scene), nx columns wide. Worked out in floating point: the columns may lie anywhere;
+     * lastColumn is below the largest int.
      */
-    static QList<QPair<int, int>> columnRanges(int ax, int bx, int nx, int lastColumn);
+    static QList<QPair<int, int>> columnRanges(double ax, double bx, double nx, double lastColumn);
     //! Ceiling and eviction target in MiB; maximumMemoryCost and evictionTargetCost unless set.
     void setMemoryLimits(double ceiling, double target);
     /*!
@@ -135,8 +158,21 @@ protected slots:
     void slotWebTileUnavailable(Orbiscan::Graphics::WebTile* loadingTile);
 
 private:
+    //! The tiles of a level that cover the view: column ranges, rows, and how many in all.
+    struct TilePlan
+    {
+        QList<QPair<int, int>> ranges;
+        int firstRow = 0;
+        int lastRow = -1;
+        qint64 count = 0;
+    };
+    TilePlan planTiles(const QPointF& topLeft, const QPointF& bottomRight, uint level) const;
+    //! The directory or service, as log lines name it.
+    QString sourceName() const;
     void setUpWebRequester(const QString& url, bool threaded, bool active);
     void deleteWebRequester();
+    //! Stops and deletes the requester, waiting at most \a waitMs (-1: for ever) for its thread.
+    bool stopWebRequester(int waitMs);
     void installTileMatrixSet(TileMatrixSet* set);
     AbstractTile* getOrCreateTile(uint level, uint column, uint row);
     void displayTile(uint level, uint column, uint row, bool displayOnly);
@@ -144,6 +180,11 @@ private:
     void unlink(AbstractTile* tile);
     void evict();
     AbstractTile* senderTile(const char* slotName) const;
+    // The work of the three tile slots, for a tile known without asking for the sender, which
+    // scans every connection the manager has: three for every tile it ever made.
+    void addLoadedTileItemToScene(AbstractTile* tile);
+    void tileAboutToBeDisplayed(AbstractTile* tile);
+    void displayParentTile(AbstractTile* tile, bool displayOnly);
 
     QGraphicsItem* mapItem_;
     double sceneWidth_;
@@ -164,6 +205,7 @@ private:
     double evictionTarget_ = evictionTargetCost;
     // Tiles whose item cost is in memoryCost_: only those are subtracted again.
     QSet<AbstractTile*> countedTiles_;
+    bool tooManyTilesLogged_ = false;
 };
 
 } // namespace Graphics

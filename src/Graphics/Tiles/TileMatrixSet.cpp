@@ -1,5 +1,8 @@
 #include "Graphics/Tiles/TileMatrixSet.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Orbiscan {
 namespace Graphics {
 
@@ -9,6 +12,37 @@ TileMatrixSet::TileMatrixSet(QObject* parent)
 }
 
 TileMatrixSet::~TileMatrixSet() = default;
+
+const uint TileMatrixSet::minimumTileSize = 16;
+const uint TileMatrixSet::maximumTileSize = 4096;
+
+namespace {
+
+// A double as an int only once it is known to be one: a conversion out of range is undefined.
+int heldInt(double value)
+{
+    if (std::isnan(value))
+        return std::numeric_limits<int>::min();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(value);
+}
+
+} // namespace
+
+QPair<int, int> TileMatrixSet::getTileIndex(const QPointF& point, uint level) const
+{
+    const QPointF position = getTilePosition(point, level);
+    return qMakePair(heldInt(std::floor(position.x())), heldInt(std::floor(position.y())));
+}
+
+QPair<int, int> TileMatrixSet::getTileCount(const QPointF& p1, const QPointF& p2, uint level) const
+{
+    const double span = getTileSpan(level);
+    return qMakePair(heldInt(std::ceil((p2.x() - p1.x()) / span)), heldInt(std::ceil((p2.y() - p1.y()) / span)));
+}
 
 } // namespace Graphics
 } // namespace Orbiscan

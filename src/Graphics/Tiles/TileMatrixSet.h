@@ -44,13 +44,30 @@ public:
                             QMap<float, uint>& resolutionToLevel) = 0;
     //! Scene position of a tile's top-left corner, shifted by xOffset and wrapped at the scene width.
     virtual QPointF getTileOrigin(const QPair<uint, uint>& tile, uint level, double xOffset) const = 0;
-    //! (column, row) of the tile covering a scene point; may be negative or past the matrix.
-    virtual QPair<int, int> getTileIndex(const QPointF& point, uint level) const = 0;
-    //! (columns, rows) spanned between two scene points.
-    virtual QPair<int, int> getTileCount(const QPointF& p1, const QPointF& p2, uint level) const = 0;
+    /*!
+     * (column, row) of the tile covering a scene point; may be negative or past the matrix,
+     * and is held within the int range (the least int when the point is not a number).
+     */
+    virtual QPair<int, int> getTileIndex(const QPointF& point, uint level) const;
+    //! (columns, rows) spanned between two scene points, held within the int range as above.
+    virtual QPair<int, int> getTileCount(const QPointF& p1, const QPointF& p2, uint level) const;
+    /*!
+     * A scene point in tiles of a level from the matrix's top-left corner: its floor is the
+     * tile index. Not held within any range; not finite for a matrix without a usable span.
+     */
+    virtual QPointF getTilePosition(const QPointF& point, uint level) const = 0;
 
     //! Scene units covered by one tile of a level.
     virtual double getTileSpan(uint level) const = 0;
+
+    /*!
+     * The tile sizes in pixels a pyramid may have. Below 16 a tile holds less than the cost of
+     * keeping it (a tile object, its item and its table entry); above 4096 one decoded tile
+     * takes 64 MiB, a quarter of the tile budget, and web services send no larger ones.
+     */
+    static const uint minimumTileSize;
+    static const uint maximumTileSize;
+    static bool isTileSizeUsable(uint size) { return size >= minimumTileSize && size <= maximumTileSize; }
 
 signals:
     void sigInitialized();

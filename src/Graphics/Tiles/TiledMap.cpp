@@ -125,8 +125,18 @@ void TiledMap::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, 
     }
     // Turned: the tiles under the part of the picture the view shows, reprojected.
     const QRectF sceneRect = scene()->sceneRect();
-    const QRectF area =
-        TexturePainter::startArea(*Geometry::currentProjection, QRectF(topLeft, bottomRight), sceneRect);
+    const QRectF visible(topLeft, bottomRight);
+    const Geometry::Projection* projection = Geometry::currentProjection;
+    // Found again only when the view or the turn changed: a still view's frames repeat it.
+    if (!(projection == areaProjection_ && projection->orientation() == areaOrientation_ && visible == areaVisible_ &&
+          sceneRect == areaScene_)) {
+        area_ = TexturePainter::startArea(*projection, visible, sceneRect);
+        areaProjection_ = projection;
+        areaOrientation_ = projection->orientation();
+        areaVisible_ = visible;
+        areaScene_ = sceneRect;
+    }
+    const QRectF area = area_;
     if (area.isEmpty())
         return; // the view shows nothing of the map
 

@@ -5,6 +5,8 @@
 #include <QGraphicsObject>
 #include <QImage>
 #include <QMap>
+#include <QQuaternion>
+#include <QRectF>
 #include <QVector>
 #include <functional>
 
@@ -100,6 +102,12 @@ private:
     QRectF mosaicArea_;
     QVector<QPair<const void*, qint64>> mosaicTiles_;
     qint64 mosaicKey_ = 0;
+    // The part of the picture the view showed at the last paint, and what it was found for.
+    QRectF area_;
+    const Geometry::Projection* areaProjection_ = nullptr;
+    QQuaternion areaOrientation_;
+    QRectF areaVisible_;
+    QRectF areaScene_;
 };
 
 } // namespace Graphics

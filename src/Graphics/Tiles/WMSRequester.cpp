@@ -7,6 +7,7 @@
 #include <MyException.h>
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <cmath>
 
@@ -51,17 +52,21 @@ QString WMSRequester::chooseCrs(const WMS::Requester& client, QString& error) co
     QStringList offered;
     for (int i = 0; i < names.size(); ++i) {
         const QString name = names.at(i).trimmed();
-        const auto found = client.layers().constFind(name);
-        if (found == client.layers().cend()) {
+        if (!client.hasLayer(name)) {
             error = QStringLiteral("the layer '%1' is not described.").arg(name);
             return QString();
         }
+        const QStringList systems = client.layerCRS(name);
         if (i == 0) {
-            offered = found.value();
+            offered = systems;
         } else {
-            for (int j = offered.size() - 1; j >= 0; --j)
-                if (!found.value().contains(offered.at(j)))
-                    offered.removeAt(j);
+            // Looked up in a set: a service may list a great many systems.
+            const QSet<QString> also(systems.cbegin(), systems.cend());
+            QStringList kept;
+            for (const QString& system : qAsConst(offered))
+                if (also.contains(system))
+                    kept << system;
+            offered = kept;
         }
     }
     const QString asked = request2_.isEmpty() ? QString() : OWS::CoordinateReferenceSystem::readFullName(request2_);

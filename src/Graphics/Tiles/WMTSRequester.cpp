@@ -2,6 +2,7 @@
 
 #include "Geometry/Projection.h"
 #include "Graphics/Tiles/StructuredTileMatrixSet.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/WebTile.h"
 
 #include <MyException.h>
@@ -208,6 +209,17 @@ void WMTSRequester::generate(QGraphicsScene*, Geometry::Projection* projection, 
         const double pixel = m.scaleDenominator() * 0.00028 / crs_.getSpan() * k;
         const double span = pixel * m.tileHeight();
         const double resolution = span / m.tileHeight();
+        // Tiny tiles make a paint of millions of them, huge ones a tile of gigabytes.
+        if (!TileMatrixSet::isTileSizeUsable(m.tileWidth()) || !TileMatrixSet::isTileSizeUsable(m.tileHeight())) {
+            qWarning().noquote() << QStringLiteral("%1: the tile matrix '%2' of the set '%3' is left out: its tiles "
+                                                   "are %4 x %5 px, outside %6 to %7 px.")
+                                        .arg(WebRequester::serviceName(), m.identifier(), tileMatrixSetIdentifier_)
+                                        .arg(m.tileWidth())
+                                        .arg(m.tileHeight())
+                                        .arg(TileMatrixSet::minimumTileSize)
+                                        .arg(TileMatrixSet::maximumTileSize);
+            continue;
+        }
         set->addMatrix(m.identifier(), topLeft, m.matrixWidth(), m.matrixHeight(), resolution, m.tileHeight(),
                        m.tileHeight() * resolution);
     }

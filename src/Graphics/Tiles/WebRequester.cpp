@@ -4,10 +4,12 @@
 #include "Geometry/Projection.h"
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/Tiles/SharedTileDownloads.h"
+#include "Graphics/Tiles/TileImageReader.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/WebTile.h"
 
 #include <OWS/Requester.h>
+#include <SystemTools.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -23,13 +25,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -203,6 +207,67 @@ void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
     trimBytes_ = std::min(trimBytes, budgetBytes);
 }
 
+bool WebRequester::isCacheReady() const
+{
+    if (cacheState_ == CacheState::Unchecked) {
+        // The root is the user's choice; the service's directory and everything in it are the
+        // requester's own, made for its user alone, and nothing in them is followed.
+        const QString root = QFileInfo(cacheDirectory_.absolutePath()).absolutePath();
+        QString reason;
+        bool refused = false;
+        // A root made here is made for the user alone too.
+        if (!QFileInfo::exists(root) &&
+            !(QDir().mkpath(QFileInfo(root).absolutePath()) && makePrivateDirectory(root, nullptr)))
+            cacheState_ = CacheState::Unwritable;
+        else if (!QFileInfo(root).isDir())
+            cacheState_ = CacheState::Unwritable;
+        else if (!isSafeRoot(root, &reason))
+            cacheState_ = CacheState::Refused;
+        else if (makePrivateDirectory(cacheDirectory_.absolutePath(), &reason, &refused))
+            cacheState_ = CacheState::Ready;
+        else
+            cacheState_ = refused ? CacheState::Refused : CacheState::Unwritable;
+        if (cacheState_ == CacheState::Refused)
+            qWarning().noquote()
+                << QStringLiteral("The web tile cache %1 is not used: %2.").arg(cacheDirectory_.absolutePath(), reason);
+    }
+    return cacheState_ == CacheState::Ready;
+}
+
+bool WebRequester::isSafeRoot(const QString& root, QString* reason)
+{
+    // Another user who may rename what is in the root could put a link where the service's
+    // directory was checked: the root is the process's user's, or the system's, and only its
+    // owner may change it (or, as /tmp, only the owner of each entry).
+    struct stat status;
+    if (::stat(QFile::encodeName(root).constData(), &status) != 0)
+        return true; // what cannot be asked fails on its own later
+    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
+        *reason = QStringLiteral("the directory %1 belongs to another user").arg(root);
+        return false;
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
+        *reason = QStringLiteral("others may change the directory %1").arg(root);
+        return false;
+    }
+    return true;
+}
+
+bool WebRequester::isCacheFileUsable(const QString& path) const
+{
+    return isCacheReady() && !refusedDirectories_.contains(QFileInfo(path).path());
+}
+
+void WebRequester::refuseCacheFile(const QString& path, const QString& reason, bool write) const
+{
+    // Once per requester: a cache full of planted links says so once, not at every tile.
+    if (cacheFileRefusalLogged_)
+        return;
+    cacheFileRefusalLogged_ = true;
+    qWarning().noquote() << QStringLiteral("The web tile cache file %1 is not %2: %3.")
+                                .arg(path, write ? QStringLiteral("written") : QStringLiteral("read"), reason);
+}
+
 QString WebRequester::levelDirectory(const WebTile* tile) const
 {
     // Made once per level: a tile's path is asked for several times on its way.
@@ -210,12 +275,27 @@ QString WebRequester::levelDirectory(const WebTile* tile) const
     const auto found = levelDirectories_.constFind(level);
     if (found != levelDirectories_.constEnd())
         return found.value();
-    QDir dir(cacheDirectory_);
     const QString name = levelDirectoryName(tile->getLevel(), levelCacheKey(tile));
-    dir.mkpath(name);
-    const QString path = QDir(dir.filePath(name)).absolutePath();
+    const QString path = QDir(cacheDirectory_.filePath(name)).absolutePath();
+    if (isCacheReady())
+        makeLevelDirectory(path);
     levelDirectories_.insert(level, path);
     return path;
+}
+
+bool WebRequester::makeLevelDirectory(const QString& path) const
+{
+    QString reason;
+    bool refused = false;
+    if (makePrivateDirectory(path, &reason, &refused)) {
+        refusedDirectories_.remove(path);
+        return true;
+    }
+    if (refused) {
+        refusedDirectories_.insert(path);
+        qWarning().noquote() << QStringLiteral("The web tile cache directory %1 is not used: %2.").arg(path, reason);
+    }
+    return false;
 }
 
 QString WebRequester::cacheFilePath(const WebTile* tile) const
@@ -252,12 +332,19 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     QNetworkRequest request{QUrl(url, QUrl::StrictMode)};
     // A tile service may move its tiles on its own host; a redirect elsewhere could lead anywhere.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // Uncompressed answers only: Qt inflates a compressed body whole before the size guard below
+    // sees a byte, and a megabyte of gzip can be a gigabyte of zeros. Tiles are compressed
+    // pictures already; a body compressed anyway stays as it came, and is no picture.
+    request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = network->get(request);
     const quint64 serial = ++nextSerial_;
     reply->setProperty(serialProperty, serial);
     liveReplies_.insert(serial, reply);
-    auto guard = [reply](qint64 received) {
+    auto active = [reply] {
         reply->setProperty(activityProperty, reply->property(activityProperty).toULongLong() + 1);
+    };
+    auto guard = [reply, active](qint64 received) {
+        active();
         if (received > maximumBodyBytes && !reply->property(tooLargeProperty).toBool()) {
             reply->setProperty(tooLargeProperty, true);
             reply->abort();
@@ -266,6 +353,9 @@ QNetworkReply* WebRequester::get(QNetworkAccessManager* network, const QString& 
     connect(reply, &QNetworkReply::metaDataChanged, reply,
             [reply, guard] { guard(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
     connect(reply, &QNetworkReply::downloadProgress, reply, [guard](qint64 received, qint64) { guard(received); });
+    // Every piece of data that arrives counts: the framework spaces its progress signals out by
+    // its own clock, which leaves pieces that follow one another closely uncounted.
+    connect(reply, &QNetworkReply::readyRead, reply, active);
     armTimeout(serial, 0);
     return reply;
 }
@@ -432,45 +522,55 @@ void WebRequester::serviceAnswers()
 
 void WebRequester::keepCapabilities(const QByteArray& body)
 {
-    if (!QDir().mkpath(cacheDirectory_.absolutePath()))
+    if (!isCacheReady())
         return;
-    QSaveFile file(cacheDirectory_.filePath(capabilitiesFileName));
-    if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
-        file.commit();
+    const QString path = cacheDirectory_.filePath(capabilitiesFileName);
+    QString reason;
+    bool refused = false;
+    if (!writeRegularFileAtomically(path, body, &reason, &refused) && refused)
+        refuseCacheFile(path, reason, true);
 }
 
 QByteArray WebRequester::keptCapabilities() const
 {
-    QFile file(cacheDirectory_.filePath(capabilitiesFileName));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumBodyBytes)
+    QFile file;
+    if (!openCacheFile(file, cacheDirectory_.filePath(capabilitiesFileName)) || file.size() > maximumBodyBytes)
         return QByteArray();
     return file.readAll();
 }
 
-bool WebRequester::readCacheFile(const QString& path, QImage& image) const
+bool WebRequester::openCacheFile(QFile& file, const QString& path) const
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maximumImageSide || size.height() > maximumImageSide))
+    if (!isCacheFileUsable(path))
         return false;
-    return reader.read(&image) && !image.isNull();
+    // A link is not followed, a pipe not waited on: only a regular file of the cache is read.
+    QString reason;
+    bool refused = false;
+    if (openRegularFile(file, path, false, &reason, &refused))
+        return true;
+    if (refused)
+        refuseCacheFile(path, reason, false);
+    return false;
 }
 
 bool WebRequester::answerFromCache(WebTile* tile, uint tileSize, const QString& path)
 {
-    if (!QFile::exists(path))
+    QFile file;
+    if (!openCacheFile(file, path))
         return false;
     QImage image;
-    if (readCacheFile(path, image)) {
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    const bool refused = !TileImageReader::refusal(reader, maximumImageSide).isEmpty();
+    if (!refused && reader.read(&image) && !image.isNull()) {
         // The time of use decides what the budget trims first.
-        QFile file(path);
-        if (file.open(QIODevice::ReadWrite))
-            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
         complete(tile, image, tileSize);
         return true;
     }
+    file.close();
     qDebug().noquote() << "Removing the undecodable cache file" << path;
+    // Removing takes the name away, never what a link there would point to.
     QFile::remove(path);
     return false;
 }
@@ -637,10 +737,12 @@ WebRequester::Outcome WebRequester::decodeReply(QNetworkReply* reply, QImage& im
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > maximumImageSide || size.height() > maximumImageSide)) {
+    // Only a picture, since a body that is none is a failure to try again. One whose header
+    // gives no size is one the readers would allocate at a size they could not tell.
+    const QString refused = reader.canRead() ? TileImageReader::refusal(reader, maximumImageSide) : QString();
+    if (!refused.isEmpty()) {
         kind = QStringLiteral("image too large");
-        reason = QStringLiteral("image of %1 x %2 pixels").arg(size.width()).arg(size.height());
+        reason = QStringLiteral("a picture that is not decoded: %1").arg(refused);
         return Outcome::Unavailable;
     }
     if (status < 200 || status > 299 || !reader.read(&image) || image.isNull()) {
@@ -780,14 +882,30 @@ void WebRequester::schedule(int delayMs, std::function<void()> task)
 
 void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
 {
+    if (cacheState_ == CacheState::Refused || refusedDirectories_.contains(QFileInfo(path).path()))
+        return;
     // Written beside its place and renamed: a reader, or a second requester on the same
-    // service, never sees half a file.
-    auto write = [&path, &body] {
-        QSaveFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(body) == body.size() && file.commit();
+    // service, never sees half a file; what is at the place is replaced only when it is a
+    // regular file.
+    bool refused = false;
+    auto write = [this, &path, &body, &refused] {
+        QString reason;
+        if (!isCacheReady())
+            return false;
+        if (writeRegularFileAtomically(path, body, &reason, &refused))
+            return true;
+        if (refused)
+            refuseCacheFile(path, reason, true);
+        return false;
     };
     // The level directory is made once; someone may have emptied the cache since.
-    const bool written = write() || (QDir().mkpath(QFileInfo(path).absolutePath()) && write());
+    auto remake = [this, &path] {
+        cacheState_ = CacheState::Unchecked;
+        return isCacheReady() && makeLevelDirectory(QFileInfo(path).path());
+    };
+    const bool written = write() || (!refused && remake() && write());
+    if (refused)
+        return;
     if (!written) {
         if (!cacheWriteFailureLogged_) {
             cacheWriteFailureLogged_ = true;
@@ -798,7 +916,7 @@ void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
     }
     if (cacheBytes_ < 0) {
         cacheBytes_ = 0;
-        QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
             if (isTileFile(it.fileInfo(), cacheDirectory_))
@@ -815,7 +933,7 @@ void WebRequester::trimCache()
 {
     QList<QFileInfo> files;
     qint64 total = 0;
-    QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         if (!isTileFile(it.fileInfo(), cacheDirectory_))
@@ -834,7 +952,7 @@ void WebRequester::trimCache()
     cacheBytes_ = total;
     // Level directories of matrices the service no longer has empty out and go.
     QDir service(cacheDirectory_);
-    for (const QString& name : service.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& name : service.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         service.rmdir(name);
     levelDirectories_.clear();
 }
@@ -865,8 +983,12 @@ void WebRequester::slotShutDown()
     givenUp_.clear();
     downloadsInFlight_ = 0;
     reportFailureCounts();
-    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
+    if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread()) {
+        // Back to the application's thread, and this one ended: its owner waits for that.
+        QThread* own = thread();
         moveToThread(QCoreApplication::instance()->thread());
+        own->quit();
+    }
 }
 
 } // namespace Graphics

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 
+class QFile;
 class QImage;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -53,7 +54,12 @@ class WebTile;
  *   after the last one the tile is given up until the service answers again.
  *
  * Disk cache: one directory per service under temporaryDirectory, "cache.HOST_DIGEST", with
- * "capabilities.xml" and "levelN_KEY/tx_C_R.SUFFIX" files written atomically. KEY names what
+ * "capabilities.xml" and "levelN_KEY/tx_C_R.SUFFIX" files written atomically. The directories
+ * are made for the process's user alone (an existing one is used only when it is a directory of
+ * that user, its rights then narrowed), under a root that only its owner may change; a file
+ * is read only when it is a regular file (a link is not followed, a pipe not waited on) and
+ * replaced only by a new file of its own: a link or anything else at a file's place, or a
+ * directory of another user or a link at a directory's place, is refused and logged once. KEY names what
  * makes the picture of a level's tiles (levelCacheKey), so that a changed matrix never reuses
  * an old tile. Only the host (letters, digits, '.', '-' kept, everything else '_'), hexadecimal
  * digests and numbers enter a path. Each directory is kept under a budget: past
@@ -179,7 +185,7 @@ public slots:
     void slotInitialize();
     void slotCapabilitiesDownloadFinished(QNetworkReply* reply);
     //! Aborts every download and moves the requester to the thread of the application, so that
-    //! its owner can delete it there once the requester's thread has ended.
+    //! its owner can delete it there once the requester's thread has ended, which it then ends.
     void slotShutDown();
     //! The layer was shown or hidden.
     void slotSetActive(bool active);
@@ -196,7 +202,18 @@ protected:
 
 private:
     enum class Outcome { Image, Unavailable, Retry };
+    enum class CacheState { Unchecked, Ready, Unwritable, Refused };
 
+    //! Whether the service's cache directory is there for this user alone (made at the first call).
+    bool isCacheReady() const;
+    static bool isSafeRoot(const QString& root, QString* reason);
+    //! Whether a cache file may be read or written: its directory was not refused.
+    bool isCacheFileUsable(const QString& path) const;
+    //! Opens a cache file for reading when it is a regular file, not a link (refusals logged).
+    bool openCacheFile(QFile& file, const QString& path) const;
+    void refuseCacheFile(const QString& path, const QString& reason, bool write) const;
+    //! Makes a level directory of the requester's own; false, logged once, when refused.
+    bool makeLevelDirectory(const QString& path) const;
     //! The absolute path of a tile's level directory, created if missing.
     QString levelDirectory(const WebTile* tile) const;
     void startRequest(const TileRequest& request);
@@ -209,7 +226,6 @@ private:
     QNetworkReply* get(QNetworkAccessManager* network, const QString& url);
     void armTimeout(quint64 serial, quint64 seenActivity);
     Outcome decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body, QString& kind, QString& reason) const;
-    bool readCacheFile(const QString& path, QImage& image) const;
     void writeCacheFile(const QString& path, const QByteArray& body);
     void trimCache();
     void retryOrGiveUp(const TileRequest& request, const QString& kind, const QString& reason);
@@ -278,6 +294,11 @@ private:
     QSet<QString> claims_;
     // Level directories made, by level and level name.
     mutable QHash<QPair<uint, QString>, QString> levelDirectories_;
+    // Whether the cache may be used at all, and the level directories refused (a link, another
+    // user's): nothing in those is read or written.
+    mutable CacheState cacheState_ = CacheState::Unchecked;
+    mutable QSet<QString> refusedDirectories_;
+    mutable bool cacheFileRefusalLogged_ = false;
 };
 
 } // namespace Graphics

@@ -156,6 +156,8 @@ private slots:
     void terminatorNotOffered_data();
     void terminatorNotOffered();
     void clearMeasuresMidChain();
+    void clearingKeepsTheFirstPicksCross_data();
+    void clearingKeepsTheFirstPicksCross();
     void segmentsKeptAfterLeavingTheMode();
     void menuEntriesAndHighlight();
     void itemDeletedWhileMenuIsOpen();
@@ -540,8 +542,9 @@ void tst_MeasuresHandler::clearMeasuresMidChain()
 
     key(Qt::Key_F9);
     QCOMPARE(measures_->measures().size(), 0);
-    QCOMPARE(markers().size(), 0);
-    QCOMPARE(measures_->getLastPickedPoint(), QPointF(0, 0));
+    // The chain's last pick keeps its cross: the next segment starts there.
+    QCOMPARE(markers().size(), 1);
+    QVERIFY(near(measures_->getLastPickedPoint(), scene(at(100, 0))));
     int lines = 0;
     for (QGraphicsItem* item : scene_->items())
         if (dynamic_cast<Graphics::OrthodromicLine*>(item) && item != measures_->currentLine())
@@ -555,6 +558,43 @@ void tst_MeasuresHandler::clearMeasuresMidChain()
     click(at(0, -80));
     QCOMPARE(measures_->measures().size(), 1);
     QVERIFY(near(firstPoint(measures_->measures().first()), scene(at(100, 0))));
+}
+
+void tst_MeasuresHandler::clearingKeepsTheFirstPicksCross_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("picks"); // made before F9, from the list below
+    QTest::addColumn<int>("first"); // the pick that is the first pick at F9; 0 for none
+    QTest::newRow("chained, after three picks") << int(App::ChainedMeasureMode) << 3 << 3;
+    QTest::newRow("central, after three picks") << int(App::CentralMeasureMode) << 3 << 1;
+    QTest::newRow("single, after its first pick") << int(App::SingleMeasureMode) << 1 << 1;
+    QTest::newRow("single, after a whole segment") << int(App::SingleMeasureMode) << 2 << 0;
+}
+
+// F9 during a measure leaves its first pick's cross with the first pick and the provisional
+// segment, so that the next click measures from a point the map shows.
+void tst_MeasuresHandler::clearingKeepsTheFirstPicksCross()
+{
+    QFETCH(int, mode);
+    QFETCH(int, picks);
+    QFETCH(int, first);
+    view_->setManipulationMode(App::ManipulationMode(mode));
+    const QList<QPoint> places = {at(-120, -40), at(10, 60), at(110, -30)};
+    for (int i = 0; i < picks; ++i)
+        click(places[i]);
+    key(Qt::Key_F9);
+    QCOMPARE(measures_->measures().size(), 0);
+    QCOMPARE(markers().size(), first ? 1 : 0);
+    if (!first)
+        return;
+    const QPointF from = scene(places[first - 1]);
+    QVERIFY2(near(markers().first(), from), qPrintable(text(markers().first())));
+    QVERIFY(near(measures_->getLastPickedPoint(), from));
+    // The next click's segment starts at that cross.
+    click(at(-20, -100));
+    QCOMPARE(measures_->measures().size(), 1);
+    QVERIFY(near(firstPoint(measures_->measures().first()), from));
+    QCOMPARE(markers().size(), 2);
 }
 
 void tst_MeasuresHandler::segmentsKeptAfterLeavingTheMode()

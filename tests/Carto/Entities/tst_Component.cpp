@@ -305,7 +305,8 @@ void TestComponent::frameKeptForThePass()
     Carto::Updater updater(viewMode);
     craft.bus->init(nullptr, &updater);
 
-    const MyTime t = OrbitData::epoch() + MyDuration(7200.0, MyDuration::SECOND);
+    // Every instant within the orbit file's two hours: beyond them there is nothing to read.
+    const MyTime t = OrbitData::epoch() + MyDuration(3600.0, MyDuration::SECOND);
     const QList<MyTime> instants{t - MyDuration(1.0, MyDuration::HOUR), t + MyDuration(1.0, MyDuration::HOUR), t};
     auto nadir = [&]() {
         return craft.bus->getNadirRotation() ? craft.bus->getNadirRotation()->getQuaternion() : QQuaternion();

@@ -252,6 +252,9 @@ void TestFrame::keptWhenUndefined_data()
     QTest::newRow("no motion within ten seconds") << QVector3D(7000, 0, 0);
     QTest::newRow("at the centre") << QVector3D(0, 0, 0);
     QTest::newRow("not finite") << QVector3D(NAN, 0, 0);
+    QTest::newRow("y alone not finite") << QVector3D(7000, NAN, 0);
+    QTest::newRow("z alone not finite") << QVector3D(7000, 0, NAN);
+    QTest::newRow("z alone infinite") << QVector3D(7000, 100, INFINITY);
 }
 
 void TestFrame::keptWhenUndefined()
@@ -268,6 +271,8 @@ void TestFrame::keptWhenUndefined()
         sats.builder.setConstantPosition(sats.bus, still);
         sats.frame->updateGeometry(secondsAfterEpoch(700));
         QCOMPARE(sats.frame->getRotation()->getQuaternion(), defined);
+        // Kept, not refused: what the frame places keeps its place.
+        QVERIFY(sats.frame->getRotation()->isPlaced());
 
         // A fresh frame on a still centre keeps the identity.
         std::unique_ptr<Frame> fresh(dynamic_cast<Frame*>(sats.factory.newFrame(sats.builder.project())));

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void switches_data();
     void switches();
     void hiddenIconsAreNotProjected();
+    void horizon_data();
     void horizon();
     void zenith();
     void iconColour();
@@ -250,8 +251,20 @@ void TestPOI::hiddenIconsAreNotProjected()
     QCOMPARE(int(m.poi->getUpdateTrigger(Carto::SurfaceMode)), 0);
 }
 
+void TestPOI::horizon_data()
+{
+    QTest::addColumn<int>("labelKind"); // the switch that turns the labels on; -1: none
+    QTest::newRow("icons alone") << -1;
+    QTest::newRow("labels through the POI's switch (kind 1)") << 1;
+    QTest::newRow("labels through the body's switch (kind 3)") << 3;
+}
+
 void TestPOI::horizon()
 {
+    // Whichever switch turns the labels on, a place behind the horizon keeps its label hidden
+    // with its icon.
+    QFETCH(int, labelKind);
+    const bool labels = labelKind >= 0;
     PoiMap m(QStringLiteral("Sites"), {QStringLiteral("0 0 Near"), QStringLiteral("0 180 Far")});
     GeometryFakes::Frame eye;
     eye.setParentTransform(m.earth->getRotation());
@@ -259,14 +272,24 @@ void TestPOI::horizon()
     m.poi->setObserver(&eye);
     m.earth->switches().pois = true;
     m.poi->setVisibility(0, true, true);
-    QVERIFY(m.poi->points().at(0).item->isVisible());
-    QVERIFY(!m.poi->points().at(1).item->isVisible());
+    if (labels) {
+        m.earth->switches().poiLabels = true;
+        m.poi->setVisibility(labelKind, true, true);
+    }
+    const Graphics::IconItem* near = m.poi->points().at(0).item;
+    const Graphics::IconItem* far = m.poi->points().at(1).item;
+    QVERIFY(near->isVisible());
+    QVERIFY(!far->isVisible());
+    QCOMPARE(labelVisible(near), labels);
+    QVERIFY(!labelVisible(far));
 
-    // Round the other side: the graphics pass turns them over.
+    // Round the other side: the graphics pass turns them over, labels with their icons.
     eye.setPosition(QVector3D(-40000.0f, 0.0f, 0.0f));
     m.map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
-    QVERIFY(!m.poi->points().at(0).item->isVisible());
-    QVERIFY(m.poi->points().at(1).item->isVisible());
+    QVERIFY(!near->isVisible());
+    QVERIFY(far->isVisible());
+    QVERIFY(!labelVisible(near));
+    QCOMPARE(labelVisible(far), labels);
 }
 
 void TestPOI::zenith()

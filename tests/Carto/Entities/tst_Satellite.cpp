@@ -21,6 +21,7 @@
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
 
+#include "MessageLog.h"
 #include "OrbitData.h"
 #include "ThrowsAndTimes.h"
 #include "TrackFixture.h"
@@ -335,6 +336,9 @@ private Q_SLOTS:
     void geographicSatelliteThroughTheReader();
     void sampleProjectOverADay();
     void tracksOverTicksEqualFreshTracks();
+    void unplacedOutsideItsData_data();
+    void unplacedOutsideItsData();
+    void trackOutsideItsDataKeepsTheDataPart();
 };
 
 void TestSatellite::cleanup()
@@ -1150,6 +1154,111 @@ void TestSatellite::tracksOverTicksEqualFreshTracks()
     fresh.clear();
     ticked.clear();
     map.project.reset();
+}
+
+namespace {
+
+// A satellite on a circle of radius 7000 km in the equatorial plane, a line a minute from 00:01
+// to 00:05 of 1 January 2024 (the file's span), its icon and axes switched on.
+struct FiveMinutes
+{
+    SurfaceMap map;
+    QTemporaryDir dir;
+    Satellite* sat = nullptr;
+
+    FiveMinutes()
+    {
+        QStringList lines;
+        for (int minute = 1; minute <= 5; ++minute) {
+            const double a = minute * 0.1;
+            lines << QStringLiteral("2024-01-01T00:0%1:00 %2 %3 0")
+                         .arg(minute)
+                         .arg(7000.0 * std::cos(a), 0, 'f', 6)
+                         .arg(7000.0 * std::sin(a), 0, 'f', 6);
+        }
+        sat = map.addSatellite(QStringLiteral("Sat"));
+        setFilePosition(sat->getMainComponent(), map.builder.project(), writeOrbit(dir, "orbit.oem", lines), 0);
+        map.initAsReference();
+        sat->setSubPointVisible(true);
+        sat->setInertialAxesVisible(true);
+    }
+};
+
+} // namespace
+
+void TestSatellite::unplacedOutsideItsData_data()
+{
+    QTest::addColumn<QStringList>("times");   // the passes, in order
+    QTest::addColumn<QList<bool>>("placed");  // drawn after each
+    QTest::addColumn<QList<int>>("warnings"); // the "no orbit data" warnings so far, after each
+    QTest::newRow("within: the first line, between lines, the last line")
+        << QStringList{"2024-01-01T00:01:00", "2024-01-01T00:02:30", "2024-01-01T00:05:00"}
+        << QList<bool>{true, true, true} << QList<int>{0, 0, 0};
+    QTest::newRow("after the last line, said once however long it lasts")
+        << QStringList{"2024-01-01T00:04:00", "2024-01-01T00:05:01", "2024-01-02T00:00:00", "2024-01-02T06:00:00"}
+        << QList<bool>{true, false, false, false} << QList<int>{0, 1, 1, 1};
+    QTest::newRow("before the first line, then within, then after: each end said once")
+        << QStringList{"2024-01-01T00:00:00", "2024-01-01T00:03:00", "2024-01-01T00:00:30",
+                       "2024-01-01T00:09:00", "2024-01-01T00:03:00", "2024-01-01T00:10:00"}
+        << QList<bool>{false, true, false, false, true, false} << QList<int>{1, 1, 1, 2, 2, 2};
+}
+
+// Beyond the ends of its position file the data would hold the nearest end's value in the
+// inertial frame, where the satellite is not: it has no place there, and is drawn again once
+// the time comes back within the file.
+void TestSatellite::unplacedOutsideItsData()
+{
+    QFETCH(QStringList, times);
+    QFETCH(QList<bool>, placed);
+    QFETCH(QList<int>, warnings);
+    FiveMinutes f;
+    MessageLog log;
+    for (int i = 0; i < times.size(); ++i) {
+        f.map.updater.update(at(qPrintable(times[i])));
+        const QString step = times[i];
+        QVERIFY2(f.sat->hasPlace() == placed[i], qPrintable(step));
+        QVERIFY2(f.sat->getIcon()->isVisible() == placed[i], qPrintable(step));
+        QVERIFY2(f.sat->getInertialAxes()->isVisible() == placed[i], qPrintable(step));
+        // The switches are the broker's: they stay as set.
+        QVERIFY(f.sat->isSubPointVisible() && f.sat->isInertialAxesVisible());
+        QStringList said;
+        for (const QString& warning : log.warnings())
+            if (warning.startsWith(QLatin1String("No orbit data for Earth|Sat at ")))
+                said << warning;
+        QVERIFY2(said.size() == warnings[i], qPrintable(step + QStringLiteral(": ") + said.join(QLatin1Char('\n'))));
+        if (!placed[i] && said.size() > 0)
+            QVERIFY2(
+                said.last().endsWith(QLatin1String(
+                    "(its position file runs from 2024-01-01T00:01:00.000Z to 2024-01-01T00:05:00.000Z): not drawn.")),
+                qPrintable(said.last()));
+        if (placed[i])
+            QCOMPARE(f.sat->getIcon()->pos(), f.sat->getScenePosition());
+    }
+    // Nothing else was said: no "no place" warning of the data themselves.
+    for (const QString& warning : log.warnings())
+        QVERIFY2(!warning.contains(QLatin1String("has no place on the map")), qPrintable(warning));
+}
+
+// Past the end of the data the satellite is not drawn, while its track still draws the part of
+// its window that has data, and nothing beyond it.
+void TestSatellite::trackOutsideItsDataKeepsTheDataPart()
+{
+    FiveMinutes f;
+    Carto::TrackHelper helper(f.sat, f.map.scene.get(), &f.map.updater, f.sat, f.sat->getTrack());
+    helper.setVisible(true);
+    helper.setTrackWindow(MyDuration(10.0, MyDuration::MINUTE), MyDuration(10.0, MyDuration::MINUTE));
+    const MyTime first = at("2024-01-01T00:01:00");
+    const MyTime last = at("2024-01-01T00:05:00");
+    f.map.updater.update(at("2024-01-01T00:08:00"));
+    QVERIFY(!f.sat->hasPlace());
+    int drawn = 0;
+    for (const Carto::Track::Piece& piece : helper.getTrack()->getSampledPieces()) {
+        for (const MyTime& instant : piece.instants) {
+            QVERIFY2(!(instant < first) && !(last < instant), qPrintable(instant.toString()));
+            ++drawn;
+        }
+    }
+    QVERIFY2(drawn >= 2, qPrintable(QString::number(drawn)));
 }
 
 QTEST_MAIN(TestSatellite)

@@ -91,6 +91,16 @@ Track::Piece piece(const QList<QPointF>& points, const Instants& seconds)
     return p;
 }
 
+/*!
+ * The map's runner goes a hundred degrees in \a hours, the track's window: no seam to cut at,
+ * and every sample apart from the last. The track is put in the map.
+ */
+void runAHundredDegrees(TrackMap& map, Track& track, double hours)
+{
+    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
+    track.init(&map.scene, &map.updater);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Probes)
@@ -123,6 +133,8 @@ private Q_SLOTS:
     void samplingResolution();
     void longWindowSampledWithinTheCap_data();
     void longWindowSampledWithinTheCap();
+    void gridInstantsFromTheirIndex_data();
+    void gridInstantsFromTheirIndex();
     void streamModeKeepsTheWindowAfter();
     void stopLeavesUpdaterAndScene();
     void registrationAndPen();
@@ -619,10 +631,8 @@ void TestTrack::longWindowSampledWithinTheCap()
     QFETCH(int, points);
     QFETCH(bool, widened);
     TrackMap map;
-    // A hundred degrees over the window: no seam to cut at, and every sample apart from the last.
-    map.runner.degreesPerMinute = 100.0 / (hours * 60.0);
     Track track(&map.runner, &map.style);
-    track.init(&map.scene, &map.updater);
+    runAHundredDegrees(map, track, hours);
     const MyTime start = minutesAfterEpoch(0);
     const MyTime end = start + MyDuration(hours, MyDuration::HOUR);
     track.setBounds(start, end);
@@ -651,6 +661,60 @@ void TestTrack::longWindowSampledWithinTheCap()
         track.updateGraphics(start);
         QCOMPARE(log.warnings().size(), 2);
     }
+}
+
+void TestTrack::gridInstantsFromTheirIndex_data()
+{
+    QTest::addColumn<double>("lower"); // the lower bound, seconds after the epoch
+    QTest::addColumn<double>("from");  // the window's start, seconds after the epoch
+    QTest::addColumn<double>("hours");
+    QTest::addColumn<int>("step");
+    QTest::newRow("a day at the default step") << 0.0 << 30.0 << 24.0 << 100;
+    QTest::newRow("seven seconds from a bound at a tenth of a second") << 0.1 << 0.35 << 24.0 << 7;
+    QTest::newRow("ten years: a capped step, no whole number of seconds") << 0.0 << 0.0 << 87660.0 << 1;
+    QTest::newRow("a year from off the grid: a capped step") << 12.3 << 1000.7 << 8766.0 << 100;
+}
+
+void TestTrack::gridInstantsFromTheirIndex()
+{
+    // The grid instants between a stretch's ends are the lower bound plus a whole number of
+    // steps, each computed from its number: steps added up drift from them by a rounding at
+    // each addition, and a later pass would then find none of the instants it keeps.
+    QFETCH(double, lower);
+    QFETCH(double, from);
+    QFETCH(double, hours);
+    QFETCH(int, step);
+    TrackMap map;
+    Track track(&map.runner, &map.style);
+    runAHundredDegrees(map, track, hours);
+    const MyTime origin = TrackFixtures::epoch() + MyDuration(lower, MyDuration::SECOND);
+    const MyTime start = TrackFixtures::epoch() + MyDuration(from, MyDuration::SECOND);
+    const MyTime end = start + MyDuration(hours, MyDuration::HOUR);
+    track.setBounds(origin, end);
+    Track::setSamplingResolution(step);
+    const MyDuration gridStep = Track::samplingStepFor(start, end);
+
+    MessageLog log; // a capped step is reported
+    const QList<Track::Piece> pieces = track.sample(start, end);
+    QCOMPARE(pieces.size(), 1);
+    const QVector<MyTime>& instants = pieces.first().instants;
+    QVERIFY(instants.size() > 800);
+    QVERIFY(instants.first() == start);
+    QVERIFY(instants.last() == end);
+    // The first grid instant's number, then every one after it exactly.
+    const qint64 first = qint64(std::llround((instants.at(1) - origin) / gridStep));
+    QVERIFY(origin + gridStep * double(first - 1) <= start);
+    for (int i = 1; i + 1 < instants.size(); ++i) {
+        const MyTime expected = origin + gridStep * double(first + i - 1);
+        QVERIFY2(instants.at(i) == expected,
+                 qPrintable(QStringLiteral("instant %1: day %2 second %3, not day %4 second %5")
+                                .arg(i)
+                                .arg(instants.at(i).getDaySec().day)
+                                .arg(instants.at(i).getDaySec().sec, 0, 'g', 17)
+                                .arg(expected.getDaySec().day)
+                                .arg(expected.getDaySec().sec, 0, 'g', 17)));
+    }
+    QVERIFY(origin + gridStep * double(first + instants.size() - 2) >= end);
 }
 
 void TestTrack::streamModeKeepsTheWindowAfter()

@@ -162,6 +162,7 @@ private Q_SLOTS:
     void stacksAreTheScenesQuery_data();
     void stacksAreTheScenesQuery();
     void aPaintAsksEveryItemOnceNotOncePerIcon();
+    void eachPaintSeesWhereOtherItemsAreNow();
     void fanOutOfOne_data();
     void fanOutOfOne();
     void fanOutOfAStack();
@@ -441,6 +442,33 @@ void TestEvent::aPaintAsksEveryItemOnceNotOncePerIcon()
     QVERIFY2(far->asked < 40, qPrintable(QStringLiteral("asked %1 times for 400 icons").arg(far->asked)));
     for (Event* icon : icons)
         QCOMPARE(icon->getStackLeader(), icon);
+}
+
+void TestEvent::eachPaintSeesWhereOtherItemsAreNow()
+{
+    // Two paints in one turn of the event loop (a frame, then a screenshot): an item of another
+    // kind that moved in between, into a stack and out of it, is counted where it is now.
+    IconMap map;
+    Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
+    Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
+    b->setZValue(110); // a is above b, which leads
+    auto* other = new QGraphicsRectItem(-4, -4, 8, 8);
+    other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    other->setPos(0.3, 0.2);
+    other->setZValue(112);
+    map.scene.addItem(other);
+    a->setTextVisible(true);
+    b->setTextVisible(true);
+    map.view.viewport()->grab();
+    QCOMPARE(b->getStackIndex(), 0);
+    QCOMPARE(a->getStackIndex(), 1);
+    other->setPos(1.0, 0.5);
+    map.view.viewport()->grab();
+    QCOMPARE(a->getStackLeader(), b);
+    QCOMPARE(a->getStackIndex(), 2);
+    other->setPos(0.3, 0.2);
+    map.view.viewport()->grab();
+    QCOMPARE(a->getStackIndex(), 1);
 }
 
 void TestEvent::fanOutOfOne_data()

@@ -428,7 +428,7 @@ void TestSensorSatellite::switches()
     QVERIFY(!sensor->getTrace()->isVisible());
     sensor->setContourVisible(false);
     QVERIFY(!item->isVisible());
-    // The satellite sensor keeps no flag of its own.
+    // The flags follow the switches.
     QVERIFY(!sensor->isContourVisible() && !sensor->isSurfaceVisible());
 }
 
@@ -460,9 +460,11 @@ void TestSensorSatellite::sampleProjectSensors()
     QVERIFY(!spectrometer->getTrace());
     camera->setContourVisible(true);
     camera->setSurfaceVisible(true);
-    for (int hour = 0; hour < 24; hour += 3)
-        updater.update(
-            MyTime::fromCcsdsString(QStringLiteral("2026-03-20T%1:00:00").arg(hour, 2, 10, QLatin1Char('0'))));
+    // Eight passes within Explorer's orbit file (two hours): beyond it the satellite has no place.
+    for (int minute = 0; minute < 120; minute += 15)
+        updater.update(MyTime::fromCcsdsString(QStringLiteral("2026-03-20T%1:%2:00")
+                                                   .arg(minute / 60, 2, 10, QLatin1Char('0'))
+                                                   .arg(minute % 60, 2, 10, QLatin1Char('0'))));
     for (SensorSatellite* sensor : {camera, spectrometer}) {
         for (const QVector3D& p : sensor->getContour().getPoints())
             QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()));

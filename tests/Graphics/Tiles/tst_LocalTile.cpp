@@ -2,13 +2,18 @@
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "MessageLog.h"
 #include "TilePyramid.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace Orbiscan::Graphics;
 
@@ -32,6 +37,12 @@ private slots:
     void readImage();
     void firstFormatWins();
     void vanishedFileGivesAnEmptyImage();
+    void notARegularFile_data();
+    void notARegularFile();
+    void replacedByAPipeIsNotWaitedFor();
+    void tileTooLargeIsNotDecoded();
+    void tileOfNoSizeIsNotDecoded_data();
+    void tileOfNoSizeIsNotDecoded();
     void webTileLoad();
 
 private:
@@ -243,6 +254,149 @@ void tst_LocalTile::vanishedFileGivesAnEmptyImage()
     tile.load(true);
     QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
     QVERIFY(tile.getItem()->pixmap().isNull());
+}
+
+void tst_LocalTile::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: taken
+    QTest::newRow("named pipe") << "pipe"
+                                << "not a regular file";
+    QTest::newRow("directory") << "directory"
+                               << "it is a directory";
+    QTest::newRow("link to a named pipe") << "link to a pipe"
+                                          << "not a regular file";
+    QTest::newRow("link to a tile: followed") << "link to a tile" << QString();
+}
+
+// A tile path that names no regular file (a named pipe would keep its reader waiting for ever)
+// is passed over by name: the tile is not available, its parent stands in, and the pyramid's
+// other tiles go on.
+void tst_LocalTile::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 16));
+    QVERIFY(QDir().mkpath(root + "/level1"));
+    const QString path = TilePyramid::tilePath(root, 1, 0, 0, "png");
+    const QString pipe = root + "/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (kind == "pipe")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "directory")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "link to a pipe")
+        QVERIFY(QFile::link(pipe, path));
+    else
+        QVERIFY(QFile::link(TilePyramid::tilePath(root, 0, 0, 0, "png"), path));
+    MessageLog log;
+    LocalTile tile(root, 1, 0, 0, 16);
+    QSignalSpy parent(&tile, SIGNAL(sigParentDisplayRequested(bool)));
+    tile.display(false, true);
+    if (reason.isEmpty()) {
+        QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
+        QCOMPARE(tile.getItem()->pixmap().toImage().pixelColor(0, 0), TilePyramid::tileColour(0, 0, 0));
+        QVERIFY(log.warnings().isEmpty());
+        return;
+    }
+    QCOMPARE(tile.getState(), int(AbstractTile::UNAVAILABLE));
+    QCOMPARE(parent.count(), 1);
+    QCOMPARE(parent.at(0).at(0).toBool(), false);
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile %1 is left out: %2.").arg(path, reason)});
+    // Read all the same (a request that was under way): nothing to wait for, nothing read.
+    QVERIFY(tile.readImage().isNull());
+    LocalTile other(root, 0, 0, 0, 16);
+    QVERIFY(!other.readImage().isNull());
+}
+
+// The file was a tile when the manager asked, and is a named pipe when the worker reads it: the
+// read does not wait for a writer, it says why it read nothing.
+void tst_LocalTile::replacedByAPipeIsNotWaitedFor()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 16));
+    LocalTile tile(root, 0, 0, 0, 16);
+    QVERIFY(tile.isAvailable());
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    const QString pipe = root + "/pipe";
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::link(pipe, path));
+    MessageLog log;
+    tile.load(false);
+    QTRY_COMPARE_WITH_TIMEOUT(tile.getState(), int(AbstractTile::LOADED), 60000);
+    QVERIFY(tile.getItem()->pixmap().isNull());
+}
+
+// One tile of a pyramid of small tiles says it is 16,000 px wide: it would take a gigabyte once
+// decoded, before being scaled down. Its header is enough to leave it out.
+void tst_LocalTile::tileTooLargeIsNotDecoded()
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    QVERIFY(TilePyramid::writePngHeader(path, 16000, 16000));
+    LocalTile tile(root, 0, 0, 0, 256);
+    MessageLog log;
+    QVERIFY(tile.readImage().isNull());
+    QCOMPARE(
+        log.warnings(),
+        QStringList{
+            QStringLiteral("The tile %1 is left out: it is 16000 x 16000 px, more than 4096 px on a side.").arg(path)});
+}
+
+void tst_LocalTile::tileOfNoSizeIsNotDecoded_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    // A BMP of 8 x 8 whose header is made to say 65,535 x 100,000, and a PPM's text header:
+    // sizes the framework's readers give no size for, and decoding would allocate 26 GB for.
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    small.save(&buffer, "BMP");
+    // Width and height, little-endian, after the file header and the info header's size.
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = char((65535u >> (8 * i)) & 0xFF);
+        bmp[22 + i] = char((100000u >> (8 * i)) & 0xFF);
+    }
+    QTest::newRow("bmp saying 65535 x 100000") << bmp << QStringLiteral("its header gives no size");
+    QTest::newRow("ppm saying 100000 x 65535")
+        << QByteArray("P6\n100000 65535\n255\n") + QByteArray(64, '\x7f') << QStringLiteral("its header gives no size");
+    // An icon whose one entry (256 x 256, the most an entry says) is a PNG saying 100,000 x
+    // 65,535: the icon's header gives the entry's size, not the picture's.
+    const QByteArray png = TilePyramid::pngHeader(100000, 65535);
+    QByteArray ico = QByteArray::fromHex("0000010001000000000001002000");
+    for (const quint32 value : {quint32(png.size()), 22u})
+        for (int i = 0; i < 4; ++i)
+            ico += char((value >> (8 * i)) & 0xFF);
+    QTest::newRow("icon holding a png saying 100000 x 65535")
+        << ico + png << QStringLiteral("it is an icon, whose header does not give the size of its picture");
+}
+
+// Decoding allocates the picture at the size its header gives, even when the reader would not
+// say that size beforehand: a header that gives none is enough to leave the tile out.
+void tst_LocalTile::tileOfNoSizeIsNotDecoded()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    LocalTile tile(root, 0, 0, 0, 256);
+    MessageLog log;
+    QVERIFY(tile.readImage().isNull());
+    QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile %1 is left out: %2.").arg(path, why)});
 }
 
 void tst_LocalTile::webTileLoad()

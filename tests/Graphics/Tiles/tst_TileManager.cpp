@@ -1,10 +1,14 @@
 #include "Deadline.h"
+#include "Geometry/EquirectangularProjection.h"
 #include "Graphics/Tiles/AbstractTile.h"
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/TileMatrixSet.h"
+#include "Graphics/Tiles/WebRequester.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "FaultTileServer.h"
+#include "Graphics/GraphicsProcessValues.h"
 #include "MessageLog.h"
 #include "TilePyramid.h"
 
@@ -15,11 +19,16 @@
 #include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace Orbiscan::Graphics;
 
@@ -85,17 +94,25 @@ class tst_TileManager : public QObject
 private slots:
     void tileSize_data();
     void tileSize();
+    void tileSizeOutOfRange_data();
+    void tileSizeOutOfRange();
     void relativeDirectory();
     void invalidSource();
     void columnRanges_data();
     void columnRanges();
     void displayedTiles_data();
     void displayedTiles();
+    void tilesPerPaintAreBounded_data();
+    void tilesPerPaintAreBounded();
+    void absurdMatrices_data();
+    void absurdMatrices();
     void parentFallback();
     void missingLevelZeroShowsNothing();
     void evictionCounting();
     void evictionKeepsLevelZero();
     void failedDownloadIsAskedAgain();
+    void webRequestersStopWithTheApplication();
+    void busyRequesterIsWaitedForAtMostItsTime();
 };
 
 void tst_TileManager::tileSize_data()
@@ -108,6 +125,7 @@ void tst_TileManager::tileSize_data()
     QTest::newRow("link loop: searched once, none") << "loop" << -1;
     QTest::newRow("JPEG only: the JPEG's width") << "jpeg" << 256;
     QTest::newRow("PNG wins over a JPEG found first") << "png-after-jpeg" << 32;
+    QTest::newRow("a link to a named pipe first: passed over") << "pipe-link" << 64;
 }
 
 void tst_TileManager::tileSize()
@@ -128,6 +146,15 @@ void tst_TileManager::tileSize()
     } else if (layout == "png-after-jpeg") {
         QVERIFY(TilePyramid::writeTile(root, 0, 0, 0, 256, "jpg"));
         QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 32));
+    } else if (layout == "pipe-link") {
+        // A directory listing of files names links to pipes too; reading one would wait for ever.
+        QTemporaryDir elsewhere;
+        const QString pipe = elsewhere.filePath("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, root + "/top.png"));
+        QVERIFY(TilePyramid::writeTile(root, 2, 0, 0, 64));
+        QTEST(TileManager::findTileSize(root), "expected");
+        return;
     }
     QTEST(TileManager::findTileSize(root), "expected");
     TileManager manager(nullptr, 2.0, root, false);
@@ -137,6 +164,53 @@ void tst_TileManager::tileSize()
                              ? 2048
                              : TileManager::findTileSize(root);
     QCOMPARE(manager.getTileSize(0), uint(expected));
+}
+
+void tst_TileManager::tileSizeOutOfRange_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("headerOnly");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("1 x 1: refused") << QSize(1, 1) << false << false;
+    QTest::newRow("1 x 40,000: refused") << QSize(1, 40000) << false << false;
+    QTest::newRow("15 px: refused") << QSize(15, 15) << false << false;
+    QTest::newRow("16 px: shown") << QSize(16, 16) << false << true;
+    QTest::newRow("4097 px: refused") << QSize(4097, 4097) << true << false;
+    QTest::newRow("16,000 px: refused without decoding it") << QSize(16000, 16000) << true << false;
+}
+
+// The first tile gives the pyramid's tile size: outside 16 to 4096 px the pyramid is refused
+// by name (tiny tiles make a paint of millions of them, huge ones tiles of gigabytes).
+void tst_TileManager::tileSizeOutOfRange()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, headerOnly);
+    QFETCH(bool, shown);
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString path = TilePyramid::tilePath(root, 0, 0, 0, "png");
+    if (headerOnly) {
+        QVERIFY(TilePyramid::writePngHeader(path, quint32(size.width()), quint32(size.height())));
+    } else {
+        QVERIFY(QDir().mkpath(root + "/level0"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QVERIFY(image.save(path));
+    }
+    QVERIFY(TilePyramid::writeTile(root, 1, 0, 0, 256));
+    MessageLog log;
+    TileManager manager(nullptr, 2.0, root, false);
+    QCOMPARE(manager.getTileMode(), int(shown ? TileManager::LOCAL : TileManager::INVALID));
+    QCOMPARE(manager.isReady(), shown);
+    if (shown) {
+        QCOMPARE(manager.getTileSize(0), uint(size.width()));
+        QVERIFY(log.warnings().isEmpty());
+    } else {
+        QCOMPARE(log.warnings(), QStringList{QStringLiteral("The tile pyramid %1 is not shown: its tiles are %2 px "
+                                                            "wide, outside 16 to 4096 px.")
+                                                 .arg(root)
+                                                 .arg(size.width())});
+    }
 }
 
 void tst_TileManager::relativeDirectory()
@@ -228,6 +302,118 @@ void tst_TileManager::displayedTiles()
     // Each displayed column's tile lies where its origin says, wrapped into the scene.
     const double origin = f.manager->getTileOrigin(qMakePair(7u, 0u), 2).x();
     QVERIFY(origin >= -0.25 && origin < 2.0);
+}
+
+void tst_TileManager::tilesPerPaintAreBounded_data()
+{
+    QTest::addColumn<uint>("level");
+    QTest::addColumn<QRectF>("view");
+    QTest::addColumn<uint>("shownLevel");
+    QTest::addColumn<int>("tiles");
+    QTest::newRow("the whole map at level 9: level 5 stands in") << 9u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("the whole map at level 6: level 5 stands in") << 6u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("the whole map at level 5: shown") << 5u << QRectF(0, 0, 2, 1) << 5u << 64 * 32;
+    QTest::newRow("a corner at level 9: shown") << 9u << QRectF(0.001, 0.001, 0.05, 0.05) << 9u << 27 * 27;
+}
+
+// A view never asks for more than maximumTilesPerPaint tiles (a huge window of small tiles would
+// make millions at the level its zoom asks for): a coarser level, within the bound, stands in.
+void tst_TileManager::tilesPerPaintAreBounded()
+{
+    QFETCH(uint, level);
+    QFETCH(QRectF, view);
+    QFETCH(uint, shownLevel);
+    QFETCH(int, tiles);
+    QTemporaryDir dir; // no tiles: every displayed tile is created, none loads
+    Fixture f(dir.path());
+    f.manager->displayTiles(view.topLeft(), view.bottomRight(), level, true);
+    QCOMPARE(f.tilesOf(shownLevel).size(), tiles);
+    QVERIFY(tiles <= TileManager::maximumTilesPerPaint);
+    for (uint finer = shownLevel + 1; finer <= level; ++finer)
+        QVERIFY2(f.tilesOf(finer).isEmpty(), qPrintable(QString::number(finer)));
+}
+
+void tst_TileManager::absurdMatrices_data()
+{
+    QTest::addColumn<QString>("corner");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("shown");
+    const QString scale = QStringLiteral("279541132.0143589");
+    const QString size = QStringLiteral("2 1");
+    QTest::newRow("corner 1e300 -1e300") << "1e300 -1e300" << scale << size << true;
+    QTest::newRow("corner 90 -1e12") << "90 -1e12" << scale << size << true;
+    QTest::newRow("corner -1e300 1e300") << "-1e300 1e300" << scale << size << true;
+    QTest::newRow("scale 1e-10, 2 x 1 tiles: both in the view") << "90 -180"
+                                                                << "1e-10" << size << true;
+    QTest::newRow("scale 1e-10, 4e9 x 4e9 tiles: too many to show") << "90 -180"
+                                                                    << "1e-10"
+                                                                    << "4000000000 4000000000" << false;
+    QTest::newRow("4e9 x 4e9 tiles far away") << "90 -1e12" << scale << "4000000000 4000000000" << true;
+}
+
+// A service's corner or scale may put the view a billion tiles away from its matrix, or make
+// a tile a billionth of a pixel: the tiles are found in floating point, within the matrix, and
+// never more than the bound.
+void tst_TileManager::absurdMatrices()
+{
+    QFETCH(QString, corner);
+    QFETCH(QString, scale);
+    QFETCH(QString, size);
+    QFETCH(bool, shown);
+    FaultTileServer server;
+    QString capabilities = QString::fromUtf8(FaultTileServer::geodeticCapabilities(1));
+    capabilities.replace(QLatin1String("<TopLeftCorner>90 -180</TopLeftCorner>"),
+                         QStringLiteral("<TopLeftCorner>%1</TopLeftCorner>").arg(corner));
+    capabilities.replace(QRegularExpression(QStringLiteral("<ScaleDenominator>[^<]*</ScaleDenominator>")),
+                         QStringLiteral("<ScaleDenominator>%1</ScaleDenominator>").arg(scale));
+    capabilities.replace(QLatin1String("<MatrixWidth>2</MatrixWidth><MatrixHeight>1</MatrixHeight>"),
+                         QStringLiteral("<MatrixWidth>%1</MatrixWidth><MatrixHeight>%2</MatrixHeight>")
+                             .arg(size.section(' ', 0, 0), size.section(' ', 1, 1)));
+    server.setCapabilities(capabilities.toUtf8());
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    {
+        TileManager manager(nullptr, 2.0, server.url(), false);
+        QElapsedTimer limit;
+        limit.start();
+        while (!manager.isReady() && limit.elapsed() < Deadline::generousMs)
+            QTest::qWait(5);
+        QVERIFY(manager.isReady());
+        QGraphicsScene scene(0, 0, 2, 1);
+        Orbiscan::Geometry::EquirectangularProjection projection;
+        QMap<float, uint> levels;
+        manager.getTileMatrixSet()->initialize(&scene, &projection, levels);
+        QCOMPARE(manager.getLevelCount(), 1u);
+        MessageLog log;
+        // What is made lies in the matrix and is no more than the bound.
+        auto made = [&manager, &size] {
+            const AbstractTile* recent = manager.getMostRecentTile();
+            int count = 0;
+            for (const AbstractTile* t = recent; t && count <= TileManager::maximumTilesPerPaint; t = t->getNext()) {
+                ++count;
+                if (t->getColumn() >= size.section(' ', 0, 0).toUInt() ||
+                    t->getRow() >= size.section(' ', 1, 1).toUInt())
+                    return -1;
+                if (t->getNext() == recent)
+                    break;
+            }
+            return count;
+        };
+        manager.displayTiles(QPointF(0, 0), QPointF(2, 1), 0, true);
+        QCOMPARE(made() > 0, shown);
+        QVERIFY(made() <= TileManager::maximumTilesPerPaint);
+        if (shown) {
+            QVERIFY(log.warnings().isEmpty());
+        } else {
+            QCOMPARE(log.warnings().size(), 1);
+            QVERIFY2(log.warnings().first().contains(QLatin1String("shows no tiles")),
+                     qPrintable(log.warnings().first()));
+        }
+        manager.displayTiles(QPointF(0.5, 0.25), QPointF(1.0, 0.5), 0, true);
+        QVERIFY(made() >= 0 && made() <= TileManager::maximumTilesPerPaint);
+    }
+    Orbiscan::temporaryDirectory = QDir(QString());
 }
 
 void tst_TileManager::parentFallback()
@@ -359,3 +545,57 @@ void tst_TileManager::failedDownloadIsAskedAgain()
 
 QTEST_MAIN(tst_TileManager)
 #include "tst_TileManager.moc"
+
+// The tiled maps last as long as the process; their requesters' threads must not: they are
+// shut down and waited for when the application goes, a capabilities request still open.
+void tst_TileManager::webRequestersStopWithTheApplication()
+{
+    FaultTileServer server;
+    server.setCapabilitiesScript({FaultTileServer::Hold});
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    auto* manager = new TileManager(nullptr, 2.0, server.url(), true);
+    QVERIFY(manager->getWebRequester());
+    QElapsedTimer limit;
+    limit.start();
+    while (server.heldRequests() == 0 && limit.elapsed() < Deadline::generousMs)
+        QTest::qWait(5);
+    QCOMPARE(server.heldRequests(), 1);
+    TileManager::stopAllWebRequesters();
+    QVERIFY(!manager->getWebRequester());
+    QVERIFY(!manager->isReady());
+    // Nothing of the requester is left to take the answer, and the manager still goes.
+    server.release();
+    QTest::qWait(20);
+    QVERIFY(!manager->isReady());
+    delete manager;
+    Orbiscan::temporaryDirectory = QDir(QString());
+}
+
+// A requester's thread held up (here by the test; by the network library over a hostile answer
+// in the program): a stop with a deadline gives up on it and says so, the manager keeping its
+// requester; once the thread is free, the stop without one ends it.
+void tst_TileManager::busyRequesterIsWaitedForAtMostItsTime()
+{
+    FaultTileServer server;
+    QTemporaryDir cache;
+    Orbiscan::temporaryDirectory = QDir(cache.path());
+    auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(manager->isReady(), Deadline::generousMs);
+    QSemaphore held;
+    QSemaphore release;
+    // Whatever fails below, the thread is let go.
+    const auto letGo = qScopeGuard([&release] { release.release(); });
+    QMetaObject::invokeMethod(manager->getWebRequester(), [&held, &release] {
+        held.release();
+        release.acquire();
+    });
+    QVERIFY(held.tryAcquire(1, Deadline::generousMs));
+    QVERIFY(!TileManager::stopAllWebRequesters(100));
+    QVERIFY(manager->getWebRequester());
+    release.release();
+    TileManager::stopAllWebRequesters();
+    QVERIFY(!manager->getWebRequester());
+    manager.reset();
+    Orbiscan::temporaryDirectory = QDir(QString());
+}

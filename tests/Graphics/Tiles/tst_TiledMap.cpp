@@ -97,6 +97,45 @@ bool near(const QColor& a, const QColor& b)
            std::abs(a.blue() - b.blue()) <= 3;
 }
 
+/*!
+ * The places of a turned polar map shown in the view, every step degrees, that do not show the
+ * level-2 tile that covers them at the start, where the turned map now puts them; empty when
+ * all do. *checked counts the places compared.
+ */
+QString turnedMismatches(const MapFixture<Geometry::PolarProjection>& f, const QImage& image, int* checked,
+                         double step = 10.0)
+{
+    const Geometry::PolarProjection start;
+    QStringList wrong;
+    *checked = 0;
+    for (double lat = -90.0 + step / 2; lat < 90.0; lat += step) {
+        for (double lon = -180.0 + step / 2; lon < 180.0; lon += step) {
+            const Geometry::GeoCoord place(lat, lon);
+            const QPointF from = start.project(place);
+            const QPointF to = f.projection.project(place);
+            // Off tile edges at the start and off the rims, where smoothing blends neighbours.
+            const double inColumn = std::fmod(from.x(), 0.25), inRow = std::fmod(from.y(), 0.25);
+            auto rim = [](const QPointF& p) { return std::hypot(p.x() - (p.x() < 1 ? 0.5 : 1.5), p.y() - 0.5); };
+            if (inColumn < 0.03 || inColumn > 0.22 || inRow < 0.03 || inRow > 0.22 || rim(from) > 0.45 ||
+                rim(to) > 0.45)
+                continue;
+            const QPoint pixel = f.view.mapFromScene(to);
+            if (!image.rect().adjusted(2, 2, -2, -2).contains(pixel))
+                continue;
+            const QColor expected = TilePyramid::tileColour(2, int(from.x() / 0.25), int(from.y() / 0.25));
+            ++*checked;
+            if (!near(image.pixelColor(pixel), expected))
+                wrong << QStringLiteral("lat %1 lon %2 at (%3, %4): %5, %6 expected")
+                             .arg(lat)
+                             .arg(lon)
+                             .arg(pixel.x())
+                             .arg(pixel.y())
+                             .arg(image.pixelColor(pixel).name(), expected.name());
+        }
+    }
+    return wrong.mid(0, 5).join(QStringLiteral("; "));
+}
+
 } // namespace
 
 class tst_TiledMap : public QObject
@@ -114,6 +153,7 @@ private slots:
     void tilesAtTheirPlaces();
     void tilesOnATurnedMap_data();
     void tilesOnATurnedMap();
+    void turnedMapFollowsTheView();
 
 private:
     QTemporaryDir dir_;
@@ -278,7 +318,6 @@ void tst_TiledMap::tilesOnATurnedMap()
     QFETCH(QQuaternion, turn);
     QFETCH(bool, afterShown);
     MapFixture<Geometry::PolarProjection> f(dir_.path());
-    const Geometry::PolarProjection start;
     if (!afterShown)
         f.projection.setOrientation(turn);
     QVERIFY(f.settle());
@@ -286,32 +325,41 @@ void tst_TiledMap::tilesOnATurnedMap()
         f.projection.setOrientation(turn);
         QVERIFY(f.settle());
     }
-    const QImage image = f.grab();
     int checked = 0;
-    for (double lat = -85.0; lat <= 85.0; lat += 10.0) {
-        for (double lon = -175.0; lon < 180.0; lon += 10.0) {
-            const Geometry::GeoCoord place(lat, lon);
-            const QPointF from = start.project(place);
-            const QPointF to = f.projection.project(place);
-            // Off tile edges at the start and off the rims, where smoothing blends neighbours.
-            const double inColumn = std::fmod(from.x(), 0.25), inRow = std::fmod(from.y(), 0.25);
-            auto rim = [](const QPointF& p) { return std::hypot(p.x() - (p.x() < 1 ? 0.5 : 1.5), p.y() - 0.5); };
-            if (inColumn < 0.03 || inColumn > 0.22 || inRow < 0.03 || inRow > 0.22 || rim(from) > 0.45 ||
-                rim(to) > 0.45)
-                continue;
-            const QColor expected = TilePyramid::tileColour(2, int(from.x() / 0.25), int(from.y() / 0.25));
-            const QPoint pixel(int(std::floor(to.x() * 128)), int(std::floor(to.y() * 128)));
-            ++checked;
-            QVERIFY2(near(image.pixelColor(pixel), expected),
-                     qPrintable(QStringLiteral("lat %1 lon %2 at (%3, %4): %5, %6 expected")
-                                    .arg(lat)
-                                    .arg(lon)
-                                    .arg(pixel.x())
-                                    .arg(pixel.y())
-                                    .arg(image.pixelColor(pixel).name(), expected.name())));
-        }
-    }
+    const QString wrong = turnedMismatches(f, f.grab(), &checked);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY(checked > 100);
+}
+
+void tst_TiledMap::turnedMapFollowsTheView()
+{
+    // Zoomed in on a turned map: the tiles shown follow the view to another part of the map,
+    // and then a turn of the map under the still view.
+    MapFixture<Geometry::PolarProjection> f(dir_.path());
+    f.view.resize(384, 384);
+    f.grab(); // the view takes its new size
+    f.view.setTransform(QTransform::fromScale(1536, 1536));
+    struct Step
+    {
+        QPointF centre;
+        double degrees; // about x
+    };
+    for (const Step& step :
+         {Step{QPointF(0.5, 0.3), 40.0}, Step{QPointF(1.5, 0.3), 40.0}, Step{QPointF(1.5, 0.3), 60.0}}) {
+        f.projection.setOrientation(QQuaternion::fromAxisAndAngle(1, 0, 0, float(step.degrees)));
+        f.view.centerOn(step.centre);
+        int checked = 0;
+        QString wrong;
+        QElapsedTimer guard;
+        guard.start();
+        do {
+            f.now += 1000;
+            wrong = turnedMismatches(f, f.grab(), &checked, 2.5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        } while (!wrong.isEmpty() && guard.elapsed() < Deadline::generousMs);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QVERIFY2(checked > 20, qPrintable(QString::number(checked)));
+    }
 }
 
 QTEST_MAIN(tst_TiledMap)

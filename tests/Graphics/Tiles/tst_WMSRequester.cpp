@@ -81,6 +81,7 @@ private slots:
     void edgeTileClamped();
     void requestUrl();
     void cacheFollowsTheProjection();
+    void layersOfManySystems();
 };
 
 void tst_WMSRequester::regularPyramid()
@@ -278,3 +279,22 @@ void tst_WMSRequester::cacheFollowsTheProjection()
 
 QTEST_MAIN(tst_WMSRequester)
 #include "tst_WMSRequester.moc"
+
+// Two layers that each list a quarter of a million reference systems: the systems both offer
+// are found in one pass over each list, not by searching one list for every code of the other.
+void tst_WMSRequester::layersOfManySystems()
+{
+    const int count = 250000;
+    QString codes;
+    codes.reserve(count * 12);
+    for (int i = 0; i < count; ++i)
+        codes += QStringLiteral("EPSG:%1 ").arg(100000 + i);
+    const QString document = QStringLiteral("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer>"
+                                            "<Layer><Name>a</Name><SRS>%1CRS:84</SRS></Layer>"
+                                            "<Layer><Name>b</Name><SRS>CRS:84 %1</SRS></Layer>"
+                                            "</Layer></Capability></WMS_Capabilities>")
+                                 .arg(codes);
+    WMSRequester r(nullptr, QStringLiteral("http://h/wms?SERVICE=WMS&LAYERS=a,b&STYLES=&CRS=CRS:84&FORMAT=image/png"));
+    QVERIFY(r.initFromCapabilities(document));
+    QVERIFY(r.getTileMatrixSet());
+}

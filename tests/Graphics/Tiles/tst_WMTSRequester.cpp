@@ -67,6 +67,8 @@ private slots:
     void unusableCapabilities();
     void pyramid_data();
     void pyramid();
+    void unusableTileSizesLeftOut_data();
+    void unusableTileSizesLeftOut();
     void tileRequest();
 };
 
@@ -196,6 +198,57 @@ void tst_WMTSRequester::pyramid()
     // The columns cover the scene's width exactly.
     const StructuredTileMatrix* last = matrices->getMatrix(uint(names.size() - 1));
     QVERIFY(std::abs(last->getMatrixWidth() * last->getTileSpan() - projection->getWidth()) < 1e-9);
+}
+
+void tst_WMTSRequester::unusableTileSizesLeftOut_data()
+{
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("1 x 1 px: left out") << "1"
+                                        << "1" << false;
+    QTest::newRow("15 x 256 px: left out") << "15"
+                                           << "256" << false;
+    QTest::newRow("256 x 4000 px: kept") << "256"
+                                         << "4000" << true;
+}
+
+// A matrix of tiles outside 16 to 4096 px is left out by name: the others make the pyramid.
+void tst_WMTSRequester::unusableTileSizesLeftOut()
+{
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(bool, kept);
+    QString document = QString(geodeticCapabilities()).replace(">grid<", ">geodetic<");
+    const int matrix = document.indexOf(QLatin1String("<ows:Identifier>1</ows:Identifier>"));
+    QVERIFY(matrix > 0);
+    const int end = document.indexOf(QLatin1String("</TileMatrix>"), matrix);
+    QString one = document.mid(matrix, end - matrix);
+    one.replace(QLatin1String("<TileWidth>256</TileWidth>"), QStringLiteral("<TileWidth>%1</TileWidth>").arg(width));
+    one.replace(QLatin1String("<TileHeight>256</TileHeight>"),
+                QStringLiteral("<TileHeight>%1</TileHeight>").arg(height));
+    document.replace(matrix, end - matrix, one);
+    Geometry::EquirectangularProjection projection;
+    QGraphicsScene scene(0, 0, projection.getWidth(), projection.getHeight());
+    WMTSRequester r(nullptr, url.arg(QStringLiteral("geodetic")));
+    QVERIFY(r.initFromCapabilities(document));
+    MessageLog log;
+    QMap<float, uint> levels;
+    r.getTileMatrixSet()->initialize(&scene, &projection, levels);
+    auto* matrices = dynamic_cast<StructuredTileMatrixSet*>(r.getTileMatrixSet());
+    QVERIFY(matrices);
+    QStringList names;
+    for (uint l = 0; l < matrices->getLevelCount(); ++l)
+        names << matrices->getMatrix(l)->getIdentifier();
+    QCOMPARE(names, kept ? QStringList({"0", "1", "2"}) : QStringList({"0", "2"}));
+    QCOMPARE(levels.size(), names.size());
+    if (kept)
+        QVERIFY(log.warnings().isEmpty());
+    else
+        QCOMPARE(log.warnings(), QStringList{QStringLiteral("http://h/wmts: the tile matrix '1' of the set 'geodetic' "
+                                                            "is left out: its tiles are %1 x %2 px, outside 16 to "
+                                                            "4096 px.")
+                                                 .arg(width, height)});
 }
 
 void tst_WMTSRequester::tileRequest()

@@ -14,6 +14,8 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QGraphicsScene>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -180,6 +182,11 @@ private slots:
     void capabilitiesBackOff_data();
     void capabilitiesBackOff();
     void slowServerIsNeverCancelled();
+    void arrivingDataKeepsATransferAlive_data();
+    void arrivingDataKeepsATransferAlive();
+    void keptCapabilitiesDownloadNothing();
+    void stylesOfALayerShareNoTile_data();
+    void stylesOfALayerShareNoTile();
     void requestsOfAViewLeftAreDropped();
     void twoLayersShareADownload();
     void failingServiceIsLoggedOncePerKind();
@@ -203,6 +210,10 @@ void tst_WebRequester::cacheNames_data()
                                             << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=GoogleMaps" << false;
     QTest::newRow("WMTS styles apart") << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g&STYLE=x"
                                        << "http://h/wmts?SERVICE=WMTS&LAYER=a&TILEMATRIXSET=g&STYLE=y" << false;
+    QTest::newRow("WMS styles apart") << "http://h/wms?SERVICE=WMS&LAYERS=a&STYLES=x"
+                                      << "http://h/wms?SERVICE=WMS&LAYERS=a&STYLES=y" << false;
+    QTest::newRow("WMS default style and a named one apart") << "http://h/wms?SERVICE=WMS&LAYERS=a"
+                                                             << "http://h/wms?SERVICE=WMS&LAYERS=a&STYLES=y" << false;
     QTest::newRow("other hosts apart") << "http://h/wms?SERVICE=WMS&LAYERS=a"
                                        << "http://g/wms?SERVICE=WMS&LAYERS=a" << false;
 }
@@ -642,6 +653,134 @@ void tst_WebRequester::slowServerIsNeverCancelled()
     QCOMPARE(s.requester()->getWaitingRequestCount(), 0);
     QVERIFY(clock.tasks.isEmpty());
     QCOMPARE(s.server.tileRequests().size(), 8);
+}
+
+void tst_WebRequester::arrivingDataKeepsATransferAlive_data()
+{
+    // The answer comes in pieces: the headers with the first, then one piece after each gap on
+    // the test's clock; the transfer time-out is 20 s.
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QList<int>>("gaps");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a piece every 15 s for a minute: never cut") << 5 << QList<int>{15000, 15000, 15000, 15000} << false;
+    QTest::newRow("a piece every 19.9 s") << 4 << QList<int>{19900, 19900, 19900} << false;
+    QTest::newRow("nothing after the first piece for 40 s: cut and asked again") << 4 << QList<int>{40000} << true;
+}
+
+void tst_WebRequester::arrivingDataKeepsATransferAlive()
+{
+    QFETCH(int, pieces);
+    QFETCH(QList<int>, gaps);
+    QFETCH(bool, cut);
+    Service s;
+    QVERIFY(s.ready());
+    FakeClock clock;
+    s.requester()->setTimeoutScheduler(clock.scheduler());
+    s.requester()->setRetryScheduler(clock.scheduler());
+    s.server.setScript({FaultTileServer::Trickle});
+    QSignalSpy done(s.requester(), &WebRequester::sigImageCompleted);
+    WebTile* t = s.tile(1, 1, 0);
+    s.requester()->slotRetrieveTile(t, 256);
+    QVERIFY(waitFor([&] { return s.server.tricklingRequests() == 1; }));
+    QPointer<QNetworkReply> reply;
+    for (QNetworkReply* r : s.requester()->findChildren<QNetworkReply*>())
+        if (r->isRunning() && r->url().query().contains(QLatin1String("GetTile"), Qt::CaseInsensitive))
+            reply = r;
+    QVERIFY(reply);
+    // Each piece is in the reply, which the requester reads once it ends, before the clock moves;
+    // a reply cut meanwhile is gone.
+    auto arrived = [&](qint64 bytes) {
+        waitFor([&] { return !reply || reply->bytesAvailable() >= bytes; });
+        return !reply.isNull();
+    };
+    QVERIFY(arrived(s.server.trickle(pieces)));
+    for (int gap : qAsConst(gaps)) {
+        clock.advanceTo(clock.now + gap);
+        if (cut)
+            break;
+        const qint64 sent = s.server.trickle(pieces);
+        if (s.server.tricklingRequests() > 0)
+            QVERIFY(arrived(sent));
+    }
+    if (cut) {
+        // Aborted: the tile is asked for again after the first retry delay.
+        QVERIFY(waitFor([&] { return s.requester()->getDownloadsInFlight() == 0; }));
+        QCOMPARE(done.count(), 0);
+        clock.advanceTo(clock.now + WebRequester::retryDelaysMs.first());
+    }
+    QVERIFY(waitFor([&] { return done.count() == 1; }));
+    QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 1, 0));
+    QCOMPARE(s.server.tileRequests().size(), cut ? 2 : 1);
+    QVERIFY(waitFor([&] { return s.requester()->getDownloadsInFlight() == 0; }));
+    // What is left on the clock asks for nothing more.
+    clock.advanceTo(clock.now + 120000);
+    QCOMPARE(s.server.tileRequests().size(), cut ? 2 : 1);
+    QCOMPARE(done.count(), 1);
+}
+
+void tst_WebRequester::keptCapabilitiesDownloadNothing()
+{
+    // A first run keeps the service's description; in the second the service does not describe
+    // itself (its capabilities fail), though it would still send tiles.
+    Service s;
+    QVERIFY(s.ready());
+    QSignalSpy firstDone(s.requester(), &WebRequester::sigImageCompleted);
+    s.requester()->slotRetrieveTile(s.tile(1, 0, 0), 256);
+    QVERIFY(waitFor([&] { return firstDone.count() == 1; }));
+    s.server.setCapabilitiesScript(QVector<FaultTileServer::Fault>(8, FaultTileServer::ServerError).toList());
+    s.server.clearCounts();
+
+    TileManager offline(nullptr, 2.0, s.server.url(), false);
+    FakeClock clock; // the capabilities are not asked for again within the test
+    offline.getWebRequester()->setRetryScheduler(clock.scheduler());
+    QVERIFY(waitFor([&] { return offline.isReady(); }));
+    QVERIFY(offline.getWebRequester()->isUsingCachedCapabilities());
+    QGraphicsScene scene(0, 0, 2, 1);
+    QMap<float, uint> levels;
+    offline.getTileMatrixSet()->initialize(&scene, &s.projection, levels);
+    WebRequester* requester = offline.getWebRequester();
+    QSignalSpy done(requester, &WebRequester::sigImageCompleted);
+    QSignalSpy absent(requester, &WebRequester::sigImageUnavailable);
+    WebTile cached(QStringLiteral("1"), 1, 0, 0, 256);
+    WebTile missing(QStringLiteral("1"), 1, 1, 0, 256);
+    requester->slotRetrieveTile(&cached, 256);
+    requester->slotRetrieveTile(&missing, 256);
+    // The cached tile shows; the other is given up at once, its parent standing in.
+    QCOMPARE(done.count(), 1);
+    QCOMPARE(cornerColour(done.at(0).at(1).value<QImage>()), FaultTileServer::tileColour(1, 0, 0));
+    QCOMPARE(absent.count(), 1);
+    QCOMPARE(absent.at(0).at(0).value<WebTile*>(), &missing);
+    QCOMPARE(requester->getDownloadsInFlight(), 0);
+    QCOMPARE(requester->getWaitingRequestCount(), 0);
+}
+
+void tst_WebRequester::stylesOfALayerShareNoTile_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("WMS") << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=day&CRS=EPSG:4326&FORMAT=image/png"
+                         << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=night&CRS=EPSG:4326&FORMAT=image/png";
+    QTest::newRow("WMS, the default style")
+        << "http://h/wms?SERVICE=WMS&LAYERS=ne2&CRS=EPSG:4326&FORMAT=image/png"
+        << "http://h/wms?SERVICE=WMS&LAYERS=ne2&STYLES=night&CRS=EPSG:4326&FORMAT=image/png";
+    QTest::newRow("WMTS") << "http://h/wmts?SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=g&STYLE=day"
+                          << "http://h/wmts?SERVICE=WMTS&LAYER=ne2&TILEMATRIXSET=g&STYLE=night";
+}
+
+void tst_WebRequester::stylesOfALayerShareNoTile()
+{
+    // Two styles of one layer are two pictures: the same tile of each has a file of its own.
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QTemporaryDir cache;
+    temporaryDirectory = QDir(cache.path());
+    TileManager first(nullptr, 2.0, a, false, false);
+    TileManager second(nullptr, 2.0, b, false, false);
+    temporaryDirectory = QDir(QString());
+    WebTile tile(QStringLiteral("2"), 2, 3, 1, 256);
+    const QString one = first.getWebRequester()->cacheFilePath(&tile);
+    const QString other = second.getWebRequester()->cacheFilePath(&tile);
+    QVERIFY2(one != other, qPrintable(one));
 }
 
 void tst_WebRequester::requestsOfAViewLeftAreDropped()

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void datesWhileUnloaded();
     void changeModeWritesMemoryOnly();
     void surroundingVectors();
+    void usableSpan_data();
+    void usableSpan();
     void genericLine();
     void trackColours();
     void missingFile();
@@ -477,6 +479,76 @@ void TestCommonFileCcsds::surroundingVectors()
     QCOMPARE(f, 0.25);
     QVERIFY(b.y() > 0.0f);
     QVERIFY(!file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-02")), a, b, f));
+}
+
+namespace {
+
+// An orbit segment of one line per hour from \a from to \a to (hours of 1 January 2024), with
+// the usable times given (empty: none).
+QString oemSegment(int from, int to, const QString& usableStart = QString(), const QString& usableStop = QString())
+{
+    QString text = QStringLiteral("META_START\nOBJECT_NAME = SAT\nOBJECT_ID = 1\nCENTER_NAME = EARTH\n"
+                                  "REF_FRAME = EME2000\nTIME_SYSTEM = UTC\n");
+    text += QStringLiteral("START_TIME = 2024-01-01T%1:00:00\n").arg(from, 2, 10, QLatin1Char('0'));
+    if (!usableStart.isEmpty())
+        text += QStringLiteral("USEABLE_START_TIME = %1\n").arg(usableStart);
+    if (!usableStop.isEmpty())
+        text += QStringLiteral("USEABLE_STOP_TIME = %1\n").arg(usableStop);
+    text += QStringLiteral("STOP_TIME = 2024-01-01T%1:00:00\nMETA_STOP\n").arg(to, 2, 10, QLatin1Char('0'));
+    for (int hour = from; hour <= to; ++hour)
+        text += QStringLiteral("2024-01-01T%1:00:00 7000 %2 0\n").arg(hour, 2, 10, QLatin1Char('0')).arg(hour * 10);
+    return text;
+}
+
+double secondsOf(const char* text)
+{
+    const MyTime t = MyTime::fromCcsdsString(QString::fromLatin1(text));
+    return double(t.getDaySec().day) * 86400.0 + t.getDaySec().sec;
+}
+
+} // namespace
+
+void TestCommonFileCcsds::usableSpan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("spanned");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("stop");
+    const QString header = QStringLiteral("CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2024-01-01\nORIGINATOR = TESTS\n");
+    QTest::newRow("one segment: its first and last lines")
+        << header + oemSegment(1, 5) << true << secondsOf("2024-01-01T01:00:00") << secondsOf("2024-01-01T05:00:00");
+    QTest::newRow("one segment narrowed by its usable times")
+        << header + oemSegment(1, 5, QStringLiteral("2024-01-01T01:30:00"), QStringLiteral("2024-01-01T04:15:00"))
+        << true << secondsOf("2024-01-01T01:30:00") << secondsOf("2024-01-01T04:15:00");
+    QTest::newRow("two segments with a gap: the gap lies within")
+        << header + oemSegment(1, 3) + oemSegment(6, 9) << true << secondsOf("2024-01-01T01:00:00")
+        << secondsOf("2024-01-01T09:00:00");
+    QTest::newRow("a later segment starting earlier")
+        << header + oemSegment(4, 8) + oemSegment(2, 5) << true << secondsOf("2024-01-01T02:00:00")
+        << secondsOf("2024-01-01T08:00:00");
+    QTest::newRow("points of interest have no span")
+        << QStringLiteral("WUX_POI_VERS = 1.0\nMETA_START\nMETA_STOP\n48.8566 2.3522 \"Paris\"\n") << false << 0.0
+        << 0.0;
+}
+
+void TestCommonFileCcsds::usableSpan()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, spanned);
+    QFETCH(double, start);
+    QFETCH(double, stop);
+    QScopedPointer<CommonFileCcsds> file(open(write(QStringLiteral("span.txt"), text)));
+    double from = -1.0;
+    double to = -1.0;
+    QCOMPARE(file->getUsableSpan(&from, &to), spanned);
+    // Asked for while unloaded, the file loads itself.
+    QVERIFY(file->isLoaded());
+    if (!spanned) {
+        QCOMPARE(from, -1.0);
+        return;
+    }
+    QCOMPARE(from, start);
+    QCOMPARE(to, stop);
 }
 
 void TestCommonFileCcsds::genericLine()

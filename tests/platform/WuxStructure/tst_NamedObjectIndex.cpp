@@ -96,6 +96,7 @@ struct Mission
     }
 
     ProjectBuilder builder;
+    std::unique_ptr<CommonProjectPart> detached; // a part a change took out of the tree
     CommonBody* earth = nullptr;
     CommonBody* moon = nullptr;
     CommonBody* mars = nullptr;
@@ -160,8 +161,10 @@ void TestNamedObjectIndex::followsTheTree_data()
                                            << Expected([](Mission& m) { return m.cam; }) << "Earth|A|Bus|Cam";
     QTest::newRow("holder moved to the top") << Change([](Mission& m) { m.moon->setParentPart(m.project()); })
                                              << "Moon|C" << Expected([](Mission& m) { return m.c; }) << "Earth|Moon|C";
-    QTest::newRow("taken out of the tree")
-        << Change([](Mission& m) { m.a->setParentPart(nullptr); }) << "A|Bus|Cam" << none << "Earth|A|Bus|Cam";
+    QTest::newRow("taken out of the tree") << Change([](Mission& m) {
+        m.a->setParentPart(nullptr);
+        m.detached.reset(m.a);
+    }) << "A|Bus|Cam" << none << "Earth|A|Bus|Cam";
     QTest::newRow("taken out, renamed, put back") << Change([](Mission& m) {
         m.a->setParentPart(nullptr);
         m.a->setName("Alpha");

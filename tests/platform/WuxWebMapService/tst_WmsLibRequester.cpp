@@ -12,6 +12,20 @@ Q_DECLARE_METATYPE(CRSSortedBounds)
 
 namespace {
 
+// Capabilities whose layers nest depth levels deep: the outermost offers CRS:84, the innermost,
+// named "deep", EPSG:3857, and every level between adds nothing.
+QString nestedLayers(int depth)
+{
+    QString text = QStringLiteral("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer><CRS>CRS:84</CRS>");
+    text.reserve(text.size() + depth * 15 + 100);
+    for (int i = 1; i < depth; ++i)
+        text += QLatin1String("<Layer>");
+    text += QLatin1String("<Name>deep</Name><CRS>EPSG:3857</CRS>");
+    for (int i = 0; i < depth; ++i)
+        text += QLatin1String("</Layer>");
+    return text + QLatin1String("</Capability></WMS_Capabilities>");
+}
+
 QString fixture(const QString& name)
 {
     QFile file(QStringLiteral(ORBISCAN_TEST_DATA "/webmap/") + name);
@@ -36,6 +50,10 @@ private Q_SLOTS:
     void layerCrsBeforeCapabilities();
     void brokenCapabilities_data();
     void brokenCapabilities();
+    void deepNesting_data();
+    void deepNesting();
+    void manyReferenceSystems_data();
+    void manyReferenceSystems();
     void getMapUrl_data();
     void getMapUrl();
     void getMapRefused_data();
@@ -167,7 +185,70 @@ void TestWmsLibRequester::brokenCapabilities()
     wms.initFromXml(fixture(QStringLiteral("wms-capabilities.xml")));
     QVERIFY_EXCEPTION_THROWN(wms.initFromXml(document), MyException);
     // Nothing of a document that failed half-way, nor of the one before, is kept.
-    QVERIFY(wms.layers().isEmpty());
+    QVERIFY(wms.layerNames().isEmpty());
+}
+
+void TestWmsLibRequester::deepNesting_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::newRow("one level") << 1;
+    QTest::newRow("20,000 levels") << 20000;
+    QTest::newRow("100,000 levels") << 100000;
+}
+
+// A service may nest its layers as deep as its document goes: read without a call per level,
+// the innermost layer inherits from the outermost.
+void TestWmsLibRequester::deepNesting()
+{
+    QFETCH(int, depth);
+    WMS::Requester wms;
+    wms.initFromXml(nestedLayers(depth));
+    QCOMPARE(wms.layerNames(), QStringList{"deep"});
+    QCOMPARE(wms.layerCRS(QStringLiteral("deep")), (QStringList{"CRS:84", "EPSG:3857"}));
+    CoordinateReferenceSystem found;
+    QCOMPARE(wms.getLayerCRS(found, QStringLiteral("deep"), QStringLiteral("CRS:84")), 0);
+    QCOMPARE(found.identifier(), QStringLiteral("CRS:84"));
+}
+
+void TestWmsLibRequester::manyReferenceSystems_data()
+{
+    QTest::addColumn<bool>("oneElement");
+    QTest::newRow("300,000 CRS elements") << false;
+    QTest::newRow("300,000 codes in one SRS element") << true;
+}
+
+// A list of reference systems as long as a document can hold is read in one pass: each code is
+// looked up in a set, not searched for in the codes before it. Repeated codes count once.
+void TestWmsLibRequester::manyReferenceSystems()
+{
+    QFETCH(bool, oneElement);
+    const int count = 300000;
+    QString codes;
+    codes.reserve(count * 24);
+    if (oneElement)
+        codes += QLatin1String("<SRS>");
+    for (int i = 0; i < count; ++i) {
+        const QString code = QStringLiteral("EPSG:%1").arg(100000 + i);
+        codes += oneElement ? code + QLatin1Char(' ') : QStringLiteral("<CRS>%1</CRS>").arg(code);
+    }
+    if (oneElement)
+        codes += QLatin1String("EPSG:100000 CRS:84</SRS>");
+    else
+        codes += QLatin1String("<CRS>EPSG:100000</CRS><CRS>CRS:84</CRS>");
+    WMS::Requester wms;
+    wms.initFromXml(QStringLiteral("<WMS_Capabilities version=\"1.3.0\"><Capability><Layer><Name>big</Name>%1"
+                                   "<Layer><Name>child</Name><CRS>EPSG:4326</CRS></Layer></Layer></Capability>"
+                                   "</WMS_Capabilities>")
+                        .arg(codes));
+    const QStringList big = wms.layerCRS(QStringLiteral("big"));
+    QCOMPARE(big.size(), count + 1);
+    QCOMPARE(big.first(), QStringLiteral("EPSG:100000"));
+    QCOMPARE(big.last(), QStringLiteral("CRS:84"));
+    QCOMPARE(wms.layerCRS(QStringLiteral("child")).size(), count + 2);
+    QCOMPARE(wms.layerCRS(QStringLiteral("child")).last(), QStringLiteral("EPSG:4326"));
+    CoordinateReferenceSystem found;
+    QCOMPARE(wms.getLayerCRS(found, QStringLiteral("big,child"), QStringLiteral("CRS:84")), 0);
+    QCOMPARE(wms.getLayerCRS(found, QStringLiteral("big"), QStringLiteral("EPSG:4326")), 2);
 }
 
 void TestWmsLibRequester::getMapUrl_data()
