@@ -1,6 +1,8 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/IconItem.h"
+#include "Graphics/IconRasterItem.h"
 
 #include "support/OffscreenMain.h"
 #include "support/PlainQtScene.h"
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -66,6 +69,8 @@ struct Frame : BenchSupport::FastView
     QImage image{viewWidth, viewHeight, QImage::Format_ARGB32_Premultiplied};
     Geometry::EquirectangularProjection projection;
     std::vector<QVector<Geometry::GeoCoord>> tracks;
+    // Each track's pieces at two phases, projected once, for the updates of moving tracks.
+    std::vector<std::array<QList<QPolygonF>, 2>> movingPieces;
 
     Frame(int trackCount)
         : FastView(QRectF(0, 0, 2, 1), QSize(viewWidth, viewHeight))
@@ -75,17 +80,44 @@ struct Frame : BenchSupport::FastView
     }
 
     void paint() { paintInto(&image); }
+
+    //! The pieces track \a i hands over in frame \a n: projected again (the same every frame), or
+    //! when \a moving those of the frame's phase, projected beforehand so that the projection
+    //! stays out of the update.
+    QList<QPolygonF> piecesOf(size_t i, int n, bool moving)
+    {
+        if (!moving)
+            return projection.projectPolyline(tracks[i]);
+        while (movingPieces.size() <= i) {
+            const int k = int(movingPieces.size());
+            movingPieces.push_back(
+                {projection.projectPolyline(trackOf(k, 0.0)), projection.projectPolyline(trackOf(k, 0.3))});
+        }
+        return movingPieces[i][size_t(n % 2)];
+    }
 };
 
-// The program's items: icons with their labels, one curve group per track.
+// The program's items: icons with their labels, one curve group per track; with \a rasters the
+// icons and the curves drawn by the banded raster items, as the program's map draws them.
 struct ItemScene : Frame
 {
     std::vector<std::unique_ptr<Graphics::IconItem>> icons;
     std::vector<std::unique_ptr<Graphics::CurveItemGroup>> groups;
+    std::unique_ptr<Graphics::IconRasterItem> iconRaster;
+    std::unique_ptr<Graphics::CurveRasterItem> curveRaster;
 
-    ItemScene(int iconCount, int trackCount)
+    ItemScene(int iconCount, int trackCount, bool rasters = false)
         : Frame(trackCount)
     {
+        if (rasters) {
+            iconRaster.reset(new Graphics::IconRasterItem);
+            curveRaster.reset(new Graphics::CurveRasterItem);
+            const std::array<Graphics::BandedRasterItem*, 2> both{{iconRaster.get(), curveRaster.get()}};
+            for (Graphics::BandedRasterItem* raster : both) {
+                raster->setArea(scene.sceneRect());
+                scene.addItem(raster);
+            }
+        }
         const QImage image = iconImage();
         for (int i = 0; i < iconCount; ++i) {
             icons.emplace_back(new Graphics::IconItem(nullptr));
@@ -94,25 +126,44 @@ struct ItemScene : Frame
             icon->setText(QStringLiteral("SAT-%1").arg(i));
             icon->setTextColor(Qt::white);
             scene.addItem(icon);
+            if (iconRaster)
+                iconRaster->addIcon(icon);
         }
         for (int i = 0; i < trackCount; ++i) {
             groups.emplace_back(new Graphics::CurveItemGroup);
             scene.addItem(groups.back().get());
+            if (curveRaster)
+                curveRaster->addGroup(groups.back().get());
         }
     }
 
-    void frame(int n)
+    ~ItemScene()
     {
+        // The items go before the rasters that draw them.
+        icons.clear();
+        groups.clear();
+    }
+
+    void frame(int n, bool moving = false)
+    {
+        update(n, moving);
+        paint();
+    }
+
+    //! What the program's controller does before a paint: the whole scene's repaint asked, then
+    //! every icon moved and every track handed its pieces.
+    void update(int n, bool moving)
+    {
+        scene.update(QRectF());
         for (size_t i = 0; i < icons.size(); ++i)
             icons[i]->setPos(iconPlace(int(i), n));
         for (size_t i = 0; i < groups.size(); ++i) {
             Graphics::CurveItemGroup* group = groups[i].get();
             group->startRedraw();
-            for (const QPolygonF& piece : projection.projectPolyline(tracks[i]))
+            for (const QPolygonF& piece : piecesOf(i, n, moving))
                 group->addCurve(piece, QColor::fromHsv(int(i * 7) % 360, 255, 255));
             group->finishRedraw();
         }
-        paint();
     }
 };
 
@@ -129,13 +180,19 @@ struct PlainScene : Frame
             items.addIcon(pixmap, QStringLiteral("SAT-%1").arg(i), Qt::white);
     }
 
-    void frame(int n)
+    void frame(int n, bool moving = false)
+    {
+        update(n, moving);
+        paint();
+    }
+
+    //! The same content set the plain way: every item moved, every track's paths set.
+    void update(int n, bool moving)
     {
         for (int i = 0; i < items.iconCount(); ++i)
             items.setIconPos(i, iconPlace(i, n));
         for (size_t i = 0; i < tracks.size(); ++i)
-            items.setTrack(int(i), projection.projectPolyline(tracks[i]), QColor::fromHsv(int(i * 7) % 360, 255, 255));
-        paint();
+            items.setTrack(int(i), piecesOf(i, n, moving), QColor::fromHsv(int(i * 7) % 360, 255, 255));
     }
 };
 
@@ -157,6 +214,47 @@ void BM_FrameItems(benchmark::State& state)
 void BM_FramePlain(benchmark::State& state)
 {
     runFrames<PlainScene>(state);
+}
+
+// The program's frame with the icons and curves drawn by the raster items, as on its map.
+void BM_FrameRasters(benchmark::State& state)
+{
+    ItemScene s(int(state.range(0)), int(state.range(1)), true);
+    int n = 0;
+    s.frame(n++);
+    for (auto _ : state)
+        s.frame(n++);
+}
+
+/*
+ * The frame's update alone, as the program makes it at a tick: every icon moved and every
+ * track handed the pieces of its new place (projected beforehand). Each update is followed by
+ * an untimed paint, so that what the framework leaves for the paint is done before the next.
+ */
+template <class S>
+void runUpdates(benchmark::State& state, S& s)
+{
+    int n = 0;
+    s.frame(n++, true);
+    for (auto _ : state) {
+        s.update(n++, true);
+        state.PauseTiming();
+        s.paint();
+        state.ResumeTiming();
+    }
+}
+
+// The program's items, with (third argument 1) or without the raster items drawing them.
+void BM_FrameItemsUpdate(benchmark::State& state)
+{
+    ItemScene s(int(state.range(0)), int(state.range(1)), state.range(2) == 1);
+    runUpdates(state, s);
+}
+
+void BM_FramePlainUpdate(benchmark::State& state)
+{
+    PlainScene s(int(state.range(0)), int(state.range(1)));
+    runUpdates(state, s);
 }
 
 /*
@@ -204,5 +302,14 @@ BENCHMARK(BM_CurveRedraw)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1}
 // Arguments: icons with labels, tracks of 200 points.
 BENCHMARK(BM_FrameItems)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FramePlain)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameRasters)->Args({1000, 1000})->Args({1000, 0})->Args({5000, 0})->Unit(benchmark::kMillisecond);
+// Arguments: icons with labels, moving tracks of 200 points, raster items (1) or not (0).
+BENCHMARK(BM_FrameItemsUpdate)
+    ->Args({1000, 1000, 0})
+    ->Args({1000, 1000, 1})
+    ->Args({1000, 0, 0})
+    ->Args({1000, 0, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramePlainUpdate)->Args({1000, 1000})->Args({1000, 0})->Unit(benchmark::kMillisecond);
 
 ORBISCAN_OFFSCREEN_BENCHMARK_MAIN()
