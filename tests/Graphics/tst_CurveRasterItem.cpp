@@ -135,24 +135,8 @@ struct MapView
  * pixel in 2,000. A curve missing, moved by a pixel, in another colour or opacity, or an
  * artefact along a band edge (a row of pixels) exceeds both.
  */
-QString blendDifferences(const QImage& actual, const QImage& expected)
-{
-    const qint64 pixels = qint64(actual.width()) * actual.height();
-    const qint64 beyondRounding = RenderCheck::countDifferences(actual, expected, 2);
-    const qint64 beyondDeepOverlaps = RenderCheck::countDifferences(actual, expected, 8);
-    if (beyondDeepOverlaps == 0 && beyondRounding * 2000 <= pixels)
-        return QString();
-    return QStringLiteral("%1 pixels differ by more than 2, %2 by more than 8, of %3")
-        .arg(beyondRounding)
-        .arg(beyondDeepOverlaps)
-        .arg(pixels);
-}
-
-QString exactDifferences(const QImage& actual, const QImage& expected)
-{
-    const qint64 count = RenderCheck::countDifferences(actual, expected, 0);
-    return count == 0 ? QString() : QStringLiteral("%1 pixels differ").arg(count);
-}
+using RenderCheck::blendDifferences;
+using RenderCheck::exactDifferences;
 
 } // namespace
 

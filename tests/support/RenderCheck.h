@@ -139,6 +139,33 @@ inline bool matches(const QImage& actual, const QString& name, const Tolerance& 
     return false;
 }
 
+/*!
+ * What differs between a picture blended onto what lies below at once and the same items blended
+ * one by one, empty when within the rounding that premultiplied 8-bit blending makes per blend:
+ * two units a channel, and up to eight for one pixel in 2,000 (where several translucent or
+ * antialiased strokes overlap). An item missing, moved by a pixel, in another colour or opacity,
+ * or an artefact along a band edge exceeds both.
+ */
+inline QString blendDifferences(const QImage& actual, const QImage& expected)
+{
+    const qint64 pixels = qint64(actual.width()) * actual.height();
+    const qint64 beyondRounding = countDifferences(actual, expected, 2);
+    const qint64 beyondDeepOverlaps = countDifferences(actual, expected, 8);
+    if (beyondDeepOverlaps == 0 && beyondRounding * 2000 <= pixels)
+        return QString();
+    return QStringLiteral("%1 pixels differ by more than 2, %2 by more than 8, of %3")
+        .arg(beyondRounding)
+        .arg(beyondDeepOverlaps)
+        .arg(pixels);
+}
+
+//! How many pixels differ at all, empty when none does.
+inline QString exactDifferences(const QImage& actual, const QImage& expected)
+{
+    const qint64 count = countDifferences(actual, expected, 0);
+    return count == 0 ? QString() : QStringLiteral("%1 pixels differ").arg(count);
+}
+
 } // namespace RenderCheck
 
 //! Fails the current test when \a image does not match the reference \a name.
