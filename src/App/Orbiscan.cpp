@@ -11,6 +11,7 @@
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
 #include "Graphics/GraphicsProcessValues.h"
+#include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
 
 #include <CommonXmlReader.h>
@@ -306,7 +307,7 @@ WorldView* Orbiscan::view() const
 QString Orbiscan::getSelectedObjectName() const
 {
     const QGraphicsItem* item = scene_ ? scene_->getSelectedItem() : nullptr;
-    return item ? item->data(0).toString() : QString();
+    return Graphics::IconItem::fullNameOf(item);
 }
 
 void Orbiscan::selectObject(const QString& name)
@@ -316,8 +317,8 @@ void Orbiscan::selectObject(const QString& name)
     QGraphicsItem* found = nullptr;
     const QList<QGraphicsItem*> items = itemsTopmostFirst(scene_);
     for (QGraphicsItem* item : items) {
-        const QVariant data = item->data(0);
-        if (data.isValid() && data.toString() == name) {
+        QString itemName;
+        if (Graphics::IconItem::hasFullName(item, &itemName) && itemName == name) {
             found = item;
             break;
         }

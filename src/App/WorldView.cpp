@@ -5,6 +5,7 @@
 #include "App/Handlers/PointEditorHandler.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/CentrableItem.h"
+#include "Graphics/IconItem.h"
 #include "Graphics/OverlayText.h"
 #include "Graphics/Scene.h"
 
@@ -571,7 +572,7 @@ void WorldView::resizeEvent(QResizeEvent* event)
 void WorldView::contextMenuEvent(QContextMenuEvent* event)
 {
     const QGraphicsItem* item = itemAt(event->pos());
-    const QString name = item ? item->data(0).toString() : QString();
+    const QString name = Graphics::IconItem::fullNameOf(item);
     emit sigRequestContextMenu(event->globalPos(), name);
 }
 

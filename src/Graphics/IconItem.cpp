@@ -114,9 +114,34 @@ void IconItem::setFullName(const QString& fullName)
     setData(fullNameKey, fullName);
 }
 
+void IconItem::setFullNameSource(std::function<QString()> source)
+{
+    fullNameSource_ = std::move(source);
+}
+
 QString IconItem::getFullName() const
 {
-    return data(fullNameKey).toString();
+    return fullNameSource_ ? fullNameSource_() : data(fullNameKey).toString();
+}
+
+QString IconItem::fullNameOf(const QGraphicsItem* item)
+{
+    QString name;
+    hasFullName(item, &name);
+    return name;
+}
+
+bool IconItem::hasFullName(const QGraphicsItem* item, QString* name)
+{
+    if (!item)
+        return false;
+    if (item->type() == Type && static_cast<const IconItem*>(item)->fullNameSource_) {
+        *name = static_cast<const IconItem*>(item)->fullNameSource_();
+        return true;
+    }
+    const QVariant data = item->data(fullNameKey);
+    *name = data.toString();
+    return data.isValid();
 }
 
 void IconItem::setText(const QString& text)

@@ -11,6 +11,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class CommonIcon;
 
 namespace Orbiscan {
@@ -73,7 +75,17 @@ public:
     int type() const override;
 
     void setFullName(const QString& fullName);
+    /*!
+     * The full name asked of \a source when it is read, in place of a text kept in the item: a
+     * full name is as long as the tree is deep, and a deep tree's bodies would each carry one
+     * that nothing may ever read. The source must outlive the icon.
+     */
+    void setFullNameSource(std::function<QString()> source);
     QString getFullName() const;
+    //! The full name of \a item when it is an icon, else the text of its data 0.
+    static QString fullNameOf(const QGraphicsItem* item);
+    //! Whether \a item carries a full name (an empty one too), put in \a name.
+    static bool hasFullName(const QGraphicsItem* item, QString* name);
 
     //! The label text, shown as given.
     void setText(const QString& text);
@@ -136,6 +148,7 @@ private:
     mutable bool boundingRectValid_ = false;
     IconRasterItem* raster_ = nullptr;
     int revision_ = 0;
+    std::function<QString()> fullNameSource_;
 };
 
 } // namespace Graphics

@@ -8,6 +8,7 @@
 #include <IconLayer.h>
 
 #include <QApplication>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -122,6 +123,9 @@ private Q_SLOTS:
     void withoutIconDescription();
     void labelPointSizeFromDescription();
     void namesAndLabel();
+    void fullNameOfAnItem_data();
+    void fullNameOfAnItem();
+    void fullNameAskedWhenRead();
     void anchor_data();
     void anchor();
     void anchorPicture_data();
@@ -199,6 +203,64 @@ void TestIconItem::withoutIconDescription()
     IconItem icon(nullptr);
     QVERIFY(icon.getPixmap().isNull());
     QCOMPARE(imageOf(icon)->offset(), QPointF(0, 0));
+}
+
+// Picking, selection and the context menu read any item's full name this way.
+void TestIconItem::fullNameOfAnItem_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("icon with a name") << "text" << true << "Sun|Earth|Paris";
+    QTest::newRow("icon with an empty name") << "empty text" << true << "";
+    QTest::newRow("icon with a source") << "source" << true << "Sun|Earth|Moon";
+    QTest::newRow("icon with a source giving nothing") << "empty source" << true << "";
+    QTest::newRow("icon without name") << "none" << false << "";
+    QTest::newRow("other item with data 0") << "other" << true << "Sun|Earth|Kourou";
+    QTest::newRow("other item without") << "other none" << false << "";
+}
+
+void TestIconItem::fullNameOfAnItem()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, named);
+    QFETCH(QString, name);
+    IconItem icon(nullptr);
+    QGraphicsRectItem other;
+    QGraphicsItem* item = &icon;
+    if (kind == "text")
+        icon.setFullName(name);
+    else if (kind == "empty text")
+        icon.setFullName(QString(""));
+    else if (kind == "source" || kind == "empty source")
+        icon.setFullNameSource([name] { return name; });
+    else if (kind.startsWith("other")) {
+        item = &other;
+        if (kind == "other")
+            other.setData(0, name);
+    }
+    QString found = QStringLiteral("left as it was");
+    QCOMPARE(IconItem::hasFullName(item, &found), named);
+    QCOMPARE(found, name);
+    QCOMPARE(IconItem::fullNameOf(item), name);
+    QCOMPARE(IconItem::fullNameOf(nullptr), QString());
+}
+
+// A source is asked at each read, so that a holder renamed since is seen.
+void TestIconItem::fullNameAskedWhenRead()
+{
+    IconItem icon(nullptr);
+    QString holder = QStringLiteral("Sun|Earth");
+    int asked = 0;
+    icon.setFullNameSource([&] {
+        ++asked;
+        return holder + QStringLiteral("|Moon");
+    });
+    QCOMPARE(asked, 0);
+    QCOMPARE(icon.getFullName(), QStringLiteral("Sun|Earth|Moon"));
+    holder = QStringLiteral("Sun|Terra");
+    QCOMPARE(icon.getFullName(), QStringLiteral("Sun|Terra|Moon"));
+    QCOMPARE(asked, 2);
 }
 
 void TestIconItem::namesAndLabel()

@@ -210,7 +210,8 @@ void Body::createIcon(Graphics::Scene* scene)
     icon->setText(getShortName());
     icon->setZValue(iconZValue);
     icon->setVisible(false);
-    icon->setFullName(getFullName());
+    // The body deletes its icon: the icon never asks a body that is gone.
+    icon->setFullNameSource([this] { return getFullName(); });
     connect(icon, SIGNAL(sigUpdateTooltipRequested()), this, SLOT(slotUpdateIconTooltip()));
     scene->addItem(icon);
     icon_ = icon;

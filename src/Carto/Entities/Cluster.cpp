@@ -173,7 +173,7 @@ void Cluster::slotUpdateIconTooltip()
         return;
     // The group stays at the scene's origin: the icon's position is its scene position.
     const Geometry::GeoCoord geo = Geometry::currentProjection->unproject(icon->pos());
-    const QString name = icon->data(0).toString().split(QLatin1Char('/')).last();
+    const QString name = icon->getFullName().split(QLatin1Char('/')).last();
     const double radius = Geometry::currentCoordSystem ? Geometry::currentCoordSystem->getEquatorialRadius() : 0.0;
     const double altitude = icon->data(1).toDouble() - radius;
     icon->setIconToolTip(
