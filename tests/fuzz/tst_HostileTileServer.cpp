@@ -218,13 +218,8 @@ void TestHostileTileServer::serverWritesThePlanCountingEachTarget()
         fetch(server.port(), "/favicon.ico");
     }
     // The count is the server's: wait until it has seen them all.
-    QElapsedTimer limit;
-    limit.start();
-    while (!server.summary().startsWith(QStringLiteral("%1 requests").arg(2 * (whole - 1))) &&
-           limit.elapsed() < Deadline::generousMs)
-        QTest::qWait(5);
-    QVERIFY2(server.summary().startsWith(QStringLiteral("%1 requests").arg(2 * (whole - 1))),
-             qPrintable(server.summary()));
+    QTRY_VERIFY2_WITH_TIMEOUT(server.summary().startsWith(QStringLiteral("%1 requests").arg(2 * (whole - 1))),
+                              qPrintable(server.summary()), Deadline::generousMs);
     const HostileAnswer planned = HostileAnswer::plan(77, wmtsTile, "127.0.0.1", whole);
     QCOMPARE(fetch(server.port(), wmtsTile), planned.head + planned.body);
 }

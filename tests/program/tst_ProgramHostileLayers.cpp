@@ -111,10 +111,7 @@ void TestProgramHostileLayers::endsWhileTheCapabilitiesAreRead()
     // Shown, the layer asks for the service's capabilities, which the server answers at once;
     // the broker goes as soon as the whole answer has left and the program has answered once
     // more: its requester is then reading the document.
-    QElapsedTimer limit;
-    limit.start();
-    while ((server.requests().isEmpty() || server.connections() > 0) && limit.elapsed() < Deadline::generousMs)
-        QTest::qWait(1);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty() && server.connections() == 0, Deadline::generousMs);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY2(session.sync(&why), qPrintable(why));
     checkCleanEnd(session);
@@ -180,12 +177,9 @@ void TestProgramHostileLayers::endsWhileAHugeHeadIsRead()
     QVERIFY2(session.sync(&why), qPrintable(why));
     // The whole answer has left, and a requester's thread has been at it for a second of
     // processor time: it is inside the head, for minutes.
-    QElapsedTimer limit;
-    limit.start();
-    while ((server.requests().isEmpty() || server.connections() > 0 ||
-            busiestThreadTicks(session.processId(), "QThread") < sysconf(_SC_CLK_TCK)) &&
-           limit.elapsed() < Deadline::generousMs)
-        QTest::qWait(10);
+    QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty() && server.connections() == 0 &&
+                                 busiestThreadTicks(session.processId(), "QThread") >= sysconf(_SC_CLK_TCK),
+                             Deadline::generousMs);
     QCOMPARE(server.requests().size(), 1);
     QVERIFY(busiestThreadTicks(session.processId(), "QThread") >= sysconf(_SC_CLK_TCK));
     QVERIFY2(session.sync(&why), qPrintable(why));

@@ -375,11 +375,7 @@ void tst_TileManager::absurdMatrices()
     Orbiscan::temporaryDirectory = QDir(cache.path());
     {
         TileManager manager(nullptr, 2.0, server.url(), false);
-        QElapsedTimer limit;
-        limit.start();
-        while (!manager.isReady() && limit.elapsed() < Deadline::generousMs)
-            QTest::qWait(5);
-        QVERIFY(manager.isReady());
+        QTRY_VERIFY_WITH_TIMEOUT(manager.isReady(), Deadline::generousMs);
         QGraphicsScene scene(0, 0, 2, 1);
         Orbiscan::Geometry::EquirectangularProjection projection;
         QMap<float, uint> levels;
@@ -556,17 +552,15 @@ void tst_TileManager::webRequestersStopWithTheApplication()
     Orbiscan::temporaryDirectory = QDir(cache.path());
     auto* manager = new TileManager(nullptr, 2.0, server.url(), true);
     QVERIFY(manager->getWebRequester());
-    QElapsedTimer limit;
-    limit.start();
-    while (server.heldRequests() == 0 && limit.elapsed() < Deadline::generousMs)
-        QTest::qWait(5);
-    QCOMPARE(server.heldRequests(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.heldRequests(), 1, Deadline::generousMs);
     TileManager::stopAllWebRequesters();
     QVERIFY(!manager->getWebRequester());
     QVERIFY(!manager->isReady());
     // Nothing of the requester is left to take the answer, and the manager still goes.
     server.release();
-    QTest::qWait(20);
+    // Once the answer has wholly left (its connection closed), whatever it could bring is queued.
+    QTRY_COMPARE_WITH_TIMEOUT(server.connections(), 0, Deadline::generousMs);
+    QCoreApplication::processEvents();
     QVERIFY(!manager->isReady());
     delete manager;
     Orbiscan::temporaryDirectory = QDir(QString());

@@ -33,14 +33,7 @@ namespace {
 template <typename Condition>
 bool waitFor(Condition condition)
 {
-    QElapsedTimer limit;
-    limit.start();
-    while (!condition()) {
-        if (limit.elapsed() > Deadline::generousMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return QTest::qWaitFor(condition, Deadline::generousMs);
 }
 
 int modeOf(const QString& path)
