@@ -443,9 +443,6 @@ void TestMainWindowCommands::screenshotRefusals()
              kind == QLatin1String("link") ? 2 : (kind == QLatin1String("file") ? 1 : 0));
 }
 
-QTEST_MAIN(TestMainWindowCommands)
-#include "tst_MainWindowCommands.moc"
-
 // A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
 // (the broker may make the window 16,384 px square) would hold up the broker's answers.
 void TestMainWindowCommands::screenshotOfAHugeView()
@@ -485,3 +482,6 @@ void TestMainWindowCommands::screenshotIsCompressedFastest()
     QCOMPARE(quint8(png.at(idat + 5)) >> 6, 0);
     QVERIFY(!QImage(path).isNull());
 }
+
+QTEST_MAIN(TestMainWindowCommands)
+#include "tst_MainWindowCommands.moc"
