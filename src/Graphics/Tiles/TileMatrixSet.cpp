@@ -13,9 +13,6 @@ TileMatrixSet::TileMatrixSet(QObject* parent)
 
 TileMatrixSet::~TileMatrixSet() = default;
 
-const uint TileMatrixSet::minimumTileSize = 16;
-const uint TileMatrixSet::maximumTileSize = 4096;
-
 namespace {
 
 // A double as an int only once it is known to be one: a conversion out of range is undefined.

@@ -65,8 +65,8 @@ public:
      * keeping it (a tile object, its item and its table entry); above 4096 one decoded tile
      * takes 64 MiB, a quarter of the tile budget, and web services send no larger ones.
      */
-    static const uint minimumTileSize;
-    static const uint maximumTileSize;
+    static constexpr uint minimumTileSize = 16;
+    static constexpr uint maximumTileSize = 4096;
     static bool isTileSizeUsable(uint size) { return size >= minimumTileSize && size <= maximumTileSize; }
 
 signals:

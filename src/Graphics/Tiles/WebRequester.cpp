@@ -5,6 +5,7 @@
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/Tiles/SharedTileDownloads.h"
 #include "Graphics/Tiles/TileImageReader.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/TileManager.h"
 #include "Graphics/Tiles/WebTile.h"
 
@@ -40,7 +41,8 @@ namespace Graphics {
 
 const int WebRequester::maximumDownloads = 6;
 const qint64 WebRequester::maximumBodyBytes = 16 * 1024 * 1024;
-const int WebRequester::maximumImageSide = 4096;
+// The largest tile a pyramid may have is the largest picture a service may send.
+const int WebRequester::maximumImageSide = int(TileMatrixSet::maximumTileSize);
 const int WebRequester::transferTimeoutMs = 20000;
 const QList<int> WebRequester::retryDelaysMs = {500, 1000, 2000, 4000, 8000};
 const int WebRequester::longestCapabilitiesDelayMs = 60000;
