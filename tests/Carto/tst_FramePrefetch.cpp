@@ -117,6 +117,8 @@ void TestFramePrefetch::sameFramesAsThePassesAlone_data()
     QTest::newRow("forward by ticks") << QVector<double>{600.0, 606.0, 612.0, 618.0};
     QTest::newRow("backward, then a jump") << QVector<double>{3000.0, 2400.0, 1200.5, 4800.25};
     QTest::newRow("the same time again") << QVector<double>{900.0, 900.0};
+    // The orbit file runs from 0 to 7,200 s: beyond it a component has no place, read ahead or not.
+    QTest::newRow("beyond the orbit file's ends") << QVector<double>{600.0, 9000.0, -600.0, 1200.0};
 }
 
 void TestFramePrefetch::sameFramesAsThePassesAlone()

@@ -161,6 +161,9 @@ bool Component::readFrameAhead(const MyTime& time, const CommonFileCcsds* positi
     if (!framesReadAhead(&nowPosition, &nowOrientation) || nowPosition != positionFile ||
         nowOrientation != orientationFile)
         return false;
+    // Beyond its ends a file holds the nearest end's value: the pass unplaces the component.
+    if (positionDataSide(time) != 0)
+        return false;
     const CommonGeometry* geometry = getGeometry();
     const QVector3D value = geometry->getPosition()->getValueAt(time);
     const QVector3D p = isPositionInKm() ? value : value * 0.001f;
