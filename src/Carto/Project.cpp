@@ -933,7 +933,7 @@ void Project::slotSetEventsVisible(QString objectName, QStringList eventList)
     // Only a satellite with a track shows events.
     if (!satellite || !satellite->isTrackable())
         return;
-    const int index = getSatelliteList().indexOf(description);
+    const int index = getSatelliteIndex(description);
     CommonEventTypeManager* types = getEventTypeManager();
     if (index < 0 || !types)
         return;
