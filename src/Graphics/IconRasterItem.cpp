@@ -45,9 +45,10 @@ IconRasterItem::IconRasterItem() = default;
 
 IconRasterItem::~IconRasterItem()
 {
-    const std::vector<IconItem*> all = icons();
-    for (IconItem* icon : all)
-        removeIcon(icon);
+    // Every icon let go at once: one by one from the front would move the rest each time.
+    for (const Entry& entry : entries_)
+        entry.icon->setRaster(nullptr);
+    entries_.clear();
 }
 
 void IconRasterItem::addIcon(IconItem* icon)
