@@ -121,6 +121,30 @@ void WorldScene::addLayer(Layers::GraphicLayer* layer)
     }
 }
 
+namespace {
+
+/*
+ * The scene's raster item of one kind, made over the whole scene at \a z the first time it is
+ * asked for; \a raster is emptied when the item goes (the scene may delete its items first).
+ */
+template <class Raster>
+Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard, qreal z)
+{
+    if (!raster) {
+        raster = new Raster;
+        raster->setZValue(z);
+        raster->setArea(scene->sceneRect());
+        scene->addItem(raster);
+        guard = std::make_unique<ItemLifeGuard>(raster, [&raster, &guard]() {
+            raster = nullptr;
+            guard.reset();
+        });
+    }
+    return raster;
+}
+
+} // namespace
+
 void WorldScene::addTrackCurves(CurveItemGroup* group)
 {
     if (!group) {
@@ -129,17 +153,7 @@ void WorldScene::addTrackCurves(CurveItemGroup* group)
     if (group->scene() != this) {
         addItem(group);
     }
-    if (!trackCurves_) {
-        trackCurves_ = new CurveRasterItem;
-        trackCurves_->setZValue(StackingOrder::tracesLinksAndTracks);
-        trackCurves_->setArea(sceneRect());
-        addItem(trackCurves_);
-        trackCurvesGuard_ = std::make_unique<ItemLifeGuard>(trackCurves_, [this]() {
-            trackCurves_ = nullptr;
-            trackCurvesGuard_.reset();
-        });
-    }
-    trackCurves_->addGroup(group);
+    ensureRaster(this, trackCurves_, trackCurvesGuard_, StackingOrder::tracesLinksAndTracks)->addGroup(group);
 }
 
 void WorldScene::addSatelliteIcon(IconItem* icon)
@@ -150,17 +164,7 @@ void WorldScene::addSatelliteIcon(IconItem* icon)
     if (icon->scene() != this) {
         addItem(icon);
     }
-    if (!satelliteIcons_) {
-        satelliteIcons_ = new IconRasterItem;
-        satelliteIcons_->setZValue(StackingOrder::satellites);
-        satelliteIcons_->setArea(sceneRect());
-        addItem(satelliteIcons_);
-        satelliteIconsGuard_ = std::make_unique<ItemLifeGuard>(satelliteIcons_, [this]() {
-            satelliteIcons_ = nullptr;
-            satelliteIconsGuard_.reset();
-        });
-    }
-    satelliteIcons_->addIcon(icon);
+    ensureRaster(this, satelliteIcons_, satelliteIconsGuard_, StackingOrder::satellites)->addIcon(icon);
 }
 
 void WorldScene::addDraggedItem(QGraphicsItem* item)
