@@ -185,13 +185,14 @@ bool TileManager::stopWebRequester(int waitMs)
         // its thread, so that it can be deleted here once that thread has ended. Asked in turn,
         // not waited for in the call: a thread held up elsewhere is not waited for beyond waitMs.
         if (requesterThread_->isRunning()) {
-            QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::QueuedConnection);
+            askWebRequesterToStop();
             if (!requesterThread_->wait(waitMs < 0 ? ULONG_MAX : ulong(waitMs)))
                 return false;
         }
         threadedWebManagers().remove(this);
         delete requesterThread_;
         requesterThread_ = nullptr;
+        requesterAskedToStop_ = false;
     } else {
         webRequester_->slotShutDown();
     }
@@ -200,6 +201,14 @@ bool TileManager::stopWebRequester(int waitMs)
     delete webRequester_;
     webRequester_ = nullptr;
     return true;
+}
+
+void TileManager::askWebRequesterToStop()
+{
+    if (!webRequester_ || !requesterThread_ || !requesterThread_->isRunning() || requesterAskedToStop_)
+        return;
+    requesterAskedToStop_ = true;
+    QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::QueuedConnection);
 }
 
 void TileManager::stopAllWebRequesters()
@@ -213,6 +222,10 @@ bool TileManager::stopAllWebRequesters(int waitMs)
     const QDeadlineTimer deadline(waitMs < 0 ? qint64(-1) : qint64(waitMs));
     bool stopped = true;
     const QSet<TileManager*> managers = threadedWebManagers();
+    // All are asked first, so that they stop side by side and one held does not leave the
+    // others unasked until the deadline has passed.
+    for (TileManager* manager : managers)
+        manager->askWebRequesterToStop();
     for (TileManager* manager : managers)
         stopped =
             manager->stopWebRequester(int(std::max<qint64>(deadline.remainingTime(), waitMs < 0 ? -1 : 0))) && stopped;

@@ -173,6 +173,8 @@ private:
     void deleteWebRequester();
     //! Stops and deletes the requester, waiting at most \a waitMs (-1: for ever) for its thread.
     bool stopWebRequester(int waitMs);
+    //! Asks a threaded requester to stop, once, without waiting for it.
+    void askWebRequesterToStop();
     void installTileMatrixSet(TileMatrixSet* set);
     AbstractTile* getOrCreateTile(uint level, uint column, uint row);
     void displayTile(uint level, uint column, uint row, bool displayOnly);
@@ -199,6 +201,7 @@ private:
     TileMatrixSet* tileMatrixSet_ = nullptr;
     WebRequester* webRequester_ = nullptr;
     QThread* requesterThread_ = nullptr;
+    bool requesterAskedToStop_ = false;
     AbstractTile* mostRecentTile_ = nullptr;
     double memoryCost_ = 0.0;
     double memoryCeiling_ = maximumMemoryCost;

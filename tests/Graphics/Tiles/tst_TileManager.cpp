@@ -576,6 +576,13 @@ void tst_TileManager::busyRequesterIsWaitedForAtMostItsTime()
     Orbiscan::temporaryDirectory = QDir(cache.path());
     auto manager = std::make_unique<TileManager>(nullptr, 2.0, server.url(), true);
     QTRY_VERIFY_WITH_TIMEOUT(manager->isReady(), Deadline::generousMs);
+    // Other requesters, free: all are asked at once and stop while the held one is waited for,
+    // whichever order they are stopped in.
+    std::vector<std::unique_ptr<TileManager>> free;
+    for (int i = 0; i < 3; ++i) {
+        free.push_back(std::make_unique<TileManager>(nullptr, 2.0, server.url(), true));
+        QTRY_VERIFY_WITH_TIMEOUT(free.back()->isReady(), Deadline::generousMs);
+    }
     QSemaphore held;
     QSemaphore release;
     // Whatever fails below, the thread is let go.
@@ -585,11 +592,14 @@ void tst_TileManager::busyRequesterIsWaitedForAtMostItsTime()
         release.acquire();
     });
     QVERIFY(held.tryAcquire(1, Deadline::generousMs));
-    QVERIFY(!TileManager::stopAllWebRequesters(100));
+    QVERIFY(!TileManager::stopAllWebRequesters(1000));
     QVERIFY(manager->getWebRequester());
+    for (const auto& other : free)
+        QVERIFY(!other->getWebRequester());
     release.release();
     TileManager::stopAllWebRequesters();
     QVERIFY(!manager->getWebRequester());
     manager.reset();
+    free.clear();
     Orbiscan::temporaryDirectory = QDir(QString());
 }
