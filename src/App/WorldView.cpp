@@ -187,17 +187,16 @@ bool WorldView::zoomAt(const QPoint& at, double factor, bool check)
     QTransform scaled = transform();
     scaled.scale(factor, factor);
     const double width = scaled.mapRect(QRectF(0.0, 0.0, 1.0, 1.0)).width();
-    if (width > maximumScale || !usableScale(width)) {
-        return false;
-    }
     const QPointF anchor = zoomAnchorAt(at);
     // The framework's anchor re-reads the point under the mouse after its own whole-pixel
     // scroll, which adds up over the steps of a zoom: the view keeps the point itself.
     const ViewportAnchor anchorMode = transformationAnchor();
     setTransformationAnchor(NoAnchor);
-    setTransform(QTransform::fromScale(width, width));
+    const bool allowed = setScaleIfAllowed(width, false);
     setTransformationAnchor(anchorMode);
-    fitMode_ = false;
+    if (!allowed) {
+        return false;
+    }
     scrollToKeep(anchor, at);
     zoomAnchor_ =
         ZoomAnchor{true, at, anchor, transform(), QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
