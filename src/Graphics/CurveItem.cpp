@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 #include <QLineF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Orbiscan {
@@ -20,18 +21,64 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
 {
     // The path made of the same polyline last time serves again, also after clearPolyline:
     // building it anew only for the framework to find it equal would cost most of a redraw.
-    if (!(polyline == polyline_)) {
-        QPainterPath newPath;
-        newPath.addPolygon(polyline);
-        polyline_ = polyline;
-        polylinePath_ = newPath;
+    if (!samePoints(polyline, polyline_)) {
         // A new path: the framework would compare it with the one it replaces, and measure that
         // one's bounds to do so (the ends of every track move at every tick). Compared with an
-        // empty path, either is told apart at once.
+        // empty path, either is told apart at once. Letting go of every copy of the kept path
+        // also leaves it to be changed where it lies.
         if (!path().isEmpty())
             setPath(QPainterPath());
+        rectPath_ = QPainterPath();
+        shapePath_ = QPainterPath();
+        shapeValid_ = false;
+        if (!movePoints(polyline)) {
+            QPainterPath newPath;
+            newPath.addPolygon(polyline);
+            polylinePath_ = newPath;
+        }
+        polyline_ = polyline;
     }
     setPath(polylinePath_);
+}
+
+bool CurveItem::samePoints(const QPolygonF& a, const QPolygonF& b)
+{
+    // Exactly: the points' own comparison is fuzzy, and would keep a path a hair from where its
+    // polyline now lies.
+    if (a.constData() == b.constData() && a.size() == b.size())
+        return true;
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const QPointF& p, const QPointF& q) {
+               return p.x() == q.x() && p.y() == q.y();
+           });
+}
+
+bool CurveItem::movePoints(const QPolygonF& polyline)
+{
+    // A track's next polyline mostly has as many points as its last, of which only the ends
+    // moved: the path's elements are moved to the new points instead of the path being built
+    // again. Only where building would give the same elements: one per point (the path drops
+    // a point equal to the one before it), all finite, and more than four (the path thinks
+    // itself convex below that, which moving its elements would forget).
+    const int count = polyline.size();
+    if (count < 5 || count != polyline_.size() || polylinePath_.elementCount() != count)
+        return false;
+    const QPointF* to = polyline.constData();
+    const QPointF* from = polyline_.constData();
+    // Moving an element costs more than appending one: where most points moved, it is built.
+    int moved = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!qIsFinite(to[i].x()) || !qIsFinite(to[i].y()) || (i > 0 && to[i] == to[i - 1]))
+            return false;
+        if (to[i].x() != from[i].x() || to[i].y() != from[i].y())
+            ++moved;
+    }
+    if (moved > count / 4)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (to[i].x() != from[i].x() || to[i].y() != from[i].y())
+            polylinePath_.setElementPositionAt(i, to[i].x(), to[i].y());
+    }
+    return true;
 }
 
 void CurveItem::clearPolyline()

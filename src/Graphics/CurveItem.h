@@ -50,6 +50,11 @@ public:
     static qreal penReach(const QGraphicsItem& item, const QPen& pen);
 
 private:
+    //! The same points, compared exactly (the same data at once).
+    static bool samePoints(const QPolygonF& a, const QPolygonF& b);
+    //! Moves the kept path's elements to \a polyline's points; false where building it would differ.
+    bool movePoints(const QPolygonF& polyline);
+
     // The last polyline set and the path made of it (sharing the item's path while it shows).
     QPolygonF polyline_;
     QPainterPath polylinePath_;

@@ -112,6 +112,8 @@ private Q_SLOTS:
     void penAppliesToCurvesAddedOrReused();
     void redrawSetsEachCurveOnce();
     void samePolylineAfterAnotherPath();
+    void nextPolylineGivesTheBuiltPath_data();
+    void nextPolylineGivesTheBuiltPath();
     void filter_data();
     void filter();
     void groupsShareTheDragClock();
@@ -283,6 +285,109 @@ void TestCurveItemGroup::samePolylineAfterAnotherPath()
     curve->setPolyline(QPolygonF(QVector<QPointF>(a.begin(), a.end())));
     QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{a});
     QCOMPARE(curve->boundingRect().center(), a.boundingRect().center());
+}
+
+namespace {
+
+// The same value, a NaN as another NaN.
+bool same(qreal a, qreal b)
+{
+    return a == b || (qIsNaN(a) && qIsNaN(b));
+}
+
+// The path's elements, compared exactly (the path's own comparison is fuzzy).
+QString elementDifferences(const QPainterPath& path, const QPainterPath& expected)
+{
+    if (path.elementCount() != expected.elementCount())
+        return QStringLiteral("%1 elements, %2 expected").arg(path.elementCount()).arg(expected.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element a = path.elementAt(i);
+        const QPainterPath::Element b = expected.elementAt(i);
+        if (!same(a.x, b.x) || !same(a.y, b.y) || a.type != b.type)
+            return QStringLiteral("element %1 at (%2, %3), (%4, %5) expected")
+                .arg(i)
+                .arg(a.x, 0, 'g', 17)
+                .arg(a.y, 0, 'g', 17)
+                .arg(b.x, 0, 'g', 17)
+                .arg(b.y, 0, 'g', 17);
+    }
+    if (path.fillRule() != expected.fillRule())
+        return QStringLiteral("another fill rule");
+    return QString();
+}
+
+QPainterPath builtFrom(const QPolygonF& polyline)
+{
+    QPainterPath path;
+    path.addPolygon(polyline);
+    return path;
+}
+
+} // namespace
+
+void TestCurveItemGroup::nextPolylineGivesTheBuiltPath_data()
+{
+    // A track's next polyline after a first of six points: whatever it is, the curve's path
+    // holds exactly what a path built from it holds, whether the kept path's points were moved
+    // or a path built anew.
+    QTest::addColumn<QPolygonF>("next");
+    const QVector<QPointF> first{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1), QPointF(4, 0),
+                                 QPointF(5, 1)};
+    auto changed = [&](std::initializer_list<std::pair<int, QPointF>> moves) {
+        QVector<QPointF> points = first;
+        for (const auto& move : moves)
+            points[move.first] = move.second;
+        return QPolygonF(points);
+    };
+    QTest::newRow("its ends moved") << changed({{0, QPointF(0.25, 0.1)}, {5, QPointF(5.5, 0.75)}});
+    QTest::newRow("an end moved by a hair") << changed({{5, QPointF(5.0 + 1e-13, 1.0)}});
+    QTest::newRow("a point onto the one before") << changed({{3, QPointF(2, 0)}});
+    QTest::newRow("a point not finite") << changed({{4, QPointF(qQNaN(), 0)}});
+    QTest::newRow("every point moved") << QPolygonF(QVector<QPointF>{QPointF(0, 2), QPointF(1, 3), QPointF(2, 2),
+                                                                     QPointF(3, 3), QPointF(4, 2), QPointF(5, 3)});
+    QTest::newRow("a point more") << QPolygonF(first + QVector<QPointF>{QPointF(6, 0)});
+    QTest::newRow("a point fewer") << QPolygonF(first.mid(1));
+    QTest::newRow("four points") << QPolygonF(first.mid(0, 4));
+}
+
+void TestCurveItemGroup::nextPolylineGivesTheBuiltPath()
+{
+    QFETCH(QPolygonF, next);
+    DragFixture f;
+    f.icon->hide();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    const QPolygonF first(QVector<QPointF>{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1),
+                                           QPointF(4, 0), QPointF(5, 1)});
+    f.track->addCurve(first, Qt::red);
+    CurveItem* curve = curvesOf(*f.track).first();
+    f.view.grab();
+    // The shape and the bounds are kept from here, and must not outlive the points.
+    QVERIFY(!curve->shape().isEmpty());
+    QVERIFY(curve->boundingRect().isValid());
+    // A copy of the path taken before keeps what it held.
+    const QPainterPath held = curve->path();
+
+    f.track->startRedraw();
+    f.track->addCurve(next, Qt::red);
+    f.track->finishRedraw();
+    QCOMPARE(elementDifferences(curve->path(), builtFrom(next)), QString());
+    QCOMPARE(elementDifferences(held, builtFrom(first)), QString());
+    // What a raster would stroke: the new points.
+    const QVector<QPolygonF> drawn = curve->drawnPolylines();
+    QCOMPARE(drawn.size(), 1);
+    QCOMPARE(elementDifferences(builtFrom(drawn.first()), builtFrom(next)), QString());
+    const QRectF expectedRect = builtFrom(next).controlPointRect();
+    QVERIFY(curve->boundingRect().contains(expectedRect));
+    // Hit tests follow the new points, as a plain path item's would.
+    QGraphicsPathItem plain(builtFrom(next));
+    plain.setPen(curve->pen());
+    QCOMPARE(elementDifferences(curve->shape(), plain.shape()), QString());
+
+    // And back: the first polyline's path again.
+    f.track->startRedraw();
+    f.track->addCurve(first, Qt::red);
+    f.track->finishRedraw();
+    QCOMPARE(elementDifferences(curve->path(), builtFrom(first)), QString());
 }
 
 void TestCurveItemGroup::filter_data()
