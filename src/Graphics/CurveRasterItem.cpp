@@ -118,6 +118,10 @@ std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, Q
                 continue;
             // A pen builds its dash pattern when first asked; asked here, the bands only read it.
             stroke.pen.dashPattern();
+            // The bands set a pen only where the run changes; equal pens are told apart here
+            // once, not again in every band.
+            if (!strokes.empty())
+                stroke.penRun = strokes.back().penRun + (strokes.back().pen == stroke.pen ? 0 : 1);
             stroke.opacity = curve->effectiveOpacity();
             stroke.toItem = curve->sceneTransform() * fromScene;
             for (const QPolygonF& points : qAsConst(polylines)) {
@@ -211,7 +215,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
             transformOf = &placed[i];
             if (strokes[i].opacity != opacity)
                 painter.setOpacity(opacity = strokes[i].opacity);
-            if (!penOf || !(strokes[i].pen == penOf->pen))
+            if (!penOf || strokes[i].penRun != penOf->penRun)
                 painter.setPen(strokes[i].pen);
             penOf = &strokes[i];
         };
@@ -291,9 +295,14 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
     if (p.inRuns)
         p.chunks.assign(size_t((count - 2) / chunkSegments + 1),
                         {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()});
+    // An affine map worked out here as the framework's does, without a call per point.
+    const QTransform& t = p.toPixels;
+    const bool affine = t.isAffine();
     QPointF previous;
     for (int k = 0; k < count; ++k) {
-        const QPointF at = p.toPixels.map(points[k]);
+        const QPointF at = affine ? QPointF(t.m11() * points[k].x() + t.m21() * points[k].y() + t.dx(),
+                                            t.m12() * points[k].x() + t.m22() * points[k].y() + t.dy())
+                                  : t.map(points[k]);
         top = std::min(top, at.y());
         bottom = std::max(bottom, at.y());
         if (p.inRuns) {

@@ -54,6 +54,8 @@ private:
     {
         QPolygonF points;
         QPen pen;
+        //! Equal for the strokes of a run whose pens are equal (told apart once, as collected).
+        int penRun = 0;
         qreal opacity = 1.0;
         QTransform toItem;
         //! The same polyline data (not merely equal points), pen, opacity and transform.
