@@ -10,6 +10,7 @@
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
+#include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
@@ -339,6 +341,17 @@ void Orbiscan::slotTick(MyTime dateSimu)
         // keep no account of what they would have had repainted (thousands of icons move).
         scene_->update(QRectF());
         updater_->update(dateSimu);
+        // The tracks' picture is drawn on the worker pool while the event loop goes on (broker
+        // lines wait for no band); the frame is painted once it is drawn, and takes it.
+        if (auto* world = qobject_cast<Graphics::WorldScene*>(scene_)) {
+            Graphics::CurveRasterItem* tracks = world->getTrackCurves();
+            QPointer<QWidget> viewport = worldView->viewport();
+            if (tracks && tracks->drawAhead([viewport] {
+                    if (viewport)
+                        viewport->setUpdatesEnabled(true);
+                }))
+                viewport->setUpdatesEnabled(false);
+        }
     }
     currentTime_ = dateSimu;
 }

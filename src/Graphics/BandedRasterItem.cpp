@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -38,17 +39,124 @@ QRect devicePixels(const QPaintDevice* device)
 BandedRasterItem::Content::~Content() = default;
 
 BandedRasterItem::BandedRasterItem()
+    : aheadContext_(new QObject)
 {
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
 }
 
-BandedRasterItem::~BandedRasterItem() = default;
+BandedRasterItem::~BandedRasterItem()
+{
+    // The bands read the item's settings and the content they were given (a subclass that
+    // draws ahead waits for them first: they call its rasterise).
+    dropPicturesAhead();
+}
 
 void BandedRasterItem::setBandCount(int count)
 {
+    dropPicturesAhead();
     bandCount_ = std::max(0, count);
     pictures_.clear();
+}
+
+std::unique_ptr<BandedRasterItem::Content> BandedRasterItem::collectAhead(QWidget*) const
+{
+    return nullptr;
+}
+
+bool BandedRasterItem::unchangedSince(const Content&) const
+{
+    return false;
+}
+
+bool BandedRasterItem::drawAhead(std::function<void()> drawn)
+{
+    // A picture drawn ahead for a widget that went, or whose picture is no longer kept (it
+    // shows another scene), is not waited for by any paint.
+    for (auto a = ahead_.begin(); a != ahead_.end();) {
+        const bool kept = a->picture->widget && std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
+                              return p.widget == a->picture->widget;
+                          });
+        if (kept) {
+            ++a;
+            continue;
+        }
+        a->done.waitForFinished();
+        a = ahead_.erase(a);
+    }
+    std::vector<std::shared_ptr<Picture>> started;
+    for (const Picture& kept : pictures_) {
+        if (!kept.widget || kept.image.isNull() || !kept.content)
+            continue;
+        const bool drawing =
+            std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.picture->widget == kept.widget; });
+        if (drawing)
+            continue;
+        std::unique_ptr<Content> content = collectAhead(kept.widget);
+        if (!content || content->sameAs(*kept.content))
+            continue;
+        auto picture = std::make_shared<Picture>();
+        picture->widget = kept.widget;
+        picture->toDevice = kept.toDevice;
+        picture->pixelArea = kept.pixelArea;
+        picture->pixelRatio = kept.pixelRatio;
+        picture->hints = kept.hints;
+        picture->content = std::move(content);
+        std::swap(picture->image, spareImage_);
+        prepareImage(picture.get());
+        started.push_back(picture);
+    }
+    if (started.empty())
+        return false;
+    // One job for the pictures started together, so that the call when they are drawn is one.
+    // The pictures are held by the job as well: they outlive a paint that gives up on them.
+    if (drawn)
+        whenDrawn_.push_back(std::move(drawn));
+    QObject* context = aheadContext_.get();
+    const QFuture<void> done = QtConcurrent::run([this, started, context] {
+        for (const std::shared_ptr<Picture>& picture : started)
+            rasterise(picture.get());
+        QMetaObject::invokeMethod(
+            context, [this] { callWhenDrawn(); }, Qt::QueuedConnection);
+    });
+    for (const std::shared_ptr<Picture>& picture : started)
+        ahead_.push_back(Ahead{picture, done});
+    return true;
+}
+
+std::shared_ptr<BandedRasterItem::Picture> BandedRasterItem::takeAhead(QWidget* widget)
+{
+    const auto found =
+        std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.picture->widget == widget; });
+    if (found == ahead_.end())
+        return nullptr;
+    found->done.waitForFinished();
+    std::shared_ptr<Picture> picture = std::move(found->picture);
+    ahead_.erase(found);
+    ++rasterisations_;
+    return picture;
+}
+
+void BandedRasterItem::dropPicturesAhead()
+{
+    for (Ahead& ahead : ahead_)
+        ahead.done.waitForFinished();
+    ahead_.clear();
+    // Whoever waits for the pictures (a view holding its frame) is told: none will come.
+    callWhenDrawn();
+}
+
+void BandedRasterItem::callWhenDrawn()
+{
+    // Only once every picture started is drawn; the calls may start others.
+    for (const Ahead& ahead : ahead_) {
+        if (!ahead.done.isFinished())
+            return;
+    }
+    std::vector<std::function<void()>> calls;
+    calls.swap(whenDrawn_);
+    for (const std::function<void()>& call : calls)
+        call();
 }
 
 int BandedRasterItem::bandsFor(int height) const
@@ -123,9 +231,6 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         paintThemselves(painter, option, widget);
         return;
     }
-    std::unique_ptr<Content> content = collect(painter, widget);
-    if (!content)
-        return;
 
     // The painter's transform holds the device's pixel ratio: it maps into device pixels.
     const QPaintDevice* device = painter->device();
@@ -138,13 +243,40 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
 
     // A widget's picture is kept for its next paint; any other paint rasterises its own.
     const bool keep = widget && scene() && device->devType() == QInternal::Widget;
+    const qreal ratio = device->devicePixelRatioF();
+    auto sameDevice = [&](const Picture& p) {
+        return !p.image.isNull() && p.toDevice == toDevice && p.pixelArea == pixelArea && p.pixelRatio == ratio &&
+               p.hints == painter->renderHints() && p.content;
+    };
+    // A picture drawn ahead of this paint, waited for.
+    std::shared_ptr<Picture> ahead = keep ? takeAhead(widget) : nullptr;
+    std::unique_ptr<Content> content;
+    // Nothing the picture ahead was made of changed since: this paint would collect the same.
+    if (!(ahead && sameDevice(*ahead) && unchangedSince(*ahead->content))) {
+        content = collect(painter, widget);
+        if (!content) {
+            if (ahead)
+                spareImage_ = std::move(ahead->image);
+            return;
+        }
+    }
+
     Picture scratch;
     Picture* picture = keep ? pictureOf(widget) : &scratch;
-    const qreal ratio = device->devicePixelRatioF();
-    const bool current = !picture->image.isNull() && picture->toDevice == toDevice && picture->pixelArea == pixelArea &&
-                         picture->pixelRatio == ratio && picture->hints == painter->renderHints() && picture->content &&
-                         content->sameAs(*picture->content);
-    if (!current) {
+    if (ahead) {
+        // It replaces the kept picture where it shows what this paint draws; else its image
+        // serves the next one drawn ahead.
+        if (sameDevice(*ahead) && (!content || content->sameAs(*ahead->content))) {
+            std::swap(picture->image, ahead->image);
+            picture->toDevice = ahead->toDevice;
+            picture->pixelArea = ahead->pixelArea;
+            picture->pixelRatio = ahead->pixelRatio;
+            picture->hints = ahead->hints;
+            picture->content = std::move(ahead->content);
+        }
+        spareImage_ = std::move(ahead->image);
+    }
+    if (content && !(sameDevice(*picture) && content->sameAs(*picture->content))) {
         picture->toDevice = toDevice;
         picture->pixelArea = pixelArea;
         picture->pixelRatio = ratio;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QGraphicsItem>
 #include <QImage>
+#include <QObject>
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
@@ -33,9 +35,19 @@ namespace Graphics {
  * Blending the picture at once instead of each item rounds each channel differently, by a unit
  * or two where the items are translucent or antialiased.
  *
+ * A subclass that can collect without a painter may draw ahead: drawAhead, called once the items
+ * have changed (after a tick's update), starts the picture of what they now draw for each
+ * widget's kept picture, with its transform and device, on the worker pool, and returns; the
+ * widget's next paint collects again as always, and takes the picture drawn ahead where it was
+ * made of the same content for the same transform and device (waiting for it to end), or else
+ * rasterises as it would have. What happens between the two (the event loop's other work) runs
+ * beside the bands instead of after them.
+ *
  * The item is never hit (its shape is empty) and takes no mouse button: the items it draws stay
  * in the scene for hit tests. GUI thread only: the bands read what was collected before they
- * start, and are waited for.
+ * start, which the GUI thread shares but does not change (implicitly shared data is copied on
+ * change), and are waited for before the paint that takes their picture, before the pictures
+ * are let go and before the item goes.
  */
 class BandedRasterItem : public QGraphicsItem
 {
@@ -55,8 +67,19 @@ public:
     //! The bands the next picture of \a height device rows is cut into.
     int bandsFor(int height) const;
 
-    //! How many pictures were rasterised so far (a kept picture is only copied).
+    //! How many pictures were rasterised so far (a kept picture is only copied), ahead or not.
     int rasterisations() const { return rasterisations_; }
+    /*!
+     * Starts drawing ahead, for each widget's kept picture, what the items now draw, where it
+     * is not what that picture holds and no picture is being drawn ahead for the widget
+     * already; nothing when the subclass does not collect without a painter.
+     */
+    //! \param drawn called on this thread once every picture being drawn ahead is drawn, or let go
+    //! (not when none was started)
+    //! \return whether a picture was started
+    bool drawAhead(std::function<void()> drawn = {});
+    //! Whether a picture drawn ahead waits for its widget's next paint, or is being drawn.
+    bool hasPictureAhead() const { return !ahead_.empty(); }
     //! The bytes of the pictures kept for the widgets that paint the item.
     qint64 keptBytes() const;
 
@@ -96,6 +119,17 @@ protected:
 
     //! What is drawn now for \a painter on \a widget (null: a render elsewhere); null when nothing is.
     virtual std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const = 0;
+    /*!
+     * What the next paint on \a widget would collect, without its painter, for drawing ahead;
+     * null (the default) when that cannot be known before the paint.
+     */
+    virtual std::unique_ptr<Content> collectAhead(QWidget* widget) const;
+    /*!
+     * Whether nothing that \a content was collected from changed since (a paint would collect
+     * the same): a picture drawn ahead is then taken without collecting again. False (the
+     * default) makes every paint collect.
+     */
+    virtual bool unchangedSince(const Content& content) const;
     //! Whether the items can be drawn as a picture for \a painter, which is the raster engine's.
     virtual bool rasterisable(const QPainter* painter) const;
     //! Draws the picture's content into its image, which prepareImage has made ready.
@@ -103,6 +137,11 @@ protected:
     //! For a painter of another engine than the raster's, or not rasterisable: the items paint themselves.
     virtual void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const = 0;
 
+    /*!
+     * Waits for every picture being drawn ahead and lets them go; a subclass that collects
+     * ahead calls it first in its destructor, as the bands call its rasterise.
+     */
+    void dropPicturesAhead();
     //! The picture's image of the size, format and pixel ratio its pixel area asks; not cleared.
     static void prepareImage(Picture* picture);
     /*!
@@ -124,11 +163,31 @@ protected:
 private:
     //! The kept picture of the widget; a new empty one when it has none yet.
     Picture* pictureOf(QWidget* widget);
+    //! A picture drawn ahead for a widget, and the bands drawing it.
+    struct Ahead
+    {
+        std::shared_ptr<Picture> picture;
+        QFuture<void> done;
+    };
+    /*!
+     * The picture drawn ahead for \a widget, its bands ended, taken out of the list; null when
+     * there is none.
+     */
+    std::shared_ptr<Picture> takeAhead(QWidget* widget);
+    //! Makes the calls waiting for the pictures drawn ahead, once none is being drawn.
+    void callWhenDrawn();
 
     QRectF area_;
     int bandCount_ = 0;
     int rasterisations_ = 0;
     std::vector<Picture> pictures_;
+    std::vector<Ahead> ahead_;
+    // What to call when the pictures drawn ahead are ready, and the context of the queued call
+    // that does it (gone with the item, and the call with it).
+    std::vector<std::function<void()>> whenDrawn_;
+    std::unique_ptr<QObject> aheadContext_;
+    // The image of a picture replaced by one drawn ahead, for the next to be drawn into.
+    QImage spareImage_;
 };
 
 } // namespace Graphics

@@ -1,5 +1,8 @@
 #include "Graphics/CurveItem.h"
 
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
+
 #include <QGraphicsItemGroup>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -39,6 +42,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         polyline_ = polyline;
     }
     setPath(polylinePath_);
+    noteChange();
 }
 
 bool CurveItem::samePoints(const QPolygonF& a, const QPolygonF& b)
@@ -84,6 +88,31 @@ bool CurveItem::movePoints(const QPolygonF& polyline)
 void CurveItem::clearPolyline()
 {
     setPath(QPainterPath());
+    noteChange();
+}
+
+void CurveItem::noteChange() const
+{
+    if (const auto* group = qgraphicsitem_cast<const CurveItemGroup*>(parentItem())) {
+        if (CurveRasterItem* raster = group->raster())
+            raster->noteChange();
+    }
+}
+
+QVariant CurveItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // Shown, opacity, place: a raster drawing the curve draws from it. The scene tells a new
+    // item once more that it is shown when it polishes it, after the frame's curves may have
+    // been collected: only a change of what it shows counts.
+    if (change == ItemVisibleHasChanged) {
+        if (value.toBool() != shown_) {
+            shown_ = value.toBool();
+            noteChange();
+        }
+    } else {
+        noteChange();
+    }
+    return QGraphicsPathItem::itemChange(change, value);
 }
 
 QVector<QPolygonF> CurveItem::drawnPolylines() const

@@ -49,7 +49,12 @@ public:
      */
     static qreal penReach(const QGraphicsItem& item, const QPen& pen);
 
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
 private:
+    //! Tells the raster that draws the curve's group, if any, that the curve changed.
+    void noteChange() const;
     //! The same points, compared exactly (the same data at once).
     static bool samePoints(const QPolygonF& a, const QPolygonF& b);
     //! Moves the kept path's elements to \a polyline's points; false where building it would differ.
@@ -66,6 +71,8 @@ private:
     mutable QPen shapePen_;
     mutable QPainterPath shape_;
     mutable bool shapeValid_ = false;
+    // Whether the item was last told it is shown (an item is made shown).
+    bool shown_ = true;
 };
 
 } // namespace Graphics

@@ -93,6 +93,8 @@ void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
     curve->setPolyline(polygon);
     curve->setPen(penFor(color));
     ++usedCount_;
+    if (raster_)
+        raster_->noteChange();
 }
 
 void CurveItemGroup::clear()
@@ -110,6 +112,8 @@ void CurveItemGroup::finishRedraw()
 {
     for (int i = usedCount_; i < curves_.size(); ++i)
         curves_[i]->clearPolyline();
+    if (raster_)
+        raster_->noteChange();
 }
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
@@ -125,6 +129,9 @@ QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& v
     // A raster draws the curves of its own scene only.
     if (change == ItemSceneChange && raster_ && value.value<QGraphicsScene*>() != raster_->scene())
         raster_->removeGroup(this);
+    // Whatever changed (shown, opacity, place, children), the raster draws from it.
+    if (raster_)
+        raster_->noteChange();
     return QGraphicsItemGroup::itemChange(change, value);
 }
 

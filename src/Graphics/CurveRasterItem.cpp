@@ -75,6 +75,7 @@ CurveRasterItem::CurveRasterItem() = default;
 
 CurveRasterItem::~CurveRasterItem()
 {
+    dropPicturesAhead();
     const std::vector<CurveItemGroup*> groups = groups_;
     for (CurveItemGroup* group : groups)
         removeGroup(group);
@@ -88,6 +89,7 @@ void CurveRasterItem::addGroup(CurveItemGroup* group)
         other->removeGroup(group);
     groups_.push_back(group);
     group->setRaster(this);
+    noteChange();
 }
 
 void CurveRasterItem::removeGroup(CurveItemGroup* group)
@@ -97,11 +99,25 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
         return;
     groups_.erase(found);
     group->setRaster(nullptr);
+    noteChange();
+}
+
+bool CurveRasterItem::unchangedSince(const Content& content) const
+{
+    return static_cast<const Strokes&>(content).revision == revision_;
+}
+
+QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    // The curves are drawn through this item's own transform and opacity.
+    noteChange();
+    return BandedRasterItem::itemChange(change, value);
 }
 
 std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, QWidget*) const
 {
     auto content = std::make_unique<Strokes>();
+    content->revision = revision_;
     std::vector<Stroke>& strokes = content->strokes;
     strokes.reserve(strokeCount_);
     const QTransform fromScene = sceneTransform().inverted();
@@ -134,6 +150,11 @@ std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, Q
     if (strokes.empty())
         return nullptr;
     return content;
+}
+
+std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collectAhead(QWidget* widget) const
+{
+    return collect(nullptr, widget);
 }
 
 void CurveRasterItem::paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const

@@ -42,9 +42,20 @@ public:
     //! The group's curves paint themselves again.
     void removeGroup(CurveItemGroup* group);
     const std::vector<CurveItemGroup*>& groups() const { return groups_; }
+    /*!
+     * Something that the curves are drawn from changed: called by the groups and their curves
+     * for every change they see (their items' changes, their curves set or emptied). A change
+     * that bypasses them (a path or pen set on a curve item by hand) is seen by the next paint
+     * that collects, not by one that takes a picture drawn ahead.
+     */
+    void noteChange() { ++revision_; }
 
 protected:
     std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;
+    //! The curves are collected from their items alone, as for a paint.
+    std::unique_ptr<Content> collectAhead(QWidget* widget) const override;
+    bool unchangedSince(const Content& content) const override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void rasterise(Picture* picture) const override;
     void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const override;
 
@@ -65,6 +76,8 @@ private:
     struct Strokes : Content
     {
         std::vector<Stroke> strokes;
+        //! The raster's count of changes when they were collected.
+        quint64 revision = 0;
         bool sameAs(const Content& other) const override;
     };
     //! Where a stroke lands in a picture, worked out before the bands paint.
@@ -90,6 +103,7 @@ private:
     std::vector<CurveItemGroup*> groups_;
     // How many strokes the last paint collected: room for as many at the next.
     mutable size_t strokeCount_ = 0;
+    quint64 revision_ = 0;
 };
 
 } // namespace Graphics

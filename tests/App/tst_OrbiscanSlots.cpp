@@ -14,7 +14,10 @@
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
 #include "Geometry/SphericalCoordSystem.h"
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/Scene.h"
+#include "Graphics/WorldScene.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
 
@@ -88,6 +91,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void tickGating();
+    void frameWaitsForItsTracks();
     void staleTickOfAPausedClock_data();
     void staleTickOfAPausedClock();
     void timeRequest_data();
@@ -185,6 +189,48 @@ void TestOrbiscanSlots::tickGating()
     std::thread([&] { emit a.controller->getTimeLoop()->sigTick(t4); }).join();
     QVERIFY(a.view.ticks.times.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(a.view.ticks.times, QList<MyTime>({t4}), Deadline::generousMs);
+}
+
+void TestOrbiscanSlots::frameWaitsForItsTracks()
+{
+    Attached a;
+    attach(a);
+    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
+    QVERIFY(scene);
+    auto* track = new Orbiscan::Graphics::CurveItemGroup;
+    scene->addTrackCurves(track);
+    const QRectF map = scene->sceneRect();
+    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
+    track->addCurve(line, Qt::red);
+    a.view.resize(400, 200);
+    a.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
+    QWidget* viewport = a.view.viewport();
+    // The tracks' picture is kept for the viewport once it is painted.
+    QTRY_VERIFY(a.controller->getScene() && !a.view.isFramePending());
+    viewport->repaint();
+    const int painted = scene->getTrackCurves()->rasterisations();
+    QVERIFY(painted >= 1);
+    const MyTime start = a.controller->getProject()->getStartTime();
+
+    // The tracks moved: the tick's frame is painted once their picture is drawn on the worker
+    // pool, and meanwhile the event loop goes on.
+    track->startRedraw();
+    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
+    track->finishRedraw();
+    a.clear();
+    a.controller->slotTick(start + MyDuration(10.0, MyDuration::SECOND));
+    QVERIFY(a.view.isFramePending());
+    QVERIFY(!viewport->updatesEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(viewport->updatesEnabled(), Deadline::generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
+    QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
+
+    // Nothing to draw again: the frame is painted as it comes.
+    a.controller->slotTick(start + MyDuration(20.0, MyDuration::SECOND));
+    QVERIFY(viewport->updatesEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
+    QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
 }
 
 void TestOrbiscanSlots::staleTickOfAPausedClock_data()

@@ -331,8 +331,8 @@ void TestCurveItemGroup::nextPolylineGivesTheBuiltPath_data()
     // holds exactly what a path built from it holds, whether the kept path's points were moved
     // or a path built anew.
     QTest::addColumn<QPolygonF>("next");
-    const QVector<QPointF> first{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1), QPointF(4, 0),
-                                 QPointF(5, 1)};
+    const QVector<QPointF> first{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0),
+                                 QPointF(3, 1), QPointF(4, 0), QPointF(5, 1)};
     auto changed = [&](std::initializer_list<std::pair<int, QPointF>> moves) {
         QVector<QPointF> points = first;
         for (const auto& move : moves)
@@ -343,8 +343,8 @@ void TestCurveItemGroup::nextPolylineGivesTheBuiltPath_data()
     QTest::newRow("an end moved by a hair") << changed({{5, QPointF(5.0 + 1e-13, 1.0)}});
     QTest::newRow("a point onto the one before") << changed({{3, QPointF(2, 0)}});
     QTest::newRow("a point not finite") << changed({{4, QPointF(qQNaN(), 0)}});
-    QTest::newRow("every point moved") << QPolygonF(QVector<QPointF>{QPointF(0, 2), QPointF(1, 3), QPointF(2, 2),
-                                                                     QPointF(3, 3), QPointF(4, 2), QPointF(5, 3)});
+    QTest::newRow("every point moved") << QPolygonF(
+        QVector<QPointF>{QPointF(0, 2), QPointF(1, 3), QPointF(2, 2), QPointF(3, 3), QPointF(4, 2), QPointF(5, 3)});
     QTest::newRow("a point more") << QPolygonF(first + QVector<QPointF>{QPointF(6, 0)});
     QTest::newRow("a point fewer") << QPolygonF(first.mid(1));
     QTest::newRow("four points") << QPolygonF(first.mid(0, 4));
@@ -356,8 +356,8 @@ void TestCurveItemGroup::nextPolylineGivesTheBuiltPath()
     DragFixture f;
     f.icon->hide();
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
-    const QPolygonF first(QVector<QPointF>{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1),
-                                           QPointF(4, 0), QPointF(5, 1)});
+    const QPolygonF first(
+        QVector<QPointF>{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1), QPointF(4, 0), QPointF(5, 1)});
     f.track->addCurve(first, Qt::red);
     CurveItem* curve = curvesOf(*f.track).first();
     f.view.grab();

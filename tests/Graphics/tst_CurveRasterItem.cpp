@@ -157,6 +157,9 @@ private Q_SLOTS:
     void keptUntilSomethingChanges_data();
     void keptUntilSomethingChanges();
     void severalViews();
+    void drawnAhead_data();
+    void drawnAhead();
+    void drawnAheadThenGone();
     void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
     void groupsComeAndGo();
@@ -390,6 +393,111 @@ void TestCurveRasterItem::severalViews()
     // Four bytes a device pixel for each view.
     const qreal ratio = banded.view.viewport()->devicePixelRatioF();
     QCOMPARE(banded.raster()->keptBytes(), qint64(std::lround((600 * 300 + 320 * 240) * 4 * ratio * ratio)));
+}
+
+namespace {
+
+// A change of what the maps show, made alike to each (see drawnAhead).
+void changeMap(MapView* map, const QString& change)
+{
+    CurveItemGroup* track = map->groups[2];
+    const QPolygonF first = track->curves().first()->drawnPolylines().value(0);
+    if (change == QLatin1String("piece moved")) {
+        track->startRedraw();
+        track->addCurve(first.translated(0.1, 0.05), Qt::white);
+        track->finishRedraw();
+    } else if (change == QLatin1String("colour")) {
+        map->groups[3]->clear();
+        map->groups[3]->addCurve(first, Qt::green);
+    } else if (change == QLatin1String("curve hidden")) {
+        map->groups[4]->curves().first()->setVisible(false);
+    } else if (change == QLatin1String("track hidden")) {
+        map->groups[6]->setVisible(false);
+    } else if (change == QLatin1String("zoomed")) {
+        map->view.scale(1.2, 1.2);
+    } else if (change == QLatin1String("curve added")) {
+        // One piece more than the pool holds: a new curve, which the scene polishes later.
+        map->groups[7]->addCurve(first.translated(0.0, 0.1), Qt::cyan);
+    }
+}
+
+} // namespace
+
+void TestCurveRasterItem::drawnAhead_data()
+{
+    // What changes before the picture is drawn ahead, and between that and the paint; whether
+    // a picture is started, and how many are made for the paint (the one drawn ahead counts).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("made");
+    QTest::newRow("a piece moved") << "piece moved"
+                                   << "" << true << 1;
+    QTest::newRow("a curve added, polished before the paint") << "curve added"
+                                                              << "polish" << true << 1;
+    QTest::newRow("nothing") << ""
+                             << "" << false << 0;
+    QTest::newRow("a piece moved, then a colour") << "piece moved"
+                                                  << "colour" << true << 2;
+    QTest::newRow("a piece moved, then a curve hidden") << "piece moved"
+                                                        << "curve hidden" << true << 2;
+    QTest::newRow("a piece moved, then a track hidden") << "piece moved"
+                                                        << "track hidden" << true << 2;
+    QTest::newRow("a piece moved, then the view zoomed") << "piece moved"
+                                                         << "zoomed" << true << 2;
+}
+
+void TestCurveRasterItem::drawnAhead()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(bool, started);
+    QFETCH(int, made);
+    MapView today(false);
+    MapView banded(true);
+    today.grab();
+    banded.grab();
+    CurveRasterItem* raster = banded.raster();
+    QCOMPARE(raster->rasterisations(), 1);
+    for (MapView* map : {&today, &banded})
+        changeMap(map, before);
+
+    int drawn = 0;
+    QCOMPARE(raster->drawAhead([&] { ++drawn; }), started);
+    QCOMPARE(raster->hasPictureAhead(), started);
+    if (after == QLatin1String("polish"))
+        QCoreApplication::processEvents();
+    for (MapView* map : {&today, &banded})
+        changeMap(map, after);
+    // Told once the picture is drawn, from the event loop; never when none was started.
+    if (started)
+        QTRY_COMPARE(drawn, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(drawn, started ? 1 : 0);
+
+    // The paint shows what the curves show now, whatever changed after the picture was started.
+    const QImage actual = banded.grab();
+    QCOMPARE(raster->rasterisations(), 1 + made);
+    QVERIFY(!raster->hasPictureAhead());
+    QCOMPARE(blendDifferences(actual, today.grab()), QString());
+    banded.grab();
+    QCOMPARE(raster->rasterisations(), 1 + made);
+}
+
+void TestCurveRasterItem::drawnAheadThenGone()
+{
+    // The raster goes with its scene while a picture is drawn ahead: it waits for the bands,
+    // and whoever waits for the picture is told at once.
+    int drawn = 0;
+    {
+        MapView banded(true);
+        banded.grab();
+        changeMap(&banded, QStringLiteral("piece moved"));
+        QVERIFY(banded.raster()->drawAhead([&] { ++drawn; }));
+    }
+    QCOMPARE(drawn, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(drawn, 1);
 }
 
 void TestCurveRasterItem::screenshotOfTheMapView()
