@@ -112,12 +112,21 @@ bool BandedRasterItem::drawAhead(std::function<void()> drawn)
     // The pictures are held by the job as well: they outlive a paint that gives up on them.
     if (drawn)
         whenDrawn_.push_back(std::move(drawn));
+    // The job's future is not finished yet when its call arrives (the job makes it): the jobs
+    // under way are counted instead, those of pictures let go since not at all.
+    ++jobsDrawing_;
     QObject* context = aheadContext_.get();
-    const QFuture<void> done = QtConcurrent::run([this, started, context] {
+    const quint64 generation = aheadGeneration_;
+    const QFuture<void> done = QtConcurrent::run([this, started, context, generation] {
         for (const std::shared_ptr<Picture>& picture : started)
             rasterise(picture.get());
         QMetaObject::invokeMethod(
-            context, [this] { callWhenDrawn(); }, Qt::QueuedConnection);
+            context,
+            [this, generation] {
+                if (generation == aheadGeneration_ && --jobsDrawing_ == 0)
+                    callWhenDrawn();
+            },
+            Qt::QueuedConnection);
     });
     for (const std::shared_ptr<Picture>& picture : started)
         ahead_.push_back(Ahead{picture, done});
@@ -142,17 +151,15 @@ void BandedRasterItem::dropPicturesAhead()
     for (Ahead& ahead : ahead_)
         ahead.done.waitForFinished();
     ahead_.clear();
+    ++aheadGeneration_;
+    jobsDrawing_ = 0;
     // Whoever waits for the pictures (a view holding its frame) is told: none will come.
     callWhenDrawn();
 }
 
 void BandedRasterItem::callWhenDrawn()
 {
-    // Only once every picture started is drawn; the calls may start others.
-    for (const Ahead& ahead : ahead_) {
-        if (!ahead.done.isFinished())
-            return;
-    }
+    // The calls may start other pictures.
     std::vector<std::function<void()>> calls;
     calls.swap(whenDrawn_);
     for (const std::function<void()>& call : calls)

@@ -174,7 +174,7 @@ private:
      * there is none.
      */
     std::shared_ptr<Picture> takeAhead(QWidget* widget);
-    //! Makes the calls waiting for the pictures drawn ahead, once none is being drawn.
+    //! Makes the calls waiting for the pictures drawn ahead (none is being drawn any more).
     void callWhenDrawn();
 
     QRectF area_;
@@ -185,6 +185,10 @@ private:
     // What to call when the pictures drawn ahead are ready, and the context of the queued call
     // that does it (gone with the item, and the call with it).
     std::vector<std::function<void()>> whenDrawn_;
+    // The jobs drawing ahead whose call has not come yet, and the count of times the pictures
+    // were let go (a job's call from before is not counted).
+    int jobsDrawing_ = 0;
+    quint64 aheadGeneration_ = 0;
     std::unique_ptr<QObject> aheadContext_;
     // The image of a picture replaced by one drawn ahead, for the next to be drawn into.
     QImage spareImage_;

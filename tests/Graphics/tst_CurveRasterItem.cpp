@@ -1,4 +1,5 @@
 #include "App/WorldView.h"
+#include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
@@ -8,6 +9,7 @@
 #include "MessageLog.h"
 #include "RenderCheck.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
@@ -160,6 +162,7 @@ private Q_SLOTS:
     void drawnAhead_data();
     void drawnAhead();
     void drawnAheadThenGone();
+    void drawnAheadWhileTheLoopSpins();
     void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
     void groupsComeAndGo();
@@ -498,6 +501,30 @@ void TestCurveRasterItem::drawnAheadThenGone()
     QCOMPARE(drawn, 1);
     QCoreApplication::processEvents();
     QCOMPARE(drawn, 1);
+}
+
+void TestCurveRasterItem::drawnAheadWhileTheLoopSpins()
+{
+    // A loop that handles events as fast as it can (a paint waited for) gets the job's call
+    // before the job's own end is recorded: the call still comes, every time.
+    MapView banded(true);
+    banded.grab();
+    CurveRasterItem* raster = banded.raster();
+    for (int i = 0; i < 20; ++i) {
+        CurveItemGroup* track = banded.groups[2];
+        const QPolygonF first = track->curves().first()->drawnPolylines().value(0);
+        track->startRedraw();
+        track->addCurve(first.translated(i % 2 ? 0.01 : -0.01, 0.0), Qt::white);
+        track->finishRedraw();
+        bool drawn = false;
+        QVERIFY(raster->drawAhead([&] { drawn = true; }));
+        QElapsedTimer waited;
+        waited.start();
+        while (!drawn && waited.elapsed() < Deadline::generousMs)
+            QCoreApplication::processEvents();
+        QVERIFY2(drawn, qPrintable(QStringLiteral("round %1").arg(i)));
+        banded.grab();
+    }
 }
 
 void TestCurveRasterItem::screenshotOfTheMapView()
