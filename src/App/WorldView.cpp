@@ -1,4 +1,3 @@
-#include <cstdio>
 #include "App/WorldView.h"
 
 #include "App/Handlers/ManipulationHandler.h"
@@ -610,7 +609,6 @@ void WorldView::countFrame()
     const qint64 sinceReport = elapsed - lastFpsTime_;
     if (sinceReport > frameRatePeriod) {
         emit sigUpdateFrameRate(float(double(frameCount_) / double(sinceReport) * 1000.0));
-        { static FILE* f = fopen("/tmp/tmp-fps.txt", "a"); fprintf(f, "TMPFPS new %.2f\n", double(frameCount_) / double(sinceReport) * 1000.0); fflush(f); }
         lastFpsTime_ = elapsed;
         frameCount_ = 1;
     } else {
