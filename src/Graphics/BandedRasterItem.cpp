@@ -93,6 +93,8 @@ bool BandedRasterItem::drawAhead(std::function<void()> drawn)
         if (drawing)
             continue;
         std::unique_ptr<Content> content = collectAhead(kept.widget);
+        if (content)
+            ++collections_;
         if (!content || content->sameAs(*kept.content))
             continue;
         auto picture = std::make_shared<Picture>();
@@ -261,6 +263,7 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     // Nothing the picture ahead was made of changed since: this paint would collect the same.
     if (!(ahead && sameDevice(*ahead) && unchangedSince(*ahead->content))) {
         content = collect(painter, widget);
+        ++collections_;
         if (!content) {
             if (ahead)
                 spareImage_ = std::move(ahead->image);

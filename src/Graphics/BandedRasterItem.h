@@ -69,6 +69,8 @@ public:
 
     //! How many pictures were rasterised so far (a kept picture is only copied), ahead or not.
     int rasterisations() const { return rasterisations_; }
+    //! How many times what the items draw was collected, for a paint or for drawing ahead.
+    int collections() const { return collections_; }
     /*!
      * Starts drawing ahead, for each widget's kept picture, what the items now draw, where it
      * is not what that picture holds and no picture is being drawn ahead for the widget
@@ -180,6 +182,7 @@ private:
     QRectF area_;
     int bandCount_ = 0;
     int rasterisations_ = 0;
+    int collections_ = 0;
     std::vector<Picture> pictures_;
     std::vector<Ahead> ahead_;
     // What to call when the pictures drawn ahead are ready, and the context of the queued call

@@ -102,8 +102,11 @@ void CurveItem::noteChange() const
 QVariant CurveItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     // Shown, opacity, place: a raster drawing the curve draws from it. The scene tells a new
-    // item once more that it is shown when it polishes it, after the frame's curves may have
-    // been collected: only a change of what it shows counts.
+    // item once more that it is being and has been shown when it polishes it, after the frame's
+    // curves may have been collected: only a change of what it shows counts, told once it is
+    // made.
+    if (change == ItemVisibleChange)
+        return QGraphicsPathItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged) {
         if (value.toBool() != shown_) {
             shown_ = value.toBool();

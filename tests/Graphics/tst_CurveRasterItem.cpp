@@ -429,25 +429,26 @@ void changeMap(MapView* map, const QString& change)
 void TestCurveRasterItem::drawnAhead_data()
 {
     // What changes before the picture is drawn ahead, and between that and the paint; whether
-    // a picture is started, and how many are made for the paint (the one drawn ahead counts).
+    // a picture is started, how many are made for the paint (the one drawn ahead counts) and
+    // how many times the curves are collected for both (the paint does not where nothing changed).
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<bool>("started");
     QTest::addColumn<int>("made");
-    QTest::newRow("a piece moved") << "piece moved"
-                                   << "" << true << 1;
-    QTest::newRow("a curve added, polished before the paint") << "curve added"
-                                                              << "polish" << true << 1;
-    QTest::newRow("nothing") << ""
-                             << "" << false << 0;
-    QTest::newRow("a piece moved, then a colour") << "piece moved"
-                                                  << "colour" << true << 2;
-    QTest::newRow("a piece moved, then a curve hidden") << "piece moved"
-                                                        << "curve hidden" << true << 2;
-    QTest::newRow("a piece moved, then a track hidden") << "piece moved"
-                                                        << "track hidden" << true << 2;
-    QTest::newRow("a piece moved, then the view zoomed") << "piece moved"
-                                                         << "zoomed" << true << 2;
+    QTest::addColumn<int>("collected");
+    const QString none;
+    auto row = [](const char* name, const QString& before, const QString& after, bool started, int made,
+                  int collected) { QTest::newRow(name) << before << after << started << made << collected; };
+    row("a piece moved", QStringLiteral("piece moved"), none, true, 1, 1);
+    row("a curve added, polished before the paint", QStringLiteral("curve added"), QStringLiteral("polish"), true, 1,
+        1);
+    row("nothing", none, none, false, 0, 2);
+    row("a piece moved, then a colour", QStringLiteral("piece moved"), QStringLiteral("colour"), true, 2, 2);
+    row("a piece moved, then a curve hidden", QStringLiteral("piece moved"), QStringLiteral("curve hidden"), true, 2,
+        2);
+    row("a piece moved, then a track hidden", QStringLiteral("piece moved"), QStringLiteral("track hidden"), true, 2,
+        2);
+    row("a piece moved, then the view zoomed", QStringLiteral("piece moved"), QStringLiteral("zoomed"), true, 2, 2);
 }
 
 void TestCurveRasterItem::drawnAhead()
@@ -456,12 +457,14 @@ void TestCurveRasterItem::drawnAhead()
     QFETCH(QString, after);
     QFETCH(bool, started);
     QFETCH(int, made);
+    QFETCH(int, collected);
     MapView today(false);
     MapView banded(true);
     today.grab();
     banded.grab();
     CurveRasterItem* raster = banded.raster();
     QCOMPARE(raster->rasterisations(), 1);
+    const int collections = raster->collections();
     for (MapView* map : {&today, &banded})
         changeMap(map, before);
 
@@ -481,6 +484,7 @@ void TestCurveRasterItem::drawnAhead()
     // The paint shows what the curves show now, whatever changed after the picture was started.
     const QImage actual = banded.grab();
     QCOMPARE(raster->rasterisations(), 1 + made);
+    QCOMPARE(raster->collections(), collections + collected);
     QVERIFY(!raster->hasPictureAhead());
     QCOMPARE(blendDifferences(actual, today.grab()), QString());
     banded.grab();
