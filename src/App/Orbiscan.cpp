@@ -335,7 +335,12 @@ void Orbiscan::slotTick(MyTime dateSimu)
     if (!timeLoop_.isCurrentTick(dateSimu))
         return;
     WorldView* worldView = view();
-    if (!worldView->isFramePending()) {
+    if (framesHeld_) {
+        // The frame waits for its tracks' picture while the event loop goes on: a tick met then
+        // is the one a busy paint would have queued behind it, and comes right after the frame.
+        heldTick_ = dateSimu;
+        tickHeld_ = true;
+    } else if (!worldView->isFramePending()) {
         worldView->setFramePending(true);
         // The whole scene is repainted: asked first, so that the items moved by the update
         // keep no account of what they would have had repainted (thousands of icons move).
@@ -346,14 +351,29 @@ void Orbiscan::slotTick(MyTime dateSimu)
         if (auto* world = qobject_cast<Graphics::WorldScene*>(scene_)) {
             Graphics::CurveRasterItem* tracks = world->getTrackCurves();
             QPointer<QWidget> viewport = worldView->viewport();
-            if (tracks && tracks->drawAhead([viewport] {
-                    if (viewport)
-                        viewport->setUpdatesEnabled(true);
-                }))
+            if (tracks && tracks->drawAhead([this, viewport](bool drawn) { releaseHeldFrame(viewport, drawn); })) {
+                framesHeld_ = true;
                 viewport->setUpdatesEnabled(false);
+            }
         }
     }
     currentTime_ = dateSimu;
+}
+
+void Orbiscan::releaseHeldFrame(QPointer<QWidget> viewport, bool drawn)
+{
+    framesHeld_ = false;
+    const bool tick = tickHeld_;
+    tickHeld_ = false;
+    if (viewport)
+        viewport->setUpdatesEnabled(true);
+    // Let go (the tracks' raster goes with its scene): the frame comes when the loop paints it.
+    if (!drawn || !viewport)
+        return;
+    // Painted now, so that a tick held meanwhile starts the next frame after this one.
+    viewport->repaint();
+    if (tick)
+        slotTick(heldTick_);
 }
 
 void Orbiscan::slotSynchroRequested()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
+#include <QPointer>
 #include <QQuaternion>
 #include <QRect>
 #include <QString>
@@ -122,6 +123,11 @@ private:
     void connectTimeLoop();
     void readDisplayPrecisions();
     WorldView* view() const;
+    /*!
+     * The tracks' picture for the frame is \a drawn (or let go): the frame is painted, then a
+     * tick held meanwhile runs.
+     */
+    void releaseHeldFrame(QPointer<QWidget> viewport, bool drawn);
 
     Carto::UpdatableMode mode_;
     TimeLoop timeLoop_;
@@ -130,6 +136,10 @@ private:
     Graphics::Scene* scene_ = nullptr;
     Carto::Updater* updater_ = nullptr;
     MyTime currentTime_;
+    // While the map's frame waits for its tracks' picture: whether a tick came, and its time.
+    bool framesHeld_ = false;
+    bool tickHeld_ = false;
+    MyTime heldTick_;
     // The project keeps a pointer to it for the parts it creates later; deleted after the project.
     std::unique_ptr<Carto::Factory> factory_;
 };

@@ -36,6 +36,18 @@ QRect devicePixels(const QPaintDevice* device)
 
 } // namespace
 
+// The thread that runs the jobs drawing ahead: their bands take the worker pool's threads as a
+// paint's do, and the job's own thread takes part as the painting thread does.
+QThreadPool* aheadPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return pool;
+}
+
 BandedRasterItem::Content::~Content() = default;
 
 BandedRasterItem::BandedRasterItem()
@@ -69,7 +81,7 @@ bool BandedRasterItem::unchangedSince(const Content&) const
     return false;
 }
 
-bool BandedRasterItem::drawAhead(std::function<void()> drawn)
+bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
 {
     // A picture drawn ahead for a widget that went, or whose picture is no longer kept (it
     // shows another scene), is not waited for by any paint.
@@ -119,14 +131,14 @@ bool BandedRasterItem::drawAhead(std::function<void()> drawn)
     ++jobsDrawing_;
     QObject* context = aheadContext_.get();
     const quint64 generation = aheadGeneration_;
-    const QFuture<void> done = QtConcurrent::run([this, started, context, generation] {
+    const QFuture<void> done = QtConcurrent::run(aheadPool(), [this, started, context, generation] {
         for (const std::shared_ptr<Picture>& picture : started)
             rasterise(picture.get());
         QMetaObject::invokeMethod(
             context,
             [this, generation] {
                 if (generation == aheadGeneration_ && --jobsDrawing_ == 0)
-                    callWhenDrawn();
+                    callWhenDrawn(true);
             },
             Qt::QueuedConnection);
     });
@@ -156,16 +168,16 @@ void BandedRasterItem::dropPicturesAhead()
     ++aheadGeneration_;
     jobsDrawing_ = 0;
     // Whoever waits for the pictures (a view holding its frame) is told: none will come.
-    callWhenDrawn();
+    callWhenDrawn(false);
 }
 
-void BandedRasterItem::callWhenDrawn()
+void BandedRasterItem::callWhenDrawn(bool drawn)
 {
     // The calls may start other pictures.
-    std::vector<std::function<void()>> calls;
+    std::vector<std::function<void(bool)>> calls;
     calls.swap(whenDrawn_);
-    for (const std::function<void()>& call : calls)
-        call();
+    for (const std::function<void(bool)>& call : calls)
+        call(drawn);
 }
 
 int BandedRasterItem::bandsFor(int height) const

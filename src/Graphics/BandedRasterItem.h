@@ -76,10 +76,10 @@ public:
      * is not what that picture holds and no picture is being drawn ahead for the widget
      * already; nothing when the subclass does not collect without a painter.
      */
-    //! \param drawn called on this thread once every picture being drawn ahead is drawn, or let go
-    //! (not when none was started)
+    //! \param drawn called on this thread once every picture being drawn ahead is drawn (with true),
+    //! or let go (false: the item goes or its pictures do); not when none was started
     //! \return whether a picture was started
-    bool drawAhead(std::function<void()> drawn = {});
+    bool drawAhead(std::function<void(bool)> drawn = {});
     //! Whether a picture drawn ahead waits for its widget's next paint, or is being drawn.
     bool hasPictureAhead() const { return !ahead_.empty(); }
     //! The bytes of the pictures kept for the widgets that paint the item.
@@ -177,7 +177,7 @@ private:
      */
     std::shared_ptr<Picture> takeAhead(QWidget* widget);
     //! Makes the calls waiting for the pictures drawn ahead (none is being drawn any more).
-    void callWhenDrawn();
+    void callWhenDrawn(bool drawn);
 
     QRectF area_;
     int bandCount_ = 0;
@@ -187,7 +187,7 @@ private:
     std::vector<Ahead> ahead_;
     // What to call when the pictures drawn ahead are ready, and the context of the queued call
     // that does it (gone with the item, and the call with it).
-    std::vector<std::function<void()>> whenDrawn_;
+    std::vector<std::function<void(bool)>> whenDrawn_;
     // The jobs drawing ahead whose call has not come yet, and the count of times the pictures
     // were let go (a job's call from before is not counted).
     int jobsDrawing_ = 0;

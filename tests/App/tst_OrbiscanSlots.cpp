@@ -219,10 +219,17 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
     track->finishRedraw();
     a.clear();
-    a.controller->slotTick(start + MyDuration(10.0, MyDuration::SECOND));
+    const MyTime t1 = start + MyDuration(10.0, MyDuration::SECOND);
+    const MyTime t2 = start + MyDuration(15.0, MyDuration::SECOND);
+    a.controller->slotTick(t1);
     QVERIFY(a.view.isFramePending());
     QVERIFY(!viewport->updatesEnabled());
+    // A tick met while the frame waits comes right after the frame, as one queued behind a
+    // paint would.
+    a.controller->slotTick(t2);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({t1}));
     QTRY_VERIFY_WITH_TIMEOUT(viewport->updatesEnabled(), Deadline::generousMs);
+    QCOMPARE(a.view.ticks.times, QList<MyTime>({t1, t2}));
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
 

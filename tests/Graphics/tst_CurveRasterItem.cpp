@@ -469,7 +469,7 @@ void TestCurveRasterItem::drawnAhead()
         changeMap(map, before);
 
     int drawn = 0;
-    QCOMPARE(raster->drawAhead([&] { ++drawn; }), started);
+    QCOMPARE(raster->drawAhead([&](bool ready) { drawn += ready ? 1 : 100; }), started);
     QCOMPARE(raster->hasPictureAhead(), started);
     if (after == QLatin1String("polish"))
         QCoreApplication::processEvents();
@@ -494,13 +494,13 @@ void TestCurveRasterItem::drawnAhead()
 void TestCurveRasterItem::drawnAheadThenGone()
 {
     // The raster goes with its scene while a picture is drawn ahead: it waits for the bands,
-    // and whoever waits for the picture is told at once.
+    // and whoever waits for the picture is told at once that none comes.
     int drawn = 0;
     {
         MapView banded(true);
         banded.grab();
         changeMap(&banded, QStringLiteral("piece moved"));
-        QVERIFY(banded.raster()->drawAhead([&] { ++drawn; }));
+        QVERIFY(banded.raster()->drawAhead([&](bool made) { drawn += made ? 10 : 1; }));
     }
     QCOMPARE(drawn, 1);
     QCoreApplication::processEvents();
@@ -521,7 +521,7 @@ void TestCurveRasterItem::drawnAheadWhileTheLoopSpins()
         track->addCurve(first.translated(i % 2 ? 0.01 : -0.01, 0.0), Qt::white);
         track->finishRedraw();
         bool drawn = false;
-        QVERIFY(raster->drawAhead([&] { drawn = true; }));
+        QVERIFY(raster->drawAhead([&](bool made) { drawn = made; }));
         QElapsedTimer waited;
         waited.start();
         while (!drawn && waited.elapsed() < Deadline::generousMs)
