@@ -135,8 +135,10 @@ struct ProgramFrame
     double paint()
     {
         const auto start = std::chrono::steady_clock::now();
+        // Waits for the events that bring the frame, as the program's own loop does, instead of
+        // spinning: a spinning loop takes a core from the bands it waits for.
         while (view.isFramePending())
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return milliseconds(std::chrono::steady_clock::now() - start);
     }
 
