@@ -351,7 +351,13 @@ void Orbiscan::slotTick(MyTime dateSimu)
         if (auto* world = qobject_cast<Graphics::WorldScene*>(scene_)) {
             Graphics::CurveRasterItem* tracks = world->getTrackCurves();
             QPointer<QWidget> viewport = worldView->viewport();
-            if (tracks && tracks->drawAhead([this, viewport](bool drawn) { releaseHeldFrame(viewport, drawn); })) {
+            if (tracks && tracks->drawAhead([self = QPointer<Orbiscan>(this), viewport](bool drawn) {
+                    // The scene outlives the controller: the call may come after it went.
+                    if (self)
+                        self->releaseHeldFrame(viewport, drawn);
+                    else if (viewport)
+                        viewport->setUpdatesEnabled(true);
+                })) {
                 framesHeld_ = true;
                 viewport->setUpdatesEnabled(false);
             }

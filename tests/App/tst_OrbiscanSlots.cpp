@@ -238,6 +238,16 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     QVERIFY(viewport->updatesEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
+
+    // The controller goes while its frame waits (the scene outlives it): the view is not left held.
+    track->startRedraw();
+    track->addCurve(line, Qt::red);
+    track->finishRedraw();
+    a.controller->slotTick(start + MyDuration(30.0, MyDuration::SECOND));
+    QVERIFY(!viewport->updatesEnabled());
+    a.view.releaseHandlers();
+    a.controller.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(viewport->updatesEnabled(), Deadline::generousMs);
 }
 
 void TestOrbiscanSlots::staleTickOfAPausedClock_data()
