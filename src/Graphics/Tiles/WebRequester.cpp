@@ -5,8 +5,8 @@
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/Tiles/SharedTileDownloads.h"
 #include "Graphics/Tiles/TileImageReader.h"
-#include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/TileManager.h"
+#include "Graphics/Tiles/TileMatrixSet.h"
 #include "Graphics/Tiles/WebTile.h"
 
 #include <OWS/Requester.h>
