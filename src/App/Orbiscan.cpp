@@ -346,7 +346,7 @@ void Orbiscan::slotTick(MyTime dateSimu)
         // keep no account of what they would have had repainted (thousands of icons move).
         scene_->update(QRectF());
         updater_->update(dateSimu);
-        // The tracks' picture is drawn on the worker pool while the event loop goes on (broker
+        // The tracks' picture is drawn in bands beside the event loop, which goes on (broker
         // lines wait for no band); the frame is painted once it is drawn, and takes it.
         if (auto* world = qobject_cast<Graphics::WorldScene*>(scene_)) {
             Graphics::CurveRasterItem* tracks = world->getTrackCurves();

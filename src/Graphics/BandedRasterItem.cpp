@@ -111,10 +111,7 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
             continue;
         auto picture = std::make_shared<Picture>();
         picture->widget = kept.widget;
-        picture->toDevice = kept.toDevice;
-        picture->pixelArea = kept.pixelArea;
-        picture->pixelRatio = kept.pixelRatio;
-        picture->hints = kept.hints;
+        copyDevice(kept, picture.get());
         picture->content = std::move(content);
         std::swap(picture->image, spareImage_);
         prepareImage(picture.get());
@@ -145,6 +142,14 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
     for (const std::shared_ptr<Picture>& picture : started)
         ahead_.push_back(Ahead{picture, done});
     return true;
+}
+
+void BandedRasterItem::copyDevice(const Picture& from, Picture* to)
+{
+    to->toDevice = from.toDevice;
+    to->pixelArea = from.pixelArea;
+    to->pixelRatio = from.pixelRatio;
+    to->hints = from.hints;
 }
 
 std::shared_ptr<BandedRasterItem::Picture> BandedRasterItem::takeAhead(QWidget* widget)
@@ -290,10 +295,7 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         // serves the next one drawn ahead.
         if (sameDevice(*ahead) && (!content || content->sameAs(*ahead->content))) {
             std::swap(picture->image, ahead->image);
-            picture->toDevice = ahead->toDevice;
-            picture->pixelArea = ahead->pixelArea;
-            picture->pixelRatio = ahead->pixelRatio;
-            picture->hints = ahead->hints;
+            copyDevice(*ahead, picture);
             picture->content = std::move(ahead->content);
         }
         spareImage_ = std::move(ahead->image);

@@ -37,9 +37,10 @@ namespace Graphics {
  *
  * A subclass that can collect without a painter may draw ahead: drawAhead, called once the items
  * have changed (after a tick's update), starts the picture of what they now draw for each
- * widget's kept picture, with its transform and device, on the worker pool, and returns; the
- * widget's next paint collects again as always, and takes the picture drawn ahead where it was
- * made of the same content for the same transform and device (waiting for it to end), or else
+ * widget's kept picture, with its transform and device, from a thread of its own (the bands on
+ * the worker pool), and returns; the widget's next paint takes the picture drawn ahead (waiting
+ * for it to end) where it is for the same transform and device and either nothing the items draw
+ * from changed since (unchangedSince) or a new collection finds the same content; else it
  * rasterises as it would have. What happens between the two (the event loop's other work) runs
  * beside the bands instead of after them.
  *
@@ -165,6 +166,8 @@ protected:
 private:
     //! The kept picture of the widget; a new empty one when it has none yet.
     Picture* pictureOf(QWidget* widget);
+    //! \a to is drawn for the transform, area, pixel ratio and hints of \a from.
+    static void copyDevice(const Picture& from, Picture* to);
     //! A picture drawn ahead for a widget, and the bands drawing it.
     struct Ahead
     {
