@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -24,7 +25,12 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
 {
     // The path made of the same polyline last time serves again, also after clearPolyline:
     // building it anew only for the framework to find it equal would cost most of a redraw.
-    if (!samePoints(polyline, polyline_)) {
+    // A polyline of as many points mostly moved only its ends (a track's): the points that
+    // moved are found in one pass, which also tells an equal polyline.
+    // Kept from call to call, as it mostly holds two indices.
+    thread_local std::vector<int> moved;
+    const bool few = polyline.size() == polyline_.size() && movedPoints(polyline, polyline_, &moved);
+    if (!few || !moved.empty()) {
         // A new path: the framework would compare it with the one it replaces, and measure that
         // one's bounds to do so (the ends of every track move at every tick). Compared with an
         // empty path, either is told apart at once. Letting go of every copy of the kept path
@@ -34,7 +40,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         rectPath_ = QPainterPath();
         shapePath_ = QPainterPath();
         shapeValid_ = false;
-        if (!movePoints(polyline)) {
+        if (!few || !movePoints(polyline, moved)) {
             QPainterPath newPath;
             newPath.addPolygon(polyline);
             polylinePath_ = newPath;
@@ -45,43 +51,49 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
     noteChange();
 }
 
-bool CurveItem::samePoints(const QPolygonF& a, const QPolygonF& b)
+bool CurveItem::movedPoints(const QPolygonF& a, const QPolygonF& b, std::vector<int>* moved)
 {
     // Exactly: the points' own comparison is fuzzy, and would keep a path a hair from where its
-    // polyline now lies.
-    if (a.constData() == b.constData() && a.size() == b.size())
+    // polyline now lies. The same data are the same points at once.
+    moved->clear();
+    if (a.constData() == b.constData())
         return true;
-    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), [](const QPointF& p, const QPointF& q) {
-               return p.x() == q.x() && p.y() == q.y();
-           });
+    // Moving an element costs more than appending one: where most points moved, the path is
+    // built again, and the count stops there.
+    const int count = a.size();
+    const size_t most = size_t(count / 4);
+    const QPointF* p = a.constData();
+    const QPointF* q = b.constData();
+    for (int i = 0; i < count; ++i) {
+        if (p[i].x() != q[i].x() || p[i].y() != q[i].y()) {
+            if (moved->size() == most)
+                return false;
+            moved->push_back(i);
+        }
+    }
+    return true;
 }
 
-bool CurveItem::movePoints(const QPolygonF& polyline)
+bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& moved)
 {
     // A track's next polyline mostly has as many points as its last, of which only the ends
     // moved: the path's elements are moved to the new points instead of the path being built
     // again. Only where building would give the same elements: one per point (the path drops
     // a point equal to the one before it), all finite, and more than four (the path thinks
-    // itself convex below that, which moving its elements would forget).
+    // itself convex below that, which moving its elements would forget). The kept path has an
+    // element per point of the last polyline, so its points are finite and apart: only those
+    // that moved, and the ones after them, are checked.
     const int count = polyline.size();
-    if (count < 5 || count != polyline_.size() || polylinePath_.elementCount() != count)
+    if (count < 5 || polylinePath_.elementCount() != count)
         return false;
     const QPointF* to = polyline.constData();
-    const QPointF* from = polyline_.constData();
-    // Moving an element costs more than appending one: where most points moved, it is built.
-    int moved = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!qIsFinite(to[i].x()) || !qIsFinite(to[i].y()) || (i > 0 && to[i] == to[i - 1]))
+    for (const int i : moved) {
+        if (!qIsFinite(to[i].x()) || !qIsFinite(to[i].y()) || (i > 0 && to[i] == to[i - 1]) ||
+            (i + 1 < count && to[i + 1] == to[i]))
             return false;
-        if (to[i].x() != from[i].x() || to[i].y() != from[i].y())
-            ++moved;
     }
-    if (moved > count / 4)
-        return false;
-    for (int i = 0; i < count; ++i) {
-        if (to[i].x() != from[i].x() || to[i].y() != from[i].y())
-            polylinePath_.setElementPositionAt(i, to[i].x(), to[i].y());
-    }
+    for (const int i : moved)
+        polylinePath_.setElementPositionAt(i, to[i].x(), to[i].y());
     return true;
 }
 

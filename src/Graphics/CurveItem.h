@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QVector>
 
+#include <vector>
+
 class QGraphicsItemGroup;
 
 namespace Orbiscan {
@@ -55,10 +57,16 @@ protected:
 private:
     //! Tells the raster that draws the curve's group, if any, that the curve changed.
     void noteChange() const;
-    //! The same points, compared exactly (the same data at once).
-    static bool samePoints(const QPolygonF& a, const QPolygonF& b);
-    //! Moves the kept path's elements to \a polyline's points; false where building it would differ.
-    bool movePoints(const QPolygonF& polyline);
+    /*!
+     * The indices at which \a a's points differ from \b b's, of as many points, compared
+     * exactly (the same data at once); false, \a moved unfinished, beyond a quarter of them.
+     */
+    static bool movedPoints(const QPolygonF& a, const QPolygonF& b, std::vector<int>* moved);
+    /*!
+     * Moves the kept path's elements to \a polyline's points at \a moved (the last polyline's
+     * others); false where building the path would differ.
+     */
+    bool movePoints(const QPolygonF& polyline, const std::vector<int>& moved);
 
     // The last polyline set and the path made of it (sharing the item's path while it shows).
     QPolygonF polyline_;

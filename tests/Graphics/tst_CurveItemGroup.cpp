@@ -342,6 +342,9 @@ void TestCurveItemGroup::nextPolylineGivesTheBuiltPath_data()
     QTest::newRow("its ends moved") << changed({{0, QPointF(0.25, 0.1)}, {5, QPointF(5.5, 0.75)}});
     QTest::newRow("an end moved by a hair") << changed({{5, QPointF(5.0 + 1e-13, 1.0)}});
     QTest::newRow("a point onto the one before") << changed({{3, QPointF(2, 0)}});
+    QTest::newRow("a point onto the one after") << changed({{2, QPointF(3, 1)}});
+    QTest::newRow("the first point moved") << changed({{0, QPointF(-1, 0.5)}});
+    QTest::newRow("the same points, other data") << QPolygonF(first);
     QTest::newRow("a point not finite") << changed({{4, QPointF(qQNaN(), 0)}});
     QTest::newRow("every point moved") << QPolygonF(
         QVector<QPointF>{QPointF(0, 2), QPointF(1, 3), QPointF(2, 2), QPointF(3, 3), QPointF(4, 2), QPointF(5, 3)});
