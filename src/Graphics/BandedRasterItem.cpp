@@ -4,6 +4,7 @@
 #include <QGraphicsView>
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QRunnable>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <numeric>
+#include <utility>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -49,6 +51,38 @@ QThreadPool* aheadPool()
 }
 
 BandedRasterItem::Content::~Content() = default;
+
+void BandedRasterItem::letGo(std::unique_ptr<Content> content)
+{
+    if (!content)
+        return;
+    letGo_.push_back(std::move(content));
+    if (letGoQueued_)
+        return;
+    letGoQueued_ = true;
+    // The call goes with the item, whose own deletion then deletes what it holds.
+    QMetaObject::invokeMethod(
+        aheadContext_.get(),
+        [this] {
+            letGoQueued_ = false;
+            // A content holds shared data only (pens, polylines, transforms, images' keys),
+            // whose counts are safe to drop on any thread.
+            class LetGo : public QRunnable
+            {
+            public:
+                explicit LetGo(std::vector<std::unique_ptr<Content>> held)
+                    : held_(std::move(held))
+                {
+                }
+                void run() override { held_.clear(); }
+
+            private:
+                std::vector<std::unique_ptr<Content>> held_;
+            };
+            aheadPool()->start(new LetGo(std::exchange(letGo_, {})));
+        },
+        Qt::QueuedConnection);
+}
 
 BandedRasterItem::BandedRasterItem()
     : aheadContext_(new QObject)
@@ -107,8 +141,10 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
         std::unique_ptr<Content> content = collectAhead(kept.widget);
         if (content)
             ++collections_;
-        if (!content || content->sameAs(*kept.content))
+        if (!content || content->sameAs(*kept.content)) {
+            letGo(std::move(content));
             continue;
+        }
         auto picture = std::make_shared<Picture>();
         picture->widget = kept.widget;
         copyDevice(kept, picture.get());
@@ -296,20 +332,22 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         if (sameDevice(*ahead) && (!content || content->sameAs(*ahead->content))) {
             std::swap(picture->image, ahead->image);
             copyDevice(*ahead, picture);
-            picture->content = std::move(ahead->content);
+            letGo(std::exchange(picture->content, std::move(ahead->content)));
         }
         spareImage_ = std::move(ahead->image);
+        letGo(std::move(ahead->content));
     }
     if (content && !(sameDevice(*picture) && content->sameAs(*picture->content))) {
         picture->toDevice = toDevice;
         picture->pixelArea = pixelArea;
         picture->pixelRatio = ratio;
         picture->hints = painter->renderHints();
-        picture->content = std::move(content);
+        letGo(std::exchange(picture->content, std::move(content)));
         prepareImage(picture);
         rasterise(picture);
         ++rasterisations_;
     }
+    letGo(std::move(content));
 
     // Copied pixel for pixel: the image carries the device's ratio, and only that transform
     // is left between the painter's own coordinates and the device's.

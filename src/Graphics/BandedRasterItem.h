@@ -181,6 +181,13 @@ private:
     std::shared_ptr<Picture> takeAhead(QWidget* widget);
     //! Makes the calls waiting for the pictures drawn ahead (none is being drawn any more).
     void callWhenDrawn(bool drawn);
+    /*!
+     * \a content is deleted on the thread that draws ahead, once the event under way (a paint)
+     * is over: a track raster's strokes hold the last references to the polylines the curves
+     * let go, whose freeing would otherwise fall in the paint, and freed while the paint goes
+     * on it would hold up the paint's own allocations.
+     */
+    void letGo(std::unique_ptr<Content> content);
 
     QRectF area_;
     int bandCount_ = 0;
@@ -198,6 +205,9 @@ private:
     std::unique_ptr<QObject> aheadContext_;
     // The image of a picture replaced by one drawn ahead, for the next to be drawn into.
     QImage spareImage_;
+    // Contents let go during the event under way, and whether the call deleting them is queued.
+    std::vector<std::unique_ptr<Content>> letGo_;
+    bool letGoQueued_ = false;
 };
 
 } // namespace Graphics
