@@ -26,8 +26,8 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
     // The path made of the same polyline last time serves again, also after clearPolyline:
     // building it anew only for the framework to find it equal would cost most of a redraw.
     // A polyline of as many points mostly moved only its ends (a track's): the points that
-    // moved are found in one pass, which also tells an equal polyline.
-    // Kept from call to call, as it mostly holds two indices.
+    // moved are found in one pass, which also tells an equal polyline. The list is kept from
+    // call to call (it mostly holds two indices).
     thread_local std::vector<int> moved;
     const bool few = polyline.size() == polyline_.size() && movedPoints(polyline, polyline_, &moved);
     if (!few || !moved.empty()) {
