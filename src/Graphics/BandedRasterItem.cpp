@@ -56,15 +56,15 @@ void BandedRasterItem::letGo(std::unique_ptr<Content> content)
 {
     if (!content)
         return;
+    // Contents wait here only while the call that deletes them is queued.
+    const bool queued = !letGo_.empty();
     letGo_.push_back(std::move(content));
-    if (letGoQueued_)
+    if (queued)
         return;
-    letGoQueued_ = true;
     // The call goes with the item, whose own deletion then deletes what it holds.
     QMetaObject::invokeMethod(
         aheadContext_.get(),
         [this] {
-            letGoQueued_ = false;
             // A content holds shared data only (pens, polylines, transforms, images' keys),
             // whose counts are safe to drop on any thread.
             class LetGo : public QRunnable

@@ -76,10 +76,10 @@ public:
      * Starts drawing ahead, for each widget's kept picture, what the items now draw, where it
      * is not what that picture holds and no picture is being drawn ahead for the widget
      * already; nothing when the subclass does not collect without a painter.
+     * \param drawn called on this thread once every picture being drawn ahead is drawn (with
+     * true), or let go (false: the item goes or its pictures do); not when none was started
+     * \return whether a picture was started
      */
-    //! \param drawn called on this thread once every picture being drawn ahead is drawn (with true),
-    //! or let go (false: the item goes or its pictures do); not when none was started
-    //! \return whether a picture was started
     bool drawAhead(std::function<void(bool)> drawn = {});
     //! Whether a picture drawn ahead waits for its widget's next paint, or is being drawn.
     bool hasPictureAhead() const { return !ahead_.empty(); }
@@ -205,9 +205,8 @@ private:
     std::unique_ptr<QObject> aheadContext_;
     // The image of a picture replaced by one drawn ahead, for the next to be drawn into.
     QImage spareImage_;
-    // Contents let go during the event under way, and whether the call deleting them is queued.
+    // Contents let go during the event under way, for the queued call that deletes them.
     std::vector<std::unique_ptr<Content>> letGo_;
-    bool letGoQueued_ = false;
 };
 
 } // namespace Graphics
