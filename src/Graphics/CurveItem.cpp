@@ -82,7 +82,7 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     // a point equal to the one before it), all finite, and more than four (the path thinks
     // itself convex below that, which moving its elements would forget). The kept path has an
     // element per point of the last polyline, so its points are finite and apart: only those
-    // that moved, and the ones after them, are checked.
+    // that moved are checked, against their neighbours.
     const int count = polyline.size();
     if (count < 5 || polylinePath_.elementCount() != count)
         return false;

@@ -90,11 +90,10 @@ void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
         curves_.last()->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
     }
     CurveItem* curve = curves_[usedCount_];
+    // The curve tells the raster that it changed (its pen with it: nothing collects between).
     curve->setPolyline(polygon);
     curve->setPen(penFor(color));
     ++usedCount_;
-    if (raster_)
-        raster_->noteChange();
 }
 
 void CurveItemGroup::clear()
@@ -110,10 +109,9 @@ void CurveItemGroup::startRedraw()
 
 void CurveItemGroup::finishRedraw()
 {
+    // Each curve emptied tells the raster; those set since the start have told it already.
     for (int i = usedCount_; i < curves_.size(); ++i)
         curves_[i]->clearPolyline();
-    if (raster_)
-        raster_->noteChange();
 }
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
