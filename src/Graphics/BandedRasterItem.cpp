@@ -1,5 +1,6 @@
 #include "Graphics/BandedRasterItem.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPaintEngine>
@@ -39,18 +40,64 @@ QRect devicePixels(const QPaintDevice* device)
 } // namespace
 
 // The thread that runs the jobs drawing ahead: their bands take the worker pool's threads as a
-// paint's do, and the job's own thread takes part as the painting thread does.
+// paint's do, and the job's own thread takes part as the painting thread does. The program's
+// end waits for it, before the statics that its jobs may touch go.
 QThreadPool* aheadPool()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(1);
+        qAddPostRoutine(&BandedRasterItem::waitForAheadJobs);
         return p;
     }();
     return pool;
 }
 
 BandedRasterItem::Content::~Content() = default;
+
+bool BandedRasterItem::Picture::sameDeviceAs(const Picture& other) const
+{
+    return toDevice == other.toDevice && pixelArea == other.pixelArea && pixelRatio == other.pixelRatio &&
+           hints == other.hints;
+}
+
+BandedRasterItem::RowWork::RowWork(int height)
+    : differences_(size_t(std::max(0, height)) + 1, 0.0)
+{
+}
+
+void BandedRasterItem::RowWork::add(int first, int last, double share)
+{
+    const int height = int(differences_.size()) - 1;
+    first = std::max(0, first);
+    last = std::min(height - 1, last);
+    if (first > last)
+        return;
+    differences_[size_t(first)] += share;
+    differences_[size_t(last) + 1] -= share;
+}
+
+void BandedRasterItem::RowWork::add(const RowWork& other)
+{
+    for (size_t row = 0; row < differences_.size() && row < other.differences_.size(); ++row)
+        differences_[row] += other.differences_[row];
+}
+
+std::vector<double> BandedRasterItem::RowWork::perRow(double each) const
+{
+    std::vector<double> rows(differences_.size() - 1, 0.0);
+    double running = 0.0;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        running += differences_[row];
+        rows[row] = running + each;
+    }
+    return rows;
+}
+
+void BandedRasterItem::waitForAheadJobs()
+{
+    aheadPool()->waitForDone();
+}
 
 void BandedRasterItem::letGo(std::unique_ptr<Content> content)
 {
@@ -102,7 +149,7 @@ void BandedRasterItem::setBandCount(int count)
 {
     dropPicturesAhead();
     bandCount_ = std::max(0, count);
-    pictures_.clear();
+    slots_.clear();
 }
 
 std::unique_ptr<BandedRasterItem::Content> BandedRasterItem::collectAhead(QWidget*) const
@@ -115,30 +162,23 @@ bool BandedRasterItem::unchangedSince(const Content&) const
     return false;
 }
 
+bool BandedRasterItem::hasPictureAhead() const
+{
+    return std::any_of(slots_.begin(), slots_.end(),
+                       [](const Slot& slot) { return slot.ahead == Ahead::Drawing || slot.ahead == Ahead::Drawn; });
+}
+
 bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
 {
-    // A picture drawn ahead for a widget that went, or whose picture is no longer kept (it
-    // shows another scene), is not waited for by any paint.
-    for (auto a = ahead_.begin(); a != ahead_.end();) {
-        const bool kept = a->picture->widget && std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
-                              return p.widget == a->picture->widget;
-                          });
-        if (kept) {
-            ++a;
+    // A slot of a widget that went, or that no longer shows this scene, is waited for and let go.
+    slotOf(nullptr);
+    std::vector<Slot*> started;
+    std::vector<std::shared_ptr<Picture>> pictures;
+    for (Slot& slot : slots_) {
+        const Picture& kept = slot.kept;
+        if (slot.ahead == Ahead::Drawing || slot.ahead == Ahead::Drawn || kept.image.isNull() || !kept.content)
             continue;
-        }
-        a->done.waitForFinished();
-        a = ahead_.erase(a);
-    }
-    std::vector<std::shared_ptr<Picture>> started;
-    for (const Picture& kept : pictures_) {
-        if (!kept.widget || kept.image.isNull() || !kept.content)
-            continue;
-        const bool drawing =
-            std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.picture->widget == kept.widget; });
-        if (drawing)
-            continue;
-        std::unique_ptr<Content> content = collectAhead(kept.widget);
+        std::unique_ptr<Content> content = collectAhead(slot.widget);
         if (content)
             ++collections_;
         if (!content || content->sameAs(*kept.content)) {
@@ -146,12 +186,16 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
             continue;
         }
         auto picture = std::make_shared<Picture>();
-        picture->widget = kept.widget;
-        copyDevice(kept, picture.get());
+        picture->widget = slot.widget;
+        picture->toDevice = kept.toDevice;
+        picture->pixelArea = kept.pixelArea;
+        picture->pixelRatio = kept.pixelRatio;
+        picture->hints = kept.hints;
         picture->content = std::move(content);
         std::swap(picture->image, spareImage_);
         prepareImage(picture.get());
-        started.push_back(picture);
+        started.push_back(&slot);
+        pictures.push_back(picture);
     }
     if (started.empty())
         return false;
@@ -159,57 +203,71 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
     // The pictures are held by the job as well: they outlive a paint that gives up on them.
     if (drawn)
         whenDrawn_.push_back(std::move(drawn));
-    // The job's future is not finished yet when its call arrives (the job makes it): the jobs
-    // under way are counted instead, those of pictures let go since not at all.
-    ++jobsDrawing_;
+    const quint64 job = ++lastJob_;
     QObject* context = aheadContext_.get();
-    const quint64 generation = aheadGeneration_;
-    const QFuture<void> done = QtConcurrent::run(aheadPool(), [this, started, context, generation] {
-        for (const std::shared_ptr<Picture>& picture : started)
+    const QFuture<void> done = QtConcurrent::run(aheadPool(), [this, pictures, context, job] {
+        for (const std::shared_ptr<Picture>& picture : pictures)
             rasterise(picture.get());
+        // The job's future is not finished yet when this call arrives (the job makes it): the
+        // slots tell what the job drew.
         QMetaObject::invokeMethod(
-            context,
-            [this, generation] {
-                if (generation == aheadGeneration_ && --jobsDrawing_ == 0)
-                    callWhenDrawn(true);
-            },
-            Qt::QueuedConnection);
+            context, [this, job] { jobEnded(job); }, Qt::QueuedConnection);
     });
-    for (const std::shared_ptr<Picture>& picture : started)
-        ahead_.push_back(Ahead{picture, done});
+    for (size_t i = 0; i < started.size(); ++i) {
+        Slot* slot = started[i];
+        slot->ahead = Ahead::Drawing;
+        slot->next = pictures[i];
+        slot->job = job;
+        slot->done = done;
+    }
     return true;
 }
 
-void BandedRasterItem::copyDevice(const Picture& from, Picture* to)
+void BandedRasterItem::jobEnded(quint64 job)
 {
-    to->toDevice = from.toDevice;
-    to->pixelArea = from.pixelArea;
-    to->pixelRatio = from.pixelRatio;
-    to->hints = from.hints;
+    for (Slot& slot : slots_) {
+        if (slot.job != job)
+            continue;
+        if (slot.ahead == Ahead::Drawing)
+            slot.ahead = Ahead::Drawn;
+        else if (slot.ahead == Ahead::Taken)
+            slot.ahead = Ahead::Idle;
+    }
+    // Also when the job's slots went with their widgets. Pictures let go since were told so.
+    const bool drawing =
+        std::any_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.ahead == Ahead::Drawing; });
+    if (!drawing)
+        callWhenDrawn(true);
 }
 
-std::shared_ptr<BandedRasterItem::Picture> BandedRasterItem::takeAhead(QWidget* widget)
+std::shared_ptr<BandedRasterItem::Picture> BandedRasterItem::takeAhead(Slot* slot)
 {
-    const auto found =
-        std::find_if(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.picture->widget == widget; });
-    if (found == ahead_.end())
+    if (slot->ahead != Ahead::Drawing && slot->ahead != Ahead::Drawn)
         return nullptr;
-    found->done.waitForFinished();
-    std::shared_ptr<Picture> picture = std::move(found->picture);
-    ahead_.erase(found);
+    slot->done.waitForFinished();
+    std::shared_ptr<Picture> picture = std::move(slot->next);
+    slot->next.reset();
+    // Taken before the job's call came, the call makes the slot idle.
+    slot->ahead = slot->ahead == Ahead::Drawing ? Ahead::Taken : Ahead::Idle;
     ++rasterisations_;
     return picture;
 }
 
 void BandedRasterItem::dropPicturesAhead()
 {
-    for (Ahead& ahead : ahead_)
-        ahead.done.waitForFinished();
-    ahead_.clear();
-    ++aheadGeneration_;
-    jobsDrawing_ = 0;
+    bool held = false;
+    for (Slot& slot : slots_) {
+        if (slot.ahead == Ahead::Idle)
+            continue;
+        slot.done.waitForFinished();
+        slot.next.reset();
+        slot.ahead = Ahead::Idle;
+        slot.job = 0;
+        held = true;
+    }
     // Whoever waits for the pictures (a view holding its frame) is told: none will come.
-    callWhenDrawn(false);
+    if (held || !whenDrawn_.empty())
+        callWhenDrawn(false);
 }
 
 void BandedRasterItem::callWhenDrawn(bool drawn)
@@ -232,8 +290,8 @@ int BandedRasterItem::bandsFor(int height) const
 qint64 BandedRasterItem::keptBytes() const
 {
     qint64 bytes = 0;
-    for (const Picture& picture : pictures_)
-        bytes += picture.image.sizeInBytes();
+    for (const Slot& slot : slots_)
+        bytes += slot.kept.image.sizeInBytes();
     return bytes;
 }
 
@@ -266,25 +324,36 @@ QPainterPath BandedRasterItem::shape() const
     return QPainterPath();
 }
 
-BandedRasterItem::Picture* BandedRasterItem::pictureOf(QWidget* widget)
+BandedRasterItem::Slot* BandedRasterItem::slotOf(QWidget* widget)
 {
-    // Pictures of widgets that are gone, or that no longer show this scene, are let go.
+    // Slots of widgets that are gone, or that no longer show this scene, are let go, once what
+    // is drawn ahead for them has ended.
     QList<QWidget*> viewports;
     if (scene()) {
         for (const QGraphicsView* view : scene()->views())
             viewports << view->viewport();
     }
-    pictures_.erase(std::remove_if(pictures_.begin(), pictures_.end(),
-                                   [&](const Picture& p) { return !p.widget || !viewports.contains(p.widget); }),
-                    pictures_.end());
-    for (Picture& picture : pictures_) {
-        if (picture.widget == widget)
-            return &picture;
+    for (auto slot = slots_.begin(); slot != slots_.end();) {
+        if (slot->widget && viewports.contains(slot->widget)) {
+            ++slot;
+            continue;
+        }
+        // Its job's call comes all the same, and makes the calls waiting for it once none draws.
+        if (slot->ahead != Ahead::Idle)
+            slot->done.waitForFinished();
+        slot = slots_.erase(slot);
     }
-    Picture picture;
-    picture.widget = widget;
-    pictures_.push_back(std::move(picture));
-    return &pictures_.back();
+    if (!widget)
+        return nullptr;
+    for (Slot& slot : slots_) {
+        if (slot.widget == widget)
+            return &slot;
+    }
+    Slot slot;
+    slot.widget = widget;
+    slot.kept.widget = widget;
+    slots_.push_back(std::move(slot));
+    return &slots_.back();
 }
 
 void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
@@ -294,27 +363,27 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         return;
     }
 
-    // The painter's transform holds the device's pixel ratio: it maps into device pixels.
+    // What this paint draws for: the painter's transform holds the device's pixel ratio (it
+    // maps into device pixels).
     const QPaintDevice* device = painter->device();
-    const QTransform toDevice = painter->combinedTransform();
-    QRect pixelArea = devicePixels(device);
+    Picture target;
+    target.toDevice = painter->combinedTransform();
+    target.pixelArea = devicePixels(device);
     if (painter->hasClipping())
-        pixelArea &= toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
-    if (pixelArea.isEmpty())
+        target.pixelArea &= target.toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect();
+    if (target.pixelArea.isEmpty())
         return;
+    target.pixelRatio = device->devicePixelRatioF();
+    target.hints = painter->renderHints();
+    auto usable = [&](const Picture& p) { return !p.image.isNull() && p.content && p.sameDeviceAs(target); };
 
     // A widget's picture is kept for its next paint; any other paint rasterises its own.
-    const bool keep = widget && scene() && device->devType() == QInternal::Widget;
-    const qreal ratio = device->devicePixelRatioF();
-    auto sameDevice = [&](const Picture& p) {
-        return !p.image.isNull() && p.toDevice == toDevice && p.pixelArea == pixelArea && p.pixelRatio == ratio &&
-               p.hints == painter->renderHints() && p.content;
-    };
+    Slot* slot = widget && scene() && device->devType() == QInternal::Widget ? slotOf(widget) : nullptr;
     // A picture drawn ahead of this paint, waited for.
-    std::shared_ptr<Picture> ahead = keep ? takeAhead(widget) : nullptr;
+    std::shared_ptr<Picture> ahead = slot ? takeAhead(slot) : nullptr;
     std::unique_ptr<Content> content;
     // Nothing the picture ahead was made of changed since: this paint would collect the same.
-    if (!(ahead && sameDevice(*ahead) && unchangedSince(*ahead->content))) {
+    if (!(ahead && usable(*ahead) && unchangedSince(*ahead->content))) {
         content = collect(painter, widget);
         ++collections_;
         if (!content) {
@@ -325,23 +394,26 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     }
 
     Picture scratch;
-    Picture* picture = keep ? pictureOf(widget) : &scratch;
+    Picture* picture = slot ? &slot->kept : &scratch;
     if (ahead) {
         // It replaces the kept picture where it shows what this paint draws; else its image
         // serves the next one drawn ahead.
-        if (sameDevice(*ahead) && (!content || content->sameAs(*ahead->content))) {
+        if (usable(*ahead) && (!content || content->sameAs(*ahead->content))) {
             std::swap(picture->image, ahead->image);
-            copyDevice(*ahead, picture);
+            picture->toDevice = ahead->toDevice;
+            picture->pixelArea = ahead->pixelArea;
+            picture->pixelRatio = ahead->pixelRatio;
+            picture->hints = ahead->hints;
             letGo(std::exchange(picture->content, std::move(ahead->content)));
         }
         spareImage_ = std::move(ahead->image);
         letGo(std::move(ahead->content));
     }
-    if (content && !(sameDevice(*picture) && content->sameAs(*picture->content))) {
-        picture->toDevice = toDevice;
-        picture->pixelArea = pixelArea;
-        picture->pixelRatio = ratio;
-        picture->hints = painter->renderHints();
+    if (content && !(usable(*picture) && content->sameAs(*picture->content))) {
+        picture->toDevice = target.toDevice;
+        picture->pixelArea = target.pixelArea;
+        picture->pixelRatio = target.pixelRatio;
+        picture->hints = target.hints;
         letGo(std::exchange(picture->content, std::move(content)));
         prepareImage(picture);
         rasterise(picture);
@@ -355,7 +427,7 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
     painter->setViewTransformEnabled(false);
     painter->setWorldTransform(QTransform());
     painter->setOpacity(1.0);
-    painter->drawImage(QPointF(pixelArea.topLeft()) / ratio, picture->image);
+    painter->drawImage(QPointF(picture->pixelArea.topLeft()) / target.pixelRatio, picture->image);
     painter->restore();
 }
 
@@ -380,17 +452,26 @@ void BandedRasterItem::runParallel(int count, const std::function<void(int)>& jo
 }
 
 void BandedRasterItem::paintBands(QImage* image, const std::vector<Band>& bands, QPainter::RenderHints hints,
-                                  const std::function<void(QPainter&, const Band&)>& paintBand)
+                                  const std::function<void(QPainter&, const Band&)>& paintBand, const QImage* base)
 {
     uchar* bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
     const int width = image->width();
     const int height = image->height();
+    // Read only: constBits does not detach the base, which other threads may read too.
+    const uchar* baseBits =
+        base && base->size() == image->size() && base->format() == image->format() && base->bytesPerLine() == stride
+            ? base->constBits()
+            : nullptr;
     runParallel(int(bands.size()), [&](int index) {
         // Every band paints the whole image through a painter of its own, clipped to its rows:
         // the engine then draws the same pixels in them as one painter without a clip would.
         const Band& band = bands[size_t(index)];
-        std::memset(bits + band.top * stride, 0, size_t(band.rows) * size_t(stride));
+        const size_t bytes = size_t(band.rows) * size_t(stride);
+        if (baseBits)
+            std::memcpy(bits + band.top * stride, baseBits + band.top * stride, bytes);
+        else
+            std::memset(bits + band.top * stride, 0, bytes);
         QImage whole(bits, width, height, int(stride), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&whole);
         painter.setClipRect(QRect(0, band.top, width, band.rows));

@@ -44,6 +44,11 @@ namespace Graphics {
  * rasterises as it would have. What happens between the two (the event loop's other work) runs
  * beside the bands instead of after them.
  *
+ * The life of a widget's picture drawn ahead: idle (none); drawing (its job runs); drawn (the
+ * job's call came: it waits for the paint); taken (a paint took it before the job's call came,
+ * which then makes it idle). The calls waiting for the pictures (drawAhead's) are made once no
+ * picture is drawing any more, or, with false, when the pictures are let go.
+ *
  * The item is never hit (its shape is empty) and takes no mouse button: the items it draws stay
  * in the scene for hit tests. GUI thread only: the bands read what was collected before they
  * start, which the GUI thread shares but does not change (implicitly shared data is copied on
@@ -82,9 +87,15 @@ public:
      */
     bool drawAhead(std::function<void(bool)> drawn = {});
     //! Whether a picture drawn ahead waits for its widget's next paint, or is being drawn.
-    bool hasPictureAhead() const { return !ahead_.empty(); }
+    bool hasPictureAhead() const;
     //! The bytes of the pictures kept for the widgets that paint the item.
     qint64 keptBytes() const;
+
+    /*!
+     * Waits for every job of the thread that draws ahead (pictures, deletions of what the
+     * paints let go). The program's end calls it, before the statics they may touch go.
+     */
+    static void waitForAheadJobs();
 
     //! The area the items are drawn in: set by the scene to its rectangle.
     void setArea(const QRectF& area);
@@ -112,6 +123,8 @@ protected:
         QPainter::RenderHints hints;
         std::unique_ptr<Content> content;
         QImage image;
+        //! Drawn for the same transform, area, pixel ratio and hints as \a other, with a content.
+        bool sameDeviceAs(const Picture& other) const;
     };
     //! Rows of one picture painted by one painter.
     struct Band
@@ -119,6 +132,38 @@ protected:
         int top;
         int rows;
     };
+    /*!
+     * The work a picture's rows take, added span by span (each span's share to every row it
+     * covers), from which its bands are cut.
+     */
+    class RowWork
+    {
+    public:
+        explicit RowWork(int height = 0);
+        //! \a share more on every row from \a first to \a last, both cut to the picture's rows.
+        void add(int first, int last, double share);
+        //! What \a other added (of as many rows).
+        void add(const RowWork& other);
+        //! The work of each row, \a each more on every row.
+        std::vector<double> perRow(double each = 0.0) const;
+
+    private:
+        // Differences: a span adds its share at its first row and takes it off after its last.
+        std::vector<double> differences_;
+    };
+
+    //! Whether \a a and \a b hold the same elements (each the same as its counterpart), in order.
+    template <class Element>
+    static bool sameElements(const std::vector<Element>& a, const std::vector<Element>& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!a[i].sameAs(b[i]))
+                return false;
+        }
+        return true;
+    }
 
     //! What is drawn now for \a painter on \a widget (null: a render elsewhere); null when nothing is.
     virtual std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const = 0;
@@ -156,30 +201,37 @@ protected:
     //! Runs \a job for 0 to \a count - 1, on the worker pool and the calling thread.
     static void runParallel(int count, const std::function<void(int)>& job);
     /*!
-     * Clears and paints the bands of \a image in parallel, each through \a paintBand with a
-     * painter of its own on the whole image, clipped to the band's rows, with \a hints and no
-     * brush.
+     * Paints the bands of \a image in parallel, each through \a paintBand with a painter of its
+     * own on the whole image, clipped to the band's rows, with \a hints and no brush. Each
+     * band's rows start as \a base's (of the image's size and format), or cleared without one.
      */
     static void paintBands(QImage* image, const std::vector<Band>& bands, QPainter::RenderHints hints,
-                           const std::function<void(QPainter&, const Band&)>& paintBand);
+                           const std::function<void(QPainter&, const Band&)>& paintBand, const QImage* base = nullptr);
 
 private:
-    //! The kept picture of the widget; a new empty one when it has none yet.
-    Picture* pictureOf(QWidget* widget);
-    //! \a to is drawn for the transform, area, pixel ratio and hints of \a from.
-    static void copyDevice(const Picture& from, Picture* to);
-    //! A picture drawn ahead for a widget, and the bands drawing it.
-    struct Ahead
+    //! Where a widget's picture drawn ahead stands (see the class comment).
+    enum class Ahead { Idle, Drawing, Drawn, Taken };
+    //! What the item keeps for one widget that paints it.
+    struct Slot
     {
-        std::shared_ptr<Picture> picture;
+        QPointer<QWidget> widget;
+        //! What the widget's last paint showed.
+        Picture kept;
+        Ahead ahead = Ahead::Idle;
+        //! While drawing or drawn: the picture, its job's number and the job's end.
+        std::shared_ptr<Picture> next;
+        quint64 job = 0;
         QFuture<void> done;
     };
-    /*!
-     * The picture drawn ahead for \a widget, its bands ended, taken out of the list; null when
-     * there is none.
-     */
-    std::shared_ptr<Picture> takeAhead(QWidget* widget);
-    //! Makes the calls waiting for the pictures drawn ahead (none is being drawn any more).
+
+    //! The widget's slot; a new one when it has none yet. Slots of widgets gone or that no
+    //! longer show this scene are let go first.
+    Slot* slotOf(QWidget* widget);
+    //! The picture drawn ahead for \a slot, its bands ended; null when there is none.
+    std::shared_ptr<Picture> takeAhead(Slot* slot);
+    //! The job numbered \a job made its call: its pictures are drawn (or were taken).
+    void jobEnded(quint64 job);
+    //! Makes the calls waiting for the pictures drawn ahead.
     void callWhenDrawn(bool drawn);
     /*!
      * \a content is deleted on the thread that draws ahead, once the event under way (a paint)
@@ -193,15 +245,11 @@ private:
     int bandCount_ = 0;
     int rasterisations_ = 0;
     int collections_ = 0;
-    std::vector<Picture> pictures_;
-    std::vector<Ahead> ahead_;
-    // What to call when the pictures drawn ahead are ready, and the context of the queued call
-    // that does it (gone with the item, and the call with it).
+    std::vector<Slot> slots_;
+    quint64 lastJob_ = 0;
+    // What to call when the pictures drawn ahead are ready, and the context of the queued calls
+    // (gone with the item, and the calls with it).
     std::vector<std::function<void(bool)>> whenDrawn_;
-    // The jobs drawing ahead whose call has not come yet, and the count of times the pictures
-    // were let go (a job's call from before is not counted).
-    int jobsDrawing_ = 0;
-    quint64 aheadGeneration_ = 0;
     std::unique_ptr<QObject> aheadContext_;
     // The image of a picture replaced by one drawn ahead, for the next to be drawn into.
     QImage spareImage_;

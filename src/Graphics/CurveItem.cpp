@@ -23,6 +23,10 @@ CurveItem::CurveItem(QGraphicsItemGroup* group)
 
 void CurveItem::setPolyline(const QPolygonF& polyline)
 {
+    // The polyline it shows (a track's steady middle, handed again): nothing to do or to tell.
+    if (polyline.constData() == polyline_.constData() && polyline.size() == polyline_.size() &&
+        path() == polylinePath_ && !polylinePath_.isEmpty())
+        return;
     // The path made of the same polyline last time serves again, also after clearPolyline:
     // building it anew only for the framework to find it equal would cost most of a redraw.
     // A polyline of as many points mostly moved only its ends (a track's): the points that
@@ -99,6 +103,8 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
 
 void CurveItem::clearPolyline()
 {
+    if (path().isEmpty())
+        return;
     setPath(QPainterPath());
     noteChange();
 }
@@ -107,7 +113,7 @@ void CurveItem::noteChange() const
 {
     if (const auto* group = qgraphicsitem_cast<const CurveItemGroup*>(parentItem())) {
         if (CurveRasterItem* raster = group->raster())
-            raster->noteChange();
+            raster->noteChange(steady_);
     }
 }
 

@@ -29,10 +29,13 @@ public:
     //! A path item in the group, as its child.
     explicit CurveItem(QGraphicsItemGroup* group);
 
-    //! The path becomes the polygon as one open subpath.
+    //! The path becomes the polygon as one open subpath; nothing changes for the polyline it shows.
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
+    //! Whether the curve is one of its group's steady curves (set once, by the group).
+    void setSteady(bool steady) { steady_ = steady; }
+    bool isSteady() const { return steady_; }
     /*!
      * The polylines the path strokes: the one last set while the path is still made of it (the
      * same data, not a copy), a path set otherwise as its subpaths' polygons; none when empty.
@@ -81,6 +84,7 @@ private:
     mutable bool shapeValid_ = false;
     // Whether the item was last told it is shown (an item is made shown).
     bool shown_ = true;
+    bool steady_ = false;
 };
 
 } // namespace Graphics

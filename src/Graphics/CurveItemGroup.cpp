@@ -85,15 +85,33 @@ const QPen& CurveItemGroup::penFor(const QColor& color)
 
 void CurveItemGroup::addCurve(const QPolygonF& polygon, const QColor& color)
 {
-    if (usedCount_ == curves_.size()) {
-        curves_.append(new CurveItem(this));
-        curves_.last()->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    add(&fresh_, polygon, color);
+}
+
+void CurveItemGroup::addSteadyCurve(const QPolygonF& polygon, const QColor& color)
+{
+    add(&steady_, polygon, color);
+}
+
+void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& color)
+{
+    if (pool->used == pool->curves.size()) {
+        auto* curve = new CurveItem(this);
+        curve->setSteady(pool == &steady_);
+        curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+        pool->curves.append(curve);
     }
-    CurveItem* curve = curves_[usedCount_];
-    // The curve tells the raster that it changed (its pen with it: nothing collects between).
+    CurveItem* curve = pool->curves[pool->used];
+    // The curve tells the raster that it changed (its pen with it: nothing collects between);
+    // the same polyline in the same pen changes nothing.
     curve->setPolyline(polygon);
     curve->setPen(penFor(color));
-    ++usedCount_;
+    ++pool->used;
+}
+
+bool CurveItemGroup::canSplitCurves() const
+{
+    return penWidth_ <= 1 && penStyle_ == Qt::SolidLine;
 }
 
 void CurveItemGroup::clear()
@@ -104,22 +122,27 @@ void CurveItemGroup::clear()
 
 void CurveItemGroup::startRedraw()
 {
-    usedCount_ = 0;
+    fresh_.used = 0;
+    steady_.used = 0;
 }
 
 void CurveItemGroup::finishRedraw()
 {
     // Each curve emptied tells the raster; those set since the start have told it already.
-    for (int i = usedCount_; i < curves_.size(); ++i)
-        curves_[i]->clearPolyline();
+    for (Pool* pool : {&fresh_, &steady_}) {
+        for (int i = pool->used; i < pool->curves.size(); ++i)
+            pool->curves[i]->clearPolyline();
+    }
 }
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
 {
     raster_ = raster;
     // Without contents the view skips the curves when it paints; hit tests still find them.
-    for (CurveItem* curve : qAsConst(curves_))
-        curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    for (const Pool* pool : {&fresh_, &steady_}) {
+        for (CurveItem* curve : pool->curves)
+            curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+    }
 }
 
 QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& value)

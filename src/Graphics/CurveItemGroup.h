@@ -36,6 +36,12 @@ class CurveRasterItem;
  * A group may be drawn by a curve raster (the map's tracks are): its curves then paint nothing
  * themselves, the raster draws them, and they stay in the scene for hit tests and drags. The
  * group leaves the raster when it leaves its scene or is destroyed.
+ *
+ * Steady curves: a second pool, for the pieces that the next redraws will show again as they are
+ * (the middle of a track). A redraw that adds the same polyline again to the same steady curve
+ * changes nothing, and a raster keeps them in a picture of their own, under the other curves of
+ * every group, drawn again only when a steady curve changes. Only a pen that draws a polyline cut
+ * in two at a point as it draws it whole splits its pieces so (canSplitCurves).
  */
 class CurveItemGroup : public QObject, public QGraphicsItemGroup
 {
@@ -56,9 +62,18 @@ public:
     void setPen(int width, Qt::PenStyle style);
     //! Shows the polyline (scene coordinates) as the next pooled curve, in a cosmetic pen.
     void addCurve(const QPolygonF& polygon, const QColor& color);
+    //! The same as the next steady curve (a piece the next redraws show again as it is).
+    void addSteadyCurve(const QPolygonF& polygon, const QColor& color);
+    /*!
+     * Whether the curves added from now on may be split into steady and other pieces that meet
+     * at a point: a thin (one pixel) solid pen draws the two as it draws the whole; a wider pen
+     * would join them otherwise, a dashed one restart its dashes.
+     */
+    bool canSplitCurves() const;
     //! Empties every pooled curve; the items stay for reuse.
     void clear();
-    //! The next addCurve() calls reuse the pool from its first curve; the curves keep their paths.
+    //! The next addCurve() and addSteadyCurve() calls reuse the pools from their first curves;
+    //! the curves keep their paths.
     void startRedraw();
     //! Empties the curves that the redraw since startRedraw() did not reuse.
     void finishRedraw();
@@ -67,7 +82,9 @@ public:
     static void setClock(Clock clock);
 
     //! The pooled curves, in pool order (those beyond the last redraw are empty).
-    const QVector<CurveItem*>& curves() const { return curves_; }
+    const QVector<CurveItem*>& curves() const { return fresh_.curves; }
+    //! The steady curves, in pool order.
+    const QVector<CurveItem*>& steadyCurves() const { return steady_.curves; }
     //! The raster that draws the curves; null while they paint themselves.
     CurveRasterItem* raster() const { return raster_; }
     //! For CurveRasterItem::addGroup and removeGroup: who draws the curves from now on.
@@ -93,10 +110,17 @@ private:
         Qt::PenStyle style;
         QPen pen;
     };
+    //! A pool of curves and how many the redraw under way used.
+    struct Pool
+    {
+        QVector<CurveItem*> curves;
+        int used = 0;
+    };
+    void add(Pool* pool, const QPolygonF& polygon, const QColor& color);
     // The last few pens made, for the curves to share.
     std::vector<Pen> pens_;
-    QVector<CurveItem*> curves_;
-    int usedCount_ = 0;
+    Pool fresh_;
+    Pool steady_;
     CurveRasterItem* raster_ = nullptr;
 };
 

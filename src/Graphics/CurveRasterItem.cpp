@@ -3,6 +3,8 @@
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -61,14 +63,12 @@ bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
 
 bool CurveRasterItem::Strokes::sameAs(const Content& other) const
 {
-    const auto& b = static_cast<const Strokes&>(other).strokes;
-    if (strokes.size() != b.size())
+    const auto& b = static_cast<const Strokes&>(other);
+    if (bool(steady) != bool(b.steady))
         return false;
-    for (size_t i = 0; i < strokes.size(); ++i) {
-        if (!strokes[i].sameAs(b[i]))
-            return false;
-    }
-    return true;
+    if (steady && steady != b.steady && !sameElements(steady->strokes, b.steady->strokes))
+        return false;
+    return sameElements(fresh, b.fresh);
 }
 
 CurveRasterItem::CurveRasterItem() = default;
@@ -104,7 +104,8 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
 
 bool CurveRasterItem::unchangedSince(const Content& content) const
 {
-    return static_cast<const Strokes&>(content).revision == revision_;
+    const auto& strokes = static_cast<const Strokes&>(content);
+    return strokes.steadyRevision == steadyRevision_ && strokes.freshRevision == freshRevision_;
 }
 
 QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -114,18 +115,14 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
     return BandedRasterItem::itemChange(change, value);
 }
 
-std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, QWidget*) const
+void CurveRasterItem::collectStrokes(bool steady, std::vector<Stroke>* strokes) const
 {
-    auto content = std::make_unique<Strokes>();
-    content->revision = revision_;
-    std::vector<Stroke>& strokes = content->strokes;
-    strokes.reserve(strokeCount_);
     const QTransform fromScene = sceneTransform().inverted();
     QVector<QPolygonF> polylines;
     for (const CurveItemGroup* group : groups_) {
         if (!group->isVisible())
             continue;
-        for (const CurveItem* curve : group->curves()) {
+        for (const CurveItem* curve : steady ? group->steadyCurves() : group->curves()) {
             if (!curve->isVisible() || !curve->drawnPolylines(&polylines))
                 continue;
             Stroke stroke;
@@ -136,18 +133,42 @@ std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, Q
             stroke.pen.dashPattern();
             // The bands set a pen only where the run changes; equal pens are told apart here
             // once, not again in every band.
-            if (!strokes.empty())
-                stroke.penRun = strokes.back().penRun + (strokes.back().pen == stroke.pen ? 0 : 1);
+            if (!strokes->empty())
+                stroke.penRun = strokes->back().penRun + (strokes->back().pen == stroke.pen ? 0 : 1);
             stroke.opacity = curve->effectiveOpacity();
             stroke.toItem = curve->sceneTransform() * fromScene;
             for (const QPolygonF& points : qAsConst(polylines)) {
                 stroke.points = points;
-                strokes.push_back(stroke);
+                strokes->push_back(stroke);
             }
         }
     }
-    strokeCount_ = strokes.size();
-    if (strokes.empty())
+}
+
+std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, QWidget*) const
+{
+    auto content = std::make_unique<Strokes>();
+    content->steadyRevision = steadyRevision_;
+    content->freshRevision = freshRevision_;
+    content->fresh.reserve(strokeCount_);
+    collectStrokes(false, &content->fresh);
+    strokeCount_ = content->fresh.size();
+    // The steady strokes are collected again only once a steady curve (or a group) changed, and
+    // kept, with their pictures, where they come out the same.
+    if (steadyCollectedAt_ != steadyRevision_) {
+        std::vector<Stroke> steady;
+        collectStrokes(true, &steady);
+        if (steady.empty()) {
+            steady_.reset();
+        } else if (!steady_ || !sameElements(steady, steady_->strokes)) {
+            auto made = std::make_shared<Steady>();
+            made->strokes = std::move(steady);
+            steady_ = std::move(made);
+        }
+        steadyCollectedAt_ = steadyRevision_;
+    }
+    content->steady = steady_;
+    if (content->fresh.empty() && !content->steady)
         return nullptr;
     return content;
 }
@@ -163,82 +184,133 @@ void CurveRasterItem::paintThemselves(QPainter* painter, const QStyleOptionGraph
     // own opacity. The painter holds this item's transform and opacity (both its own only).
     const QTransform world = painter->worldTransform();
     const QTransform fromScene = sceneTransform().inverted();
-    for (const CurveItemGroup* group : groups_) {
-        if (!group->isVisible())
-            continue;
-        for (CurveItem* curve : group->curves()) {
-            if (!curve->isVisible() || curve->path().isEmpty())
+    // The steady curves of every group first, as in the picture.
+    for (const bool steady : {true, false}) {
+        for (const CurveItemGroup* group : groups_) {
+            if (!group->isVisible())
                 continue;
-            painter->save();
-            painter->setWorldTransform(curve->sceneTransform() * fromScene * world);
-            painter->setOpacity(curve->effectiveOpacity());
-            curve->paint(painter, option, widget);
-            painter->restore();
+            for (CurveItem* curve : steady ? group->steadyCurves() : group->curves()) {
+                if (!curve->isVisible() || curve->path().isEmpty())
+                    continue;
+                painter->save();
+                painter->setWorldTransform(curve->sceneTransform() * fromScene * world);
+                painter->setOpacity(curve->effectiveOpacity());
+                curve->paint(painter, option, widget);
+                painter->restore();
+            }
         }
     }
 }
 
 void CurveRasterItem::rasterise(Picture* picture) const
 {
-    const QRect& pixels = picture->pixelArea;
+    const Strokes& content = static_cast<const Strokes&>(*picture->content);
+    if (!content.steady) {
+        drawStrokes(&picture->image, *picture, {&content.fresh}, nullptr);
+    } else if (!picture->widget) {
+        // Drawn once (a render into an image): both layers in one go, nothing kept.
+        drawStrokes(&picture->image, *picture, {&content.steady->strokes, &content.fresh}, nullptr);
+    } else {
+        const QImage base = steadyPicture(*content.steady, *picture);
+        drawStrokes(&picture->image, *picture, {&content.fresh}, &base);
+    }
+}
+
+QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& picture) const
+{
+    // One at a time: the thread that draws ahead and a paint may both ask (two views).
+    QMutexLocker lock(&steady.mutex);
+    const QWidget* widget = picture.widget.data();
+    auto drawn = std::find_if(steady.drawn.begin(), steady.drawn.end(),
+                              [&](const Steady::Drawn& d) { return d.widget == widget; });
+    if (drawn == steady.drawn.end()) {
+        steady.drawn.emplace_back();
+        drawn = steady.drawn.end() - 1;
+        drawn->widget = widget;
+    } else if (!drawn->device.image.isNull() && drawn->device.sameDeviceAs(picture)) {
+        return drawn->device.image;
+    }
+    Picture& device = drawn->device;
+    device.toDevice = picture.toDevice;
+    device.pixelArea = picture.pixelArea;
+    device.pixelRatio = picture.pixelRatio;
+    device.hints = picture.hints;
+    // A frame being drawn may still read the image it replaces: that one is left to it.
+    if (!device.image.isDetached())
+        device.image = QImage();
+    prepareImage(&device);
+    drawStrokes(&device.image, device, {&steady.strokes}, nullptr);
+    ++steadyRasterisations_;
+    return device.image;
+}
+
+void CurveRasterItem::drawStrokes(QImage* image, const Picture& device,
+                                  const std::vector<const std::vector<Stroke>*>& layers, const QImage* base) const
+{
+    const QRect& pixels = device.pixelArea;
+
+    // The strokes of the layers in order, and the pen runs told apart across the layers.
+    std::vector<const Stroke*> strokes;
+    std::vector<int> runs;
+    int runShift = 0;
+    for (const std::vector<Stroke>* layer : layers) {
+        for (const Stroke& stroke : *layer) {
+            strokes.push_back(&stroke);
+            runs.push_back(stroke.penRun + runShift);
+        }
+        if (!runs.empty())
+            runShift = runs.back() + 1;
+    }
 
     // First pass, over interleaved slices of the strokes in parallel: each stroke's transform
     // into the image, the rows it may touch, and the work it puts on each row (its pixels and a
     // share for each segment), from which the bands are cut to take about equal work.
-    const QTransform toPixels = picture->toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y());
-    const std::vector<Stroke>& strokes = static_cast<const Strokes&>(*picture->content).strokes;
+    const QTransform toPixels = device.toDevice * QTransform::fromTranslate(-pixels.x(), -pixels.y());
     const int height = pixels.height();
     const int count = bandsFor(height);
     std::vector<Placed> placed(strokes.size());
-    std::vector<std::vector<double>> sliceWork(size_t(std::min<size_t>(size_t(count), strokes.size())));
+    std::vector<RowWork> sliceWork(size_t(std::min<size_t>(size_t(count), strokes.size())));
     const size_t slices = sliceWork.size();
     auto place = [&](int slice) {
-        // Work per row as differences: a segment adds its share from its first row on and
-        // takes it off after its last. One band needs no estimate.
-        std::vector<double>* work = nullptr;
+        // One band needs no estimate.
+        RowWork* work = nullptr;
         if (count > 1) {
             work = &sliceWork[size_t(slice)];
-            work->assign(size_t(height) + 1, 0.0);
+            *work = RowWork(height);
         }
         for (size_t i = size_t(slice); i < strokes.size(); i += slices)
-            placed[i] = placeStroke(strokes[i], toPixels, height, work);
+            placed[i] = placeStroke(*strokes[i], toPixels, height, work);
     };
     runParallel(int(slices), place);
 
-    std::vector<double> rowWork(size_t(height), 0.0);
-    for (const std::vector<double>& work : sliceWork) {
-        if (work.empty())
-            continue;
-        double running = 0.0;
-        for (int row = 0; row < height; ++row) {
-            running += work[size_t(row)];
-            rowWork[size_t(row)] += running;
-        }
-    }
+    RowWork work(height);
+    for (const RowWork& slice : sliceWork)
+        work.add(slice);
+    // A row copied from the base costs a share of its width.
+    const std::vector<double> rowWork = work.perRow(base ? pixels.width() * 0.05 : 0.0);
     // Rows no band edge may cross: the engine draws a line of two points in a wider pen with a
     // scanline rasteriser that clips the line itself, differently for each clip rectangle.
     std::vector<std::pair<int, int>> keepTogether;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        if (strokes[i].points.size() == 2 && !thinPen(strokes[i].pen))
+        if (strokes[i]->points.size() == 2 && !thinPen(strokes[i]->pen))
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
-
     auto paintBand = [&](QPainter& painter, const Band& band) {
         // The painter's state is set only when it changes: most strokes share the transform
         // and the opacity, and every piece of a track its pen.
-        const Stroke* penOf = nullptr;
+        int penOf = -1;
         const Placed* transformOf = nullptr;
         qreal opacity = painter.opacity();
         auto prepare = [&](size_t i) {
             if (!transformOf || placed[i].toPixels != transformOf->toPixels)
                 painter.setTransform(placed[i].toPixels);
             transformOf = &placed[i];
-            if (strokes[i].opacity != opacity)
-                painter.setOpacity(opacity = strokes[i].opacity);
-            if (!penOf || strokes[i].penRun != penOf->penRun)
-                painter.setPen(strokes[i].pen);
-            penOf = &strokes[i];
+            if (strokes[i]->opacity != opacity)
+                painter.setOpacity(opacity = strokes[i]->opacity);
+            if (penOf < 0 || runs[i] != penOf)
+                painter.setPen(strokes[i]->pen);
+            penOf = runs[i];
         };
         for (size_t i = 0; i < strokes.size(); ++i) {
             const Placed& p = placed[i];
@@ -247,7 +319,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
             // All within the band's rows (the pen's reach included): every segment is near it.
             if (!p.inRuns || (p.top >= band.top && p.bottom <= band.top + band.rows)) {
                 prepare(i);
-                strokePolyline(painter, strokes[i].points);
+                strokePolyline(painter, strokes[i]->points);
                 continue;
             }
             // The runs of segments that come within the pen's reach of the band: a run starts
@@ -256,14 +328,14 @@ void CurveRasterItem::rasterise(Picture* picture) const
             // of segments that all stay away from the band are skipped unread.
             const qreal low = band.top - p.reach;
             const qreal high = band.top + band.rows + p.reach;
-            const QPointF* points = strokes[i].points.constData();
-            const int pointCount = strokes[i].points.size();
+            const QPointF* points = strokes[i]->points.constData();
+            const int pointCount = strokes[i]->points.size();
             const QTransform& t = p.toPixels;
             auto rowOf = [&](int k) { return t.m12() * points[k].x() + t.m22() * points[k].y() + t.dy(); };
             auto draw = [&](int first, int last) {
                 prepare(i);
                 if (first == 0 && last == pointCount - 1)
-                    strokePolyline(painter, strokes[i].points);
+                    strokePolyline(painter, strokes[i]->points);
                 else
                     painter.drawPolyline(points + first, last - first + 1);
             };
@@ -296,11 +368,11 @@ void CurveRasterItem::rasterise(Picture* picture) const
                 draw(runStart, runEnd);
         }
     };
-    paintBands(&picture->image, bands, picture->hints, paintBand);
+    paintBands(image, bands, device.hints, paintBand, base);
 }
 
 CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const QTransform& toPixels, int height,
-                                                     std::vector<double>* work)
+                                                     RowWork* work)
 {
     Placed p;
     p.toPixels = stroke.toItem * toPixels;
@@ -348,9 +420,7 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
                 const int last = std::min(height - 1, int(high));
                 const qreal pixels =
                     std::max(std::abs(at.x() - previous.x()), std::abs(at.y() - previous.y())) * thickness;
-                const double share = (pixels + segmentWork) / double(last - first + 1);
-                (*work)[size_t(first)] += share;
-                (*work)[size_t(last) + 1] -= share;
+                work->add(first, last, (pixels + segmentWork) / double(last - first + 1));
             }
         }
         previous = at;

@@ -2,10 +2,12 @@
 
 #include "Graphics/BandedRasterItem.h"
 
+#include <QMutex>
 #include <QPen>
 #include <QPolygonF>
 #include <QTransform>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,10 +24,18 @@ class CurveItemGroup;
  *
  * The groups keep their curve items in the scene for hit tests, drags and the closest-point
  * search; while a group is drawn here its curves paint nothing themselves. A curve is drawn as
- * its item would draw it: the same polyline, pen and opacity, through the same transform, in the
- * groups' order and each group's pool order, over a transparent image that is then blended onto
- * what lies below; blending the whole picture at once instead of each stroke rounds each channel
- * differently by a unit or two where strokes are translucent or antialiased.
+ * its item would draw it: the same polyline, pen and opacity, through the same transform, over a
+ * transparent image that is then blended onto what lies below; blending the whole picture at
+ * once instead of each stroke rounds each channel differently by a unit or two where strokes are
+ * translucent or antialiased.
+ *
+ * Two layers: the groups' steady curves (the middles of the tracks, which the next frames show
+ * again as they are) first, every group's in the groups' order and each group's pool order,
+ * then the other curves over them in the same order. For a widget the steady curves' picture is
+ * kept apart and drawn again only when a steady curve, the transform or the device changes; a
+ * frame copies it and strokes the other curves (a track's two short ends) over the copy. So a
+ * track's end lies over the middles of the tracks after it, where drawn whole it would lie under
+ * them; everywhere else the frame is the one the groups' curves draw in their own order.
  *
  * Life: the world scene makes one when the first track joins it and keeps it for the scene's
  * life. A group joins through addGroup and leaves through removeGroup, or by leaving the scene
@@ -43,12 +53,19 @@ public:
     void removeGroup(CurveItemGroup* group);
     const std::vector<CurveItemGroup*>& groups() const { return groups_; }
     /*!
-     * Something that the curves are drawn from changed: called by the groups and their curves
-     * for every change they see (their items' changes, their curves set or emptied). A change
-     * that bypasses them (a path or pen set on a curve item by hand) is seen by the next paint
-     * that collects, not by one that takes a picture drawn ahead.
+     * Something that every curve of a group is drawn from changed (the group's visibility,
+     * place, opacity, children): called by the groups. Every change the raster is to see goes
+     * through the groups and their curves, which tell it of their own changes too.
      */
-    void noteChange() { ++revision_; }
+    void noteChange()
+    {
+        ++steadyRevision_;
+        ++freshRevision_;
+    }
+    //! A curve changed: one of the groups' steady curves, or another.
+    void noteChange(bool steady) { ++(steady ? steadyRevision_ : freshRevision_); }
+    //! How many times the steady curves' picture of a widget was drawn.
+    int steadyRasterisations() const { return steadyRasterisations_.load(); }
 
 protected:
     std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;
@@ -72,12 +89,31 @@ private:
         //! The same polyline data (not merely equal points), pen, opacity and transform.
         bool sameAs(const Stroke& other) const;
     };
+    /*!
+     * The steady curves' strokes, shared by the contents collected while none of them changes,
+     * and their pictures drawn so far, one per widget (for its last transform and device).
+     */
+    struct Steady
+    {
+        std::vector<Stroke> strokes;
+        //! A widget's picture of them (the device's image), for the transform and device it holds.
+        struct Drawn
+        {
+            const QWidget* widget = nullptr;
+            Picture device;
+        };
+        mutable QMutex mutex;
+        mutable std::vector<Drawn> drawn;
+    };
     //! The strokes of a picture.
     struct Strokes : Content
     {
-        std::vector<Stroke> strokes;
-        //! The raster's count of changes when they were collected.
-        quint64 revision = 0;
+        //! Null without steady curves.
+        std::shared_ptr<const Steady> steady;
+        std::vector<Stroke> fresh;
+        //! The raster's counts of changes when they were collected.
+        quint64 steadyRevision = 0;
+        quint64 freshRevision = 0;
         bool sameAs(const Content& other) const override;
     };
     //! Where a stroke lands in a picture, worked out before the bands paint.
@@ -96,14 +132,31 @@ private:
     };
     /*!
      * The stroke placed through \a toPixels in a picture of \a height rows; its work added to
-     * \a work, per row as differences, unless that is null.
+     * \a work unless that is null.
      */
-    static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, int height, std::vector<double>* work);
+    static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, int height, RowWork* work);
+    //! The strokes of the curves of every shown group, steady or not, into \a strokes.
+    void collectStrokes(bool steady, std::vector<Stroke>* strokes) const;
+    /*!
+     * Strokes \a layers, in order, into \a image for the transform and pixel area of \a device;
+     * every row starts as \a base's (the image's size), or cleared without one.
+     */
+    void drawStrokes(QImage* image, const Picture& device, const std::vector<const std::vector<Stroke>*>& layers,
+                     const QImage* base) const;
+    //! The steady curves' picture of \a picture's widget for its device, drawn if not yet.
+    QImage steadyPicture(const Steady& steady, const Picture& picture) const;
 
     std::vector<CurveItemGroup*> groups_;
     // How many strokes the last paint collected: room for as many at the next.
     mutable size_t strokeCount_ = 0;
-    quint64 revision_ = 0;
+    quint64 steadyRevision_ = 0;
+    quint64 freshRevision_ = 0;
+    // The steady strokes last collected and the count of changes then; shared by the contents
+    // while they stay the same.
+    mutable std::shared_ptr<const Steady> steady_;
+    mutable quint64 steadyCollectedAt_ = ~quint64(0);
+    // Counted where the pictures are drawn (a paint, the thread that draws ahead).
+    mutable std::atomic<int> steadyRasterisations_{0};
 };
 
 } // namespace Graphics

@@ -31,14 +31,7 @@ bool IconRasterItem::Mark::sameAs(const Mark& other) const
 
 bool IconRasterItem::Marks::sameAs(const Content& other) const
 {
-    const auto& b = static_cast<const Marks&>(other).marks;
-    if (marks.size() != b.size())
-        return false;
-    for (size_t i = 0; i < marks.size(); ++i) {
-        if (!marks[i].sameAs(b[i]))
-            return false;
-    }
-    return true;
+    return sameElements(marks, static_cast<const Marks&>(other).marks);
 }
 
 IconRasterItem::IconRasterItem() = default;
@@ -225,23 +218,11 @@ void IconRasterItem::rasterise(Picture* picture) const
     const int height = pixels.height();
     // The marks' rows in the picture, and the work on each row (the marks' pixels), from which
     // the bands are cut to take about equal work.
-    std::vector<double> work(size_t(height) + 1, 0.0);
-    for (const Mark& mark : marks) {
-        const int first = std::max(0, mark.top - pixels.top());
-        const int last = std::min(height - 1, mark.bottom - pixels.top());
-        if (first > last)
-            continue;
-        const double share = double(mark.width);
-        work[size_t(first)] += share;
-        work[size_t(last) + 1] -= share;
-    }
-    std::vector<double> rowWork(size_t(height), 0.0);
-    double running = 0.0;
-    for (int row = 0; row < height; ++row) {
-        running += work[size_t(row)];
-        // A row without marks still costs its clearing.
-        rowWork[size_t(row)] = running + 1.0;
-    }
+    RowWork work(height);
+    for (const Mark& mark : marks)
+        work.add(mark.top - pixels.top(), mark.bottom - pixels.top(), double(mark.width));
+    // A row without marks still costs its clearing.
+    const std::vector<double> rowWork = work.perRow(1.0);
     // A turned image is filled through the engine's rasteriser, whose antialiased edges come out
     // differently where a clip cuts them: no band edge may cross one.
     std::vector<std::pair<int, int>> keepTogether;
