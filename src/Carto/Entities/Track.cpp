@@ -83,8 +83,11 @@ void Track::stop(Updater* updater)
         scene->removeItem(&curveGroup_);
     }
     curveGroup_.clear();
+    drawn_.clear();
     sampledPieces_.clear();
-    keptStretches_.clear();
+    sampledJoined_ = true;
+    shown_ = false;
+    dropKept();
 }
 
 void Track::setBounds(const MyTime& start, const MyTime& end)
@@ -194,39 +197,63 @@ QColor Track::lineColour() const
 
 void Track::updateGraphics(const MyTime& time)
 {
+    drawn_.clear();
     sampledPieces_.clear();
+    sampledJoined_ = true;
     if (!curveGroup_.isVisible()) {
         curveGroup_.clear();
-        keptStretches_.clear();
+        dropKept();
+        shown_ = false;
         return;
     }
     checkKeptSamples();
-    // The samples and stretches of this pass replace the kept ones, also when a sample throws
+    MyTime start;
+    MyTime end;
+    getTimeWindow(time, &start, &end);
+    // A first sampling that the update cannot afford yet: nothing drawn, the next one tries again.
+    if (!shown_ && !mayFirstSample(start, end))
+        return;
+    // The samples and middles of this pass replace the kept ones, also when a sample throws
     // half-way; the curves this pass did not reuse are emptied then too.
     struct PassEnd
     {
         Track* track;
         ~PassEnd()
         {
-            track->keptStretches_.swap(track->passStretches_);
-            track->passStretches_.clear();
-            track->keptStretch_ = 0;
-            track->keptCursor_ = 0;
-            track->inPass_ = false;
-            track->curveGroup_.finishRedraw();
+            Track& t = *track;
+            t.middles_.swap(t.passMiddles_);
+            t.passMiddles_.clear();
+            t.endSamples_.swap(t.passEndSamples_);
+            t.passEndSamples_.clear();
+            // A grid keeps the samples of the indices this pass asked for.
+            for (auto grid = t.grids_.begin(); grid != t.grids_.end();) {
+                if (!grid->used) {
+                    grid = t.grids_.erase(grid);
+                    continue;
+                }
+                while (!grid->samples.empty() && grid->first < grid->low) {
+                    grid->samples.pop_front();
+                    ++grid->first;
+                }
+                while (!grid->samples.empty() && grid->first + qint64(grid->samples.size()) - 1 > grid->high)
+                    grid->samples.pop_back();
+                grid->used = false;
+                ++grid;
+            }
+            t.inPass_ = false;
+            t.curveGroup_.finishRedraw();
         }
     } passEnd{this};
     // Each curve is set once, and not at all when its piece is the one it already shows.
     curveGroup_.startRedraw();
-    passStretches_.clear();
-    keptStretch_ = 0;
-    keptCursor_ = 0;
+    passMiddles_.clear();
+    passEndSamples_.clear();
     inPass_ = true;
     pathMoved_ = false;
-    MyTime start;
-    MyTime end;
-    getTimeWindow(time, &start, &end);
+    shown_ = true;
+    sampledJoined_ = false;
     const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
+    const bool split = curveGroup_.canSplitCurves();
 
     MyTime cursor = start;
     while (cursor < end) {
@@ -256,13 +283,70 @@ void Track::updateGraphics(const MyTime& time)
         if (now < cursor || now > segmentEnd) {
             colour.setAlphaF(colour.alphaF() * 0.5);
         }
-        const QList<Piece> pieces = sample(cursor, segmentEnd);
-        for (const Piece& piece : pieces) {
-            if (!piece.points.isEmpty()) {
-                curveGroup_.addCurve(piece.points, colour);
+        const MyDuration step = samplingStepFor(cursor, segmentEnd);
+        const MyTime origin = gridOrigin();
+        Drawn drawn;
+        // The middle for the current time's span: from the first grid instant after the
+        // stretch's start at the span's end to the last one before its end at the span's start,
+        // inside the stretch as it is now. Streamed data may still change: no middle then.
+        bool middled = false;
+        if (!streamMode_ && start.isValid() && end.isValid() && step > MyDuration::_zero__) {
+            const MyDuration span = step * double(epochSteps);
+            const MyTime spanStart = origin + span * std::floor((now - origin) / span);
+            MyTime laterStart;
+            MyTime laterEnd;
+            MyTime earlierStart;
+            MyTime earlierEnd;
+            getTimeWindow(spanStart + span, &laterStart, &laterEnd);
+            getTimeWindow(spanStart, &earlierStart, &earlierEnd);
+            const Grid& grid = gridOf(step, origin);
+            const qint64 first = grid.indexAfter(std::max(laterStart, cursor));
+            const qint64 last = grid.indexBefore(std::min(earlierEnd, segmentEnd));
+            const MyTime firstInstant = grid.instant(first);
+            const MyTime lastInstant = grid.instant(last);
+            if (first < last && cursor < firstInstant && lastInstant < segmentEnd) {
+                middled = true;
+                const auto kept = std::find_if(middles_.begin(), middles_.end(), [&](const Middle& m) {
+                    return m.first == first && m.last == last && m.step == step && m.origin == origin &&
+                           m.colour == colour;
+                });
+                drawn.before = sampleSpan(cursor, firstInstant, step, origin);
+                if (kept != middles_.end()) {
+                    passMiddles_.push_back(std::move(*kept));
+                    middles_.erase(kept);
+                } else {
+                    passMiddles_.push_back(
+                        Middle{first, last, step, origin, colour, sampleSpan(firstInstant, lastInstant, step, origin)});
+                }
+                drawn.middle = passMiddles_.back().pieces;
+                drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin);
             }
         }
-        sampledPieces_.append(pieces);
+        if (!middled) {
+            drawn.before = sampleSpan(cursor, segmentEnd, step, origin);
+        }
+        if (split) {
+            for (const Piece& piece : qAsConst(drawn.before)) {
+                if (!piece.points.isEmpty())
+                    curveGroup_.addCurve(piece.points, colour);
+            }
+            for (const Piece& piece : qAsConst(drawn.middle)) {
+                if (!piece.points.isEmpty())
+                    curveGroup_.addSteadyCurve(piece.points, colour);
+            }
+            for (const Piece& piece : qAsConst(drawn.after)) {
+                if (!piece.points.isEmpty())
+                    curveGroup_.addCurve(piece.points, colour);
+            }
+        } else {
+            const QList<Piece> pieces = joined(drawn);
+            for (const Piece& piece : pieces) {
+                if (!piece.points.isEmpty())
+                    curveGroup_.addCurve(piece.points, colour);
+            }
+            drawn = Drawn{pieces, {}, {}};
+        }
+        drawn_.push_back(std::move(drawn));
         cursor = segmentEnd;
     }
     // Every frame on the path holds its position at the current time again (it left it only
@@ -272,197 +356,144 @@ void Track::updateGraphics(const MyTime& time)
     }
 }
 
+const QList<Track::Piece>& Track::getSampledPieces() const
+{
+    if (!sampledJoined_) {
+        sampledPieces_.clear();
+        for (const Drawn& drawn : drawn_)
+            sampledPieces_.append(drawn.middle.isEmpty() && drawn.after.isEmpty() ? drawn.before : joined(drawn));
+        sampledJoined_ = true;
+    }
+    return sampledPieces_;
+}
+
+QList<Track::Piece> Track::joined(const Drawn& drawn)
+{
+    // Each part ends where the next starts, at a grid instant: the pieces sampled at once hold
+    // that point once (or not at all where it lay on the point before it, or was a gap).
+    QList<Piece> pieces = drawn.before;
+    for (const QList<Piece>* part : {&drawn.middle, &drawn.after}) {
+        if (part->isEmpty())
+            continue;
+        if (pieces.isEmpty()) {
+            pieces = *part;
+            continue;
+        }
+        if (pieces.last().points.isEmpty()) {
+            pieces.removeLast();
+            pieces += *part;
+            continue;
+        }
+        Piece& joint = pieces.last();
+        const Piece& next = part->first();
+        const int skip = !next.points.isEmpty() && next.points.first() == joint.points.last() ? 1 : 0;
+        joint.points += next.points.mid(skip);
+        joint.instants += next.instants.mid(skip);
+        for (int i = 1; i < part->size(); ++i)
+            pieces.append(part->at(i));
+    }
+    return pieces;
+}
+
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
+{
+    return sampleSpan(start, end, samplingStepFor(start, end), gridOrigin());
+}
+
+qint64 Track::Grid::indexAfter(const MyTime& t) const
+{
+    const double steps = (t - origin) / step;
+    qint64 k = qint64(std::floor(steps)) + 1;
+    // Near a grid instant the division may round to either side of it.
+    const double fraction = steps - std::floor(steps);
+    if (fraction < 1e-6 || fraction > 1.0 - 1e-6) {
+        while (instant(k) <= t) {
+            ++k;
+        }
+        while (instant(k - 1) > t) {
+            --k;
+        }
+    }
+    return k;
+}
+
+qint64 Track::Grid::indexBefore(const MyTime& t) const
+{
+    qint64 k = indexAfter(t) - 1;
+    while (instant(k) >= t) {
+        --k;
+    }
+    return k;
+}
+
+Track::Grid& Track::gridOf(const MyDuration& step, const MyTime& origin)
+{
+    for (Grid& grid : grids_) {
+        if (grid.step == step && grid.origin == origin) {
+            return grid;
+        }
+    }
+    grids_.emplace_back();
+    grids_.back().step = step;
+    grids_.back().origin = origin;
+    return grids_.back();
+}
+
+Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
+{
+    if (!grid.used) {
+        grid.used = true;
+        grid.low = index;
+        grid.high = index;
+    }
+    grid.low = std::min(grid.low, index);
+    grid.high = std::max(grid.high, index);
+    if (grid.samples.empty()) {
+        grid.first = index;
+    }
+    while (index < grid.first) {
+        grid.samples.emplace_front();
+        --grid.first;
+    }
+    while (index >= grid.first + qint64(grid.samples.size())) {
+        grid.samples.emplace_back();
+    }
+    Grid::Sample& sample = grid.samples[size_t(index - grid.first)];
+    if (!sample.taken) {
+        path_.update(grid.instant(index));
+        pathMoved_ = true;
+        sample.point = tracked_->hasPlace() ? tracked_->getScenePosition()
+                                            : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(),
+                                                                   std::numeric_limits<double>::quiet_NaN());
+        sample.taken = true;
+    }
+    return sample.point;
+}
+
+QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step,
+                                      const MyTime& origin)
 {
     // The instants sampled: the start, the grid's instants after it and before the end (none
     // when the two are no more than a step apart), the end. The grid does not move with the
-    // time, so the grid instants a stretch shares with the previous pass's are the same values
-    // (each computed from its own index, never by adding steps up).
-    const MyDuration step = samplingStepFor(start, end);
-    const MyTime origin = gridOrigin();
-    // (An invalid end gives no span, hence no grid instants to count towards it.)
+    // time, so the grid instants a span shares with another are the same values (each computed
+    // from its own index, never by adding steps up).
     const bool interior = start.isValid() && end.isValid() && end - start > step;
-    // The next instant to sample and, while it is a grid instant, its index. The argument is
-    // taken by value: it may be next itself.
-    qint64 index = 0;
-    MyTime next = end;
-    auto nextAfter = [&](const MyTime t) {
-        next = end;
-        if (!interior) {
-            return;
-        }
-        const double steps = (t - origin) / step;
-        qint64 k = qint64(std::floor(steps)) + 1;
-        MyTime instant = origin + step * double(k);
-        // Near a grid instant the division may round to either side of it.
-        const double fraction = steps - std::floor(steps);
-        if (fraction < 1e-6 || fraction > 1.0 - 1e-6) {
-            while (instant <= t) {
-                instant = origin + step * double(++k);
-            }
-            for (MyTime earlier = origin + step * double(k - 1); earlier > t; earlier = origin + step * double(k - 1)) {
-                instant = earlier;
-                --k;
-            }
-        }
-        index = k;
-        if (instant < end) {
-            next = instant;
-        }
-    };
-
-    Stretch stretch{start, end, step, origin, {}, {}};
+    Grid scratch;
+    scratch.step = step;
+    scratch.origin = origin;
+    // Outside a pass nothing is kept.
+    Grid& grid = inPass_ ? gridOf(step, origin) : scratch;
     QList<Piece> pieces;
-    Geometry::SceneCoord p;
+    // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
+    const double steps = interior ? (end - start) / step : 0.0;
+    const int expected = steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
+    pieces.append(emptyPiece(expected));
+    Geometry::SceneCoord p = positionAt(start);
+    if (Geometry::isFinite(p)) {
+        pieces.last().points.append(p);
+        pieces.last().instants.append(start);
+    }
     MyTime previous = start;
-    bool ended = false;
-    auto add = [&](const MyTime& instant, const Geometry::SceneCoord& q) {
-        addSegment(pieces, p, q, previous, instant);
-        if (inPass_) {
-            stretch.marks.push_back(Mark{instant, q, pieces.size(), pieces.last().points.size()});
-        }
-        p = q;
-        previous = instant;
-    };
-
-    Stretch* before = inPass_ ? keptStretch(start, end, step, origin) : nullptr;
-    bool tookUp = false;
-    if (before && before->marks.size() >= 2) {
-        // The previous pass's samples run on the same grid: from where they meet this
-        // stretch's (its start, or the first grid instant after this start) for as long as
-        // they are this stretch's next instants, their points and the segments between them
-        // are the same, and so are the pieces built from them, which are taken up.
-        std::vector<Mark>& marks = before->marks;
-        const auto byInstant = [](const Mark& mark, const MyTime& t) { return mark.instant < t; };
-        const bool sameStart = marks.front().instant == start;
-        size_t first = marks.size();
-        if (sameStart) {
-            first = 0;
-        } else if (interior) {
-            // Mostly the start moved less than a step: the previous pass's first grid instant.
-            nextAfter(start);
-            if (marks.size() > 2 && marks[1].instant == next) {
-                first = 1;
-            } else {
-                const auto found = std::lower_bound(marks.begin(), marks.end() - 1, next, byInstant);
-                if (found != marks.end() - 1 && found->instant == next) {
-                    first = size_t(found - marks.begin());
-                }
-            }
-        }
-        size_t last = first;
-        if (first + 1 < marks.size()) {
-            if (interior) {
-                // The grid instants of both before this end; mostly the end moved on, and all of them.
-                const size_t lastInterior = marks.size() - 2;
-                if (lastInterior > first && marks[lastInterior].instant < end) {
-                    last = lastInterior;
-                } else {
-                    const auto beyond = std::lower_bound(marks.begin() + first + 1, marks.end() - 1, end, byInstant);
-                    last = size_t(beyond - marks.begin()) - 1;
-                }
-            }
-            // And the sample after them when it is this stretch's next one too (its end, say).
-            nextAfter(marks[last].instant);
-            if (marks[last + 1].instant == next) {
-                ++last;
-                if (next != end) {
-                    nextAfter(next);
-                }
-            }
-        }
-        if (first < marks.size() && last > first) {
-            tookUp = true;
-            const Mark lastMark = marks[last];
-            // The pieces up to the last shared sample stay as they were.
-            QList<Piece>& kept = before->pieces;
-            while (kept.size() > lastMark.pieceCount) {
-                kept.removeLast();
-            }
-            Piece& tail = kept.last();
-            if (tail.points.size() != lastMark.lastPieceSize) {
-                tail.points.resize(lastMark.lastPieceSize);
-                tail.instants.resize(lastMark.lastPieceSize);
-            }
-            marks.resize(last + 1);
-            if (!sameStart) {
-                // A new start: its segment to the first shared sample replaces what led there.
-                const Mark join = marks[first];
-                const int joinPiece = join.pieceCount - 1;
-                for (int i = 0; i < joinPiece; ++i) {
-                    kept.removeFirst();
-                }
-                pieces.append(emptyPiece(join.lastPieceSize + 4));
-                const Geometry::SceneCoord startPoint = positionAt(start);
-                const bool startPlaced = Geometry::isFinite(startPoint);
-                if (startPlaced) {
-                    pieces.last().points.append(startPoint);
-                    pieces.last().instants.append(start);
-                }
-                addSegment(pieces, startPoint, join.point, start, join.instant);
-                const int leadPiece = pieces.size() - 1;
-                Piece& lead = pieces.last();
-                // Where the pieces stood after each shared sample, counted in this stretch's
-                // pieces; the shared samples of the joined piece come first.
-                const int countShift = leadPiece - joinPiece;
-                const int sizeShift = lead.points.size() - join.lastPieceSize;
-                Piece& joined = kept.first();
-                if (lead.points.size() == join.lastPieceSize) {
-                    for (int i = 0; i < join.lastPieceSize; ++i) {
-                        joined.points[i] = lead.points.at(i);
-                        joined.instants[i] = lead.instants.at(i);
-                    }
-                } else {
-                    lead.points += joined.points.mid(join.lastPieceSize);
-                    lead.instants += joined.instants.mid(join.lastPieceSize);
-                    joined = std::move(lead);
-                }
-                for (int i = leadPiece - 1; i >= 0; --i) {
-                    kept.prepend(pieces.at(i));
-                }
-                for (size_t k = first; k <= last && (countShift != 0 || sizeShift != 0); ++k) {
-                    Mark& mark = marks[k];
-                    if (mark.pieceCount - 1 == joinPiece) {
-                        mark.lastPieceSize += sizeShift;
-                    } else if (countShift == 0) {
-                        break;
-                    }
-                    mark.pieceCount += countShift;
-                }
-                const Mark startMark{start, startPoint, 1, startPlaced ? 1 : 0};
-                if (first == 0) {
-                    marks.insert(marks.begin(), startMark);
-                } else {
-                    marks[first - 1] = startMark;
-                    marks.erase(marks.begin(), marks.begin() + std::ptrdiff_t(first - 1));
-                }
-            }
-            pieces = std::move(kept);
-            kept.clear();
-            stretch.marks = std::move(marks);
-            marks.clear();
-            p = lastMark.point;
-            previous = lastMark.instant;
-            ended = previous == end;
-        }
-    }
-    if (!tookUp) {
-        // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
-        const double steps = (end - start) / step;
-        const int expected = steps > 0.0 && steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
-        pieces.append(emptyPiece(expected));
-        p = positionAt(start);
-        const bool startPlaced = Geometry::isFinite(p);
-        if (startPlaced) {
-            pieces.last().points.append(p);
-            pieces.last().instants.append(start);
-        }
-        if (inPass_) {
-            stretch.marks.reserve(size_t(expected));
-            stretch.marks.push_back(Mark{start, p, 1, startPlaced ? 1 : 0});
-        }
-        nextAfter(start);
-    }
 
     if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
         cappedStepWarned_ = trackSamplingStep.toSeconds();
@@ -473,31 +504,42 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
                                     .arg(step.toSeconds(), 0, 'g', 4)
                                     .arg(maximumSamples);
     }
-    while (!ended) {
-        add(next, positionAt(next));
-        if (next == end) {
-            ended = true;
-        } else {
-            ++index;
-            const MyTime instant = origin + step * double(index);
-            next = instant < end ? instant : end;
+    if (interior) {
+        for (qint64 k = grid.indexAfter(start);; ++k) {
+            const MyTime instant = grid.instant(k);
+            if (!(instant < end)) {
+                break;
+            }
+            const Geometry::SceneCoord q = inPass_ ? gridPositionAt(grid, k) : positionAt(instant);
+            addSegment(pieces, p, q, previous, instant);
+            p = q;
+            previous = instant;
         }
     }
-    if (inPass_) {
-        stretch.pieces = pieces;
-        passStretches_.push_back(std::move(stretch));
-    }
+    addSegment(pieces, p, positionAt(end), previous, end);
     return pieces;
 }
 
-Track::Stretch* Track::keptStretch(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin)
+bool Track::mayFirstSample(const MyTime& start, const MyTime& end) const
 {
-    for (Stretch& stretch : keptStretches_) {
-        if (stretch.step == step && stretch.origin == origin && stretch.start < end && start < stretch.end) {
-            return &stretch;
-        }
+    // One budget per update, shared by the tracks: the first of them always samples.
+    static quint64 budgetPass = 0;
+    static qint64 budgetLeft = 0;
+    const quint64 pass = Updater::passNumber();
+    if (pass == 0) {
+        return true;
     }
-    return nullptr;
+    if (pass != budgetPass) {
+        budgetPass = pass;
+        budgetLeft = firstSamplingBudget;
+    }
+    const MyDuration step = samplingStepFor(start, end);
+    const qint64 samples = start.isValid() && end.isValid() ? qint64((end - start) / step) + 2 : 2;
+    if (samples > budgetLeft && budgetLeft < firstSamplingBudget) {
+        return false;
+    }
+    budgetLeft -= samples;
+    return true;
 }
 
 MyTime Track::gridOrigin() const
@@ -510,29 +552,32 @@ MyTime Track::gridOrigin() const
 Geometry::SceneCoord Track::positionAt(const MyTime& instant)
 {
     if (inPass_) {
-        // Both passes run forward in time, so one cursor walks the previous pass's samples.
-        while (keptStretch_ < keptStretches_.size()) {
-            const std::vector<Mark>& marks = keptStretches_[keptStretch_].marks;
-            while (keptCursor_ < marks.size() && marks[keptCursor_].instant < instant) {
-                ++keptCursor_;
+        // The window's ends and the colour changes: the last pass's where it sampled the instant.
+        for (const auto& kept : endSamples_) {
+            if (kept.first == instant) {
+                passEndSamples_.push_back(kept);
+                return kept.second;
             }
-            if (keptCursor_ < marks.size()) {
-                if (marks[keptCursor_].instant == instant) {
-                    return marks[keptCursor_].point;
-                }
-                break;
-            }
-            ++keptStretch_;
-            keptCursor_ = 0;
         }
     }
     path_.update(instant);
     pathMoved_ = true;
     // An instant at which the data give the entity no place is a gap in the track.
-    if (!tracked_->hasPlace()) {
-        return Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    const Geometry::SceneCoord point =
+        tracked_->hasPlace()
+            ? tracked_->getScenePosition()
+            : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    if (inPass_) {
+        passEndSamples_.emplace_back(instant, point);
     }
-    return tracked_->getScenePosition();
+    return point;
+}
+
+void Track::dropKept()
+{
+    grids_.clear();
+    middles_.clear();
+    endSamples_.clear();
 }
 
 void Track::checkKeptSamples()
@@ -543,7 +588,7 @@ void Track::checkKeptSamples()
     // Another step samples other instants: the window is sampled afresh.
     if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
         orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_ || trackSamplingStep != keptStep_) {
-        keptStretches_.clear();
+        dropKept();
     }
     keptStep_ = trackSamplingStep;
     keptProjection_ = projection;
@@ -646,7 +691,7 @@ void Track::slotBringCloserOf(Geometry::SceneCoord lastScenePos)
 {
     MyTime instant;
     // Over no sampled piece there is no instant to ask for: a default time would reach the broker.
-    if (closestInstant(sampledPieces_, lastScenePos, &instant)) {
+    if (closestInstant(getSampledPieces(), lastScenePos, &instant)) {
         emit sigSetVisualizationTime(instant);
     }
 }

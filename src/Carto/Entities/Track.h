@@ -16,6 +16,7 @@
 #include <QQuaternion>
 #include <QVector>
 
+#include <deque>
 #include <vector>
 
 class CommonFileCcsds;
@@ -46,15 +47,29 @@ extern MyDuration trackSamplingStep;
  * visible track draws its window. The instants sampled are the window's start and end, the
  * colour changes, and between them the instants of a grid that does not move with the time:
  * the multiples of the step from the track's lower bound (from the origin instant in stream
- * mode, where the bounds follow the buffered data). A pass thus shares every grid instant
- * with the previous one except those that entered or left the window: it keeps those
- * samples, and the pieces built from them (the same points give the same cuts), and samples
- * only the new instants and the two ends. The scene position at an instant depends only on
- * the instant, the entity's data and the map in force, so a move of the map's centre,
- * another projection or coordinate system, another step, stream mode (streamed data can
- * still change) or hiding the track drops the kept samples. stop takes it out of the updater
- * and the scene; the owner deletes it, before the scene (the curve group is a member, which a
- * scene would delete with its items).
+ * mode, where the bounds follow the buffered data). The scene position at an instant depends
+ * only on the instant, the entity's data and the map in force, so a pass keeps every grid
+ * sample it took for the next, and samples only the instants that entered the window and its
+ * two ends. A move of the map's centre, another projection or coordinate system, another step,
+ * stream mode (streamed data can still change) or hiding the track drops the kept samples.
+ *
+ * Middles: the grid's time is cut into spans of a few steps (epochSteps), the same for every
+ * track of one grid. While the current time stays in one span, every window of the span shows
+ * the grid instants from the first one after the window's start at the span's end to the last
+ * one before the window's end at its start: that middle of each colour's stretch is built once
+ * for the span, its pieces (and their cuts at the seams) kept, and handed to the curve group's
+ * steady curves, the same polylines at every pass, so that neither the curves nor a raster
+ * drawing them do anything for it; only the parts before and after it change at each pass.
+ * Where the group's pen cannot split a curve without the join showing, the three parts are
+ * joined again into the group's other curves. stop takes the track out of the updater and the
+ * scene; the owner deletes it, before the scene (the curve group is a member, which a scene
+ * would delete with its items).
+ *
+ * First sampling: a track with nothing drawn yet (just shown) samples its whole window. Many
+ * shown at once (a broker replaying a state) would hold up one update, and the broker's answers
+ * behind it, for as long as all of them take: within an update, once firstSamplingBudget
+ * samples were taken for such tracks, the others draw nothing yet and take their turn at the
+ * next updates. Outside an update (a direct call) a track always samples.
  *
  * The drag relay is connected only while the track is both visible and draggable, and at
  * most once, so that one drag gives one time request and a hidden track asks nothing.
@@ -128,6 +143,10 @@ public:
      * step costs no more than this at each pass.
      */
     static constexpr int maximumSamples = 20000;
+    //! The steps of the grid's spans over which a track's middles are kept.
+    static constexpr int epochSteps = 3;
+    //! The samples that the first samplings of tracks may take within one update.
+    static constexpr int firstSamplingBudget = 40000;
     //! The step at which a stretch from \a start to \a end is sampled, within maximumSamples.
     static MyDuration samplingStepFor(const MyTime& start, const MyTime& end);
 
@@ -150,7 +169,8 @@ public:
     const MyDuration& getWindowBefore() const { return windowBefore_; }
     const MyDuration& getWindowAfter() const { return windowAfter_; }
     const QMap<MyTime, QColor>& getColours() const { return colours_; }
-    const QList<Piece>& getSampledPieces() const { return sampledPieces_; }
+    //! What the last graphics pass drew: each colour's stretch, cut at the seams.
+    const QList<Piece>& getSampledPieces() const;
     Graphics::CurveItemGroup* getCurveGroup() { return &curveGroup_; }
 
 public slots:
@@ -166,37 +186,68 @@ private:
     //! An empty piece with room for \a room points.
     static Piece emptyPiece(int room);
     QColor lineColour() const;
-    //! The scene position at \a instant: the previous pass's when it sampled that instant; not
-    //! finite (a gap) when the data give the entity no place then.
+    //! The scene position at \a instant, not finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
-    //! Drops the previous pass's samples unless they still hold for the map in force.
+    //! Drops the kept samples and middles unless they still hold for the map in force.
     void checkKeptSamples();
+    //! Drops everything kept from the passes before.
+    void dropKept();
     //! The instant the sampling grid counts its steps from.
     MyTime gridOrigin() const;
+    //! Whether a first sampling of the window may run in the update under way (the budget).
+    bool mayFirstSample(const MyTime& start, const MyTime& end) const;
 
-    //! A sample of a stretch and how far the stretch's pieces reached once it was added.
-    struct Mark
+    //! The samples of one grid (a step from an origin) kept from pass to pass, by index.
+    struct Grid
     {
-        MyTime instant;
-        Geometry::SceneCoord point;
-        int pieceCount;
-        int lastPieceSize;
-    };
-    //! What one call of sample() in a graphics pass built, for the next pass to take up.
-    struct Stretch
-    {
-        MyTime start;
-        MyTime end;
         MyDuration step;
         MyTime origin;
+        qint64 first = 0;
+        //! A sample's point once taken (not finite: the entity had no place).
+        struct Sample
+        {
+            bool taken = false;
+            Geometry::SceneCoord point;
+        };
+        std::deque<Sample> samples;
+        //! The indices the pass under way asked for.
+        bool used = false;
+        qint64 low = 0;
+        qint64 high = 0;
+        MyTime instant(qint64 index) const { return origin + step * double(index); }
+        //! The first index whose instant is later than \a t, and the last earlier.
+        qint64 indexAfter(const MyTime& t) const;
+        qint64 indexBefore(const MyTime& t) const;
+    };
+    //! The middle of a stretch between two grid instants, and what made it.
+    struct Middle
+    {
+        qint64 first = 0;
+        qint64 last = 0;
+        MyDuration step;
+        MyTime origin;
+        QColor colour;
         QList<Piece> pieces;
-        std::vector<Mark> marks;
+    };
+    //! What a pass drew of one stretch: the parts before, in and after its middle.
+    struct Drawn
+    {
+        QList<Piece> before;
+        QList<Piece> middle;
+        QList<Piece> after;
     };
     /*!
-     * The previous pass's stretch on the same grid that overlaps \a start to \a end (the
-     * same colour's part of the window); null when there is none.
+     * The pieces from \a start to \a end: their positions and those of the grid's instants
+     * between them (none when they are no more than a step apart), cut at the seams. In a pass
+     * the grid's samples are kept.
      */
-    Stretch* keptStretch(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin);
+    QList<Piece> sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin);
+    //! The kept grid of \a step and \a origin, made when there is none.
+    Grid& gridOf(const MyDuration& step, const MyTime& origin);
+    //! The sample of \a grid at \a index.
+    Geometry::SceneCoord gridPositionAt(Grid& grid, qint64 index);
+    //! The parts of a stretch as the pieces sampled at once would be: joined where they meet.
+    static QList<Piece> joined(const Drawn& drawn);
 
     CommonLineStyle* lineStyle_;
     Geometry::Projectable* tracked_;
@@ -206,19 +257,25 @@ private:
     MyDuration windowAfter_ = MyDuration::_zero__;
     QMap<MyTime, QColor> colours_;
     Graphics::CurveItemGroup curveGroup_;
-    QList<Piece> sampledPieces_;
     Geometry::GeometricalPath path_;
     bool streamMode_ = false;
     bool dragEnabled_ = true;
     bool relayConnected_ = false;
     //! The step for which the widened sampling of this window was last reported (0: none).
     double cappedStepWarned_ = 0.0;
-    // The stretches (their samples in increasing instants) of the previous and of the running
-    // graphics pass, and the map they were computed on; a cursor walks the previous pass's.
-    std::vector<Stretch> keptStretches_;
-    std::vector<Stretch> passStretches_;
-    size_t keptStretch_ = 0;
-    size_t keptCursor_ = 0;
+    // What the last pass drew, stretch by stretch, and the pieces joined from it once asked.
+    std::vector<Drawn> drawn_;
+    mutable QList<Piece> sampledPieces_;
+    mutable bool sampledJoined_ = true;
+    // Whether the last pass drew the window (false while hidden, and for a first sampling put off).
+    bool shown_ = false;
+    // Kept from pass to pass: the grids' samples, the middles, and the samples of the last
+    // pass's other instants (the window's ends, the colour changes).
+    std::vector<Grid> grids_;
+    std::vector<Middle> middles_;
+    std::vector<Middle> passMiddles_;
+    std::vector<std::pair<MyTime, Geometry::SceneCoord>> endSamples_;
+    std::vector<std::pair<MyTime, Geometry::SceneCoord>> passEndSamples_;
     bool inPass_ = false;
     // Whether this pass brought the path to an instant other than the current time.
     bool pathMoved_ = false;

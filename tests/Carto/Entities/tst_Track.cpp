@@ -1,4 +1,5 @@
 #include "Carto/Entities/Track.h"
+#include "Graphics/CurveItem.h"
 
 #include "MessageLog.h"
 #include "RenderCheck.h"
@@ -14,6 +15,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
 
 using namespace Orbiscan;
 using Carto::Track;
@@ -542,16 +547,30 @@ void TestTrack::reusedPiecesEqualFreshOnes()
             track.loadColours(file.get());
         track.setVisible(true);
     };
-    // What the curve group shows: each curve's path and colour, in order; emptied curves
-    // show nothing.
+    // What the curve group shows: each curve's path and colour, the steady curves (the middles)
+    // then the others, each in pool order; emptied curves show nothing.
     auto drawn = [](Track& track) {
         QList<QPair<QPainterPath, QColor>> curves;
-        for (QGraphicsItem* item : track.getCurveGroup()->childItems()) {
-            const auto* curve = static_cast<QGraphicsPathItem*>(item);
-            if (!curve->path().isEmpty())
-                curves << qMakePair(curve->path(), curve->pen().color());
+        const Graphics::CurveItemGroup* group = track.getCurveGroup();
+        for (const auto* pool : {&group->steadyCurves(), &group->curves()}) {
+            for (const Graphics::CurveItem* curve : *pool) {
+                if (!curve->path().isEmpty())
+                    curves << qMakePair(curve->path(), curve->pen().color());
+            }
         }
         return curves;
+    };
+    // The segments of polylines: the curves draw each segment of the pieces once, and nothing
+    // else (the colours are compared curve by curve with a fresh track's below).
+    using Segment = std::tuple<double, double, double, double>;
+    auto segmentsOf = [](const QList<QPolygonF>& polylines) {
+        std::vector<Segment> segments;
+        for (const QPolygonF& points : polylines) {
+            for (int k = 0; k + 1 < points.size(); ++k)
+                segments.emplace_back(points[k].x(), points[k].y(), points[k + 1].x(), points[k + 1].y());
+        }
+        std::sort(segments.begin(), segments.end());
+        return segments;
     };
 
     Track::setSamplingResolution(60);
@@ -573,7 +592,13 @@ void TestTrack::reusedPiecesEqualFreshOnes()
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     const auto expectedCurves = drawn(fresh);
     const auto actualCurves = drawn(kept);
-    QCOMPARE(actualCurves.size(), expected.size());
+    QList<QPolygonF> curveLines;
+    for (const auto& curve : actualCurves)
+        curveLines.append(curve.first.toSubpathPolygons().value(0));
+    QList<QPolygonF> pieceLines;
+    for (const Track::Piece& piece : expected)
+        pieceLines.append(piece.points);
+    QVERIFY(segmentsOf(curveLines) == segmentsOf(pieceLines));
     QCOMPARE(actualCurves.size(), expectedCurves.size());
     for (int i = 0; i < expectedCurves.size(); ++i) {
         QCOMPARE(actualCurves.at(i).second, expectedCurves.at(i).second);
