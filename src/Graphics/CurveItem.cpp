@@ -23,10 +23,6 @@ CurveItem::CurveItem(QGraphicsItemGroup* group)
 
 void CurveItem::setPolyline(const QPolygonF& polyline)
 {
-    // The polyline it shows (a track's steady middle, handed again): nothing to do or to tell.
-    if (polyline.constData() == polyline_.constData() && polyline.size() == polyline_.size() &&
-        path() == polylinePath_ && !polylinePath_.isEmpty())
-        return;
     // The path made of the same polyline last time serves again, also after clearPolyline:
     // building it anew only for the framework to find it equal would cost most of a redraw.
     // A polyline of as many points mostly moved only its ends (a track's): the points that
@@ -34,20 +30,32 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
     // call to call (it mostly holds two indices).
     thread_local std::vector<int> moved;
     const bool few = polyline.size() == polyline_.size() && movedPoints(polyline, polyline_, &moved);
-    if (!few || !moved.empty()) {
-        // A new path: the framework would compare it with the one it replaces, and measure that
-        // one's bounds to do so (the ends of every track move at every tick). Compared with an
-        // empty path, either is told apart at once. Letting go of every copy of the kept path
-        // also leaves it to be changed where it lies.
-        if (!path().isEmpty())
-            setPath(QPainterPath());
+    if (few && moved.empty()) {
+        // The same points (a track's steady middle, handed again): nothing changes where the
+        // path shows them already.
+        if (path() == polylinePath_ && !polylinePath_.isEmpty())
+            return;
+    } else {
         rectPath_ = QPainterPath();
         shapePath_ = QPainterPath();
         shapeValid_ = false;
-        if (!few || !movePoints(polyline, moved)) {
-            QPainterPath newPath;
-            newPath.addPolygon(polyline);
-            polylinePath_ = newPath;
+        if (polyline.size() < 5) {
+            // A short polyline (a track's end): the framework's comparison of two short paths
+            // costs next to nothing, and so does building one.
+            polylinePath_ = QPainterPath();
+            polylinePath_.addPolygon(polyline);
+        } else {
+            // A new path: the framework would compare it with the one it replaces, and measure
+            // that one's bounds to do so (the ends of every track move at every tick). Compared
+            // with an empty path, either is told apart at once. Letting go of every copy of the
+            // kept path also leaves it to be changed where it lies.
+            if (!path().isEmpty())
+                setPath(QPainterPath());
+            if (!few || !movePoints(polyline, moved)) {
+                QPainterPath newPath;
+                newPath.addPolygon(polyline);
+                polylinePath_ = newPath;
+            }
         }
         polyline_ = polyline;
     }
@@ -111,10 +119,8 @@ void CurveItem::clearPolyline()
 
 void CurveItem::noteChange() const
 {
-    if (const auto* group = qgraphicsitem_cast<const CurveItemGroup*>(parentItem())) {
-        if (CurveRasterItem* raster = group->raster())
-            raster->noteChange(steady_);
-    }
+    if (auto* group = qgraphicsitem_cast<CurveItemGroup*>(parentItem()))
+        group->curveChanged(this);
 }
 
 QVariant CurveItem::itemChange(GraphicsItemChange change, const QVariant& value)
@@ -141,6 +147,16 @@ QVector<QPolygonF> CurveItem::drawnPolylines() const
     QVector<QPolygonF> polylines;
     drawnPolylines(&polylines);
     return polylines;
+}
+
+bool CurveItem::drawnPolyline(QPolygonF* polyline) const
+{
+    const QPainterPath current = path();
+    // A path copied from polylinePath_ shares its data: the comparison ends at the pointers.
+    if (current.isEmpty() || !(current == polylinePath_))
+        return false;
+    *polyline = polyline_;
+    return true;
 }
 
 bool CurveItem::drawnPolylines(QVector<QPolygonF>* polylines) const

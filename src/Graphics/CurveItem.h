@@ -33,9 +33,22 @@ public:
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
-    //! Whether the curve is one of its group's steady curves (set once, by the group).
-    void setSteady(bool steady) { steady_ = steady; }
+    //! Its group's pool (the steady curves or the others) and its place there (set once, by the group).
+    void setPoolPlace(bool steady, int index)
+    {
+        steady_ = steady;
+        poolIndex_ = index;
+    }
     bool isSteady() const { return steady_; }
+    int poolIndex() const { return poolIndex_; }
+    //! For the group: the curve's change was handed on (true) or taken by the raster (false).
+    void setChangeNoted(bool noted) const { changeNoted_ = noted; }
+    bool isChangeNoted() const { return changeNoted_; }
+    /*!
+     * The polyline the path strokes where it is the one last set (the same data), into
+     * \a polyline: false otherwise (empty, or a path set otherwise).
+     */
+    bool drawnPolyline(QPolygonF* polyline) const;
     /*!
      * The polylines the path strokes: the one last set while the path is still made of it (the
      * same data, not a copy), a path set otherwise as its subpaths' polygons; none when empty.
@@ -58,7 +71,7 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
-    //! Tells the raster that draws the curve's group, if any, that the curve changed.
+    //! Tells the group (and the raster that draws it, if any) that the curve changed.
     void noteChange() const;
     /*!
      * The indices at which \a a's points differ from \b b's, of as many points, compared
@@ -85,6 +98,8 @@ private:
     // Whether the item was last told it is shown (an item is made shown).
     bool shown_ = true;
     bool steady_ = false;
+    int poolIndex_ = -1;
+    mutable bool changeNoted_ = false;
 };
 
 } // namespace Graphics

@@ -97,7 +97,7 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
 {
     if (pool->used == pool->curves.size()) {
         auto* curve = new CurveItem(this);
-        curve->setSteady(pool == &steady_);
+        curve->setPoolPlace(pool == &steady_, pool->curves.size());
         curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
         pool->curves.append(curve);
     }
@@ -135,9 +135,40 @@ void CurveItemGroup::finishRedraw()
     }
 }
 
+void CurveItemGroup::curveChanged(const CurveItem* curve)
+{
+    if (!raster_)
+        return;
+    Changes& changes = curve->isSteady() ? steadyChanges_ : freshChanges_;
+    if (!changes.all && !curve->isChangeNoted()) {
+        curve->setChangeNoted(true);
+        changes.indices.push_back(curve->poolIndex());
+    }
+    raster_->noteChange(curve->isSteady());
+}
+
+CurveItemGroup::Changes CurveItemGroup::takeChanges(bool steady)
+{
+    Changes& changes = steady ? steadyChanges_ : freshChanges_;
+    const Pool& pool = steady ? steady_ : fresh_;
+    for (const int index : changes.indices)
+        pool.curves[index]->setChangeNoted(false);
+    Changes taken;
+    std::swap(taken, changes);
+    changes.all = false;
+    return taken;
+}
+
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
 {
     raster_ = raster;
+    // A raster taking the group on reads every curve.
+    for (Changes* changes : {&freshChanges_, &steadyChanges_}) {
+        for (const int index : changes->indices)
+            (changes == &freshChanges_ ? fresh_ : steady_).curves[index]->setChangeNoted(false);
+        changes->indices.clear();
+        changes->all = true;
+    }
     // Without contents the view skips the curves when it paints; hit tests still find them.
     for (const Pool* pool : {&fresh_, &steady_}) {
         for (CurveItem* curve : pool->curves)
@@ -150,9 +181,12 @@ QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& v
     // A raster draws the curves of its own scene only.
     if (change == ItemSceneChange && raster_ && value.value<QGraphicsScene*>() != raster_->scene())
         raster_->removeGroup(this);
-    // Whatever changed (shown, opacity, place, children), the raster draws from it.
-    if (raster_)
+    // Whatever changed (shown, opacity, place, children), the raster draws every curve from it.
+    if (raster_) {
+        freshChanges_.all = true;
+        steadyChanges_.all = true;
         raster_->noteChange();
+    }
     return QGraphicsItemGroup::itemChange(change, value);
 }
 

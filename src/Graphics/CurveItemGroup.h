@@ -89,6 +89,18 @@ public:
     CurveRasterItem* raster() const { return raster_; }
     //! For CurveRasterItem::addGroup and removeGroup: who draws the curves from now on.
     void setRaster(CurveRasterItem* raster);
+    //! For the curves: \a curve changed; a raster drawing the group is told.
+    void curveChanged(const CurveItem* curve);
+    //! Which curves of a pool changed since the raster last asked.
+    struct Changes
+    {
+        //! All of them (the group itself changed, or a raster took it on).
+        bool all = true;
+        //! Otherwise these, by their place in the pool.
+        std::vector<int> indices;
+    };
+    //! For CurveRasterItem: the changes of the steady pool or the other, handed over and forgotten.
+    Changes takeChanges(bool steady);
 
 signals:
     void sigMouseDragTo(Geometry::SceneCoord latScenePos);
@@ -121,6 +133,8 @@ private:
     std::vector<Pen> pens_;
     Pool fresh_;
     Pool steady_;
+    Changes freshChanges_;
+    Changes steadyChanges_;
     CurveRasterItem* raster_ = nullptr;
 };
 

@@ -61,14 +61,25 @@ bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
            opacity == other.opacity && toItem == other.toItem && pen == other.pen;
 }
 
+bool CurveRasterItem::sameLayers(const Layer& a, const Layer& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && !sameElements(*a[i], *b[i]))
+            return false;
+    }
+    return true;
+}
+
 bool CurveRasterItem::Strokes::sameAs(const Content& other) const
 {
     const auto& b = static_cast<const Strokes&>(other);
     if (bool(steady) != bool(b.steady))
         return false;
-    if (steady && steady != b.steady && !sameElements(steady->strokes, b.steady->strokes))
+    if (steady && steady != b.steady && !sameLayers(steady->groups, b.steady->groups))
         return false;
-    return sameElements(fresh, b.fresh);
+    return sameLayers(fresh, b.fresh);
 }
 
 CurveRasterItem::CurveRasterItem() = default;
@@ -88,6 +99,9 @@ void CurveRasterItem::addGroup(CurveItemGroup* group)
     if (CurveRasterItem* other = group->raster())
         other->removeGroup(group);
     groups_.push_back(group);
+    GroupCache cache;
+    cache.group = group;
+    caches_.push_back(std::move(cache));
     group->setRaster(this);
     noteChange();
 }
@@ -97,8 +111,16 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
     const auto found = std::find(groups_.begin(), groups_.end(), group);
     if (found == groups_.end())
         return;
+    caches_.erase(caches_.begin() + (found - groups_.begin()));
     groups_.erase(found);
     group->setRaster(nullptr);
+    noteChange();
+}
+
+void CurveRasterItem::noteOwnChange()
+{
+    readAllFresh_ = true;
+    readAllSteady_ = true;
     noteChange();
 }
 
@@ -111,38 +133,68 @@ bool CurveRasterItem::unchangedSince(const Content& content) const
 QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
     // The curves are drawn through this item's own transform and opacity.
-    noteChange();
+    noteOwnChange();
     return BandedRasterItem::itemChange(change, value);
 }
 
-void CurveRasterItem::collectStrokes(bool steady, std::vector<Stroke>* strokes) const
+void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, std::vector<Stroke>* strokes) const
 {
-    const QTransform fromScene = sceneTransform().inverted();
+    strokes->clear();
+    if (!curve->isVisible())
+        return;
+    Stroke stroke;
+    stroke.pen = curve->pen();
+    if (stroke.pen.style() == Qt::NoPen)
+        return;
+    // The polyline last set, mostly: else the polygons of a path set otherwise.
     QVector<QPolygonF> polylines;
-    for (const CurveItemGroup* group : groups_) {
-        if (!group->isVisible())
-            continue;
-        for (const CurveItem* curve : steady ? group->steadyCurves() : group->curves()) {
-            if (!curve->isVisible() || !curve->drawnPolylines(&polylines))
-                continue;
-            Stroke stroke;
-            stroke.pen = curve->pen();
-            if (stroke.pen.style() == Qt::NoPen)
-                continue;
-            // A pen builds its dash pattern when first asked; asked here, the bands only read it.
-            stroke.pen.dashPattern();
-            // The bands set a pen only where the run changes; equal pens are told apart here
-            // once, not again in every band.
-            if (!strokes->empty())
-                stroke.penRun = strokes->back().penRun + (strokes->back().pen == stroke.pen ? 0 : 1);
-            stroke.opacity = curve->effectiveOpacity();
-            stroke.toItem = curve->sceneTransform() * fromScene;
-            for (const QPolygonF& points : qAsConst(polylines)) {
-                stroke.points = points;
-                strokes->push_back(stroke);
-            }
-        }
+    if (curve->drawnPolyline(&stroke.points))
+        polylines.append(stroke.points);
+    else if (!curve->drawnPolylines(&polylines))
+        return;
+    // A pen builds its dash pattern when first asked; asked here, the bands only read it.
+    stroke.pen.dashPattern();
+    stroke.opacity = curve->effectiveOpacity();
+    stroke.toItem = curve->sceneTransform() * fromScene;
+    for (const QPolygonF& points : qAsConst(polylines)) {
+        stroke.points = points;
+        strokes->push_back(stroke);
     }
+}
+
+CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
+{
+    bool& readAll = steady ? readAllSteady_ : readAllFresh_;
+    const QTransform fromScene = sceneTransform().inverted();
+    Layer layer;
+    layer.reserve(caches_.size());
+    for (GroupCache& cache : caches_) {
+        PoolCache& pool = steady ? cache.steady : cache.fresh;
+        const CurveItemGroup::Changes changes = cache.group->takeChanges(steady);
+        const QVector<CurveItem*>& curves = steady ? cache.group->steadyCurves() : cache.group->curves();
+        // Only the curves that changed are read again (a track's two ends at a tick).
+        bool changed = false;
+        if (readAll || changes.all || pool.curves.size() != size_t(curves.size())) {
+            pool.curves.resize(size_t(curves.size()));
+            for (int i = 0; i < curves.size(); ++i)
+                readCurve(curves[i], fromScene, &pool.curves[size_t(i)]);
+            changed = true;
+        } else {
+            for (const int i : changes.indices)
+                readCurve(curves[i], fromScene, &pool.curves[size_t(i)]);
+            changed = !changes.indices.empty();
+        }
+        if (changed || !pool.strokes) {
+            auto strokes = std::make_shared<std::vector<Stroke>>();
+            for (const std::vector<Stroke>& curve : pool.curves)
+                strokes->insert(strokes->end(), curve.begin(), curve.end());
+            pool.strokes = std::move(strokes);
+        }
+        if (cache.group->isVisible() && !pool.strokes->empty())
+            layer.push_back(pool.strokes);
+    }
+    readAll = false;
+    return layer;
 }
 
 std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, QWidget*) const
@@ -150,19 +202,16 @@ std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, Q
     auto content = std::make_unique<Strokes>();
     content->steadyRevision = steadyRevision_;
     content->freshRevision = freshRevision_;
-    content->fresh.reserve(strokeCount_);
-    collectStrokes(false, &content->fresh);
-    strokeCount_ = content->fresh.size();
+    content->fresh = collectLayer(false);
     // The steady strokes are collected again only once a steady curve (or a group) changed, and
     // kept, with their pictures, where they come out the same.
     if (steadyCollectedAt_ != steadyRevision_) {
-        std::vector<Stroke> steady;
-        collectStrokes(true, &steady);
+        Layer steady = collectLayer(true);
         if (steady.empty()) {
             steady_.reset();
-        } else if (!steady_ || !sameElements(steady, steady_->strokes)) {
+        } else if (!steady_ || !sameLayers(steady, steady_->groups)) {
             auto made = std::make_shared<Steady>();
-            made->strokes = std::move(steady);
+            made->groups = std::move(steady);
             steady_ = std::move(made);
         }
         steadyCollectedAt_ = steadyRevision_;
@@ -209,7 +258,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
         drawStrokes(&picture->image, *picture, {&content.fresh}, nullptr);
     } else if (!picture->widget) {
         // Drawn once (a render into an image): both layers in one go, nothing kept.
-        drawStrokes(&picture->image, *picture, {&content.steady->strokes, &content.fresh}, nullptr);
+        drawStrokes(&picture->image, *picture, {&content.steady->groups, &content.fresh}, nullptr);
     } else {
         const QImage base = steadyPicture(*content.steady, *picture);
         drawStrokes(&picture->image, *picture, {&content.fresh}, &base);
@@ -239,27 +288,27 @@ QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& pictu
     if (!device.image.isDetached())
         device.image = QImage();
     prepareImage(&device);
-    drawStrokes(&device.image, device, {&steady.strokes}, nullptr);
+    drawStrokes(&device.image, device, {&steady.groups}, nullptr);
     ++steadyRasterisations_;
     return device.image;
 }
 
-void CurveRasterItem::drawStrokes(QImage* image, const Picture& device,
-                                  const std::vector<const std::vector<Stroke>*>& layers, const QImage* base) const
+void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
+                                  const QImage* base) const
 {
     const QRect& pixels = device.pixelArea;
 
-    // The strokes of the layers in order, and the pen runs told apart across the layers.
+    // The strokes of the layers in order, and the runs of equal pens among them, told apart
+    // here once: the bands set a pen only where the run changes.
     std::vector<const Stroke*> strokes;
     std::vector<int> runs;
-    int runShift = 0;
-    for (const std::vector<Stroke>* layer : layers) {
-        for (const Stroke& stroke : *layer) {
-            strokes.push_back(&stroke);
-            runs.push_back(stroke.penRun + runShift);
+    for (const Layer* layer : layers) {
+        for (const GroupStrokes& group : *layer) {
+            for (const Stroke& stroke : *group) {
+                runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
+                strokes.push_back(&stroke);
+            }
         }
-        if (!runs.empty())
-            runShift = runs.back() + 1;
     }
 
     // First pass, over interleaved slices of the strokes in parallel: each stroke's transform

@@ -15,6 +15,7 @@
 namespace Orbiscan {
 namespace Graphics {
 
+class CurveItem;
 class CurveItemGroup;
 
 /*
@@ -62,6 +63,8 @@ public:
         ++steadyRevision_;
         ++freshRevision_;
     }
+    //! The same for a change of this item itself: every curve is drawn through it.
+    void noteOwnChange();
     //! A curve changed: one of the groups' steady curves, or another.
     void noteChange(bool steady) { ++(steady ? steadyRevision_ : freshRevision_); }
     //! How many times the steady curves' picture of a widget was drawn.
@@ -82,8 +85,6 @@ private:
     {
         QPolygonF points;
         QPen pen;
-        //! Equal for the strokes of a run whose pens are equal (told apart once, as collected).
-        int penRun = 0;
         qreal opacity = 1.0;
         QTransform toItem;
         //! The same polyline data (not merely equal points), pen, opacity and transform.
@@ -93,9 +94,19 @@ private:
      * The steady curves' strokes, shared by the contents collected while none of them changes,
      * and their pictures drawn so far, one per widget (for its last transform and device).
      */
+    //! The strokes of one group's pool, in pool order; shared while the pool does not change.
+    using GroupStrokes = std::shared_ptr<const std::vector<Stroke>>;
+    //! What the groups' pools draw, group by group (the shown ones that draw something).
+    using Layer = std::vector<GroupStrokes>;
+    //! Whether two layers hold the same strokes.
+    static bool sameLayers(const Layer& a, const Layer& b);
+    /*!
+     * The steady curves' strokes, shared by the contents collected while none of them changes,
+     * and their pictures drawn so far, one per widget (for its last transform and device).
+     */
     struct Steady
     {
-        std::vector<Stroke> strokes;
+        Layer groups;
         //! A widget's picture of them (the device's image), for the transform and device it holds.
         struct Drawn
         {
@@ -110,11 +121,26 @@ private:
     {
         //! Null without steady curves.
         std::shared_ptr<const Steady> steady;
-        std::vector<Stroke> fresh;
+        Layer fresh;
         //! The raster's counts of changes when they were collected.
         quint64 steadyRevision = 0;
         quint64 freshRevision = 0;
         bool sameAs(const Content& other) const override;
+    };
+    /*!
+     * What the raster read of a group's pool: each curve's strokes, by its place, and all of
+     * them as one list; only the curves the group tells of are read again.
+     */
+    struct PoolCache
+    {
+        std::vector<std::vector<Stroke>> curves;
+        GroupStrokes strokes;
+    };
+    struct GroupCache
+    {
+        CurveItemGroup* group = nullptr;
+        PoolCache fresh;
+        PoolCache steady;
     };
     //! Where a stroke lands in a picture, worked out before the bands paint.
     struct Placed
@@ -135,20 +161,25 @@ private:
      * \a work unless that is null.
      */
     static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, int height, RowWork* work);
-    //! The strokes of the curves of every shown group, steady or not, into \a strokes.
-    void collectStrokes(bool steady, std::vector<Stroke>* strokes) const;
+    //! What the steady curves of the shown groups draw, or the others, read where they changed.
+    Layer collectLayer(bool steady) const;
+    //! The strokes of \a curve as they are now, into \a strokes (emptied first).
+    void readCurve(const CurveItem* curve, const QTransform& fromScene, std::vector<Stroke>* strokes) const;
     /*!
      * Strokes \a layers, in order, into \a image for the transform and pixel area of \a device;
      * every row starts as \a base's (the image's size), or cleared without one.
      */
-    void drawStrokes(QImage* image, const Picture& device, const std::vector<const std::vector<Stroke>*>& layers,
+    void drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
                      const QImage* base) const;
     //! The steady curves' picture of \a picture's widget for its device, drawn if not yet.
     QImage steadyPicture(const Steady& steady, const Picture& picture) const;
 
     std::vector<CurveItemGroup*> groups_;
-    // How many strokes the last paint collected: room for as many at the next.
-    mutable size_t strokeCount_ = 0;
+    // What was read of each group, in the groups' order; every curve is read again after a
+    // change of this item (its transform).
+    mutable std::vector<GroupCache> caches_;
+    mutable bool readAllFresh_ = true;
+    mutable bool readAllSteady_ = true;
     quint64 steadyRevision_ = 0;
     quint64 freshRevision_ = 0;
     // The steady strokes last collected and the count of changes then; shared by the contents
