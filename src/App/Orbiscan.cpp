@@ -10,7 +10,6 @@
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
-#include "Graphics/CurveRasterItem.h"
 #include "Graphics/GraphicsProcessValues.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
@@ -335,7 +334,7 @@ void Orbiscan::slotTick(MyTime dateSimu)
     if (!timeLoop_.isCurrentTick(dateSimu))
         return;
     WorldView* worldView = view();
-    if (framesHeld_) {
+    if (worldView->isFrameHeld()) {
         // The frame waits for its tracks' picture while the event loop goes on: a tick met then
         // is the one a busy paint would have queued behind it, and comes right after the frame.
         heldTick_ = dateSimu;
@@ -346,40 +345,24 @@ void Orbiscan::slotTick(MyTime dateSimu)
         // keep no account of what they would have had repainted (thousands of icons move).
         scene_->update(QRectF());
         updater_->update(dateSimu);
-        // The tracks' picture is drawn in bands beside the event loop, which goes on (broker
-        // lines wait for no band); the frame is painted once it is drawn, and takes it.
-        if (auto* world = qobject_cast<Graphics::WorldScene*>(scene_)) {
-            Graphics::CurveRasterItem* tracks = world->getTrackCurves();
-            QPointer<QWidget> viewport = worldView->viewport();
-            if (tracks && tracks->drawAhead([self = QPointer<Orbiscan>(this), viewport](bool drawn) {
-                    // The scene outlives the controller: the call may come after it went.
-                    if (self)
-                        self->releaseHeldFrame(viewport, drawn);
-                    else if (viewport)
-                        viewport->setUpdatesEnabled(true);
-                })) {
-                framesHeld_ = true;
-                viewport->setUpdatesEnabled(false);
-            }
-        }
+        // The view has the tracks' picture drawn beside the event loop, which goes on (broker
+        // lines wait for no band), and paints the frame once it is drawn.
+        worldView->presentFrame([self = QPointer<Orbiscan>(this)] {
+            // The scene outlives the controller: the call may come after it went.
+            if (self)
+                self->framePresented();
+        });
     }
     currentTime_ = dateSimu;
 }
 
-void Orbiscan::releaseHeldFrame(QPointer<QWidget> viewport, bool drawn)
+void Orbiscan::framePresented()
 {
-    framesHeld_ = false;
-    const bool tick = tickHeld_;
-    tickHeld_ = false;
-    if (viewport)
-        viewport->setUpdatesEnabled(true);
-    // Let go (the tracks' raster goes with its scene): the frame comes when the loop paints it.
-    if (!drawn || !viewport)
+    // The tick held while the frame waited, whether its picture was drawn or let go.
+    if (!tickHeld_)
         return;
-    // Painted now, so that a tick held meanwhile starts the next frame after this one.
-    viewport->repaint();
-    if (tick)
-        slotTick(heldTick_);
+    tickHeld_ = false;
+    slotTick(heldTick_);
 }
 
 void Orbiscan::slotSynchroRequested()

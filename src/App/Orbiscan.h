@@ -123,11 +123,8 @@ private:
     void connectTimeLoop();
     void readDisplayPrecisions();
     WorldView* view() const;
-    /*!
-     * The tracks' picture for the frame is \a drawn (or let go): the frame is painted, then a
-     * tick held meanwhile runs.
-     */
-    void releaseHeldFrame(QPointer<QWidget> viewport, bool drawn);
+    //! The frame held for its tracks is painted: a tick held meanwhile runs.
+    void framePresented();
 
     Carto::UpdatableMode mode_;
     TimeLoop timeLoop_;
@@ -137,7 +134,6 @@ private:
     Carto::Updater* updater_ = nullptr;
     MyTime currentTime_;
     // While the map's frame waits for its tracks' picture: whether a tick came, and its time.
-    bool framesHeld_ = false;
     bool tickHeld_ = false;
     MyTime heldTick_;
     // The project keeps a pointer to it for the parts it creates later; deleted after the project.

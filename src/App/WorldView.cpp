@@ -5,9 +5,11 @@
 #include "App/Handlers/PointEditorHandler.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/CentrableItem.h"
+#include "Graphics/CurveRasterItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/OverlayText.h"
 #include "Graphics/Scene.h"
+#include "Graphics/WorldScene.h"
 
 #include <MyException.h>
 
@@ -18,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPinchGesture>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
@@ -239,6 +242,52 @@ bool WorldView::isFramePending() const
 void WorldView::setFramePending(bool pending)
 {
     framePending_ = pending;
+}
+
+bool WorldView::presentFrame(std::function<void()> presented)
+{
+    auto* world = qobject_cast<Graphics::WorldScene*>(scene());
+    Graphics::CurveRasterItem* tracks = world ? world->getTrackCurves() : nullptr;
+    if (held_.active || !tracks)
+        return false;
+    // The raster goes with its scene, which may outlive the view.
+    const QPointer<WorldView> self(this);
+    if (!tracks->drawAhead([self](bool drawn) {
+            if (self)
+                self->framePicturesDrawn(drawn);
+        }))
+        return false;
+    held_ = Held{true, false, false, std::move(presented)};
+    return true;
+}
+
+void WorldView::framePicturesDrawn(bool drawn)
+{
+    if (!held_.active)
+        return;
+    held_.active = false;
+    if (drawn && !held_.painted) {
+        // Painted now, so that what the frame's presentation starts comes after it.
+        viewport()->repaint();
+        held_.painted = !framePending_;
+    }
+    if (held_.painted) {
+        std::function<void()> presented = std::move(held_.presented);
+        held_ = Held();
+        if (presented)
+            presented();
+        return;
+    }
+    // Let go (or not painted: the view hidden): presented after the next frame the loop paints.
+    held_.afterNextFrame = true;
+    viewport()->update();
+}
+
+bool WorldView::showsLastFrame() const
+{
+    return shown_.valid && isVisible() && shown_.size == viewport()->size() &&
+           shown_.pixelRatio == viewport()->devicePixelRatioF() && shown_.transform == transform() &&
+           shown_.scroll == QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
 QPointF WorldView::pickTolerance() const
@@ -542,6 +591,10 @@ void WorldView::paintEvent(QPaintEvent* event)
     if (!scene()) {
         throw MyException(tr("Invalid Scene in %1").arg(QStringLiteral("paintEvent")));
     }
+    // The held frame's own repaint waits for its tracks (the viewport keeps showing the frame
+    // before); a paint of a view that moved, or that lost what it showed, does not.
+    if (held_.active && !held_.painted && showsLastFrame())
+        return;
     if (Graphics::Scene* world = worldScene()) {
         // The scene forgets a selected item as soon as it is destroyed or leaves the scene.
         if (QGraphicsItem* followed = world->getSelectedItem()) {
@@ -554,6 +607,10 @@ void WorldView::paintEvent(QPaintEvent* event)
     }
     updatePickTolerance();
     QGraphicsView::paintEvent(event);
+    if (held_.active)
+        held_.painted = true;
+    shown_ = Shown{true, viewport()->size(), viewport()->devicePixelRatioF(), transform(),
+                   QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value())};
 }
 
 void WorldView::resizeEvent(QResizeEvent* event)
@@ -594,6 +651,13 @@ void WorldView::drawForeground(QPainter* painter, const QRectF& rect)
     QGraphicsView::drawForeground(painter, rect);
     countFrame();
     framePending_ = false;
+    // A frame whose tracks' picture was let go is presented once the loop has painted it.
+    if (held_.afterNextFrame) {
+        std::function<void()> presented = std::move(held_.presented);
+        held_ = Held();
+        if (presented)
+            QMetaObject::invokeMethod(this, std::move(presented), Qt::QueuedConnection);
+    }
 }
 
 void WorldView::countFrame()

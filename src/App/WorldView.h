@@ -49,6 +49,12 @@ class PointEditorHandler;
  * while nothing connects to QGraphicsScene::changed, which would route every update through
  * the view's update mode. The controller marks a frame as pending when it asks for one; the
  * next foreground pass clears the mark, so the model is updated at most once per frame.
+ *
+ * A frame's tracks: once the controller has updated the model, presentFrame has the tracks'
+ * picture drawn ahead, beside the event loop, and holds the frame's own repaint until it is
+ * drawn; meanwhile the viewport keeps showing the frame before. A paint that the hold cannot
+ * wait for (the view resized, scrolled or zoomed, or on another screen since its last frame, or
+ * not painted yet) is painted at once, taking the picture, and the frame is painted with it.
  */
 class WorldView : public QGraphicsView
 {
@@ -113,6 +119,15 @@ public:
     //! A repaint the controller asked for has not been painted yet.
     bool isFramePending() const;
     void setFramePending(bool pending);
+    /*!
+     * The controller's frame, the model updated for it: the world scene's tracks are drawn
+     * ahead and the frame's repaint waits for them (see the class comment). \a presented is
+     * called once that frame is painted (the picture drawn or let go), from the event loop.
+     * \return whether the frame is held; false (\a presented not called) when nothing is drawn ahead
+     */
+    bool presentFrame(std::function<void()> presented);
+    //! Whether a frame waits for its tracks' picture.
+    bool isFrameHeld() const { return held_.active; }
 
     //! A quarter of the scene width of one view pixel, in x and y; recomputed at every paint.
     QPointF pickTolerance() const;
@@ -212,6 +227,31 @@ private:
     qint64 fpsStart_ = 0;
     qint64 lastFpsTime_ = 0;
     int frameCount_ = 0;
+    //! The tracks' picture drawn ahead for the held frame is ready (or let go).
+    void framePicturesDrawn(bool drawn);
+    //! Whether the viewport shows what it showed at its last frame, its place and size the same.
+    bool showsLastFrame() const;
+
+    // The frame held for its tracks: whether a paint painted it meanwhile, whether its
+    // presentation waits for the next frame, and the call to make then.
+    struct Held
+    {
+        bool active = false;
+        bool painted = false;
+        bool afterNextFrame = false;
+        std::function<void()> presented;
+    };
+    Held held_;
+    // What the last painted frame showed, to tell a paint the held frame can wait for.
+    struct Shown
+    {
+        bool valid = false;
+        QSize size;
+        qreal pixelRatio = 1.0;
+        QTransform transform;
+        QPoint scroll;
+    };
+    Shown shown_;
     // What the last zoom kept, and the view it left, to tell whether the view has moved since.
     struct ZoomAnchor
     {

@@ -99,6 +99,11 @@ void BandedRasterItem::waitForAheadJobs()
     aheadPool()->waitForDone();
 }
 
+QThreadPool* BandedRasterItem::aheadThreadPool()
+{
+    return aheadPool();
+}
+
 void BandedRasterItem::letGo(std::unique_ptr<Content> content)
 {
     if (!content)

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class QThreadPool;
 class QWidget;
 
 namespace Orbiscan {
@@ -96,6 +97,8 @@ public:
      * paints let go). The program's end calls it, before the statics they may touch go.
      */
     static void waitForAheadJobs();
+    //! The thread pool (of one thread) that draws ahead; tests hold it to hold the pictures.
+    static QThreadPool* aheadThreadPool();
 
     //! The area the items are drawn in: set by the scene to its rectangle.
     void setArea(const QRectF& area);

@@ -14,6 +14,7 @@
 #include "Geometry/ProcessValues.h"
 #include "Geometry/Projection.h"
 #include "Geometry/SphericalCoordSystem.h"
+#include "Graphics/BandedRasterItem.h"
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/Scene.h"
@@ -22,7 +23,9 @@
 #include "ProjectFile.h"
 
 #include <QGraphicsRectItem>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <cmath>
@@ -92,6 +95,8 @@ private Q_SLOTS:
     void cleanup();
     void tickGating();
     void frameWaitsForItsTracks();
+    void heldTickOfAPictureLetGo();
+    void resizeWhileTheFrameWaits();
     void staleTickOfAPausedClock_data();
     void staleTickOfAPausedClock();
     void timeRequest_data();
@@ -223,19 +228,21 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     const MyTime t2 = start + MyDuration(15.0, MyDuration::SECOND);
     a.controller->slotTick(t1);
     QVERIFY(a.view.isFramePending());
-    QVERIFY(!viewport->updatesEnabled());
+    QVERIFY(a.view.isFrameHeld());
+    // The viewport's updates stay on: nothing of the window's is held up but this frame.
+    QVERIFY(viewport->updatesEnabled());
     // A tick met while the frame waits comes right after the frame, as one queued behind a
     // paint would.
     a.controller->slotTick(t2);
     QCOMPARE(a.view.ticks.times, QList<MyTime>({t1}));
-    QTRY_VERIFY_WITH_TIMEOUT(viewport->updatesEnabled(), Deadline::generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
     QCOMPARE(a.view.ticks.times, QList<MyTime>({t1, t2}));
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
 
     // Nothing to draw again: the frame is painted as it comes.
     a.controller->slotTick(start + MyDuration(20.0, MyDuration::SECOND));
-    QVERIFY(viewport->updatesEnabled());
+    QVERIFY(!a.view.isFrameHeld());
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
 
@@ -244,10 +251,79 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     track->addCurve(line, Qt::red);
     track->finishRedraw();
     a.controller->slotTick(start + MyDuration(30.0, MyDuration::SECOND));
-    QVERIFY(!viewport->updatesEnabled());
+    QVERIFY(a.view.isFrameHeld());
     a.view.releaseHandlers();
     a.controller.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(viewport->updatesEnabled(), Deadline::generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
+}
+
+void TestOrbiscanSlots::heldTickOfAPictureLetGo()
+{
+    // The tracks' picture is let go while the frame waits for it (the raster's pictures are
+    // dropped): the frame is painted by the loop, and the tick held meanwhile still runs.
+    Attached a;
+    attach(a);
+    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
+    auto* track = new Orbiscan::Graphics::CurveItemGroup;
+    scene->addTrackCurves(track);
+    const QRectF map = scene->sceneRect();
+    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
+    track->addCurve(line, Qt::red);
+    a.view.resize(400, 200);
+    a.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
+    QTRY_VERIFY(!a.view.isFramePending());
+    a.view.viewport()->repaint();
+    const MyTime start = a.controller->getProject()->getStartTime();
+    track->startRedraw();
+    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
+    track->finishRedraw();
+    a.clear();
+    const MyTime t1 = start + MyDuration(10.0, MyDuration::SECOND);
+    const MyTime held = start + MyDuration(15.0, MyDuration::SECOND);
+    a.controller->slotTick(t1);
+    QVERIFY(a.view.isFrameHeld());
+    a.controller->slotTick(held);
+    scene->getTrackCurves()->setBandCount(2);
+    QVERIFY(!a.view.isFrameHeld());
+    QTRY_COMPARE_WITH_TIMEOUT(a.view.ticks.times, QList<MyTime>({t1, held}), Deadline::generousMs);
+}
+
+void TestOrbiscanSlots::resizeWhileTheFrameWaits()
+{
+    // A resize while the frame waits for its tracks is painted at once, with the frame.
+    Attached a;
+    attach(a);
+    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
+    auto* track = new Orbiscan::Graphics::CurveItemGroup;
+    scene->addTrackCurves(track);
+    const QRectF map = scene->sceneRect();
+    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
+    track->addCurve(line, Qt::red);
+    a.view.resize(400, 200);
+    a.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
+    QTRY_VERIFY(!a.view.isFramePending());
+    a.view.viewport()->repaint();
+    track->startRedraw();
+    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
+    track->finishRedraw();
+    // The thread that draws ahead is held: the picture's job waits behind this one.
+    QSemaphore go;
+    QSemaphore holding;
+    Orbiscan::Graphics::BandedRasterItem::aheadThreadPool()->start([&] {
+        holding.release();
+        go.acquire();
+    });
+    holding.acquire();
+    a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
+    QVERIFY(a.view.isFrameHeld());
+    a.view.resize(300, 150);
+    // The paint of the new size does not wait for the picture's job: it comes with the events
+    // the resize posts (drawing the picture itself), and it is the frame.
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
+    go.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
 }
 
 void TestOrbiscanSlots::staleTickOfAPausedClock_data()
