@@ -57,6 +57,38 @@ struct Recorder : Orbiscan::Carto::Updatable
 };
 
 // A map view that registers the two recorders once it is given the updater.
+// Holds the thread that draws pictures ahead with a job of its own, until released or gone.
+class HeldAheadThread
+{
+public:
+    HeldAheadThread()
+    {
+        Orbiscan::Graphics::BandedRasterItem::aheadThreadPool()->start([this] {
+            holding_.release();
+            go_.acquire();
+        });
+        holding_.acquire();
+    }
+    ~HeldAheadThread() { release(); }
+    HeldAheadThread(const HeldAheadThread&) = delete;
+    HeldAheadThread& operator=(const HeldAheadThread&) = delete;
+
+    //! Lets the job end, and waits for it (and for what queued behind it).
+    void release()
+    {
+        if (released_)
+            return;
+        released_ = true;
+        go_.release();
+        Orbiscan::Graphics::BandedRasterItem::waitForAheadJobs();
+    }
+
+private:
+    QSemaphore holding_;
+    QSemaphore go_;
+    bool released_ = false;
+};
+
 class RecordingView : public WorldView
 {
 public:
@@ -308,21 +340,15 @@ void TestOrbiscanSlots::resizeWhileTheFrameWaits()
     track->startRedraw();
     track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
     track->finishRedraw();
-    // The thread that draws ahead is held: the picture's job waits behind this one.
-    QSemaphore go;
-    QSemaphore holding;
-    Orbiscan::Graphics::BandedRasterItem::aheadThreadPool()->start([&] {
-        holding.release();
-        go.acquire();
-    });
-    holding.acquire();
+    // The thread that draws ahead is held: the picture's job waits behind the one holding it.
+    HeldAheadThread heldThread;
     a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
     QVERIFY(a.view.isFrameHeld());
     a.view.resize(300, 150);
     // The paint of the new size does not wait for the picture's job: it comes with the events
     // the resize posts (drawing the picture itself), and it is the frame.
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
-    go.release();
+    heldThread.release();
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
 }
 
