@@ -140,9 +140,7 @@ void TestProgramHostileLayers::pyramidOfNamedPipes()
 void TestProgramHostileLayers::endsWhileAHugeHeadIsRead()
 {
     FaultTileServer server;
-    server.setRawAnswer(
-        FaultTileServer::answerWithManyFields(150000, "application/xml", FaultTileServer::geodeticCapabilities(3)));
-    server.setCapabilitiesScript({FaultTileServer::Raw});
+    server.answerCapabilitiesWithManyFields(150000);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ProgramSession session;

@@ -75,9 +75,7 @@ void tst_TileManagerEnd::endsWhileARequesterIsHeld()
     QFETCH(int, exitCode);
     QFETCH(QString, result);
     FaultTileServer server;
-    server.setRawAnswer(
-        FaultTileServer::answerWithManyFields(150000, "application/xml", FaultTileServer::geodeticCapabilities(3)));
-    server.setCapabilitiesScript({FaultTileServer::Raw});
+    server.answerCapabilitiesWithManyFields(150000);
     QTemporaryDir cache;
     QVERIFY(cache.isValid());
     QProcess program;

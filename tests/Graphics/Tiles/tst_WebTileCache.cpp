@@ -246,8 +246,6 @@ private slots:
     void rootOthersMayChange();
     void rootThatIsALink_data();
     void rootThatIsALink();
-    void ownRootLinkWhereOthersMayChangeIt_data();
-    void ownRootLinkWhereOthersMayChangeIt();
     void refusedLevelDirectoryIsNotRead_data();
     void refusedLevelDirectoryIsNotRead();
 };
@@ -406,31 +404,45 @@ void tst_WebTileCache::serviceDirectoryThatIsALink()
 void tst_WebTileCache::rootOthersMayChange_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughOwnLink");
     QTest::addColumn<bool>("used");
-    QTest::newRow("everyone may write: not used") << 0777 << false;
-    QTest::newRow("the group may write: not used") << 0775 << false;
-    QTest::newRow("everyone may write their own entries only (as /tmp): used") << 01777 << true;
-    QTest::newRow("only the owner may write: used") << 0755 << true;
+    for (const bool link : {false, true}) {
+        const char* const where = link ? ", holding our own link to the root" : "";
+        QTest::addRow("everyone may write%s: not used", where) << 0777 << link << false;
+        QTest::addRow("the group may write%s: not used", where) << 0775 << link << false;
+        QTest::addRow("everyone may write their own entries only (as /tmp)%s: used", where) << 01777 << link << true;
+        QTest::addRow("only the owner may write%s: used", where) << 0755 << link << true;
+    }
 }
 
-// Another user who may rename what is in the root could put a link where the service's
-// directory was found safe: the cache is used only under a root that only its owner may change.
+// Another user who may rename what is in the root could swap the service's directory for another
+// before it is opened: the cache is used only under a root that only its owner may change. The
+// user's own link to the root is the user's choice only where nobody else may put another in its
+// place.
 void tst_WebTileCache::rootOthersMayChange()
 {
     QFETCH(int, mode);
+    QFETCH(bool, throughOwnLink);
     QFETCH(bool, used);
     Cache c;
-    QVERIFY(::chmod(QFile::encodeName(c.root).constData(), mode_t(mode)) == 0);
+    LinkedRoot root(c);
+    const QString reached = throughOwnLink ? c.elsewhere.path() : c.root;
+    if (throughOwnLink)
+        QVERIFY(root.make(reached, false, mode_t(mode)));
+    else
+        QVERIFY(::chmod(QFile::encodeName(c.root).constData(), mode_t(mode)) == 0);
     MessageLog log;
     QVERIFY(c.ready());
     QVERIFY(!c.retrieve(c.tile(1, 1, 0)).isNull());
-    QCOMPARE(QFileInfo::exists(c.serviceDirectory()), used);
-    if (used)
-        QCOMPARE(log.warnings(), QStringList());
-    else
-        QCOMPARE(log.warnings(),
-                 QStringList{QStringLiteral("The web tile cache %1 is not used: others may change the directory %2.")
-                                 .arg(c.serviceDirectory(), c.root)});
+    QCOMPARE(QFileInfo::exists(QDir(reached).filePath(WebRequester::cacheDirectoryName(c.server.url()))), used);
+    const QString reason = throughOwnLink
+                               ? QStringLiteral("the directory %1 is a symbolic link in %2, which others may change")
+                                     .arg(root.link, root.shared)
+                               : QStringLiteral("others may change the directory %1").arg(c.root);
+    QCOMPARE(
+        log.warnings(),
+        used ? QStringList()
+             : QStringList{QStringLiteral("The web tile cache %1 is not used: %2.").arg(c.serviceDirectory(), reason)});
 }
 
 void tst_WebTileCache::rootThatIsALink_data()
@@ -528,38 +540,6 @@ void tst_WebTileCache::rootThatIsALink()
         QCOMPARE(treeOf(linkedFromTheirs.path()), linkedBefore);
         QCOMPARE(log.warnings(), QStringList());
     }
-}
-
-void tst_WebTileCache::ownRootLinkWhereOthersMayChangeIt_data()
-{
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("used");
-    QTest::newRow("everyone may write: not followed") << 0777 << false;
-    QTest::newRow("the group may write: not followed") << 0775 << false;
-    QTest::newRow("everyone may write their own entries only (as /tmp): followed") << 01777 << true;
-    QTest::newRow("only the owner may write: followed") << 0755 << true;
-}
-
-// The user's own link is the user's choice only where nobody else may put another in its place.
-void tst_WebTileCache::ownRootLinkWhereOthersMayChangeIt()
-{
-    QFETCH(int, mode);
-    QFETCH(bool, used);
-    Cache c;
-    LinkedRoot root(c);
-    QVERIFY(root.make(c.elsewhere.path(), false, mode_t(mode)));
-    MessageLog log;
-    QVERIFY(c.ready());
-    QVERIFY(!c.retrieve(c.tile(1, 1, 0)).isNull());
-    QCOMPARE(QFileInfo::exists(QDir(c.elsewhere.path()).filePath(WebRequester::cacheDirectoryName(c.server.url()))),
-             used);
-    if (used)
-        QCOMPARE(log.warnings(), QStringList());
-    else
-        QCOMPARE(log.warnings(),
-                 QStringList{QStringLiteral("The web tile cache %1 is not used: the directory %2 is a symbolic link in "
-                                            "%3, which others may change.")
-                                 .arg(c.serviceDirectory(), root.link, root.shared)});
 }
 
 void tst_WebTileCache::refusedLevelDirectoryIsNotRead_data()
