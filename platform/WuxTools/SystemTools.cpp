@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,12 @@ void activateWindow(QWidget* widget)
 
 bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString* reason, bool* refused)
 {
+    return openRegularFileAt(file, AT_FDCWD, path, followLinks, reason, refused);
+}
+
+bool openRegularFileAt(QFile& file, int directory, const QString& name, bool followLinks, QString* reason,
+                       bool* refused)
+{
     if (refused)
         *refused = false;
     auto refuse = [reason, refused](mode_t mode) {
@@ -77,14 +84,15 @@ bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString
             *refused = true;
         return false;
     };
+    const QByteArray encoded = QFile::encodeName(name);
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
+    const int fd = ::openat(directory, encoded.constData(), flags);
     if (fd < 0) {
         const int error = errno;
         struct stat status;
         // O_NOFOLLOW fails with ELOOP on a link: say what it is.
-        if (!followLinks && error == ELOOP && ::lstat(QFile::encodeName(path).constData(), &status) == 0 &&
-            S_ISLNK(status.st_mode))
+        if (!followLinks && error == ELOOP &&
+            ::fstatat(directory, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
             return refuse(status.st_mode);
         tell(reason, systemError(error));
         return false;
@@ -109,11 +117,17 @@ bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString
 
 bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, bool* refused)
 {
+    return writeRegularFileAtomicallyAt(AT_FDCWD, path, bytes, reason, refused);
+}
+
+bool writeRegularFileAtomicallyAt(int directory, const QString& name, const QByteArray& bytes, QString* reason,
+                                  bool* refused)
+{
     if (refused)
         *refused = false;
-    const QByteArray target = QFile::encodeName(path);
+    const QByteArray target = QFile::encodeName(name);
     struct stat status;
-    if (::lstat(target.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::fstatat(directory, target.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(status.st_mode)) {
         tell(reason, kindOf(status.st_mode));
         if (refused)
             *refused = true;
@@ -124,7 +138,7 @@ bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QS
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = target + ".tmp-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::openat(directory, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -148,13 +162,13 @@ bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QS
         error = errno;
     if (error != 0) {
         tell(reason, systemError(error));
-        ::unlink(temporary.constData());
+        ::unlinkat(directory, temporary.constData(), 0);
         return false;
     }
     // rename replaces a name, never what a link there points to.
-    if (::rename(temporary.constData(), target.constData()) != 0) {
+    if (::renameat(directory, temporary.constData(), directory, target.constData()) != 0) {
         tell(reason, systemError(errno));
-        ::unlink(temporary.constData());
+        ::unlinkat(directory, temporary.constData(), 0);
         return false;
     }
     return true;
@@ -162,42 +176,70 @@ bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QS
 
 bool makePrivateDirectory(const QString& path, QString* reason, bool* refused)
 {
+    const int fd = openPrivateDirectoryAt(AT_FDCWD, path, true, reason, refused);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int openPrivateDirectoryAt(int directory, const QString& name, bool create, QString* reason, bool* refused)
+{
     if (refused)
         *refused = false;
-    const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) == 0)
-        return true;
-    if (errno != EEXIST) {
+    const QByteArray encoded = QFile::encodeName(name);
+    if (create && ::mkdirat(directory, encoded.constData(), 0700) != 0 && errno != EEXIST) {
         tell(reason, systemError(errno));
-        return false;
+        return -1;
     }
     // Asked of the directory opened, not of the name, which may change meanwhile.
-    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(directory, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     auto refuse = [&](const QString& why) {
         if (refused)
             *refused = true;
         tell(reason, why);
         if (fd >= 0)
             ::close(fd);
-        return false;
+        return -1;
     };
     struct stat status;
     if (fd < 0) {
         const int error = errno;
-        if (::lstat(name.constData(), &status) == 0 && !S_ISDIR(status.st_mode))
+        if (::fstatat(directory, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode))
             return refuse(kindOf(status.st_mode));
         tell(reason, systemError(error));
-        return false;
+        return -1;
     }
     if (::fstat(fd, &status) != 0) {
         tell(reason, systemError(errno));
         ::close(fd);
-        return false;
+        return -1;
     }
     if (status.st_uid != ::geteuid())
         return refuse(QStringLiteral("it belongs to another user"));
     if ((status.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
         return refuse(QStringLiteral("its rights cannot be narrowed to its owner's: ") + systemError(errno));
-    ::close(fd);
+    return fd;
+}
+
+bool forEachEntryAt(int directory, const std::function<void(const QString& name, const struct stat& status)>& visit)
+{
+    // A description of its own: the listing's position is not the caller's descriptor's.
+    const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat status;
+        if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0)
+            visit(QFile::decodeName(entry->d_name), status);
+    }
+    ::closedir(listing);
     return true;
 }

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QString>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 class QFile;
 class QWidget;
 
@@ -31,6 +35,12 @@ void activateWindow(QWidget* widget);
  * may be null
  */
 bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString* reason, bool* refused = nullptr);
+/*!
+ * \brief As openRegularFile, for \a name in the directory open as \a directory (a descriptor, or
+ * AT_FDCWD for a path): what became of the directory's path since it was opened does not matter.
+ */
+bool openRegularFileAt(QFile& file, int directory, const QString& name, bool followLinks, QString* reason,
+                       bool* refused = nullptr);
 
 /*!
  * \brief Writes \a bytes as the file \a path, atomically: into a new file of owner-only
@@ -40,6 +50,9 @@ bool openRegularFile(QFile& file, const QString& path, bool followLinks, QString
  * \param[out] refused whether what is at \a path was refused (not a failure to write); may be null
  */
 bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QString* reason, bool* refused = nullptr);
+//! \brief As writeRegularFileAtomically, for \a name in the directory open as \a directory.
+bool writeRegularFileAtomicallyAt(int directory, const QString& name, const QByteArray& bytes, QString* reason,
+                                  bool* refused = nullptr);
 
 /*!
  * \brief Makes \a path a directory that only its owner may enter: created with owner-only
@@ -49,3 +62,17 @@ bool writeRegularFileAtomically(const QString& path, const QByteArray& bytes, QS
  * \param[out] refused whether it exists and is refused (not made for another reason); may be null
  */
 bool makePrivateDirectory(const QString& path, QString* reason, bool* refused = nullptr);
+
+/*!
+ * \brief Opens \a name in the directory open as \a directory as a directory that only its owner
+ * may enter, by the rules of makePrivateDirectory; with \a create false a missing one is not made.
+ * \return its descriptor (opened without following a link; the caller closes it), or -1
+ */
+int openPrivateDirectoryAt(int directory, const QString& name, bool create, QString* reason, bool* refused = nullptr);
+
+/*!
+ * \brief Calls \a visit with the name of every entry (but "." and "..") of the directory open as
+ * \a directory and what `fstatat` without following a link says of it; an entry that went
+ * meanwhile is left out. False when the directory cannot be listed.
+ */
+bool forEachEntryAt(int directory, const std::function<void(const QString& name, const struct stat& status)>& visit);

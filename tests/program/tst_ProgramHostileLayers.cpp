@@ -7,6 +7,7 @@
 #include "FaultTileServer.h"
 #include "ProgramRun.h"
 #include "ProgramSession.h"
+#include "ThreadTicks.h"
 #include "TilePyramid.h"
 
 #include <QtTest>
@@ -46,25 +47,6 @@ bool startShowing(ProgramSession& session, const QTemporaryDir& dir, const QStri
         return false;
     session.send(QStringLiteral("CMD STRUCT LayerVisible \"Earth|%1\" true").arg(layerName));
     return true;
-}
-
-// The processor time, in clock ticks, that the busiest of the process's threads named \a name
-// has had: what it shows of a thread at work.
-qint64 busiestThreadTicks(qint64 pid, const QByteArray& name)
-{
-    qint64 busiest = 0;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // After the name in parentheses: the state, then the fields up to utime and stime.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        busiest = std::max(busiest, fields.value(11).toLongLong() + fields.value(12).toLongLong());
-    }
-    return busiest;
 }
 
 // WMS capabilities of one layer offering \a count reference systems, CRS:84 last.
@@ -158,13 +140,7 @@ void TestProgramHostileLayers::pyramidOfNamedPipes()
 void TestProgramHostileLayers::endsWhileAHugeHeadIsRead()
 {
     FaultTileServer server;
-    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n";
-    for (int i = 0; i < 150000; ++i)
-        head += "X-" + QByteArray::number(i) + ": v\r\n";
-    const QByteArray body = FaultTileServer::geodeticCapabilities(3);
-    server.setRawAnswer(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
-                        body);
-    server.setCapabilitiesScript({FaultTileServer::Raw});
+    server.answerCapabilitiesWithManyFields(150000);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ProgramSession session;
@@ -178,10 +154,10 @@ void TestProgramHostileLayers::endsWhileAHugeHeadIsRead()
     // The whole answer has left, and a requester's thread has been at it for a second of
     // processor time: it is inside the head, for minutes.
     QTRY_VERIFY_WITH_TIMEOUT(!server.requests().isEmpty() && server.connections() == 0 &&
-                                 busiestThreadTicks(session.processId(), "QThread") >= sysconf(_SC_CLK_TCK),
+                                 busiestThreadTicks(session.processId(), "QThread") >= ticksPerSecond(),
                              Deadline::generousMs);
     QCOMPARE(server.requests().size(), 1);
-    QVERIFY(busiestThreadTicks(session.processId(), "QThread") >= sysconf(_SC_CLK_TCK));
+    QVERIFY(busiestThreadTicks(session.processId(), "QThread") >= ticksPerSecond());
     QVERIFY2(session.sync(&why), qPrintable(why));
     checkCleanEnd(session);
     QVERIFY2(session.errors().contains(QStringLiteral("requester did not stop within")),

@@ -114,6 +114,22 @@ public:
                matrices + "</TileMatrixSet></Contents></Capabilities>";
     }
 
+    /*!
+     * The capabilities are answered (once, as Raw) with a head of \a fields fields more: Qt 5's
+     * HTTP layer hands a head to the receiving thread field by field, looking each up among those
+     * before it, so that 150,000 fields keep the requester's thread busy for minutes.
+     */
+    void answerCapabilitiesWithManyFields(int fields)
+    {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n";
+        for (int i = 0; i < fields; ++i)
+            head += "X-" + QByteArray::number(i) + ": v\r\n";
+        const QByteArray body = capabilities_;
+        setRawAnswer(head + "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
+                     body);
+        setCapabilitiesScript({Raw});
+    }
+
     void setCapabilities(const QByteArray& document) { capabilities_ = document; }
     /*!
      * Good tiles show the globe as MapproxyServer::gradientColour paints it, placed by the

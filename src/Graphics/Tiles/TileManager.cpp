@@ -25,6 +25,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace Orbiscan {
@@ -81,6 +83,14 @@ int searchTileSize(const QString& directory, const QStringList& nameFilters, QSe
             return size;
     }
     return -1;
+}
+
+// Ends the process at once: the static destructors are not run, as a requester's thread still at
+// work could reach the values they destroy.
+[[noreturn]] void endProcess(int status)
+{
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace
@@ -155,7 +165,7 @@ void TileManager::setUpWebRequester(const QString& url, bool threaded, bool acti
         webRequester_->moveToThread(requesterThread_);
         requesterThread_->start(QThread::InheritPriority);
         static const bool stopAtExit = [] {
-            qAddPostRoutine(&TileManager::stopAllWebRequesters);
+            qAddPostRoutine(&TileManager::endWebRequestersWithTheApplication);
             return true;
         }();
         Q_UNUSED(stopAtExit)
@@ -211,11 +221,6 @@ void TileManager::askWebRequesterToStop()
     QMetaObject::invokeMethod(webRequester_, "slotShutDown", Qt::QueuedConnection);
 }
 
-void TileManager::stopAllWebRequesters()
-{
-    stopAllWebRequesters(-1);
-}
-
 bool TileManager::stopAllWebRequesters(int waitMs)
 {
     // One deadline for all: several held threads do not add up their waits.
@@ -230,6 +235,33 @@ bool TileManager::stopAllWebRequesters(int waitMs)
         stopped =
             manager->stopWebRequester(int(std::max<qint64>(deadline.remainingTime(), waitMs < 0 ? -1 : 0))) && stopped;
     return stopped;
+}
+
+bool TileManager::stopAllWebRequestersForTheEnd()
+{
+    if (stopAllWebRequesters(requesterStopMs))
+        return true;
+    // A web service's answer holds a requester's thread inside the network library (a head of a
+    // hundred thousand fields takes it minutes).
+    qWarning().noquote() << QStringLiteral(
+                                "A web map service's requester did not stop within %1 s; the program ends without it.")
+                                .arg(requesterStopMs / 1000);
+    return false;
+}
+
+void TileManager::endWebRequesters(int exitCode)
+{
+    if (!stopAllWebRequestersForTheEnd())
+        endProcess(exitCode);
+}
+
+void TileManager::endWebRequestersWithTheApplication()
+{
+    // The exit code is the program's, known only once it calls exit (returning from main): the
+    // process ends there, before the first static destructor. Until then the rest of the
+    // application object goes, while the held thread works on its reply's objects.
+    if (!stopAllWebRequestersForTheEnd() && ::on_exit([](int status, void*) { endProcess(status); }, nullptr) != 0)
+        endProcess(EXIT_FAILURE);
 }
 
 int TileManager::findTileSize(const QString& directory)

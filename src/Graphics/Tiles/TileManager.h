@@ -78,19 +78,22 @@ public:
 
     /*!
      * Shuts down the web requester of every manager of the process that runs one on a thread
-     * of its own, ends those threads and waits for them; the managers stay, without requester
-     * and not ready. Runs when the application object goes, before the process-wide values
-     * the requesters use (the reference systems' patterns) do: the world scene, and with it
-     * the tiled maps, lasts as long as the process.
-     */
-    static void stopAllWebRequesters();
-    /*!
-     * The same, waiting at most \a waitMs in all for the requesters' threads; false when one was still
-     * at work then (the network library can take minutes over a hostile service's answer, a head
-     * of a hundred thousand fields), which is left as it is: its manager keeps it.
+     * of its own, ends those threads and waits for them, at most \a waitMs in all; the managers
+     * stay, without requester and not ready. False when one was still at work then (the network
+     * library can take minutes over a hostile service's answer, a head of a hundred thousand
+     * fields), which is left as it is: its manager keeps it.
      */
     static bool stopAllWebRequesters(int waitMs);
-    //! How long the program's end waits for a requester's thread (stopAllWebRequesters).
+    /*!
+     * The end of the program's web requesters: stopAllWebRequesters(requesterStopMs); when one is
+     * still at work then, a warning says so and the process ends at once with \a exitCode, without
+     * the static destructors that the requester's thread could still reach. The end of the
+     * application object does the same (the world scene, and with it the tiled maps, lasts as
+     * long as the process), with the exit code the program then ends with: a program that calls
+     * this first ends while its application object is still there.
+     */
+    static void endWebRequesters(int exitCode);
+    //! How long the end of the program waits for the requesters' threads (endWebRequesters).
     static const int requesterStopMs;
 
     //! \throws MyException in the mode INVALID or without a tile matrix set
@@ -170,6 +173,11 @@ private:
     //! The directory or service, as log lines name it.
     QString sourceName() const;
     void setUpWebRequester(const QString& url, bool threaded, bool active);
+    //! The end of the application object (a post routine): endWebRequesters with the exit code
+    //! the program ends with.
+    static void endWebRequestersWithTheApplication();
+    //! stopAllWebRequesters(requesterStopMs), with the warning when one did not stop.
+    static bool stopAllWebRequestersForTheEnd();
     void deleteWebRequester();
     //! Stops and deletes the requester, waiting at most \a waitMs (-1: for ever) for its thread.
     bool stopWebRequester(int waitMs);

@@ -16,7 +16,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +25,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -33,6 +33,10 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,10 +126,15 @@ quint64 serialOf(const QNetworkReply* reply)
     return reply->property(serialProperty).toULongLong();
 }
 
-bool isTileFile(const QFileInfo& file, const QDir& serviceDirectory)
+// Only its owner may add, rename or remove entries, or, as in /tmp, only the owner of each.
+bool onlyOwnersMayChange(const struct stat& status)
 {
-    // capabilities.xml lies in the service directory itself; tiles lie in level directories.
-    return file.absolutePath() != serviceDirectory.absolutePath();
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (status.st_mode & S_ISVTX) != 0;
+}
+
+bool isOwnOrSystems(const struct stat& status)
+{
+    return status.st_uid == ::geteuid() || status.st_uid == 0;
 }
 
 } // namespace
@@ -152,6 +161,7 @@ WebRequester::WebRequester(TileManager* manager, const QString& url)
 WebRequester::~WebRequester()
 {
     SharedTileDownloads::forget(this);
+    closeCache();
 }
 
 QStringList WebRequester::referenceSystemsFor(const QString& projectionName)
@@ -212,20 +222,21 @@ void WebRequester::setCacheBudget(qint64 budgetBytes, qint64 trimBytes)
 bool WebRequester::isCacheReady() const
 {
     if (cacheState_ == CacheState::Unchecked) {
-        // The root is the user's choice; the service's directory and everything in it are the
-        // requester's own, made for its user alone, and nothing in them is followed.
-        const QString root = QFileInfo(cacheDirectory_.absolutePath()).absolutePath();
+        // The root is opened once and never looked up by its name again; the service's directory
+        // and everything in it are the requester's own, made for its user alone, reached from
+        // their descriptors, and nothing in them is followed.
         QString reason;
         bool refused = false;
-        // A root made here is made for the user alone too.
-        if (!QFileInfo::exists(root) &&
-            !(QDir().mkpath(QFileInfo(root).absolutePath()) && makePrivateDirectory(root, nullptr)))
-            cacheState_ = CacheState::Unwritable;
-        else if (!QFileInfo(root).isDir())
-            cacheState_ = CacheState::Unwritable;
-        else if (!isSafeRoot(root, &reason))
-            cacheState_ = CacheState::Refused;
-        else if (makePrivateDirectory(cacheDirectory_.absolutePath(), &reason, &refused))
+        if (rootDescriptor_ < 0)
+            rootDescriptor_ = openRoot(QFileInfo(cacheDirectory_.absolutePath()).absolutePath(), &reason, &refused);
+        if (serviceDescriptor_ >= 0)
+            ::close(serviceDescriptor_);
+        serviceDescriptor_ =
+            rootDescriptor_ < 0
+                ? -1
+                : openPrivateDirectoryAt(rootDescriptor_, QFileInfo(cacheDirectory_.absolutePath()).fileName(), true,
+                                         &reason, &refused);
+        if (serviceDescriptor_ >= 0)
             cacheState_ = CacheState::Ready;
         else
             cacheState_ = refused ? CacheState::Refused : CacheState::Unwritable;
@@ -236,28 +247,82 @@ bool WebRequester::isCacheReady() const
     return cacheState_ == CacheState::Ready;
 }
 
-bool WebRequester::isSafeRoot(const QString& root, QString* reason)
+int WebRequester::openRoot(const QString& root, QString* reason, bool* refused)
 {
-    // Another user who may rename what is in the root could put a link where the service's
-    // directory was checked: the root is the process's user's, or the system's, and only its
-    // owner may change it (or, as /tmp, only the owner of each entry).
+    *refused = false;
+    auto refuse = [reason, refused](const QString& why) {
+        *reason = why;
+        *refused = true;
+        return -1;
+    };
+    auto fail = [reason](int error) {
+        *reason = QString::fromLocal8Bit(std::strerror(error));
+        return -1;
+    };
+    const QFileInfo info(root);
+    // A root at the top of the tree is opened as the entry "." of itself.
+    const QString parent = info.fileName().isEmpty() ? info.absoluteFilePath() : info.absolutePath();
+    const QByteArray name = info.fileName().isEmpty() ? QByteArray(".") : QFile::encodeName(info.fileName());
+    // "--tempdir" names the parent; the root below it is made for the user alone.
+    if (!QDir().mkpath(parent))
+        return fail(ENOENT);
+    const int above = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (above < 0)
+        return fail(errno);
+    const auto closeAbove = qScopeGuard([above] { ::close(above); });
+    struct stat entry;
+    if (::fstatat(above, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT || (::mkdirat(above, name.constData(), 0700) != 0 && errno != EEXIST) ||
+            ::fstatat(above, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+            return fail(errno);
+    }
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link) {
+        // Another user's link could be pointed anywhere at any time after this check; the user's
+        // own, where nobody else may rename it, is the user's choice.
+        if (entry.st_uid != ::geteuid())
+            return refuse(QStringLiteral("the directory %1 is a symbolic link that belongs to another user").arg(root));
+        struct stat holder;
+        if (::fstat(above, &holder) != 0)
+            return fail(errno);
+        if (!isOwnOrSystems(holder) || !onlyOwnersMayChange(holder))
+            return refuse(
+                QStringLiteral("the directory %1 is a symbolic link in %2, which others may change").arg(root, parent));
+    }
+    const int fd = ::openat(above, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return refuse(QStringLiteral("the directory %1 is a symbolic link").arg(root));
+        return fail(errno);
+    }
     struct stat status;
-    if (::stat(QFile::encodeName(root).constData(), &status) != 0)
-        return true; // what cannot be asked fails on its own later
-    if (status.st_uid != ::geteuid() && status.st_uid != 0) {
-        *reason = QStringLiteral("the directory %1 belongs to another user").arg(root);
-        return false;
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail(error);
     }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0) {
-        *reason = QStringLiteral("others may change the directory %1").arg(root);
-        return false;
+    // Another user who may rename what is in the root could swap the service's directory for
+    // another before it is opened.
+    QString why;
+    if (!isOwnOrSystems(status))
+        why = QStringLiteral("the directory %1 belongs to another user").arg(root);
+    else if (!onlyOwnersMayChange(status))
+        why = QStringLiteral("others may change the directory %1").arg(root);
+    if (!why.isEmpty()) {
+        ::close(fd);
+        return refuse(why);
     }
-    return true;
+    return fd;
 }
 
-bool WebRequester::isCacheFileUsable(const QString& path) const
+void WebRequester::closeCache() const
 {
-    return isCacheReady() && !refusedDirectories_.contains(QFileInfo(path).path());
+    for (int* descriptor : {&serviceDescriptor_, &rootDescriptor_}) {
+        if (*descriptor >= 0)
+            ::close(*descriptor);
+        *descriptor = -1;
+    }
+    cacheState_ = CacheState::Unchecked;
 }
 
 void WebRequester::refuseCacheFile(const QString& path, const QString& reason, bool write) const
@@ -270,43 +335,56 @@ void WebRequester::refuseCacheFile(const QString& path, const QString& reason, b
                                 .arg(path, write ? QStringLiteral("written") : QStringLiteral("read"), reason);
 }
 
-QString WebRequester::levelDirectory(const WebTile* tile) const
+QString WebRequester::levelNameOf(const WebTile* tile) const
 {
-    // Made once per level: a tile's path is asked for several times on its way.
-    const QPair<uint, QString> level(tile->getLevel(), tile->getLevelName());
-    const auto found = levelDirectories_.constFind(level);
-    if (found != levelDirectories_.constEnd())
-        return found.value();
-    const QString name = levelDirectoryName(tile->getLevel(), levelCacheKey(tile));
-    const QString path = QDir(cacheDirectory_.filePath(name)).absolutePath();
-    if (isCacheReady())
-        makeLevelDirectory(path);
-    levelDirectories_.insert(level, path);
-    return path;
+    return levelDirectoryName(tile->getLevel(), levelCacheKey(tile));
 }
 
-bool WebRequester::makeLevelDirectory(const QString& path) const
+QString WebRequester::tileFileName(const WebTile* tile, const QString& suffix)
 {
+    return QStringLiteral("tx_%1_%2.%3").arg(tile->getColumn()).arg(tile->getRow()).arg(suffix);
+}
+
+int WebRequester::openLevelDirectory(const WebTile* tile, bool create) const
+{
+    if (!isCacheReady())
+        return -1;
+    const QString name = levelNameOf(tile);
+    if (refusedDirectories_.contains(name))
+        return -1;
     QString reason;
     bool refused = false;
-    if (makePrivateDirectory(path, &reason, &refused)) {
-        refusedDirectories_.remove(path);
-        return true;
+    const int fd = openPrivateDirectoryAt(serviceDescriptor_, name, create, &reason, &refused);
+    if (fd < 0 && refused) {
+        refusedDirectories_.insert(name);
+        qWarning().noquote() << QStringLiteral("The web tile cache directory %1 is not used: %2.")
+                                    .arg(cacheDirectory_.absoluteFilePath(name), reason);
     }
-    if (refused) {
-        refusedDirectories_.insert(path);
-        qWarning().noquote() << QStringLiteral("The web tile cache directory %1 is not used: %2.").arg(path, reason);
-    }
-    return false;
+    return fd;
 }
 
 QString WebRequester::cacheFilePath(const WebTile* tile) const
 {
-    return QStringLiteral("%1/tx_%3_%4.%5")
-        .arg(levelDirectory(tile))
-        .arg(tile->getColumn())
-        .arg(tile->getRow())
-        .arg(getImageFormat());
+    return cacheDirectory_.absoluteFilePath(levelNameOf(tile) + QLatin1Char('/') +
+                                            tileFileName(tile, getImageFormat()));
+}
+
+void WebRequester::forEachTileFile(
+    const std::function<void(const QString& level, const QString& name, const struct stat&)>& visit) const
+{
+    // capabilities.xml lies in the service directory itself; tiles lie in level directories.
+    forEachEntryAt(serviceDescriptor_, [this, &visit](const QString& level, const struct stat& status) {
+        if (!S_ISDIR(status.st_mode))
+            return;
+        const int fd = openPrivateDirectoryAt(serviceDescriptor_, level, false, nullptr);
+        if (fd < 0)
+            return;
+        forEachEntryAt(fd, [&level, &visit](const QString& name, const struct stat& file) {
+            if (S_ISREG(file.st_mode))
+                visit(level, name, file);
+        });
+        ::close(fd);
+    });
 }
 
 void WebRequester::warnOnce(const QString& key, const QString& text)
@@ -526,39 +604,45 @@ void WebRequester::keepCapabilities(const QByteArray& body)
 {
     if (!isCacheReady())
         return;
-    const QString path = cacheDirectory_.filePath(capabilitiesFileName);
     QString reason;
     bool refused = false;
-    if (!writeRegularFileAtomically(path, body, &reason, &refused) && refused)
-        refuseCacheFile(path, reason, true);
+    if (!writeRegularFileAtomicallyAt(serviceDescriptor_, capabilitiesFileName, body, &reason, &refused) && refused)
+        refuseCacheFile(cacheDirectory_.filePath(capabilitiesFileName), reason, true);
 }
 
 QByteArray WebRequester::keptCapabilities() const
 {
     QFile file;
-    if (!openCacheFile(file, cacheDirectory_.filePath(capabilitiesFileName)) || file.size() > maximumBodyBytes)
+    if (!isCacheReady() ||
+        !openCacheFile(file, serviceDescriptor_, capabilitiesFileName,
+                       cacheDirectory_.filePath(capabilitiesFileName)) ||
+        file.size() > maximumBodyBytes)
         return QByteArray();
     return file.readAll();
 }
 
-bool WebRequester::openCacheFile(QFile& file, const QString& path) const
+bool WebRequester::openCacheFile(QFile& file, int directory, const QString& name, const QString& path) const
 {
-    if (!isCacheFileUsable(path))
-        return false;
     // A link is not followed, a pipe not waited on: only a regular file of the cache is read.
     QString reason;
     bool refused = false;
-    if (openRegularFile(file, path, false, &reason, &refused))
+    if (openRegularFileAt(file, directory, name, false, &reason, &refused))
         return true;
     if (refused)
         refuseCacheFile(path, reason, false);
     return false;
 }
 
-bool WebRequester::answerFromCache(WebTile* tile, uint tileSize, const QString& path)
+bool WebRequester::answerFromCache(WebTile* tile, uint tileSize)
 {
+    const int level = openLevelDirectory(tile, false);
+    if (level < 0)
+        return false;
+    const auto closeLevel = qScopeGuard([level] { ::close(level); });
+    const QString name = tileFileName(tile, getImageFormat());
+    const QString path = cacheFilePath(tile);
     QFile file;
-    if (!openCacheFile(file, path))
+    if (!openCacheFile(file, level, name, path))
         return false;
     QImage image;
     QImageReader reader(&file);
@@ -573,7 +657,7 @@ bool WebRequester::answerFromCache(WebTile* tile, uint tileSize, const QString& 
     file.close();
     qDebug().noquote() << "Removing the undecodable cache file" << path;
     // Removing takes the name away, never what a link there would point to.
-    QFile::remove(path);
+    ::unlinkat(level, QFile::encodeName(name).constData(), 0);
     return false;
 }
 
@@ -593,7 +677,7 @@ void WebRequester::slotRetrieveTile(WebTile* loadingTile, uint tileSize)
 {
     if (shutDown_ || !loadingTile)
         return;
-    if (answerFromCache(loadingTile, tileSize, cacheFilePath(loadingTile)))
+    if (answerFromCache(loadingTile, tileSize))
         return;
     if (tileManager_ && loadingTile->getLevel() >= tileManager_->getLevelCount())
         return;
@@ -621,10 +705,10 @@ void WebRequester::slotRetrieveTile(WebTile* loadingTile, uint tileSize)
 
 void WebRequester::startRequest(const TileRequest& request)
 {
-    const QString path = cacheFilePath(request.tile);
     // A retry or a request that waited: another tiled map may have fetched it meanwhile.
-    if (answerFromCache(request.tile, request.tileSize, path))
+    if (answerFromCache(request.tile, request.tileSize))
         return;
+    const QString path = cacheFilePath(request.tile);
     if (!SharedTileDownloads::claim(path, this)) {
         sharedWaiting_[path] << request;
         return;
@@ -676,7 +760,7 @@ void WebRequester::slotSharedDownloadEnded(const QString& key)
     const QList<TileRequest> requests = sharedWaiting_.take(key);
     for (const TileRequest& request : requests) {
         // A download that failed there is tried here.
-        if (!answerFromCache(request.tile, request.tileSize, key))
+        if (!answerFromCache(request.tile, request.tileSize))
             waiting_.append(request);
     }
     startWaitingRequests();
@@ -803,7 +887,7 @@ void WebRequester::slotProcessTile(QNetworkReply* reply)
             image.save(&buffer, getImageFormat().toLatin1().constData());
         }
         complete(tile, image, request.tileSize);
-        writeCacheFile(path, body);
+        writeCacheFile(tile, body);
         // Written first: those waiting for it read it from the cache.
         releaseClaim(path);
         if (serviceDown_)
@@ -882,28 +966,33 @@ void WebRequester::schedule(int delayMs, std::function<void()> task)
         QTimer::singleShot(int(delayMs * retryDelayScale_), this, guarded);
 }
 
-void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
+void WebRequester::writeCacheFile(const WebTile* tile, const QByteArray& body)
 {
-    if (cacheState_ == CacheState::Refused || refusedDirectories_.contains(QFileInfo(path).path()))
+    if (cacheState_ == CacheState::Refused || refusedDirectories_.contains(levelNameOf(tile)))
         return;
     // Written beside its place and renamed: a reader, or a second requester on the same
     // service, never sees half a file; what is at the place is replaced only when it is a
     // regular file.
     bool refused = false;
-    auto write = [this, &path, &body, &refused] {
-        QString reason;
-        if (!isCacheReady())
+    auto write = [this, tile, &body, &refused] {
+        const int level = openLevelDirectory(tile, true);
+        if (level < 0) {
+            refused = cacheState_ == CacheState::Refused || refusedDirectories_.contains(levelNameOf(tile));
             return false;
-        if (writeRegularFileAtomically(path, body, &reason, &refused))
-            return true;
+        }
+        QString reason;
+        const bool written =
+            writeRegularFileAtomicallyAt(level, tileFileName(tile, getImageFormat()), body, &reason, &refused);
+        ::close(level);
         if (refused)
-            refuseCacheFile(path, reason, true);
-        return false;
+            refuseCacheFile(cacheFilePath(tile), reason, true);
+        return written;
     };
-    // The level directory is made once; someone may have emptied the cache since.
-    auto remake = [this, &path] {
+    // Someone may have emptied the cache since: the service's directory is made again, in the
+    // root opened at the start.
+    auto remake = [this] {
         cacheState_ = CacheState::Unchecked;
-        return isCacheReady() && makeLevelDirectory(QFileInfo(path).path());
+        return isCacheReady();
     };
     const bool written = write() || (!refused && remake() && write());
     if (refused)
@@ -918,12 +1007,8 @@ void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
     }
     if (cacheBytes_ < 0) {
         cacheBytes_ = 0;
-        QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            if (isTileFile(it.fileInfo(), cacheDirectory_))
-                cacheBytes_ += it.fileInfo().size();
-        }
+        forEachTileFile(
+            [this](const QString&, const QString&, const struct stat& file) { cacheBytes_ += file.st_size; });
     } else {
         cacheBytes_ += body.size();
     }
@@ -933,30 +1018,40 @@ void WebRequester::writeCacheFile(const QString& path, const QByteArray& body)
 
 void WebRequester::trimCache()
 {
-    QList<QFileInfo> files;
+    struct TileFile
+    {
+        QString level;
+        QString name;
+        qint64 size;
+        qint64 usedNs;
+    };
+    QList<TileFile> files;
     qint64 total = 0;
-    QDirIterator it(cacheDirectory_.absolutePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!isTileFile(it.fileInfo(), cacheDirectory_))
-            continue;
-        files << it.fileInfo();
-        total += it.fileInfo().size();
-    }
-    std::sort(files.begin(), files.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
-    for (const QFileInfo& file : qAsConst(files)) {
+    forEachTileFile([&files, &total](const QString& level, const QString& name, const struct stat& file) {
+        files << TileFile{level, name, qint64(file.st_size),
+                          qint64(file.st_mtim.tv_sec) * 1000000000 + qint64(file.st_mtim.tv_nsec)};
+        total += file.st_size;
+    });
+    std::sort(files.begin(), files.end(), [](const TileFile& a, const TileFile& b) { return a.usedNs < b.usedNs; });
+    QHash<QString, int> levels;
+    for (const TileFile& file : qAsConst(files)) {
         if (total <= trimBytes_)
             break;
-        if (QFile::remove(file.absoluteFilePath()))
-            total -= file.size();
+        if (!levels.contains(file.level))
+            levels.insert(file.level, openPrivateDirectoryAt(serviceDescriptor_, file.level, false, nullptr));
+        const int level = levels.value(file.level);
+        if (level >= 0 && ::unlinkat(level, QFile::encodeName(file.name).constData(), 0) == 0)
+            total -= file.size;
     }
+    for (const int level : qAsConst(levels))
+        if (level >= 0)
+            ::close(level);
     cacheBytes_ = total;
     // Level directories of matrices the service no longer has empty out and go.
-    QDir service(cacheDirectory_);
-    for (const QString& name : service.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-        service.rmdir(name);
-    levelDirectories_.clear();
+    forEachEntryAt(serviceDescriptor_, [this](const QString& name, const struct stat& status) {
+        if (S_ISDIR(status.st_mode))
+            ::unlinkat(serviceDescriptor_, QFile::encodeName(name).constData(), AT_REMOVEDIR);
+    });
 }
 
 void WebRequester::slotShutDown()
@@ -985,6 +1080,7 @@ void WebRequester::slotShutDown()
     givenUp_.clear();
     downloadsInFlight_ = 0;
     reportFailureCounts();
+    closeCache();
     if (QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread()) {
         // Back to the application's thread, and this one ended: its owner waits for that.
         QThread* own = thread();

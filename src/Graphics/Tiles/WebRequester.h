@@ -16,6 +16,7 @@
 
 class QFile;
 class QImage;
+struct stat;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -54,17 +55,20 @@ class WebTile;
  *   after the last one the tile is given up until the service answers again.
  *
  * Disk cache: one directory per service under temporaryDirectory, "cache.HOST_DIGEST", with
- * "capabilities.xml" and "levelN_KEY/tx_C_R.SUFFIX" files written atomically. The directories
- * are made for the process's user alone (an existing one is used only when it is a directory of
- * that user, its rights then narrowed), under a root that only its owner may change; a file
- * is read only when it is a regular file (a link is not followed, a pipe not waited on) and
- * replaced only by a new file of its own: a link or anything else at a file's place, or a
- * directory of another user or a link at a directory's place, is refused and logged once. KEY names what
- * makes the picture of a level's tiles (levelCacheKey), so that a changed matrix never reuses
- * an old tile. Only the host (letters, digits, '.', '-' kept, everything else '_'), hexadecimal
- * digests and numbers enter a path. Each directory is kept under a budget: past
- * cacheBudgetBytes its tiles are trimmed to cacheTrimBytes, least recently used files first (a
- * hit refreshes a file's time), old level directories included.
+ * "capabilities.xml" and "levelN_KEY/tx_C_R.SUFFIX" files written atomically. The root is
+ * opened once, on the requester's thread, by the rules of openRoot (not another user's link,
+ * nor another user's directory, nor one that others may change); everything below it is reached
+ * from the descriptors of the directories opened, so that nothing renamed or linked after a
+ * check is followed. The directories are made for the process's user alone (an existing one is
+ * used only when it is a directory of that user, its rights then narrowed); a file is read only
+ * when it is a regular file (a link is not followed, a pipe not waited on) and replaced only by
+ * a new file of its own: a link or anything else at a file's place, or a directory of another
+ * user or a link at a directory's place, is refused and logged once. KEY names what makes the
+ * picture of a level's tiles (levelCacheKey), so that a changed matrix never reuses an old tile.
+ * Only the host (letters, digits, '.', '-' kept, everything else '_'), hexadecimal digests and
+ * numbers enter a path. Each directory is kept under a budget: past cacheBudgetBytes its tiles
+ * are trimmed to cacheTrimBytes, least recently used files first (a hit refreshes a file's
+ * time), old level directories included.
  *
  * Log lines name the service (its URL without user-info and query, which may carry keys) and
  * its layer; a failing service is logged once per kind of failure, with a count when it ends.
@@ -144,7 +148,7 @@ public:
     static QString cacheDirectoryName(const QString& url);
     //! The name of the level directory of a level cache key.
     static QString levelDirectoryName(uint level, const QString& key);
-    //! The cache file of a tile; creates its level directory.
+    //! The path of a tile's cache file (for the log and the shared downloads; nothing is made).
     QString cacheFilePath(const WebTile* tile) const;
     //! The projection name the layer is drawn on; empty: no reference system is refused.
     const QString& getMapProjection() const { return mapProjection_; }
@@ -204,29 +208,45 @@ private:
     enum class Outcome { Image, Unavailable, Retry };
     enum class CacheState { Unchecked, Ready, Unwritable, Refused };
 
-    //! Whether the service's cache directory is there for this user alone (made at the first call).
+    /*!
+     * Whether the service's cache directory is there for this user alone (made at the first
+     * call, and again after a write failed). The root is opened once, by the rules of openRoot;
+     * from then on every directory and file is reached from its descriptor, never by its path.
+     */
     bool isCacheReady() const;
-    static bool isSafeRoot(const QString& root, QString* reason);
-    //! Whether a cache file may be read or written: its directory was not refused.
-    bool isCacheFileUsable(const QString& path) const;
-    //! Opens a cache file for reading when it is a regular file, not a link (refusals logged).
-    bool openCacheFile(QFile& file, const QString& path) const;
+    /*!
+     * The descriptor of the cache's root, or -1 (refused says whether it was refused, not
+     * missing or unwritable). The path up to the root is the user's and is followed as given.
+     * The root itself, a name other users can foresee in a shared directory, is not a link
+     * unless the link is the user's own in a directory that only its owner may change (then it
+     * is followed, once, here), and it is a directory of the user or the system that only its
+     * owner may change (or, as /tmp, only the owner of each entry).
+     */
+    static int openRoot(const QString& root, QString* reason, bool* refused);
+    //! The descriptor of a tile's level directory, made when create; -1 when missing or refused
+    //! (a refusal is logged once, and the level is not used again).
+    int openLevelDirectory(const WebTile* tile, bool create) const;
+    QString levelNameOf(const WebTile* tile) const;
+    static QString tileFileName(const WebTile* tile, const QString& suffix);
+    //! Opens a cache file of a directory for reading when it is a regular file, not a link
+    //! (refusals logged; path names it in the log).
+    bool openCacheFile(QFile& file, int directory, const QString& name, const QString& path) const;
     void refuseCacheFile(const QString& path, const QString& reason, bool write) const;
-    //! Makes a level directory of the requester's own; false, logged once, when refused.
-    bool makeLevelDirectory(const QString& path) const;
-    //! The absolute path of a tile's level directory, created if missing.
-    QString levelDirectory(const WebTile* tile) const;
+    //! Calls visit for every regular file in the level directories of the service's directory.
+    void forEachTileFile(
+        const std::function<void(const QString& level, const QString& name, const struct stat&)>& visit) const;
+    void closeCache() const;
     void startRequest(const TileRequest& request);
     void sendTileRequest(const TileRequest& request);
     void releaseClaim(const QString& path);
     void startWaitingRequests();
     bool isWanted(const WebTile* tile) const;
-    bool answerFromCache(WebTile* tile, uint tileSize, const QString& path);
+    bool answerFromCache(WebTile* tile, uint tileSize);
     void complete(WebTile* tile, const QImage& image, uint tileSize);
     QNetworkReply* get(QNetworkAccessManager* network, const QString& url);
     void armTimeout(quint64 serial, quint64 seenActivity);
     Outcome decodeReply(QNetworkReply* reply, QImage& image, QByteArray& body, QString& kind, QString& reason) const;
-    void writeCacheFile(const QString& path, const QByteArray& body);
+    void writeCacheFile(const WebTile* tile, const QByteArray& body);
     void trimCache();
     void retryOrGiveUp(const TileRequest& request, const QString& kind, const QString& reason);
     void schedule(int delayMs, std::function<void()> task);
@@ -292,12 +312,13 @@ private:
     QHash<QString, QList<TileRequest>> sharedWaiting_;
     // Cache files this requester downloads for others too.
     QSet<QString> claims_;
-    // Level directories made, by level and level name.
-    mutable QHash<QPair<uint, QString>, QString> levelDirectories_;
     // Whether the cache may be used at all, and the level directories refused (a link, another
-    // user's): nothing in those is read or written.
+    // user's, rights that cannot be narrowed), by name: nothing in those is read or written.
     mutable CacheState cacheState_ = CacheState::Unchecked;
     mutable QSet<QString> refusedDirectories_;
+    // The root and the service's directory, opened on the requester's thread.
+    mutable int rootDescriptor_ = -1;
+    mutable int serviceDescriptor_ = -1;
     mutable bool cacheFileRefusalLogged_ = false;
 };
 

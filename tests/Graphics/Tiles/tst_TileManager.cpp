@@ -553,7 +553,7 @@ void tst_TileManager::webRequestersStopWithTheApplication()
     auto* manager = new TileManager(nullptr, 2.0, server.url(), true);
     QVERIFY(manager->getWebRequester());
     QTRY_COMPARE_WITH_TIMEOUT(server.heldRequests(), 1, Deadline::generousMs);
-    TileManager::stopAllWebRequesters();
+    QVERIFY(TileManager::stopAllWebRequesters(Deadline::generousMs));
     QVERIFY(!manager->getWebRequester());
     QVERIFY(!manager->isReady());
     // Nothing of the requester is left to take the answer, and the manager still goes.
@@ -597,7 +597,7 @@ void tst_TileManager::busyRequesterIsWaitedForAtMostItsTime()
     for (const auto& other : free)
         QVERIFY(!other->getWebRequester());
     release.release();
-    TileManager::stopAllWebRequesters();
+    QVERIFY(TileManager::stopAllWebRequesters(Deadline::generousMs));
     QVERIFY(!manager->getWebRequester());
     manager.reset();
     free.clear();

@@ -20,10 +20,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDirIterator>
+#include <QScopeGuard>
+
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Orbiscan;
 using namespace Orbiscan::Graphics;
@@ -125,6 +132,101 @@ QColor cornerOf(const QImage& image)
     return image.pixelColor(0, 0);
 }
 
+// The user nobody stands for another local user.
+constexpr uid_t otherUser = 65534;
+
+//! Gives a file, a directory or a link (not what it points to) to the other user.
+bool giveAway(const QString& path)
+{
+    return ::lchown(QFile::encodeName(path).constData(), otherUser, otherUser) == 0;
+}
+
+//! A tile picture that no service of the tests paints, planted at \a path (its directory made).
+bool plantTile(const QString& path)
+{
+    QImage magenta(256, 256, QImage::Format_RGB32);
+    magenta.fill(Qt::magenta);
+    return QDir().mkpath(QFileInfo(path).path()) && magenta.save(path, "PNG");
+}
+
+//! Everything under a directory, links not followed: names, kinds, owners, link targets, file
+//! contents and times, so that a test sees whether anything there was touched.
+QStringList treeOf(const QString& directory)
+{
+    QStringList entries;
+    QDirIterator it(directory, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat status;
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            continue;
+        QString entry = QStringLiteral("%1 %2 uid %3 mode %4 time %5.%6")
+                            .arg(QDir(directory).relativeFilePath(path))
+                            .arg(S_ISLNK(status.st_mode)   ? "link"
+                                 : S_ISDIR(status.st_mode) ? "directory"
+                                                           : "file")
+                            .arg(status.st_uid)
+                            .arg(status.st_mode & 07777, 0, 8)
+                            .arg(status.st_mtim.tv_sec)
+                            .arg(status.st_mtim.tv_nsec);
+        if (S_ISLNK(status.st_mode))
+            entry += QStringLiteral(" to ") + it.fileInfo().symLinkTarget();
+        else if (S_ISREG(status.st_mode))
+            entry += QStringLiteral(" content ") +
+                     QString::fromLatin1(QCryptographicHash::hash(contentOf(path), QCryptographicHash::Sha256).toHex());
+        entries << entry;
+    }
+    entries.sort();
+    return entries;
+}
+
+//! Sets or clears the immutable flag of a directory; false where the system does not allow it.
+bool setImmutable(const QString& path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// The root named as the program names it, "Kartovian" in a directory that everyone may write
+// their own entries in (as /tmp), made a link there to \a target.
+struct LinkedRoot
+{
+    explicit LinkedRoot(Cache& cache)
+        : c(cache)
+    {
+        shared = QDir(c.rootDir.path()).filePath(QStringLiteral("shared"));
+        link = QDir(shared).filePath(QStringLiteral("Kartovian"));
+    }
+    bool make(const QString& target, bool othersLink, mode_t sharedMode = 01777)
+    {
+        if (!QDir().mkpath(shared) || ::chmod(QFile::encodeName(shared).constData(), sharedMode) != 0 ||
+            !QFile::link(target, link) || (othersLink && !giveAway(link)))
+            return false;
+        c.root = link;
+        temporaryDirectory = QDir(link);
+        return true;
+    }
+    //! Points the link elsewhere, as its owner may at any time.
+    bool retarget(const QString& target, bool othersLink)
+    {
+        return QFile::remove(link) && QFile::link(target, link) && (!othersLink || giveAway(link));
+    }
+
+    Cache& c;
+    QString shared;
+    QString link;
+};
+
 } // namespace
 
 class tst_WebTileCache : public QObject
@@ -142,6 +244,10 @@ private slots:
     void serviceDirectoryThatIsALink();
     void rootOthersMayChange_data();
     void rootOthersMayChange();
+    void rootThatIsALink_data();
+    void rootThatIsALink();
+    void refusedLevelDirectoryIsNotRead_data();
+    void refusedLevelDirectoryIsNotRead();
 };
 
 void tst_WebTileCache::directoriesAndFilesAreTheUsers()
@@ -298,31 +404,201 @@ void tst_WebTileCache::serviceDirectoryThatIsALink()
 void tst_WebTileCache::rootOthersMayChange_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("throughOwnLink");
     QTest::addColumn<bool>("used");
-    QTest::newRow("everyone may write: not used") << 0777 << false;
-    QTest::newRow("the group may write: not used") << 0775 << false;
-    QTest::newRow("everyone may write their own entries only (as /tmp): used") << 01777 << true;
-    QTest::newRow("only the owner may write: used") << 0755 << true;
+    for (const bool link : {false, true}) {
+        const char* const where = link ? ", holding our own link to the root" : "";
+        QTest::addRow("everyone may write%s: not used", where) << 0777 << link << false;
+        QTest::addRow("the group may write%s: not used", where) << 0775 << link << false;
+        QTest::addRow("everyone may write their own entries only (as /tmp)%s: used", where) << 01777 << link << true;
+        QTest::addRow("only the owner may write%s: used", where) << 0755 << link << true;
+    }
 }
 
-// Another user who may rename what is in the root could put a link where the service's
-// directory was found safe: the cache is used only under a root that only its owner may change.
+// Another user who may rename what is in the root could swap the service's directory for another
+// before it is opened: the cache is used only under a root that only its owner may change. The
+// user's own link to the root is the user's choice only where nobody else may put another in its
+// place.
 void tst_WebTileCache::rootOthersMayChange()
 {
     QFETCH(int, mode);
+    QFETCH(bool, throughOwnLink);
     QFETCH(bool, used);
     Cache c;
-    QVERIFY(::chmod(QFile::encodeName(c.root).constData(), mode_t(mode)) == 0);
+    LinkedRoot root(c);
+    const QString reached = throughOwnLink ? c.elsewhere.path() : c.root;
+    if (throughOwnLink)
+        QVERIFY(root.make(reached, false, mode_t(mode)));
+    else
+        QVERIFY(::chmod(QFile::encodeName(c.root).constData(), mode_t(mode)) == 0);
     MessageLog log;
     QVERIFY(c.ready());
     QVERIFY(!c.retrieve(c.tile(1, 1, 0)).isNull());
-    QCOMPARE(QFileInfo::exists(c.serviceDirectory()), used);
-    if (used)
-        QCOMPARE(log.warnings(), QStringList());
-    else
+    QCOMPARE(QFileInfo::exists(QDir(reached).filePath(WebRequester::cacheDirectoryName(c.server.url()))), used);
+    const QString reason = throughOwnLink
+                               ? QStringLiteral("the directory %1 is a symbolic link in %2, which others may change")
+                                     .arg(root.link, root.shared)
+                               : QStringLiteral("others may change the directory %1").arg(c.root);
+    QCOMPARE(
+        log.warnings(),
+        used ? QStringList()
+             : QStringList{QStringLiteral("The web tile cache %1 is not used: %2.").arg(c.serviceDirectory(), reason)});
+}
+
+void tst_WebTileCache::rootThatIsALink_data()
+{
+    QTest::addColumn<bool>("othersLink");
+    QTest::addColumn<QString>("retargetedTo");
+    QTest::newRow("another user's link to a directory of ours") << true << QString();
+    QTest::newRow("another user's link, pointed at their planted service directory")
+        << true << QStringLiteral("directory");
+    QTest::newRow("another user's link, pointed at their planted link to a service directory")
+        << true << QStringLiteral("link");
+    QTest::newRow("our own link") << false << QString();
+    QTest::newRow("our own link, pointed at another user's planted service directory between two tiles")
+        << false << QStringLiteral("directory");
+    QTest::newRow("our own link, pointed at another user's planted link to a service directory between two tiles")
+        << false << QStringLiteral("link");
+}
+
+// The root's name can be foreseen ("Kartovian" in a shared temporary directory): another user
+// may make it a link to a directory of ours, which a check that follows it finds safe, and point
+// the link at a directory of theirs afterwards. Another user's link is refused: the tiles come
+// from the service, and nothing is read or written where it points, then or later. The user's
+// own link is followed once, when the cache is first used: pointed elsewhere between two tiles
+// written, it still leads the second one to where the first went.
+void tst_WebTileCache::rootThatIsALink()
+{
+    QFETCH(bool, othersLink);
+    QFETCH(QString, retargetedTo);
+    Cache c;
+    // Where the tiles go, found with a root of the test's own.
+    QVERIFY(c.ready());
+    const QString first = QDir(c.root).relativeFilePath(c.requester()->cacheFilePath(c.tile(1, 2, 1)));
+    const QString written = QDir(c.root).relativeFilePath(c.requester()->cacheFilePath(c.tile(1, 0, 1)));
+    const QString second = QDir(c.root).relativeFilePath(c.requester()->cacheFilePath(c.tile(1, 3, 1)));
+    c.manager.reset();
+    // Ours, filled by a run before: its first tile is one no service paints.
+    const QString ours = c.elsewhere.path();
+    QVERIFY(plantTile(QDir(ours).filePath(first)));
+    // Theirs, with a planted service directory holding the second tile, or a planted link to
+    // such a directory of ours.
+    QTemporaryDir theirs;
+    QTemporaryDir linkedFromTheirs;
+    const QString service = QFileInfo(first).path().section(QLatin1Char('/'), 0, 0);
+    if (!retargetedTo.isEmpty()) {
+        if (retargetedTo == QLatin1String("directory")) {
+            QVERIFY(plantTile(QDir(theirs.path()).filePath(second)));
+        } else {
+            QVERIFY(plantTile(QDir(linkedFromTheirs.path()).filePath(second.section(QLatin1Char('/'), 1))));
+            QVERIFY(QFile::link(linkedFromTheirs.path(), QDir(theirs.path()).filePath(service)));
+        }
+        QDirIterator it(theirs.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        bool given = giveAway(theirs.path());
+        while (given && it.hasNext())
+            given = giveAway(it.next());
+        if (!given)
+            QSKIP("another user's files can be made here only by root (lchown)");
+    }
+    LinkedRoot root(c);
+    if (!root.make(ours, othersLink))
+        QSKIP("another user's link can be made here only by root (lchown)");
+    const QStringList oursBefore = treeOf(ours);
+    const QStringList theirsBefore = treeOf(theirs.path());
+    const QStringList linkedBefore = treeOf(linkedFromTheirs.path());
+    MessageLog log;
+    QVERIFY(c.ready());
+    const QImage one = c.retrieve(c.tile(1, 2, 1));
+    const QImage between = c.retrieve(c.tile(1, 0, 1));
+    if (!retargetedTo.isEmpty())
+        QVERIFY(root.retarget(theirs.path(), othersLink));
+    const QImage two = c.retrieve(c.tile(1, 3, 1));
+    // Only the user's own link leads to the tile kept there.
+    QCOMPARE(cornerOf(one), othersLink ? FaultTileServer::tileColour(1, 2, 1) : QColor(Qt::magenta));
+    QCOMPARE(cornerOf(between), FaultTileServer::tileColour(1, 0, 1));
+    QCOMPARE(cornerOf(two), FaultTileServer::tileColour(1, 3, 1));
+    QCOMPARE(c.server.tileRequests(),
+             othersLink ? QStringList({"1/2/1", "1/0/1", "1/3/1"}) : QStringList({"1/0/1", "1/3/1"}));
+    QCOMPARE(treeOf(theirs.path()), theirsBefore);
+    QCOMPARE(treeOf(linkedFromTheirs.path()), linkedBefore);
+    if (othersLink) {
+        QCOMPARE(treeOf(ours), oursBefore);
         QCOMPARE(log.warnings(),
-                 QStringList{QStringLiteral("The web tile cache %1 is not used: others may change the directory %2.")
-                                 .arg(c.serviceDirectory(), c.root)});
+                 QStringList{QStringLiteral("The web tile cache %1 is not used: the directory %2 is a symbolic link "
+                                            "that belongs to another user.")
+                                 .arg(c.serviceDirectory(), root.link)});
+    } else {
+        QCOMPARE(cornerOf(QImage(QDir(ours).filePath(written))), FaultTileServer::tileColour(1, 0, 1));
+        QCOMPARE(cornerOf(QImage(QDir(ours).filePath(second))), FaultTileServer::tileColour(1, 3, 1));
+        // The budget's trim, past it, empties where the tiles went, and only there.
+        c.requester()->setCacheBudget(1, 0);
+        QCOMPARE(cornerOf(c.retrieve(c.tile(1, 1, 1))), FaultTileServer::tileColour(1, 1, 1));
+        QVERIFY(!QFileInfo::exists(QDir(ours).filePath(second)));
+        QVERIFY(!QFileInfo::exists(QDir(ours).filePath(QFileInfo(second).path())));
+        QCOMPARE(treeOf(theirs.path()), theirsBefore);
+        QCOMPARE(treeOf(linkedFromTheirs.path()), linkedBefore);
+        QCOMPARE(log.warnings(), QStringList());
+    }
+}
+
+void tst_WebTileCache::refusedLevelDirectoryIsNotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("rootThroughALink");
+    QTest::addColumn<QString>("reason");
+    for (const bool linked : {false, true}) {
+        const char* const root = linked ? ", the root our own link" : "";
+        QTest::addRow("a link to a directory of ours%s", root) << "link" << linked << "a symbolic link";
+        QTest::addRow("another user's directory%s", root) << "other" << linked << "it belongs to another user";
+        QTest::addRow("rights that cannot be narrowed%s", root)
+            << "immutable" << linked << "its rights cannot be narrowed to its owner's: Operation not permitted";
+    }
+}
+
+// A level directory that is refused holds nothing the cache reads: the tile in it, a picture no
+// service paints, stays where it is and the tile comes from the service; so also under a root
+// reached through the user's own link.
+void tst_WebTileCache::refusedLevelDirectoryIsNotRead()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, rootThroughALink);
+    QFETCH(QString, reason);
+    Cache c;
+    QTemporaryDir linkedRoot;
+    LinkedRoot root(c);
+    if (rootThroughALink)
+        QVERIFY(root.make(linkedRoot.path(), false));
+    QVERIFY(c.ready());
+    const QString place = c.placeOf(2, 1, 1);
+    const QString level = QFileInfo(place).path();
+    c.manager.reset();
+    QTemporaryDir pointedAt;
+    QString planted = place;
+    auto mutableAgain = qScopeGuard([&level] { setImmutable(level, false); });
+    if (kind == QLatin1String("link")) {
+        planted = QDir(pointedAt.path()).filePath(QFileInfo(place).fileName());
+        QVERIFY(plantTile(planted));
+        QVERIFY(QFile::link(pointedAt.path(), level));
+    } else {
+        QVERIFY(plantTile(place));
+        QVERIFY(::chmod(QFile::encodeName(level).constData(), 0755) == 0);
+        if (kind == QLatin1String("other") && !(giveAway(place) && giveAway(level)))
+            QSKIP("another user's directory can be made here only by root (lchown)");
+        if (kind == QLatin1String("immutable") && !setImmutable(level, true))
+            QSKIP("a directory whose rights cannot be changed needs the immutable flag (root, and a file system "
+                  "that has it)");
+    }
+    const QStringList before = treeOf(QFileInfo(planted).path());
+    MessageLog log;
+    QVERIFY(c.ready());
+    const QImage image = c.retrieve(c.tile(2, 1, 1));
+    QCOMPARE(cornerOf(image), FaultTileServer::tileColour(2, 1, 1));
+    QCOMPARE(c.server.tileRequests(), QStringList{"2/1/1"});
+    QCOMPARE(treeOf(QFileInfo(planted).path()), before);
+    QCOMPARE(cornerOf(QImage(planted)), QColor(Qt::magenta));
+    QCOMPARE(log.warnings(),
+             QStringList{QStringLiteral("The web tile cache directory %1 is not used: %2.").arg(level, reason)});
 }
 
 QTEST_MAIN(tst_WebTileCache)
