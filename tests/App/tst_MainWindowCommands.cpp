@@ -4,14 +4,17 @@
 #include "App/CommandLine.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
+#include "App/ScreenshotWriter.h"
 #include "App/WorldView.h"
 #include "BrokerProcess.h"
+#include "Deadline.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
 #include "ShellSettings.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLayout>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -22,6 +25,7 @@
 
 using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
+using Orbiscan::App::ScreenshotWriter;
 
 namespace {
 
@@ -37,6 +41,22 @@ protected:
         return windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : margins;
     }
 };
+
+// Waits until the screenshots \a window asked for are written (or refused) and reported.
+bool screenshotsWritten(MainWindow& window)
+{
+    ScreenshotWriter* writer = window.controller()->getScreenshotWriter();
+    return QTest::qWaitFor([writer] { return writer->allWritten(); }, Deadline::generousMs);
+}
+
+// The warnings of \a log but the broker's refused connection, which the wait for a screenshot
+// lets come.
+QStringList warningsBesidesTheBroker(const MessageLog& log)
+{
+    QStringList warnings = log.warnings();
+    warnings.removeAll(QStringLiteral("Connection error to Broker: Connection refused"));
+    return warnings;
+}
 
 } // namespace
 
@@ -62,7 +82,8 @@ private Q_SLOTS:
     void screenshotPaths();
     void screenshotRefusals_data();
     void screenshotRefusals();
-    void screenshotOfAHugeView();
+    void screenshotBound_data();
+    void screenshotBound();
     void screenshotIsCompressedFastest();
 
 private:
@@ -368,7 +389,8 @@ void TestMainWindowCommands::screenshotPaths()
     MessageLog log;
     QCOMPARE(QFileInfo(window.screenshotFilePath(asked)).absoluteFilePath(), written);
     window.slotTakeScreenshot(asked);
-    QCOMPARE(log.warnings(), QStringList());
+    QVERIFY(screenshotsWritten(window));
+    QCOMPARE(warningsBesidesTheBroker(log), QStringList());
     QImage image(written, "PNG");
     QVERIFY(!image.isNull());
     const QImage view = window.worldView_->grab().toImage().convertToFormat(image.format());
@@ -422,7 +444,8 @@ void TestMainWindowCommands::screenshotRefusals()
     MessageLog log;
     const QString used = kind == QLatin1String("absolute") && name.startsWith('/') ? name : path;
     window.slotTakeScreenshot(used);
-    QCOMPARE(log.warnings(), QStringList({QStringLiteral("Error creating screenshot: %1").arg(used)}));
+    QVERIFY(screenshotsWritten(window));
+    QCOMPARE(warningsBesidesTheBroker(log), QStringList({QStringLiteral("Error creating screenshot: %1").arg(used)}));
 
     if (kind == QLatin1String("absolute")) {
         QVERIFY(!QFileInfo::exists(used));
@@ -443,21 +466,46 @@ void TestMainWindowCommands::screenshotRefusals()
              kind == QLatin1String("link") ? 2 : (kind == QLatin1String("file") ? 1 : 0));
 }
 
-// A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
-// (the broker may make the window 16,384 px square) would hold up the broker's answers.
-void TestMainWindowCommands::screenshotOfAHugeView()
+void TestMainWindowCommands::screenshotBound_data()
 {
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<bool>("written");
+    // The bound is an 8K screen's view, 7680 x 4320 device pixels, the bound included.
+    QTest::newRow("an 8K screen") << QSize(7680, 4320) << true;
+    QTest::newRow("one pixel wider") << QSize(7681, 4320) << false;
+    QTest::newRow("one pixel higher") << QSize(7680, 4321) << false;
+    // As many pixels in another shape.
+    QTest::newRow("as many pixels, twice as wide") << QSize(15360, 2160) << true;
+    QTest::newRow("a square of the broker's largest window") << QSize(16384, 16384) << false;
+}
+
+// A view past the size of an 8K screen is not grabbed: its picture of up to a gigabyte (the
+// broker may make the window 16,384 px square) would be grabbed and kept on the GUI thread.
+void TestMainWindowCommands::screenshotBound()
+{
+    QFETCH(QSize, view);
+    QFETCH(bool, written);
     QTemporaryDir target;
     QVERIFY(target.isValid());
     const QString path = target.filePath(QStringLiteral("huge.png"));
     MainWindow window;
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
-    window.worldView_->resize(3841, 2160);
+    // Fixed: the window's layout would give it its own size back before the grab.
+    window.worldView_->setFixedSize(view);
     MessageLog log;
     window.slotTakeScreenshot(path);
-    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 3841 x 2160 px, "
-                                                        "more than 8294400 px in all)")
-                                             .arg(path)});
+    QVERIFY(screenshotsWritten(window));
+    if (written) {
+        QCOMPARE(warningsBesidesTheBroker(log), QStringList());
+        QCOMPARE(QImageReader(path).size(), view);
+        return;
+    }
+    QCOMPARE(warningsBesidesTheBroker(log),
+             QStringList{QStringLiteral("Error creating screenshot: %1 (the view is %2 x %3 px, "
+                                        "more than 33177600 px in all)")
+                             .arg(path)
+                             .arg(view.width())
+                             .arg(view.height())});
     QVERIFY(!QFile::exists(path));
 }
 
@@ -473,6 +521,7 @@ void TestMainWindowCommands::screenshotIsCompressedFastest()
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
     window.worldView_->resize(400, 300);
     window.slotTakeScreenshot(path);
+    QVERIFY(screenshotsWritten(window));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray png = file.readAll();
