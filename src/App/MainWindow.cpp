@@ -223,29 +223,28 @@ void MainWindow::slotActivateWindow()
     ::activateWindow(this);
 }
 
-namespace {
-
-// Whether a window whose frame rectangle is rect, with the frame's widths margins around its
-// client rectangle, stays within the int coordinates of the window system and the framework,
-// whatever size the framework then gives the client (it bounds sizes by QWIDGETSIZE_MAX).
-bool fitsScreenCoordinates(const QRect& rect, const QMargins& margins)
+std::optional<QRect> MainWindow::clientGeometry(const QRect& frame, const QMargins& margins)
 {
+    // Summed in 64 bits: the rectangle comes from the broker (or was stored from it).
     const qint64 low = std::numeric_limits<int>::min();
     const qint64 high = std::numeric_limits<int>::max();
-    const qint64 left = qint64(rect.x()) + margins.left();
-    const qint64 top = qint64(rect.y()) + margins.top();
-    return left >= low && top >= low && left + QWIDGETSIZE_MAX + margins.right() <= high &&
-           top + QWIDGETSIZE_MAX + margins.bottom() <= high;
+    const qint64 left = qint64(frame.x()) + margins.left();
+    const qint64 top = qint64(frame.y()) + margins.top();
+    if (left < low || top < low || left + QWIDGETSIZE_MAX + margins.right() > high ||
+        top + QWIDGETSIZE_MAX + margins.bottom() > high)
+        return std::nullopt;
+    // A frame narrower than its own edges leaves a client of one pixel, not of a negative width.
+    const qint64 width = std::max<qint64>(1, qint64(frame.width()) - margins.left() - margins.right());
+    const qint64 height = std::max<qint64>(1, qint64(frame.height()) - margins.top() - margins.bottom());
+    return QRect(int(left), int(top), int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
+                 int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
 }
-
-} // namespace
 
 void MainWindow::slotSetWindowGeometry(QRect rect)
 {
-    // The rectangle comes from the broker (or was stored from it): checked whole, frame
-    // included, before any sum is made.
+    // Checked whole, frame included, before the window is touched.
     const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (!fitsScreenCoordinates(rect, frameless ? QMargins() : frameMargins())) {
+    if (!clientGeometry(rect, frameless ? QMargins() : frameMargins())) {
         qWarning().noquote()
             << tr("Warning: the window rectangle %1 %2 %3 %4 is ignored: with its frame it leaves the screen "
                   "coordinates.")
@@ -260,13 +259,10 @@ void MainWindow::slotSetWindowGeometry(QRect rect)
         if (frameless) {
             setGeometry(rect);
         } else {
-            // The client inside the frame, worked out in 64 bits: a frame narrower than its own
-            // edges leaves a client of one pixel, not of a negative width.
-            const QMargins margins = frameMargins();
-            const qint64 width = std::max<qint64>(1, qint64(rect.width()) - margins.left() - margins.right());
-            const qint64 height = std::max<qint64>(1, qint64(rect.height()) - margins.top() - margins.bottom());
-            setGeometry(int(qint64(rect.x()) + margins.left()), int(qint64(rect.y()) + margins.top()),
-                        int(std::min<qint64>(width, QWIDGETSIZE_MAX)), int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+            // The frame measured after the resize, which may change it.
+            const std::optional<QRect> client = clientGeometry(rect, frameMargins());
+            if (client)
+                setGeometry(*client);
         }
     }
     storedGeometry_ = rect;

@@ -11,6 +11,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QAction;
 class QIcon;
 class QLabel;
@@ -72,6 +74,13 @@ public:
     //! Where a screenshot asked for as \a screenshotPath goes: ".png" added, a relative path
     //! reduced to its file name and resolved by the project.
     QString screenshotFilePath(const QString& screenshotPath) const;
+    /*!
+     * The client rectangle of a window whose frame rectangle is \a frame, the frame's widths
+     * being \a margins: at least one pixel wide and high, however narrow the frame, and at most
+     * QWIDGETSIZE_MAX. None when the window would leave the int coordinates of the window
+     * system and the framework, whatever size the framework then gives the client.
+     */
+    static std::optional<QRect> clientGeometry(const QRect& frame, const QMargins& margins);
 
 signals:
     void sigClearTrace();

@@ -27,6 +27,8 @@ using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
 using Orbiscan::App::ScreenshotWriter;
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 
 // A window with a frame of known widths, which the offscreen platform does not draw.
@@ -70,6 +72,8 @@ private Q_SLOTS:
     void geometry();
     void geometryOutsideTheScreenCoordinates_data();
     void geometryOutsideTheScreenCoordinates();
+    void clientInsideTheFrame_data();
+    void clientInsideTheFrame();
     void hiddenWindowOnlyStores();
     void framelessOnAndOff();
     void alwaysOnTop();
@@ -189,6 +193,40 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates()
     // The window still takes a rectangle it can have.
     window.slotSetWindowGeometry(QRect(10, 20, 500, 400));
     QCOMPARE(window.storedGeometry(), QRect(10, 20, 500, 400));
+}
+
+void TestMainWindowCommands::clientInsideTheFrame_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QRect>("client");
+
+    const int first = std::numeric_limits<int>::min();
+    const QMargins margins(4, 30, 6, 8);
+    QTest::newRow("within the frame") << QRect(100, 50, 800, 600) << margins << QRect(104, 80, 790, 562);
+    QTest::newRow("no frame") << QRect(100, 50, 800, 600) << QMargins() << QRect(100, 50, 800, 600);
+    // Narrower and lower than the frame's own edges (a window manager's frame of 10 x 38 px):
+    // the client keeps a pixel, never a width or height of 0 or less.
+    QTest::newRow("one pixel, narrower than the frame") << QRect(0, 0, 1, 1) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("as wide and high as the frame's edges") << QRect(0, 0, 10, 38) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("one pixel more than the edges") << QRect(0, 0, 11, 39) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("two pixels more than the edges") << QRect(0, 0, 12, 40) << margins << QRect(4, 30, 2, 2);
+    QTest::newRow("one pixel at the least coordinates")
+        << QRect(first, first, 1, 1) << margins << QRect(first + 4, first + 30, 1, 1);
+    QTest::newRow("wider than a widget may be")
+        << QRect(0, 0, QWIDGETSIZE_MAX + 100, 600) << margins << QRect(4, 30, QWIDGETSIZE_MAX, 562);
+}
+
+// The client rectangle the window takes inside a frame of given widths: the offscreen platform
+// draws no frame, so the widths stand in for a window manager's.
+void TestMainWindowCommands::clientInsideTheFrame()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QMargins, margins);
+    QFETCH(QRect, client);
+    const std::optional<QRect> made = MainWindow::clientGeometry(frame, margins);
+    QVERIFY(made.has_value());
+    QCOMPARE(*made, client);
 }
 
 void TestMainWindowCommands::hiddenWindowOnlyStores()
