@@ -4,12 +4,11 @@
 #include "App/CommandLine.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
-#include "App/ScreenshotWriter.h"
 #include "App/WorldView.h"
 #include "BrokerProcess.h"
-#include "Deadline.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
+#include "ScreenshotWaits.h"
 #include "ShellSettings.h"
 
 #include <QFile>
@@ -25,7 +24,6 @@
 
 using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
-using Orbiscan::App::ScreenshotWriter;
 
 Q_DECLARE_METATYPE(QMargins)
 
@@ -43,22 +41,6 @@ protected:
         return windowFlags().testFlag(Qt::FramelessWindowHint) ? QMargins() : margins;
     }
 };
-
-// Waits until the screenshots \a window asked for are written (or refused) and reported.
-bool screenshotsWritten(MainWindow& window)
-{
-    ScreenshotWriter* writer = window.controller()->getScreenshotWriter();
-    return QTest::qWaitFor([writer] { return writer->allWritten(); }, Deadline::generousMs);
-}
-
-// The warnings of \a log but the broker's refused connection, which the wait for a screenshot
-// lets come.
-QStringList warningsBesidesTheBroker(const MessageLog& log)
-{
-    QStringList warnings = log.warnings();
-    warnings.removeAll(QStringLiteral("Connection error to Broker: Connection refused"));
-    return warnings;
-}
 
 } // namespace
 

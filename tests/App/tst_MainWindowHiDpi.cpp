@@ -5,11 +5,10 @@
 #include "App/CommandLine.h"
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
-#include "App/ScreenshotWriter.h"
 #include "App/WorldView.h"
 #include "BrokerProcess.h"
-#include "Deadline.h"
 #include "MessageLog.h"
+#include "ScreenshotWaits.h"
 #include "ShellSettings.h"
 
 #include <QApplication>
@@ -21,25 +20,6 @@
 #include <memory>
 
 using Orbiscan::App::MainWindow;
-
-namespace {
-
-// Waits until the screenshots \a window asked for are written (or refused) and reported.
-bool screenshotsWritten(MainWindow& window)
-{
-    Orbiscan::App::ScreenshotWriter* writer = window.controller()->getScreenshotWriter();
-    return QTest::qWaitFor([writer] { return writer->allWritten(); }, Deadline::generousMs);
-}
-
-// The warnings of \a log but the broker's refused connection, which the waits let come.
-QStringList warningsBesidesTheBroker(const MessageLog& log)
-{
-    QStringList warnings = log.warnings();
-    warnings.removeAll(QStringLiteral("Connection error to Broker: Connection refused"));
-    return warnings;
-}
-
-} // namespace
 
 class TestMainWindowHiDpi : public QObject
 {

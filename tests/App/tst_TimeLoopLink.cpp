@@ -105,6 +105,21 @@ public:
         return peer_->readLine();
     }
 
+    // Sends "END" through the loop and returns what the peer read before it; "nothing read" is
+    // added when nothing more comes.
+    QByteArray receivedUntilEnd()
+    {
+        if (!loop_.sendMessage(QStringLiteral("END")))
+            return QByteArray("END not sent");
+        QByteArray received;
+        for (QByteArray line = readLine(); line != "END\n"; line = readLine()) {
+            received += line;
+            if (line == "nothing read")
+                break;
+        }
+        return received;
+    }
+
     // Sends the bytes followed, in the same write, by a DATA line whose handling marks the end.
     bool sendThenWait(const QByteArray& bytes)
     {
@@ -404,13 +419,7 @@ void TestTimeLoopLink::sendMessage()
     QCOMPARE(link.open(), QByteArray("INIT Kartovian CONSTRAINT 1.0 7\n"));
     MessageLog log;
     QCOMPARE(link.loop().sendMessage(message), sent);
-    QVERIFY(link.loop().sendMessage(QStringLiteral("END")));
-    QByteArray received;
-    for (QByteArray line = link.readLine(); line != "END\n"; line = link.readLine()) {
-        QVERIFY2(line != "nothing read", received.constData());
-        received += line;
-    }
-    QCOMPARE(received, wire);
+    QCOMPARE(link.receivedUntilEnd(), wire);
     QCOMPARE(log.warnings().size(), warningCount);
 }
 
@@ -454,13 +463,7 @@ void TestTimeLoopLink::reservedLines()
         else
             link.loop().sendReservedLine(line);
     }
-    QVERIFY(link.loop().sendMessage(QStringLiteral("END")));
-    QByteArray received;
-    for (QByteArray line = link.readLine(); line != "END\n"; line = link.readLine()) {
-        QVERIFY2(line != "nothing read", received.constData());
-        received += line;
-    }
-    QCOMPARE(received, wire);
+    QCOMPARE(link.receivedUntilEnd(), wire);
     QCOMPARE(log.warnings().size(), warningCount);
 }
 
