@@ -79,7 +79,8 @@ public:
 protected:
     /*!
      * The encoding, on a thread of the pool: \a image as PNG, empty when it cannot be encoded.
-     * Tests replace it to hold an encoding back.
+     * Tests replace it to hold an encoding back; a class that does calls finish() in its own
+     * destructor, before the encodings could reach a class already gone.
      */
     virtual QByteArray encode(const QImage& image) const;
 
