@@ -32,195 +32,30 @@
 
 #include "support/NestedBodiesMission.h"
 #include "support/OffscreenMain.h"
+#include "support/ProgramProcess.h"
 #include "support/WalkerMission.h"
 
-#include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <deque>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point origin)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - origin).count();
-}
-
-QString programPath(const char* variable, const QString& inBuild)
-{
-    const QString named = qEnvironmentVariable(variable);
-    return named.isEmpty() ? inBuild : named;
-}
-
-//! User and system CPU seconds of /proc/<pid>/stat or /proc/<pid>/task/<tid>/stat; -1 when gone.
-double cpuSeconds(const QString& statPath)
-{
-    QFile file(statPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QByteArray text = file.readAll();
-    // The command name in parentheses may hold blanks; the fields after it are fixed.
-    const int close = text.lastIndexOf(')');
-    if (close < 0)
-        return -1.0;
-    const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-    if (fields.size() < 13)
-        return -1.0;
-    // Fields 14 and 15 of the line (utime, stime), counted from the state, field 3.
-    const double ticks = fields.at(11).toDouble() + fields.at(12).toDouble();
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-//! A memory figure of a process in megabytes ("VmHWM" the peak, "VmRSS" now); -1 when gone.
-double residentMegabytes(qint64 pid, const char* key = "VmHWM")
-{
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
-    // A file of /proc has no size: it is read whole, not up to its end.
-    if (!file.open(QIODevice::ReadOnly))
-        return -1.0;
-    const QByteArray field = QByteArray(key) + ':';
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(field.size()).simplified().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1.0;
-}
-
-//! The machine's load average over the last minute.
-double loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1.0;
-    return file.readAll().split(' ').first().toDouble();
-}
-
-// The stand-in broker as a process: lines go in through its standard input, and what it prints
-// (among it every line its clients send) is read with the time it came.
-class Broker
-{
-public:
-    explicit Broker(const QStringList& arguments)
-    {
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        process_.start(
-            programPath("BENCH_PROGRAM_BROKER", QStringLiteral(ORBISCAN_BINARY_DIR "/platform/broker/wuxbroker")),
-            arguments);
-    }
-    ~Broker()
-    {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-    Broker(const Broker&) = delete;
-    Broker& operator=(const Broker&) = delete;
-
-    void send(const QString& line) { sendLines(line.toLatin1() + '\n'); }
-
-    //! Writes \a lines (each ended by a line feed) at once, as a broker replaying a state does.
-    void sendLines(const QByteArray& lines)
-    {
-        process_.write(lines);
-        while (process_.bytesToWrite() > 0 && process_.waitForBytesWritten(5000)) {
-        }
-    }
-
-    /*!
-     * Reads until a printed line matches \a pattern, or \a seconds have passed; answers the match
-     * (empty when none) and sets \a at to the milliseconds since \a origin when the line came.
-     * The lines before it are passed over.
-     */
-    QRegularExpressionMatch waitFor(const QRegularExpression& pattern, double seconds, Clock::time_point origin,
-                                    double* at = nullptr)
-    {
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-        for (;;) {
-            while (!lines_.empty()) {
-                const Line line = lines_.front();
-                lines_.pop_front();
-                const QRegularExpressionMatch match = pattern.match(line.text);
-                if (match.hasMatch()) {
-                    if (at)
-                        *at = std::chrono::duration<double, std::milli>(line.came - origin).count();
-                    return match;
-                }
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || process_.state() == QProcess::NotRunning)
-                return {};
-            read(int(left));
-        }
-    }
-
-    //! Reads what comes for \a milliseconds, keeping the lines.
-    void readFor(double milliseconds)
-    {
-        const Clock::time_point until = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                           std::chrono::duration<double, std::milli>(milliseconds));
-        for (auto left = milliseconds; left > 0.0;
-             left = std::chrono::duration<double, std::milli>(until - Clock::now()).count())
-            read(std::max(1, int(left)));
-    }
-
-    void quit()
-    {
-        send(QStringLiteral("quit"));
-        process_.waitForFinished(10000);
-    }
-
-private:
-    struct Line
-    {
-        Clock::time_point came;
-        QString text;
-    };
-
-    void read(int milliseconds)
-    {
-        if (!process_.waitForReadyRead(milliseconds))
-            return;
-        const Clock::time_point came = Clock::now();
-        pending_ += process_.readAll();
-        int end;
-        while ((end = pending_.indexOf('\n')) >= 0) {
-            lines_.push_back(Line{came, QString::fromLatin1(pending_.left(end)).trimmed()});
-            pending_.remove(0, end + 1);
-        }
-    }
-
-    QProcess process_;
-    QByteArray pending_;
-    std::deque<Line> lines_;
-};
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
+using BenchSupport::Broker;
+using BenchSupport::Clock;
+using BenchSupport::cpuSeconds;
+using BenchSupport::median;
+using BenchSupport::millisecondsSince;
+using BenchSupport::residentMegabytes;
 
 //! The round trip's answer, printed by the broker.
 const QRegularExpression& saveStateAnswer()
 {
-    static const QRegularExpression closing(QStringLiteral("^client \\d+: CMD SERVICE SaveStateFinished$"));
+    static const QRegularExpression closing = BenchSupport::clientLine(QStringLiteral("CMD SERVICE SaveStateFinished"));
     return closing;
 }
 
@@ -236,15 +71,7 @@ public:
         : broker_({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--date"),
                    QString::number(noon(), 'f', 8), QStringLiteral("--ratio"), QStringLiteral("60"),
                    QStringLiteral("--period"), QStringLiteral("100")})
-        , log_(logs_.filePath(QStringLiteral("orbiscan.log")))
     {
-    }
-    ~ProgramRun()
-    {
-        if (orbiscan_.state() != QProcess::NotRunning) {
-            orbiscan_.kill();
-            orbiscan_.waitForFinished(10000);
-        }
     }
     ProgramRun(const ProgramRun&) = delete;
     ProgramRun& operator=(const ProgramRun&) = delete;
@@ -252,37 +79,29 @@ public:
     //! Launches and sets up; false (the state skipped with the reason) on a failure.
     bool setUp(benchmark::State& state, const QString& project, const QByteArray& replay)
     {
-        const QRegularExpressionMatch listening =
-            broker_.waitFor(QRegularExpression(QStringLiteral("^listening on port (\\d+)$")), 30.0, Clock::now());
-        if (!listening.hasMatch()) {
+        const QString port = broker_.listeningPort();
+        if (port.isEmpty()) {
             state.SkipWithError("the broker did not start");
             return false;
         }
         const double startSeconds = qEnvironmentVariableIsSet("BENCH_PROGRAM_START_SECONDS")
                                         ? qEnvironmentVariable("BENCH_PROGRAM_START_SECONDS").toDouble()
                                         : 1800.0;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        orbiscan_.setProcessEnvironment(environment);
-        orbiscan_.setStandardOutputFile(QProcess::nullDevice());
-        orbiscan_.setStandardErrorFile(log_);
-        load_ = loadAverage();
         launched_ = Clock::now();
-        orbiscan_.start(programPath("BENCH_PROGRAM_ORBISCAN", QStringLiteral(ORBISCAN_BINARY_DIR "/app/orbiscan")),
-                        {project, QStringLiteral("1"), QStringLiteral("--serverport"), listening.captured(1),
+        orbiscan_.start({project, QStringLiteral("1"), QStringLiteral("--serverport"), port,
                          QStringLiteral("--closeondisconnected")});
         double introduced = 0.0;
         if (!broker_
                  .waitFor(QRegularExpression(QStringLiteral("^client \\d+: INIT ")), startSeconds, launched_,
                           &introduced)
                  .hasMatch()) {
-            fail(state, "the program did not introduce itself to the broker");
+            orbiscan_.fail(state, "the program did not introduce itself to the broker");
             return false;
         }
         broker_.sendLines("CMD PROP WindowGeometry 0 0 1920 1080\n" + replay + "CMD SERVICE SaveState\n");
         double answered = 0.0;
         if (!broker_.waitFor(saveStateAnswer(), startSeconds, launched_, &answered).hasMatch()) {
-            fail(state, "the program did not answer its first SaveState");
+            orbiscan_.fail(state, "the program did not answer its first SaveState");
             return false;
         }
         initSeconds_ = introduced / 1000.0;
@@ -295,7 +114,7 @@ public:
     //! The set-up's figures as counters of \a state.
     void countSetUp(benchmark::State& state) const
     {
-        state.counters["load_1min"] = load_;
+        state.counters["load_1min"] = orbiscan_.load();
         state.counters["init_s"] = initSeconds_;
         state.counters["setup_s"] = setupSeconds_;
         state.counters["rss_MB"] = setUpResident_;
@@ -303,13 +122,7 @@ public:
     }
 
     //! Ends the run with \a reason, after the program's own messages.
-    void fail(benchmark::State& state, const char* reason) const
-    {
-        QFile file(log_);
-        if (file.open(QIODevice::ReadOnly))
-            fprintf(stderr, "%s\n", file.readAll().right(4000).constData());
-        state.SkipWithError(reason);
-    }
+    void fail(benchmark::State& state, const char* reason) const { orbiscan_.fail(state, reason); }
 
     //! Stops the broker, which closes the program.
     void quit()
@@ -329,11 +142,8 @@ private:
     }
 
     Broker broker_;
-    QTemporaryDir logs_;
-    QString log_;
-    QProcess orbiscan_;
+    BenchSupport::ProgramProcess orbiscan_;
     Clock::time_point launched_;
-    double load_ = -1.0;
     double initSeconds_ = 0.0;
     double setupSeconds_ = 0.0;
     double setUpResident_ = -1.0;

@@ -2,7 +2,7 @@
 // view painted once through its own road (a whole-scene update, the viewport's paint, the
 // foreground pass clearing the frame-pending mark), as the controller drives it per tick.
 
-#include "App/MainWindow.h"
+#include "App/ScreenshotWriter.h"
 #include "App/WorldView.h"
 #include "Carto/Updater.h"
 #include "Geometry/EquirectangularProjection.h"
@@ -120,9 +120,8 @@ void BM_WorldViewFrameEmpty(benchmark::State& state)
 }
 BENCHMARK(BM_WorldViewFrameEmpty)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A screenshot's encoding, which is most of its time: a 4K view of the Earth's picture (the
-// largest screenshot the program takes) written as PNG at Qt's default quality and at the
-// program's, zlib's fastest level.
+// A screenshot's encoding, which is most of its time: a 4K view of the Earth's picture written
+// as PNG at Qt's default quality and at the program's, zlib's fastest level.
 void BM_ScreenshotEncoding(benchmark::State& state)
 {
     QImage map(3840, 2160, QImage::Format_RGB32);
@@ -148,7 +147,7 @@ void BM_ScreenshotEncoding(benchmark::State& state)
     }
     state.counters["MB"] = double(bytes) / 1e6;
 }
-BENCHMARK(BM_ScreenshotEncoding)->Arg(-1)->Arg(App::MainWindow::screenshotQuality)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenshotEncoding)->Arg(-1)->Arg(App::ScreenshotWriter::quality)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

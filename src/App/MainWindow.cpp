@@ -2,6 +2,7 @@
 
 #include "App/CommandLine.h"
 #include "App/Orbiscan.h"
+#include "App/ScreenshotWriter.h"
 #include "App/TimeLoop.h"
 #include "App/WorldView.h"
 #include "Carto/Project.h"
@@ -16,12 +17,10 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
+#include <QImage>
 #include <QKeySequence>
 #include <QLayout>
 #include <QMenu>
-#include <QPixmap>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTransform>
 
@@ -35,9 +34,6 @@
 
 namespace Orbiscan {
 namespace App {
-
-const qint64 MainWindow::maximumScreenshotPixels = qint64(3840) * 2160;
-const int MainWindow::screenshotQuality = 80;
 
 namespace {
 
@@ -201,43 +197,24 @@ void MainWindow::slotTakeScreenshot(QString screenshotPath)
     const double ratio = worldView_->devicePixelRatioF();
     const qint64 width = qint64(std::ceil(worldView_->width() * ratio));
     const qint64 height = qint64(std::ceil(worldView_->height() * ratio));
-    if (width * height > maximumScreenshotPixels) {
+    if (width * height > ScreenshotWriter::maximumPixels) {
         qWarning().noquote() << tr("Error creating screenshot: %1").arg(path) +
                                     QStringLiteral(" (the view is %1 x %2 px, more than %3 px in all)")
                                         .arg(width)
                                         .arg(height)
-                                        .arg(maximumScreenshotPixels);
+                                        .arg(ScreenshotWriter::maximumPixels);
         return;
     }
-    const QPixmap pixmap = worldView_->grab();
-    if (!writeScreenshot(pixmap, path))
-        qWarning().noquote() << tr("Error creating screenshot: %1").arg(path);
-}
-
-bool MainWindow::writeScreenshot(const QPixmap& pixmap, const QString& path)
-{
-    // The path comes from the broker: only PNG files are written, and only PNG files replaced.
-    const QFileInfo info(path);
-    if (pixmap.isNull() || info.fileName().isEmpty() || info.fileName() == QLatin1String(".png"))
-        return false;
-    if (!info.dir().exists() || info.isSymLink() || info.isDir())
-        return false;
-    if (info.exists()) {
-        QImageReader reader(path);
-        if (!info.isFile() || reader.format() != "png")
-            return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // zlib's fastest level (the quality 80 of Qt's PNG writer): three times faster than its
-    // default on a map, a file a fifth larger, and as lossless. The encoding is most of a
-    // screenshot's time, and four at the largest size held the broker's answers for 8 s.
-    if (!pixmap.save(&file, "PNG", screenshotQuality)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    // The grab is the one part that needs the GUI thread; the picture is encoded beside it.
+    // Grabbed as QWidget::grab would, at the view's device pixels, into a picture filled first:
+    // the view paints opaquely, yet at a device pixel ratio above 1 its frame leaves a line of
+    // device pixels unpainted, which a grab would leave as whatever memory held before.
+    QImage image(worldView_->size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(worldView_->palette().color(worldView_->backgroundRole()));
+    // The widget's render, frame included, not the scene's (QGraphicsView::render).
+    worldView_->QWidget::render(&image);
+    controller_->getScreenshotWriter()->write(image, path);
 }
 
 void MainWindow::slotActivateWindow()
@@ -246,29 +223,28 @@ void MainWindow::slotActivateWindow()
     ::activateWindow(this);
 }
 
-namespace {
-
-// Whether a window whose frame rectangle is rect, with the frame's widths margins around its
-// client rectangle, stays within the int coordinates of the window system and the framework,
-// whatever size the framework then gives the client (it bounds sizes by QWIDGETSIZE_MAX).
-bool fitsScreenCoordinates(const QRect& rect, const QMargins& margins)
+std::optional<QRect> MainWindow::clientGeometry(const QRect& frame, const QMargins& margins)
 {
+    // Summed in 64 bits: the rectangle comes from the broker (or was stored from it).
     const qint64 low = std::numeric_limits<int>::min();
     const qint64 high = std::numeric_limits<int>::max();
-    const qint64 left = qint64(rect.x()) + margins.left();
-    const qint64 top = qint64(rect.y()) + margins.top();
-    return left >= low && top >= low && left + QWIDGETSIZE_MAX + margins.right() <= high &&
-           top + QWIDGETSIZE_MAX + margins.bottom() <= high;
+    const qint64 left = qint64(frame.x()) + margins.left();
+    const qint64 top = qint64(frame.y()) + margins.top();
+    if (left < low || top < low || left + QWIDGETSIZE_MAX + margins.right() > high ||
+        top + QWIDGETSIZE_MAX + margins.bottom() > high)
+        return std::nullopt;
+    // A frame narrower than its own edges leaves a client of one pixel, not of a negative width.
+    const qint64 width = std::max<qint64>(1, qint64(frame.width()) - margins.left() - margins.right());
+    const qint64 height = std::max<qint64>(1, qint64(frame.height()) - margins.top() - margins.bottom());
+    return QRect(int(left), int(top), int(std::min<qint64>(width, QWIDGETSIZE_MAX)),
+                 int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
 }
-
-} // namespace
 
 void MainWindow::slotSetWindowGeometry(QRect rect)
 {
-    // The rectangle comes from the broker (or was stored from it): checked whole, frame
-    // included, before any sum is made.
+    // Checked whole, frame included, before the window is touched.
     const bool frameless = windowFlags().testFlag(Qt::FramelessWindowHint);
-    if (!fitsScreenCoordinates(rect, frameless ? QMargins() : frameMargins())) {
+    if (!clientGeometry(rect, frameless ? QMargins() : frameMargins())) {
         qWarning().noquote()
             << tr("Warning: the window rectangle %1 %2 %3 %4 is ignored: with its frame it leaves the screen "
                   "coordinates.")
@@ -283,13 +259,10 @@ void MainWindow::slotSetWindowGeometry(QRect rect)
         if (frameless) {
             setGeometry(rect);
         } else {
-            // The client inside the frame, worked out in 64 bits: a frame narrower than its own
-            // edges leaves a client of one pixel, not of a negative width.
-            const QMargins margins = frameMargins();
-            const qint64 width = std::max<qint64>(1, qint64(rect.width()) - margins.left() - margins.right());
-            const qint64 height = std::max<qint64>(1, qint64(rect.height()) - margins.top() - margins.bottom());
-            setGeometry(int(qint64(rect.x()) + margins.left()), int(qint64(rect.y()) + margins.top()),
-                        int(std::min<qint64>(width, QWIDGETSIZE_MAX)), int(std::min<qint64>(height, QWIDGETSIZE_MAX)));
+            // The frame measured after the resize, which may change it.
+            const std::optional<QRect> client = clientGeometry(rect, frameMargins());
+            if (client)
+                setGeometry(*client);
         }
     }
     storedGeometry_ = rect;

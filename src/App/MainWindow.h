@@ -11,11 +11,12 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 class QAction;
 class QIcon;
 class QLabel;
 class QMenu;
-class QPixmap;
 
 namespace Orbiscan {
 namespace App {
@@ -74,13 +75,12 @@ public:
     //! reduced to its file name and resolved by the project.
     QString screenshotFilePath(const QString& screenshotPath) const;
     /*!
-     * The most pixels a screenshot holds: a 4K screen's, 3840 x 2160 (33 MB grabbed). The broker
-     * may make the window 16,384 px square; the grab and the PNG encoding, on the GUI thread,
-     * take some 45 ns a pixel, so that larger ones keep the broker's answers waiting for seconds.
+     * The client rectangle of a window whose frame rectangle is \a frame, the frame's widths
+     * being \a margins: at least one pixel wide and high, however narrow the frame, and at most
+     * QWIDGETSIZE_MAX. None when the window would leave the int coordinates of the window
+     * system and the framework, whatever size the framework then gives the client.
      */
-    static const qint64 maximumScreenshotPixels;
-    //! The quality given to Qt's PNG writer for screenshots: 80 is zlib's fastest compression.
-    static const int screenshotQuality;
+    static std::optional<QRect> clientGeometry(const QRect& frame, const QMargins& margins);
 
 signals:
     void sigClearTrace();
@@ -93,6 +93,11 @@ public slots:
     void slotShowFps(float fps);
     void slotSendStoreCommands();
     void slotSendWindow();
+    /*!
+     * Grabs the map view as it shows it now, at its device resolution, and has the controller's
+     * screenshot writer write it. A view of more device pixels than
+     * ScreenshotWriter::maximumPixels is refused before anything is grabbed.
+     */
     void slotTakeScreenshot(QString screenshotPath);
     void slotActivateWindow();
     void slotSetWindowGeometry(QRect rect);
@@ -138,12 +143,6 @@ protected:
     virtual QMargins frameMargins() const;
     //! The broker line that stores \a command for a later replay.
     static QString storeLine(const QString& command);
-    /*!
-     * Writes \a pixmap as PNG to \a path through a save file. Refuses an empty image or file
-     * name, a missing directory, a directory or symbolic link, and an existing file that is not
-     * a PNG image; returns false then and when writing fails, leaving the target untouched.
-     */
-    static bool writeScreenshot(const QPixmap& pixmap, const QString& path);
 
 private:
     Orbiscan* controller_ = nullptr;

@@ -131,6 +131,10 @@ Orbiscan::Orbiscan(int applicationId, int serverPort, const QFileInfo& projectFi
 
 Orbiscan::~Orbiscan()
 {
+    // The screenshots under way are written, and the synchronisations that wait for them
+    // answered, while the socket is open: the event loop that would send them has ended.
+    screenshots_.finish();
+    timeLoop_.flushLines();
     delete brokerProtocol_;
     brokerProtocol_ = nullptr;
     timeLoop_.setBrokerProtocol(nullptr);
@@ -368,7 +372,15 @@ void Orbiscan::framePresented()
 void Orbiscan::slotSynchroRequested()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    timeLoop_.sendMessage(QStringLiteral("CMD SERVICE Synchronized"));
+    const QString answer = QStringLiteral("CMD SERVICE Synchronized");
+    if (screenshots_.allWritten()) {
+        timeLoop_.sendMessage(answer);
+        return;
+    }
+    // The broker reads the screenshots once it has the answer: it waits for their files, and
+    // keeps its place before the lines of what comes meanwhile.
+    timeLoop_.reserveLine();
+    screenshots_.whenWritten([this, answer] { timeLoop_.sendReservedLine(answer); });
 }
 
 void Orbiscan::slotSetTime(MyTime newTime)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/ScreenshotWriter.h"
 #include "App/TimeLoop.h"
 #include "Carto/UpdatableMode.h"
 #include "Geometry/SceneCoord.h"
@@ -47,9 +48,11 @@ class WorldView;
  * controller as constructed, with the view detached (the scene, once made, lives on: entities
  * may already hold its items).
  *
- * Ownership: the time loop by value; the whitelist, the project, the entity factory and the
- * updater owned; the world scene made here and never deleted, since it must outlive the project.
- * Everything here runs on the GUI thread; the clock's ticks arrive queued.
+ * Ownership: the time loop and the screenshot writer by value; the whitelist, the project, the
+ * entity factory and the updater owned; the world scene made here and never deleted, since it
+ * must outlive the project. Everything here runs on the GUI thread; the clock's ticks arrive
+ * queued. The destructor first waits for the screenshots asked for and sends the answers that
+ * waited for them.
  */
 class Orbiscan : public QObject
 {
@@ -79,6 +82,8 @@ public:
     void start();
 
     TimeLoop* getTimeLoop() { return &timeLoop_; }
+    //! Where the main window's screenshots are written; synchronisations wait for them.
+    ScreenshotWriter* getScreenshotWriter() { return &screenshots_; }
     Carto::Project* getProject() const { return project_; }
     //! The scene made by setWorldView; null before.
     Graphics::Scene* getScene() const { return scene_; }
@@ -105,7 +110,11 @@ signals:
 public slots:
     //! Updates and repaints the map at \a dateSimu unless a frame is pending; always keeps the time.
     void slotTick(MyTime dateSimu);
-    //! Handles what is pending, then answers "CMD SERVICE Synchronized".
+    /*!
+     * Handles what is pending, then answers "CMD SERVICE Synchronized" once every screenshot
+     * asked for before is written. The event loop goes on meanwhile; lines sent after the
+     * request wait behind its answer.
+     */
     void slotSynchroRequested();
     //! Asks the broker for \a newTime, held inside the project's span, and for a pause.
     void slotSetTime(MyTime newTime);
@@ -128,6 +137,8 @@ private:
 
     Carto::UpdatableMode mode_;
     TimeLoop timeLoop_;
+    // After the time loop: the answers it holds for are sent through it.
+    ScreenshotWriter screenshots_;
     BrokerProtocol* brokerProtocol_ = nullptr;
     Carto::Project* project_ = nullptr;
     Graphics::Scene* scene_ = nullptr;

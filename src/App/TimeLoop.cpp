@@ -188,12 +188,54 @@ void TimeLoop::connectToBroker()
 
 bool TimeLoop::sendMessage(const QString& message)
 {
+    if (!isSendable(message))
+        return false;
+    if (!waitingLines_.empty()) {
+        waitingLines_.emplace_back(message);
+        return true;
+    }
+    return writeLine(message);
+}
+
+void TimeLoop::reserveLine()
+{
+    waitingLines_.emplace_back();
+}
+
+void TimeLoop::sendReservedLine(const QString& message)
+{
+    const auto place = std::find_if(waitingLines_.begin(), waitingLines_.end(),
+                                    [](const std::optional<QString>& line) { return !line; });
+    if (place == waitingLines_.end())
+        return;
+    // A line that may not go out leaves its place empty.
+    *place = isSendable(message) ? message : QString();
+    while (!waitingLines_.empty() && waitingLines_.front()) {
+        const QString line = *waitingLines_.front();
+        waitingLines_.pop_front();
+        if (!line.isEmpty())
+            writeLine(line);
+    }
+}
+
+void TimeLoop::flushLines()
+{
+    socket_.flush();
+}
+
+bool TimeLoop::isSendable(const QString& message) const
+{
     if (message.isEmpty())
         return false;
     if (message.contains(QLatin1Char('\n')) || message.contains(QLatin1Char('\r'))) {
         qWarning().noquote() << tr("Warning: message not sent, it holds a line break: %1").arg(message);
         return false;
     }
+    return true;
+}
+
+bool TimeLoop::writeLine(const QString& message)
+{
     if (!socket_.isOpen())
         return false;
     const QByteArray bytes = message.toLatin1() + '\n';

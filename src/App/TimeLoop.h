@@ -15,7 +15,9 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <optional>
 
 namespace Orbiscan {
 namespace App {
@@ -87,9 +89,23 @@ public:
     /*!
      * Sends \a message and a line feed, Latin-1 encoded. Returns false for an empty text, for
      * a text that holds a carriage return or a line feed (it would smuggle in further broker
-     * lines), and when the socket does not take all bytes.
+     * lines), and when the socket does not take all bytes. While a place is kept for a line
+     * (reserveLine), the message waits behind it and true is returned.
      */
     bool sendMessage(const QString& message);
+    /*!
+     * Keeps the next place in the outgoing order for a line that is not ready yet (the answer to
+     * a synchronisation that waits for screenshots): lines sent meanwhile wait behind it, and go
+     * out in order once sendReservedLine has filled it.
+     */
+    void reserveLine();
+    /*!
+     * Sends \a message in the oldest place that reserveLine kept, then the lines that waited
+     * behind it, up to the next place still kept. Does nothing when no place is kept.
+     */
+    void sendReservedLine(const QString& message);
+    //! Hands what the socket still holds to the system at once: at the end, no event loop does.
+    void flushLines();
     //! Ends the clock thread, interrupting its sleep, and waits until it has ended.
     void stop();
 
@@ -224,6 +240,9 @@ private:
     void runCommand(const BrokerCommandTable& table, const QStringList& tokens);
     void handleData(const QStringList& tokens);
     void sleepUnlessStopped(qint64 milliseconds);
+    //! Whether \a message may go out as one line; warns of a line break.
+    bool isSendable(const QString& message) const;
+    bool writeLine(const QString& message);
 
     int applicationId_ = 0;
     QTcpSocket socket_;
@@ -245,6 +264,8 @@ private:
     MyTime lastTickTime_;
     // Set while the rest of an over-long line is being skipped.
     bool skippingLine_ = false;
+    // Lines waiting behind a kept place (an empty optional) for it to be filled, in order.
+    std::deque<std::optional<QString>> waitingLines_;
 
     QMutex stopMutex_;
     QWaitCondition stopCondition_;

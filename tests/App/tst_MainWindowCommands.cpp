@@ -8,10 +8,12 @@
 #include "BrokerProcess.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
+#include "ScreenshotWaits.h"
 #include "ShellSettings.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLayout>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -22,6 +24,8 @@
 
 using Orbiscan::App::CommandLine;
 using Orbiscan::App::MainWindow;
+
+Q_DECLARE_METATYPE(QMargins)
 
 namespace {
 
@@ -50,6 +54,8 @@ private Q_SLOTS:
     void geometry();
     void geometryOutsideTheScreenCoordinates_data();
     void geometryOutsideTheScreenCoordinates();
+    void clientInsideTheFrame_data();
+    void clientInsideTheFrame();
     void hiddenWindowOnlyStores();
     void framelessOnAndOff();
     void alwaysOnTop();
@@ -62,7 +68,8 @@ private Q_SLOTS:
     void screenshotPaths();
     void screenshotRefusals_data();
     void screenshotRefusals();
-    void screenshotOfAHugeView();
+    void screenshotBound_data();
+    void screenshotBound();
     void screenshotIsCompressedFastest();
 
 private:
@@ -168,6 +175,40 @@ void TestMainWindowCommands::geometryOutsideTheScreenCoordinates()
     // The window still takes a rectangle it can have.
     window.slotSetWindowGeometry(QRect(10, 20, 500, 400));
     QCOMPARE(window.storedGeometry(), QRect(10, 20, 500, 400));
+}
+
+void TestMainWindowCommands::clientInsideTheFrame_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<QRect>("client");
+
+    const int first = std::numeric_limits<int>::min();
+    const QMargins margins(4, 30, 6, 8);
+    QTest::newRow("within the frame") << QRect(100, 50, 800, 600) << margins << QRect(104, 80, 790, 562);
+    QTest::newRow("no frame") << QRect(100, 50, 800, 600) << QMargins() << QRect(100, 50, 800, 600);
+    // Narrower and lower than the frame's own edges (a window manager's frame of 10 x 38 px):
+    // the client keeps a pixel, never a width or height of 0 or less.
+    QTest::newRow("one pixel, narrower than the frame") << QRect(0, 0, 1, 1) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("as wide and high as the frame's edges") << QRect(0, 0, 10, 38) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("one pixel more than the edges") << QRect(0, 0, 11, 39) << margins << QRect(4, 30, 1, 1);
+    QTest::newRow("two pixels more than the edges") << QRect(0, 0, 12, 40) << margins << QRect(4, 30, 2, 2);
+    QTest::newRow("one pixel at the least coordinates")
+        << QRect(first, first, 1, 1) << margins << QRect(first + 4, first + 30, 1, 1);
+    QTest::newRow("wider than a widget may be")
+        << QRect(0, 0, QWIDGETSIZE_MAX + 100, 600) << margins << QRect(4, 30, QWIDGETSIZE_MAX, 562);
+}
+
+// The client rectangle the window takes inside a frame of given widths: the offscreen platform
+// draws no frame, so the widths stand in for a window manager's.
+void TestMainWindowCommands::clientInsideTheFrame()
+{
+    QFETCH(QRect, frame);
+    QFETCH(QMargins, margins);
+    QFETCH(QRect, client);
+    const std::optional<QRect> made = MainWindow::clientGeometry(frame, margins);
+    QVERIFY(made.has_value());
+    QCOMPARE(*made, client);
 }
 
 void TestMainWindowCommands::hiddenWindowOnlyStores()
@@ -368,7 +409,8 @@ void TestMainWindowCommands::screenshotPaths()
     MessageLog log;
     QCOMPARE(QFileInfo(window.screenshotFilePath(asked)).absoluteFilePath(), written);
     window.slotTakeScreenshot(asked);
-    QCOMPARE(log.warnings(), QStringList());
+    QVERIFY(screenshotsWritten(window));
+    QCOMPARE(warningsBesidesTheBroker(log), QStringList());
     QImage image(written, "PNG");
     QVERIFY(!image.isNull());
     const QImage view = window.worldView_->grab().toImage().convertToFormat(image.format());
@@ -422,7 +464,8 @@ void TestMainWindowCommands::screenshotRefusals()
     MessageLog log;
     const QString used = kind == QLatin1String("absolute") && name.startsWith('/') ? name : path;
     window.slotTakeScreenshot(used);
-    QCOMPARE(log.warnings(), QStringList({QStringLiteral("Error creating screenshot: %1").arg(used)}));
+    QVERIFY(screenshotsWritten(window));
+    QCOMPARE(warningsBesidesTheBroker(log), QStringList({QStringLiteral("Error creating screenshot: %1").arg(used)}));
 
     if (kind == QLatin1String("absolute")) {
         QVERIFY(!QFileInfo::exists(used));
@@ -443,21 +486,46 @@ void TestMainWindowCommands::screenshotRefusals()
              kind == QLatin1String("link") ? 2 : (kind == QLatin1String("file") ? 1 : 0));
 }
 
-// A view past the size of a 4K screen is not grabbed: its picture and PNG of up to a gigabyte
-// (the broker may make the window 16,384 px square) would hold up the broker's answers.
-void TestMainWindowCommands::screenshotOfAHugeView()
+void TestMainWindowCommands::screenshotBound_data()
 {
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<bool>("written");
+    // The bound is an 8K screen's view, 7680 x 4320 device pixels, the bound included.
+    QTest::newRow("an 8K screen") << QSize(7680, 4320) << true;
+    QTest::newRow("one pixel wider") << QSize(7681, 4320) << false;
+    QTest::newRow("one pixel higher") << QSize(7680, 4321) << false;
+    // As many pixels in another shape.
+    QTest::newRow("as many pixels, twice as wide") << QSize(15360, 2160) << true;
+    QTest::newRow("a square of the broker's largest window") << QSize(16384, 16384) << false;
+}
+
+// A view past the size of an 8K screen is not grabbed: its picture of up to a gigabyte (the
+// broker may make the window 16,384 px square) would be grabbed and kept on the GUI thread.
+void TestMainWindowCommands::screenshotBound()
+{
+    QFETCH(QSize, view);
+    QFETCH(bool, written);
     QTemporaryDir target;
     QVERIFY(target.isValid());
     const QString path = target.filePath(QStringLiteral("huge.png"));
     MainWindow window;
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
-    window.worldView_->resize(3841, 2160);
+    // Fixed: the window's layout would give it its own size back before the grab.
+    window.worldView_->setFixedSize(view);
     MessageLog log;
     window.slotTakeScreenshot(path);
-    QCOMPARE(log.warnings(), QStringList{QStringLiteral("Error creating screenshot: %1 (the view is 3841 x 2160 px, "
-                                                        "more than 8294400 px in all)")
-                                             .arg(path)});
+    QVERIFY(screenshotsWritten(window));
+    if (written) {
+        QCOMPARE(warningsBesidesTheBroker(log), QStringList());
+        QCOMPARE(QImageReader(path).size(), view);
+        return;
+    }
+    QCOMPARE(warningsBesidesTheBroker(log),
+             QStringList{QStringLiteral("Error creating screenshot: %1 (the view is %2 x %3 px, "
+                                        "more than 33177600 px in all)")
+                             .arg(path)
+                             .arg(view.width())
+                             .arg(view.height())});
     QVERIFY(!QFile::exists(path));
 }
 
@@ -473,6 +541,7 @@ void TestMainWindowCommands::screenshotIsCompressedFastest()
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
     window.worldView_->resize(400, 300);
     window.slotTakeScreenshot(path);
+    QVERIFY(screenshotsWritten(window));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray png = file.readAll();

@@ -105,6 +105,21 @@ public:
         return peer_->readLine();
     }
 
+    // Sends "END" through the loop and returns what the peer read before it; "nothing read" is
+    // added when nothing more comes.
+    QByteArray receivedUntilEnd()
+    {
+        if (!loop_.sendMessage(QStringLiteral("END")))
+            return QByteArray("END not sent");
+        QByteArray received;
+        for (QByteArray line = readLine(); line != "END\n"; line = readLine()) {
+            received += line;
+            if (line == "nothing read")
+                break;
+        }
+        return received;
+    }
+
     // Sends the bytes followed, in the same write, by a DATA line whose handling marks the end.
     bool sendThenWait(const QByteArray& bytes)
     {
@@ -149,6 +164,8 @@ private Q_SLOTS:
     void overlongLine();
     void sendMessage_data();
     void sendMessage();
+    void reservedLines_data();
+    void reservedLines();
     void connectionRefused_data();
     void connectionRefused();
     void brokerClosesWithoutCloseOnDisconnected();
@@ -402,13 +419,51 @@ void TestTimeLoopLink::sendMessage()
     QCOMPARE(link.open(), QByteArray("INIT Kartovian CONSTRAINT 1.0 7\n"));
     MessageLog log;
     QCOMPARE(link.loop().sendMessage(message), sent);
-    QVERIFY(link.loop().sendMessage(QStringLiteral("END")));
-    QByteArray received;
-    for (QByteArray line = link.readLine(); line != "END\n"; line = link.readLine()) {
-        QVERIFY2(line != "nothing read", received.constData());
-        received += line;
+    QCOMPARE(link.receivedUntilEnd(), wire);
+    QCOMPARE(log.warnings().size(), warningCount);
+}
+
+void TestTimeLoopLink::reservedLines_data()
+{
+    // Steps: "keep" a place, "send:" a line, "fill:" the oldest place kept.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<int>("warningCount");
+
+    QTest::newRow("a line waits behind a kept place")
+        << QStringList{"send:A", "keep", "send:B", "fill:X"} << QByteArray("A\nX\nB\n") << 0;
+    QTest::newRow("places are filled oldest first")
+        << QStringList{"keep", "send:B", "keep", "send:C", "fill:X", "send:D", "fill:Y"}
+        << QByteArray("X\nB\nY\nC\nD\n") << 0;
+    QTest::newRow("no place kept: a fill sends nothing") << QStringList{"fill:X", "send:B"} << QByteArray("B\n") << 0;
+    QTest::newRow("a refused line waits for nothing")
+        << QStringList{"keep", "send:", "fill:X"} << QByteArray("X\n") << 0;
+    QTest::newRow("a fill with a line break leaves its place empty")
+        << QStringList{"keep", "send:B", "fill:X\nCMD TIME PAUSE"} << QByteArray("B\n") << 1;
+}
+
+// A place kept in the outgoing order (the answer to a synchronisation waiting for screenshots)
+// holds back the lines sent after it until it is filled.
+void TestTimeLoopLink::reservedLines()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QByteArray, wire);
+    QFETCH(int, warningCount);
+
+    Link link;
+    QCOMPARE(link.open(), QByteArray("INIT Kartovian CONSTRAINT 1.0 7\n"));
+    MessageLog log;
+    for (const QString& step : steps) {
+        const QString line = step.mid(step.indexOf(QLatin1Char(':')) + 1);
+        if (step == QLatin1String("keep"))
+            link.loop().reserveLine();
+        else if (step.startsWith(QLatin1String("send:")))
+            // Taken, also while it waits; an empty text is not.
+            QCOMPARE(link.loop().sendMessage(line), !line.isEmpty());
+        else
+            link.loop().sendReservedLine(line);
     }
-    QCOMPARE(received, wire);
+    QCOMPARE(link.receivedUntilEnd(), wire);
     QCOMPARE(log.warnings().size(), warningCount);
 }
 

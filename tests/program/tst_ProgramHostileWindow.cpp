@@ -62,14 +62,14 @@ void TestProgramHostileWindow::onePixelWindowAtTheLeastCoordinate()
     checkCleanEnd(session);
 }
 
-// Four screenshots of a window of 4000 x 2300 px, then a synchronisation: each is refused by
-// name before anything is grabbed, and none is written.
+// Four screenshots of a window of 8000 x 4500 px, past an 8K screen, then a synchronisation:
+// each is refused by name before anything is grabbed, and none is written.
 void TestProgramHostileWindow::screenshotsOfAWindowLargerThanAnyScreen()
 {
     ProgramSession session;
     QString why;
     QVERIFY2(session.start(&why), qPrintable(why));
-    session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 4000 2300"));
+    session.send(QStringLiteral("CMD PROP WindowGeometry 0 0 8000 4500"));
     QVERIFY2(session.sync(&why), qPrintable(why));
     for (int i = 0; i < 4; ++i)
         session.send(QStringLiteral("CMD SERVICE TakeScreenshot \"%1\"").arg(session.shotPath(QString::number(i))));
