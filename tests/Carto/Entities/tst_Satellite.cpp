@@ -8,6 +8,7 @@
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Factory.h"
+#include "Carto/FramePrefetch.h"
 #include "Carto/Updater.h"
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/CoordSystem.h"
@@ -17,6 +18,7 @@
 #include "Geometry/PolarProjection.h"
 #include "Geometry/ProjectableFrame.h"
 #include "Geometry/Rotation.h"
+#include "Geometry/Translation.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
@@ -339,6 +341,8 @@ private Q_SLOTS:
     void unplacedOutsideItsData_data();
     void unplacedOutsideItsData();
     void trackOutsideItsDataKeepsTheDataPart();
+    void orbitOfASingleInstant_data();
+    void orbitOfASingleInstant();
 };
 
 void TestSatellite::cleanup()
@@ -1259,6 +1263,93 @@ void TestSatellite::trackOutsideItsDataKeepsTheDataPart()
         }
     }
     QVERIFY2(drawn >= 2, qPrintable(QString::number(drawn)));
+}
+
+void TestSatellite::orbitOfASingleInstant_data()
+{
+    QTest::addColumn<bool>("usableSpan"); // one instant of usable span in a file of five lines, or a file of one line
+    QTest::addColumn<int>("satellites");  // the others go round the circular test orbit
+    QTest::newRow("a file of one line") << false << 1;
+    QTest::newRow("a usable span of one instant") << true << 1;
+    QTest::newRow("a file of one line, read ahead") << false << Carto::FramePrefetch::minimumComponents + 44;
+    QTest::newRow("a usable span of one instant, read ahead") << true << Carto::FramePrefetch::minimumComponents + 44;
+}
+
+// An orbit file whose usable span is a single instant places its satellite at that instant only:
+// before and after it the satellite is not drawn and says so, once for each side, whether its
+// data are read by its pass or ahead of it.
+void TestSatellite::orbitOfASingleInstant()
+{
+    QFETCH(bool, usableSpan);
+    QFETCH(int, satellites);
+    SurfaceMap map;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("instant.oem"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        out << "CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2024-01-01T00:00:00\nORIGINATOR = ORBISCAN TESTS\n\n"
+               "META_START\nOBJECT_NAME = TEST\nOBJECT_ID = 2024-000A\nCENTER_NAME = EARTH\nREF_FRAME = EME2000\n"
+               "TIME_SYSTEM = UTC\n";
+        if (usableSpan)
+            out << "START_TIME = 2024-01-01T00:28:00\nUSEABLE_START_TIME = 2024-01-01T00:30:00\n"
+                   "USEABLE_STOP_TIME = 2024-01-01T00:30:00\nSTOP_TIME = 2024-01-01T00:32:00\n";
+        else
+            out << "START_TIME = 2024-01-01T00:30:00\nSTOP_TIME = 2024-01-01T00:30:00\n";
+        out << "INTERPOLATION = LINEAR\nMETA_STOP\n\n";
+        for (int minute = usableSpan ? 28 : 30; minute <= (usableSpan ? 32 : 30); ++minute)
+            out << QStringLiteral("2024-01-01T00:%1:00 %2 %3 0\n")
+                       .arg(minute)
+                       .arg(7000 - 10 * (minute - 30))
+                       .arg(minute);
+    }
+    Satellite* sat = map.addSatellite(QStringLiteral("Sat"));
+    setFilePosition(sat->getMainComponent(), map.builder.project(), path, 0);
+    QList<Satellite*> others;
+    for (int i = 1; i < satellites; ++i) {
+        others << map.addSatellite(QStringLiteral("Other%1").arg(i));
+        OrbitData::setCircularOrbit(others.last()->getMainComponent()->getGeometry(), map.builder.project());
+    }
+    map.initAsReference();
+    sat->setSubPointVisible(true);
+    MessageLog log;
+    struct Step
+    {
+        const char* time;
+        bool placed;
+        int warnings; // said so far
+    };
+    for (const Step& step : {Step{"2024-01-01T00:29:59", false, 1}, Step{"2024-01-01T00:30:00", true, 1},
+                             Step{"2024-01-01T00:30:01", false, 2}, Step{"2024-01-01T00:30:00", true, 2},
+                             Step{"2024-01-01T01:30:00", false, 2}, Step{"2024-01-01T00:10:00", false, 2}}) {
+        map.updater.update(at(step.time));
+        const QString which = QString::fromLatin1(step.time);
+        QVERIFY2(sat->hasPlace() == step.placed, qPrintable(which));
+        QVERIFY2(sat->getIcon()->isVisible() == step.placed, qPrintable(which));
+        if (step.placed) {
+            const auto* translation =
+                static_cast<const Geometry::Translation*>(satelliteOf(sat)->getMainComponentFrame()->getTransform());
+            QCOMPARE(translation->getOffset(), QVector3D(7000.0f, 30.0f, 0.0f));
+            QCOMPARE(sat->getIcon()->pos(), sat->getScenePosition());
+        }
+        QStringList said;
+        for (const QString& warning : log.warnings())
+            if (warning.startsWith(QLatin1String("No orbit data for Earth|Sat at ")))
+                said << warning;
+        QVERIFY2(said.size() == step.warnings, qPrintable(which + QStringLiteral(": ") + said.join(QLatin1Char('\n'))));
+        for (Satellite* other : others)
+            QVERIFY2(other->hasPlace(), qPrintable(which + QStringLiteral(" ") + other->getName()));
+    }
+    QCOMPARE(log.warnings().size(), 2);
+    QVERIFY2(
+        log.warnings().first().startsWith(QLatin1String("No orbit data for Earth|Sat at 2024-01-01T00:29:59.000Z ")),
+        qPrintable(log.warnings().first()));
+    QVERIFY2(
+        log.warnings().last().startsWith(QLatin1String("No orbit data for Earth|Sat at 2024-01-01T00:30:01.000Z ")),
+        qPrintable(log.warnings().last()));
+    if (satellites > Carto::FramePrefetch::minimumComponents)
+        QVERIFY(map.updater.readAheadCount() > satellites / 2);
 }
 
 QTEST_MAIN(TestSatellite)
