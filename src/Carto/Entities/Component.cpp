@@ -72,6 +72,7 @@ bool Component::isRoot() const
 void Component::init(Graphics::Scene* scene, Updater* updater)
 {
     updater->registerUpdatable(this);
+    placeReport_.setPassWarnings(&updater->getPassWarnings(), this);
     CommonGeometry* geometry = getGeometry();
     updater->registerStreamGeometry(geometry);
     if (geometry) {

@@ -1,5 +1,6 @@
 #include "Carto/Entities/Track.h"
 
+#include "Carto/PassWarnings.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
@@ -12,6 +13,7 @@
 #include <CommonDataCcsds.h>
 #include <CommonFileCcsds.h>
 #include <CommonLineStyle.h>
+#include <CommonNamedObject.h>
 
 #include <QDebug>
 
@@ -48,8 +50,33 @@ Track::~Track()
     }
 }
 
+// The widened step, said by one track or, on one line, by many (PassWarnings::Kind): its topic
+// is the track's own line.
+class Track::StepWarning : public PassWarnings::Kind
+{
+public:
+    static const StepWarning& instance()
+    {
+        static const StepWarning kind;
+        return kind;
+    }
+    QString nameOf(const Updatable* entity) const override
+    {
+        const auto* named = dynamic_cast<const CommonNamedObject*>(static_cast<const Track*>(entity)->tracked_);
+        return named ? named->getFullName() : tr("(unnamed)");
+    }
+    QString ownLine(const Updatable*, const QString& topic, const MyTime&) const override { return topic; }
+    QString groupLine(const std::vector<Updatable*>& entities, const QString& topic, const MyTime&,
+                      const QString& names) const override
+    {
+        const QString line = topic.endsWith(QLatin1Char('.')) ? topic.chopped(1) : topic;
+        return tr("%1 (%2 tracks: %3).").arg(line).arg(entities.size()).arg(names);
+    }
+};
+
 void Track::init(Graphics::Scene* scene, Updater* updater)
 {
+    passWarnings_ = &updater->getPassWarnings();
     updater->registerUpdatable(this);
     updater->connectTimeProvider(this);
     if (scene) {
@@ -466,12 +493,17 @@ QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 
     if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
         cappedStepWarned_ = trackSamplingStep.toSeconds();
-        qWarning().noquote() << tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
-                                   "points at most per track.")
-                                    .arg((end - start).toSeconds(), 0, 'f', 0)
-                                    .arg(trackSamplingStep.toSeconds())
-                                    .arg(step.toSeconds(), 0, 'g', 4)
-                                    .arg(maximumSamples);
+        const QString line = tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
+                                "points at most per track.")
+                                 .arg((end - start).toSeconds(), 0, 'f', 0)
+                                 .arg(trackSamplingStep.toSeconds())
+                                 .arg(step.toSeconds(), 0, 'g', 4)
+                                 .arg(maximumSamples);
+        if (passWarnings_) {
+            passWarnings_->add(StepWarning::instance(), line, this, start);
+        } else {
+            qWarning().noquote() << line;
+        }
     }
     while (!ended) {
         add(next, positionAt(next));

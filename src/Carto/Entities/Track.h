@@ -29,6 +29,8 @@ class Projection;
 } // namespace Geometry
 namespace Carto {
 
+class PassWarnings;
+
 /*!
  * The step at which every track samples its entity's positions (100 s at start); the broker's
  * "TrackSamplingResolution" changes it through Track::setSamplingResolution. GUI thread only.
@@ -213,6 +215,9 @@ private:
     bool relayConnected_ = false;
     //! The step for which the widened sampling of this window was last reported (0: none).
     double cappedStepWarned_ = 0.0;
+    //! The updater's, from init: the tracks that widen their step in one pass say so together.
+    PassWarnings* passWarnings_ = nullptr;
+    class StepWarning;
     // The stretches (their samples in increasing instants) of the previous and of the running
     // graphics pass, and the map they were computed on; a cursor walks the previous pass's.
     std::vector<Stretch> keptStretches_;
