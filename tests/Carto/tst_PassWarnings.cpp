@@ -63,6 +63,22 @@ MyTime at(int seconds)
            MyDuration(double(seconds), MyDuration::SECOND);
 }
 
+// New entities E<from> to E<to> that lose their orbit.
+struct Losses
+{
+    PassWarnings warnings;
+    const Lost kind;
+    std::vector<std::unique_ptr<Entity>> entities;
+
+    void lose(int from, int to)
+    {
+        for (int i = from; i <= to; ++i) {
+            entities.push_back(std::make_unique<Entity>(i));
+            warnings.add(kind, QStringLiteral("orbit"), entities.back().get(), at(0));
+        }
+    }
+};
+
 } // namespace
 
 class TestPassWarnings : public QObject
@@ -149,22 +165,14 @@ void TestPassWarnings::saidAtOnceOutsideAPass()
 
 void TestPassWarnings::nestedPassesSayAtTheOutermostEnd()
 {
-    PassWarnings warnings;
-    const Lost kind;
-    std::vector<std::unique_ptr<Entity>> entities;
+    Losses losses;
     MessageLog log;
     {
-        const PassWarnings::Pass outer(warnings);
-        for (int i = 1; i <= 3; ++i) {
-            entities.push_back(std::make_unique<Entity>(i));
-            warnings.add(kind, QStringLiteral("orbit"), entities.back().get(), at(0));
-        }
+        const PassWarnings::Pass outer(losses.warnings);
+        losses.lose(1, 3);
         {
-            const PassWarnings::Pass inner(warnings);
-            for (int i = 4; i <= 6; ++i) {
-                entities.push_back(std::make_unique<Entity>(i));
-                warnings.add(kind, QStringLiteral("orbit"), entities.back().get(), at(0));
-            }
+            const PassWarnings::Pass inner(losses.warnings);
+            losses.lose(4, 6);
         }
         QCOMPARE(log.warnings(), QStringList());
     }
@@ -173,19 +181,14 @@ void TestPassWarnings::nestedPassesSayAtTheOutermostEnd()
 
 void TestPassWarnings::entityGoneDuringAPassIsDropped()
 {
-    PassWarnings warnings;
-    const Lost kind;
-    std::vector<std::unique_ptr<Entity>> entities;
+    Losses losses;
     MessageLog log;
     {
-        const PassWarnings::Pass pass(warnings);
-        for (int i = 1; i <= 6; ++i) {
-            entities.push_back(std::make_unique<Entity>(i));
-            warnings.add(kind, QStringLiteral("orbit"), entities.back().get(), at(0));
-        }
+        const PassWarnings::Pass pass(losses.warnings);
+        losses.lose(1, 6);
         // Gone before the pass ends: it is neither named nor counted (nor touched).
-        warnings.forget(entities[1].get());
-        entities[1].reset();
+        losses.warnings.forget(losses.entities[1].get());
+        losses.entities[1].reset();
     }
     QCOMPARE(log.warnings(),
              (QStringList{"E1 lost orbit at 2024-01-01T00:00:00.000Z", "E3 lost orbit at 2024-01-01T00:00:00.000Z",

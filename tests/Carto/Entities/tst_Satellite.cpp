@@ -1398,6 +1398,15 @@ struct Constellation
     }
 };
 
+//! \a line (with %1) for each of C0001 to C<count>, in turn.
+QStringList eachOf(const QString& line, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << line.arg(i, 4, 10, QLatin1Char('0'));
+    return lines;
+}
+
 QStringList noOrbitData(const MessageLog& log)
 {
     QStringList said;
@@ -1419,11 +1428,8 @@ void TestSatellite::constellationPastItsData_data()
     const QString many = QStringLiteral("No orbit data at 2024-01-01T00:06:00.000Z for %1 satellites (Earth|C0001, "
                                         "Earth|C0002, Earth|C0003 and %2 more; their position files end at "
                                         "2024-01-01T00:05:00.000Z): not drawn.");
-    QTest::newRow("one: its own line") << 1 << QStringList{own.arg(QStringLiteral("0001"))};
-    QStringList five;
-    for (int i = 1; i <= 5; ++i)
-        five << own.arg(i, 4, 10, QLatin1Char('0'));
-    QTest::newRow("five, a handful: a line each") << 5 << five;
+    QTest::newRow("one: its own line") << 1 << eachOf(own, 1);
+    QTest::newRow("five, a handful: a line each") << 5 << eachOf(own, 5);
     QTest::newRow("six: one line") << 6 << QStringList{many.arg(6).arg(3)};
     QTest::newRow("ten thousand: one line") << 10000 << QStringList{many.arg(10000).arg(9997)};
 }
@@ -1538,11 +1544,8 @@ void TestSatellite::constellationWithoutPlace_data()
         QStringLiteral("Warning: Earth|C%1|Bus has no place on the map at 2024-01-01T00:03:00.000Z: its "
                        "position or orientation is not a finite number within range. It is not drawn "
                        "while so.");
-    QTest::newRow("one") << 1 << QStringList{own.arg(QStringLiteral("0001"))};
-    QStringList five;
-    for (int i = 1; i <= 5; ++i)
-        five << own.arg(i, 4, 10, QLatin1Char('0'));
-    QTest::newRow("five, a handful") << 5 << five;
+    QTest::newRow("one") << 1 << eachOf(own, 1);
+    QTest::newRow("five, a handful") << 5 << eachOf(own, 5);
     QTest::newRow("six")
         << 6
         << QStringList{QStringLiteral(
