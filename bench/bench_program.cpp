@@ -23,6 +23,10 @@
 //     sent every half second, from the line written to the broker's standard input to the
 //     program's "CMD SERVICE SaveStateFinished" printed on the broker's output;
 //   - peak_rss_MB: the program's peak resident memory (VmHWM) at the end.
+// - BM_ProgramPastTheData: the set-up with tracks from a minute before the end of the orbit files,
+//   then 10 s (BENCH_PROGRAM_SECONDS) of running, ten minutes of the mission past their end:
+//   log_lines, the lines the program logged, and no_orbit_data_lines those saying that satellites
+//   have no orbit data.
 //
 // The programs are those of this build tree; BENCH_PROGRAM_ORBISCAN and BENCH_PROGRAM_BROKER
 // name others (another build's, say) to compare (bench/compare_program.sh runs both side by side).
@@ -35,6 +39,10 @@
 #include "support/ProgramProcess.h"
 #include "support/WalkerMission.h"
 
+#include <MyDuration.h>
+
+#include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
@@ -67,9 +75,10 @@ const QRegularExpression& saveStateAnswer()
 class ProgramRun
 {
 public:
-    ProgramRun()
+    //! \param date the broker's start, in Julian days from 1950
+    explicit ProgramRun(double date = noon())
         : broker_({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--date"),
-                   QString::number(noon(), 'f', 8), QStringLiteral("--ratio"), QStringLiteral("60"),
+                   QString::number(date, 'f', 8), QStringLiteral("--ratio"), QStringLiteral("60"),
                    QStringLiteral("--period"), QStringLiteral("100")})
     {
     }
@@ -133,6 +142,8 @@ public:
 
     Broker& broker() { return broker_; }
     qint64 processId() const { return orbiscan_.processId(); }
+    //! The lines the program logged so far.
+    QStringList logLines() const { return orbiscan_.logLines(); }
 
 private:
     // The middle of the mission's day, in Julian days from 1950.
@@ -149,6 +160,12 @@ private:
     double setUpResident_ = -1.0;
     double setUpPeak_ = -1.0;
 };
+
+// Set-up past the end of the orbit files.
+double minuteBeforeTheEnd()
+{
+    return (BenchSupport::WalkerMission::dayStart() + MyDuration(24.0 * 60.0 - 1.0, MyDuration::MINUTE)).toJD1950();
+}
 
 //! The Walker mission of \a satellites in the planes every benchmark flies that count in.
 BenchSupport::WalkerMission walkerMission(int satellites)
@@ -275,6 +292,35 @@ BENCHMARK(BM_Program)
     ->Args({3000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_ProgramPastTheData(benchmark::State& state)
+{
+    const BenchSupport::WalkerMission mission = walkerMission(int(state.range(0)));
+    const QString project = mission.write(mission.directory());
+    const QByteArray replay = replayedState(mission, true);
+    const double runSeconds = qEnvironmentVariableIsSet("BENCH_PROGRAM_SECONDS")
+                                  ? qEnvironmentVariable("BENCH_PROGRAM_SECONDS").toDouble()
+                                  : 10.0;
+    for (auto _ : state) {
+        ProgramRun run(minuteBeforeTheEnd());
+        if (!run.setUp(state, project, replay))
+            return;
+        run.broker().readFor(runSeconds * 1000.0);
+        run.quit();
+        const QStringList lines = run.logLines();
+        run.countSetUp(state);
+        state.counters["satellites"] = mission.satellites;
+        state.counters["log_lines"] = double(lines.size());
+        state.counters["no_orbit_data_lines"] =
+            double(lines.filter(QRegularExpression(QStringLiteral("^No orbit data "))).size());
+    }
+}
+BENCHMARK(BM_ProgramPastTheData)
+    ->ArgNames({"satellites"})
+    ->Arg(1000)
+    ->Arg(10000)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

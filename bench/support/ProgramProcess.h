@@ -241,6 +241,14 @@ public:
 
     bool waitForFinished(int milliseconds) { return process_.waitForFinished(milliseconds); }
     qint64 processId() const { return process_.processId(); }
+    //! The lines the program logged so far.
+    QStringList logLines() const
+    {
+        QFile file(log_);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     //! The machine's load average over a minute when the program was launched.
     double load() const { return load_; }
 

@@ -365,6 +365,21 @@ CommonFileCcsds::CommonFileCcsds(CommonProject* project)
 {
 }
 
+namespace {
+// Files are made and loaded on several threads (the star catalogue's loader has a thread).
+std::atomic<quint64> latestGeneration{0};
+} // namespace
+
+quint64 CommonFileCcsds::newGeneration()
+{
+    return ++latestGeneration;
+}
+
+quint64 CommonFileCcsds::getLatestGeneration()
+{
+    return latestGeneration;
+}
+
 CommonFileCcsds::~CommonFileCcsds() = default;
 
 void CommonFileCcsds::setFileInfo(const QFileInfo& info)
@@ -372,6 +387,7 @@ void CommonFileCcsds::setFileInfo(const QFileInfo& info)
     CommonDataFile::setFileInfo(info);
     changed_ = false;
     unloadData();
+    generation_ = newGeneration();
     datesKnown_ = false;
     startDate_ = MyTime();
     endDate_ = MyTime();
@@ -452,6 +468,7 @@ void CommonFileCcsds::takeIn(Parsed&& parsed, CcsdsOpenMode_t mode)
     values_ = std::move(parsed.values);
     texts_ = std::move(parsed.texts);
     indexSegments();
+    generation_ = newGeneration();
     loaded_ = true;
     changed_ = false;
     mode_ = mode;
@@ -898,6 +915,7 @@ void CommonFileCcsds::unloadData()
     if (!loaded_ || changed_)
         return;
     loaded_ = false;
+    generation_ = newGeneration();
     segments_.clear();
     segments_.shrink_to_fit();
     spans_.clear();
@@ -1195,6 +1213,7 @@ bool CommonFileCcsds::writeRawData(unsigned long line, const std::vector<double>
     if (values.size() != l.count)
         return false;
     std::copy(values.begin(), values.end(), values_.begin() + l.first);
+    generation_ = newGeneration();
     if (!texts_.isEmpty())
         for (int c = 0; c < l.count; ++c)
             if (!std::isnan(values[static_cast<size_t>(c)]))

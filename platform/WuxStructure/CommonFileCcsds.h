@@ -65,6 +65,15 @@ public:
     void requireKind(Kind_t kind);
     //! \brief Whether data are in memory.
     bool isLoaded() const { return loaded_; }
+    /*!
+     * \brief Which data the file holds: a number that no other file and no other loading of
+     * this one had before in the process, renewed whenever data are loaded, changed in memory
+     * or dropped, or the file is named anew. A file made where a deleted one was is told apart
+     * from it so, and a file from its own earlier data.
+     */
+    quint64 getGeneration() const { return generation_; }
+    //! \brief The newest generation of all files: it changes whenever the data of any file do.
+    static quint64 getLatestGeneration();
     //! \brief Releases the lines (unless changed in memory); safe to call again.
     void unloadData();
 
@@ -244,6 +253,10 @@ private:
     void indexSegments();
     const SegmentSpan& spanOf(int s) const;
 
+    //! A generation no file had yet, which becomes the latest.
+    static quint64 newGeneration();
+
+    quint64 generation_ = newGeneration();
     Kind_t kind_ = UNKNOWN_KIND;
     CcsdsOpenMode_t mode_ = READ_MODE;
     bool loaded_ = false;

@@ -4,6 +4,8 @@
 #include "Carto/Entities/Track.h"
 #include "Geometry/Transform.h"
 
+#include <CommonFileCcsds.h>
+
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -44,30 +46,19 @@ void FramePrefetch::remove(Updatable* updatable)
     dirty_ = true;
 }
 
-void FramePrefetch::regroup()
+std::vector<size_t> FramePrefetch::jobsOf(const std::vector<std::array<const void*, 2>>& files, size_t jobCount)
 {
-    dirty_ = false;
-    jobs_.clear();
-    std::vector<Reader> readers;
-    for (Component* component : components_) {
-        Reader reader{component, nullptr, nullptr, {}};
-        if (component->framesReadAhead(&reader.positionFile, &reader.orientationFile))
-            readers.push_back(reader);
-    }
-    if (int(readers.size()) < minimumComponents)
-        return;
-
     // Readers that share a file, directly or through another, form one group (a union of sets).
-    std::vector<size_t> parent(readers.size());
+    std::vector<size_t> parent(files.size());
     std::iota(parent.begin(), parent.end(), size_t(0));
     auto root = [&parent](size_t k) {
         while (parent[k] != k)
             k = parent[k] = parent[parent[k]];
         return k;
     };
-    std::unordered_map<const CommonFileCcsds*, size_t> firstReader;
-    for (size_t k = 0; k < readers.size(); ++k) {
-        for (const CommonFileCcsds* file : {readers[k].positionFile, readers[k].orientationFile}) {
+    std::unordered_map<const void*, size_t> firstReader;
+    for (size_t k = 0; k < files.size(); ++k) {
+        for (const void* file : files[k]) {
             if (!file)
                 continue;
             const auto found = firstReader.emplace(file, k);
@@ -75,21 +66,45 @@ void FramePrefetch::regroup()
                 parent[root(k)] = root(found.first->second);
         }
     }
-    std::unordered_map<size_t, std::vector<Reader>> groups;
-    for (size_t k = 0; k < readers.size(); ++k)
-        groups[root(k)].push_back(readers[k]);
-    trackReaders_.clear();
-
-    // A few jobs a thread, whole groups each, so that the workers finish about together.
-    const size_t wanted = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
-    jobs_.resize(std::min(wanted, groups.size()));
+    // In turn, whole groups each; groups are mostly one reader.
+    std::vector<size_t> jobs(files.size());
+    std::unordered_map<size_t, size_t> groupJob;
     size_t next = 0;
-    for (auto& group : groups) {
-        // In turn; groups are mostly one component.
-        std::vector<Reader>& job = jobs_[next];
-        job.insert(job.end(), group.second.begin(), group.second.end());
-        next = (next + 1) % jobs_.size();
+    for (size_t k = 0; k < files.size(); ++k) {
+        const auto found = groupJob.emplace(root(k), next);
+        if (found.second)
+            next = (next + 1) % std::max(jobCount, size_t(1));
+        jobs[k] = found.first->second;
     }
+    return jobs;
+}
+
+void FramePrefetch::regroup()
+{
+    dirty_ = false;
+    groupedGeneration_ = CommonFileCcsds::getLatestGeneration();
+    jobs_.clear();
+    std::vector<Reader> readers;
+    for (Component* component : components_) {
+        Reader reader{component, {}, {}};
+        if (component->framesReadAhead(&reader.sources))
+            readers.push_back(reader);
+    }
+    trackReaders_.clear();
+    if (int(readers.size()) < minimumComponents)
+        return;
+
+    // The files are all there now: where they lie tells them apart.
+    std::vector<std::array<const void*, 2>> files;
+    files.reserve(readers.size());
+    for (const Reader& reader : readers)
+        files.push_back({reader.sources.positionFile, reader.sources.orientationFile});
+    // A few jobs a thread, so that the workers finish about together.
+    const size_t wanted = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
+    const std::vector<size_t> jobOf = jobsOf(files, wanted);
+    jobs_.resize(jobOf.empty() ? 0 : *std::max_element(jobOf.begin(), jobOf.end()) + 1);
+    for (size_t k = 0; k < readers.size(); ++k)
+        jobs_[jobOf[k]].push_back(std::move(readers[k]));
     // The readers of the components the tracks sample: the owner of the node a track starts at.
     std::unordered_map<const Component*, Place> places;
     for (size_t j = 0; j < jobs_.size(); ++j)
@@ -108,7 +123,7 @@ void FramePrefetch::run(const MyTime& time)
     lastCount_ = 0;
     if (!enabled_ || int(components_.size()) < minimumComponents)
         return;
-    if (dirty_)
+    if (dirty_ || groupedGeneration_ != CommonFileCcsds::getLatestGeneration())
         regroup();
     if (jobs_.empty())
         return;
@@ -129,14 +144,22 @@ void FramePrefetch::run(const MyTime& time)
                 instants.push_back(instant);
     }
     std::atomic<int> read(0);
-    QtConcurrent::blockingMap(jobs_, [&read](const std::vector<Reader>& job) {
+    std::atomic<bool> changed(false);
+    QtConcurrent::blockingMap(jobs_, [&read, &changed](const std::vector<Reader>& job) {
         int done = 0;
-        for (const Reader& reader : job)
-            for (const MyTime& instant : reader.instants)
-                done += reader.component->readFrameAhead(instant, reader.positionFile, reader.orientationFile) ? 1 : 0;
+        for (const Reader& reader : job) {
+            const int kept = reader.component->readFramesAhead(reader.instants, reader.sources);
+            if (kept < 0)
+                changed = true;
+            else
+                done += kept;
+        }
         read += done;
     });
     lastCount_ = read;
+    // Those whose data were given otherwise were left to their passes: the next run groups anew.
+    if (changed)
+        dirty_ = true;
 }
 
 } // namespace Carto

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "Carto/Entities/Component.h"
+
 #include <MyTime.h>
 
+#include <array>
 #include <unordered_set>
 #include <vector>
-
-class CommonFileCcsds;
 
 namespace Orbiscan {
 namespace Carto {
 
-class Component;
 class Track;
 class Updatable;
 
@@ -20,10 +20,17 @@ class Updatable;
  * reading is most of the pass. Each component keeps what it read for the pass under way
  * (PassFrameCache), where its own geometry pass then finds it; the pass sets the frames, on
  * the GUI thread, as before. A data file remembers where it found the last instant: the
- * components that read one file are read by one worker, one after the other. A component whose
- * data cannot be read so (a stream, an orientation of another kind, a file not loaded, the
- * nadir view's reference) is left to its pass. A shown track samples its component at the ends
- * of its window at every pass: those two instants are read ahead as well.
+ * components that read one file are read by one worker, one after the other. They are grouped
+ * by the files they read at the first run after components joined or left, after the data of
+ * any file changed (loaded, reloaded, dropped: CommonFileCcsds::getLatestGeneration), and after
+ * a run that met a component whose data were no longer those it was grouped by (its files
+ * replaced or its data given otherwise). A component's data are told by the generation of each
+ * file's data, not by where the file lies, which a new file may take; one whose data changed
+ * since the grouping is left to its pass in that run, so that within a run no file is read by
+ * two workers. A component whose data cannot be read so (a stream, an orientation of another
+ * kind, a file not loaded, the nadir view's reference) is left to its pass. A shown track
+ * samples its component at the ends of its window at every pass: those two instants are read
+ * ahead as well.
  *
  * Life: the updater owns one; a component registered for the geometry pass joins it, and
  * leaves it when it is unregistered. GUI thread; the workers are waited for.
@@ -46,13 +53,20 @@ public:
     //! How many frames (components at an instant) the last run read ahead.
     int lastCount() const { return lastCount_; }
 
+    /*!
+     * The job of each reader of \a files (the two files each reads, null for none), among at
+     * most \a jobCount jobs: readers that share a file, directly or through other readers, have
+     * one job; the groups are dealt out in turn, in the order of their first readers. The
+     * grouping that run uses, open to its test.
+     */
+    static std::vector<size_t> jobsOf(const std::vector<std::array<const void*, 2>>& files, size_t jobCount);
+
 private:
-    //! A component, the files it was found to read, and the instants read at the next run.
+    //! A component, the data it was grouped by, and the instants read at the next run.
     struct Reader
     {
         Component* component;
-        const CommonFileCcsds* positionFile;
-        const CommonFileCcsds* orientationFile;
+        Component::FrameSources sources;
         //! The run's instant, and the window ends of the tracks that sample the component.
         std::vector<MyTime> instants;
     };
@@ -73,6 +87,8 @@ private:
     std::vector<Place> trackReaders_;
     std::vector<bool> trackRead_;
     bool dirty_ = true;
+    //! The latest generation of the files' data when they were grouped.
+    quint64 groupedGeneration_ = 0;
     bool enabled_ = true;
     int lastCount_ = 0;
 };

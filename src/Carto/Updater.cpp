@@ -70,6 +70,7 @@ void Updater::unregisterUpdatable(Updatable* updatable)
     geometryPassList_.removeAll(updatable);
     graphicsPassList_.removeAll(updatable);
     prefetch_.remove(updatable);
+    passWarnings_.forget(updatable);
     // An updatable that unregisters during a pass (a track that stops, a line deleted by
     // another's pass) may be gone before the pass reaches it in its copy of the list.
     for (QSet<Updatable*>* retired : qAsConst(retiredInPass_)) {
@@ -132,6 +133,8 @@ quint64 Updater::passNumber()
 void Updater::update(const MyTime& time)
 {
     const PassScope scope;
+    // What the passes gathered is said once they are over.
+    const PassWarnings::Pass warnings(passWarnings_);
     prefetch_.run(time);
     runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });
     runPass(graphicsPassList_, [&time](Updatable* u) { u->updateGraphics(time); });
@@ -140,6 +143,7 @@ void Updater::update(const MyTime& time)
 void Updater::updateOnProjectionChanged(const MyTime& time)
 {
     const PassScope scope;
+    const PassWarnings::Pass warnings(passWarnings_);
     runPass(projectionChangeList_, [this, &time](Updatable* u) {
         const int flags = u->getUpdateFlags(mode_);
         if (flags & GeometryPass) {

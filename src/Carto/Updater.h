@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carto/FramePrefetch.h"
+#include "Carto/PassWarnings.h"
 
 #include "Carto/UpdatableMode.h"
 
@@ -73,6 +74,8 @@ public:
      * until it ends.
      */
     static quint64 passNumber();
+    //! Where the entities give the warnings that many of them may give in one pass.
+    PassWarnings& getPassWarnings() { return passWarnings_; }
 
     /*!
      * Enters the geometry's streamed values (its position, then the values of its orientation's
@@ -110,6 +113,7 @@ private:
     QList<Updatable*> geometryPassList_;
     QList<Updatable*> graphicsPassList_;
     FramePrefetch prefetch_;
+    PassWarnings passWarnings_;
     QMultiMap<QString, CommonValue*> streamValues_;
     QMultiMap<QString, Updatable*> streamUpdatables_;
 

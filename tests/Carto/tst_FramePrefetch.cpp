@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace Orbiscan;
@@ -90,7 +91,87 @@ struct Fleet
         return static_cast<Geometry::Translation*>(components[i]->getTransform())->getOffset();
     }
     QQuaternion turnOf(size_t i) { return components[i]->getRotation()->getQuaternion(); }
+    //! How many components have data that can be read ahead now.
+    int readable() const
+    {
+        int count = 0;
+        Component::FrameSources sources;
+        for (const auto& component : components)
+            count += component->framesReadAhead(&sources) ? 1 : 0;
+        return count;
+    }
 };
+
+QString dataFile(const char* name)
+{
+    return QStringLiteral(ORBISCAN_TEST_DATA "/ccsds/") + QLatin1String(name);
+}
+
+// The ways a data file changes under the read-ahead between two passes.
+enum Change {
+    Replaced,         // a new file of another orbit, loaded, made once the old one is deleted
+    ReplacedUnloaded, // the same, left for the pass to load
+    LoadedAgain,      // read again from the disk
+    Renamed,          // named another orbit, and loaded
+    Dropped,          // unloaded, for the pass to load again
+    AttitudeReplaced, // a new attitude file, loaded, made once the old one is deleted
+    EveryChange,      // each of these in turn
+};
+
+// Gives the file-read components i, i + stride... of the fleet the change of the tick.
+void changeFiles(Fleet& fleet, Change change, int tick)
+{
+    const size_t stride = 7;
+    for (size_t i = size_t(tick) % stride; i < fleet.components.size(); i += stride) {
+        CommonGeometry* geometry = fleet.components[i]->getGeometry();
+        CommonPosition* position = geometry->getPosition();
+        auto* quaternion = geometry->getOrientation()
+                               ? dynamic_cast<CommonQuaternion*>(geometry->getOrientation()->getFirst())
+                               : nullptr;
+        const Change now = change == EveryChange ? Change((tick + int(i)) % EveryChange) : change;
+        // The two orbits and the two attitudes in turn, so that data read from the wrong file show.
+        const bool odd = (tick + int(i / stride)) % 2 != 0;
+        const QString orbit = dataFile(odd ? "two_segments_hermite.oem" : "circular_lagrange.oem");
+        const QString attitude = dataFile(odd ? "gap_two_segments.aem" : "spin_z.aem");
+        if (now == AttitudeReplaced) {
+            if (!quaternion || quaternion->getDataKind() != CommonValue::FILE)
+                continue;
+            quaternion->setFile(nullptr);
+            auto* file = new CommonFileCcsds(fleet.builder.project());
+            file->setFileInfo(QFileInfo(attitude));
+            quaternion->setFile(file);
+            file->loadData();
+            continue;
+        }
+        if (position->getDataKind() != CommonValue::FILE)
+            continue;
+        switch (now) {
+        case Replaced:
+        case ReplacedUnloaded: {
+            // Deleted first, the old file leaves its place to the new one, often at the same address.
+            position->setFile(nullptr);
+            auto* file = new CommonFileCcsds(fleet.builder.project());
+            file->setFileInfo(QFileInfo(orbit));
+            position->setFile(file);
+            if (now == Replaced)
+                file->loadData();
+            break;
+        }
+        case LoadedAgain:
+            position->getFile()->loadData(CommonFileCcsds::READ_MODE, true);
+            break;
+        case Renamed:
+            position->getFile()->setFileInfo(QFileInfo(orbit));
+            position->getFile()->loadData();
+            break;
+        case Dropped:
+            position->getFile()->unloadData();
+            break;
+        default:
+            break;
+        }
+    }
+}
 
 MyTime at(double seconds)
 {
@@ -109,6 +190,10 @@ private Q_SLOTS:
     void fewComponentsAreLeftToTheirPasses();
     void unregisteredComponentsAreNotRead();
     void shownTracksHaveTheirWindowEndsReadAhead();
+    void filesChangedAtEveryTick_data();
+    void filesChangedAtEveryTick();
+    void readersOfOneFileShareAJob_data();
+    void readersOfOneFileShareAJob();
 };
 
 void TestFramePrefetch::sameFramesAsThePassesAlone_data()
@@ -129,9 +214,12 @@ void TestFramePrefetch::sameFramesAsThePassesAlone()
     const int count = Carto::FramePrefetch::minimumComponents + 44;
     Fleet ahead(count, true);
     Fleet alone(count, false);
+    int firstCount = -1;
     for (double t : times) {
         ahead.updater.update(at(t));
         alone.updater.update(at(t));
+        if (firstCount < 0)
+            firstCount = ahead.updater.readAheadCount();
         for (size_t i = 0; i < ahead.components.size(); ++i) {
             QCOMPARE(ahead.offsetOf(i), alone.offsetOf(i));
             QCOMPARE(ahead.turnOf(i), alone.turnOf(i));
@@ -140,12 +228,17 @@ void TestFramePrefetch::sameFramesAsThePassesAlone()
     // The orbits moved, and the attitude files turned their components.
     QVERIFY(ahead.offsetOf(1) != QVector3D());
     QVERIFY(!qFuzzyCompare(ahead.turnOf(0), QQuaternion()));
-    // What could be read ahead was: every orbit and attitude, not the constant, stream or
-    // unloaded ones; none when reading ahead is off.
+    // What could be read ahead was: every orbit and attitude and the constants, not the
+    // streams; the unloaded files not at first, and from the pass after the one that loaded
+    // them on. None when reading ahead is off.
     int readable = 0;
-    for (Source source : ahead.sources)
+    int unloaded = 0;
+    for (Source source : ahead.sources) {
         readable += source == Orbit || source == OrbitAndAttitude || source == Constant ? 1 : 0;
-    QCOMPARE(ahead.updater.readAheadCount(), readable);
+        unloaded += source == Unloaded ? 1 : 0;
+    }
+    QCOMPARE(firstCount, readable);
+    QCOMPARE(ahead.updater.readAheadCount(), readable + unloaded);
     QCOMPARE(alone.updater.readAheadCount(), 0);
 }
 
@@ -230,6 +323,103 @@ void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
     tracks.clear();
     Geometry::setCurrentProjection(nullptr);
     Geometry::setCurrentCoordSystem(nullptr);
+}
+
+void TestFramePrefetch::filesChangedAtEveryTick_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::newRow("replaced, where the old file lay") << int(Replaced);
+    QTest::newRow("replaced, loaded by the pass") << int(ReplacedUnloaded);
+    QTest::newRow("loaded again") << int(LoadedAgain);
+    QTest::newRow("named another orbit") << int(Renamed);
+    QTest::newRow("unloaded") << int(Dropped);
+    QTest::newRow("attitude replaced") << int(AttitudeReplaced);
+    QTest::newRow("every change in turn") << int(EveryChange);
+}
+
+// Files reloaded, replaced, renamed and dropped between the ticks, while the read-ahead runs at
+// every one: each component's frame is that of the passes alone, to the bit, at every tick (the
+// sanitizer build runs this too), and once the files rest every component whose data can be
+// read ahead is read ahead again.
+void TestFramePrefetch::filesChangedAtEveryTick()
+{
+    QFETCH(int, change);
+    const int count = Carto::FramePrefetch::minimumComponents + 44;
+    Fleet ahead(count, true);
+    Fleet alone(count, false);
+    int tick = 0;
+    for (double t = 600.0; t < 7000.0; t += 211.0, ++tick) {
+        // Once in a while beyond the orbits' ends, where nothing has a place.
+        const double at_ = tick % 9 == 8 ? 7300.0 : t;
+        for (Fleet* fleet : {&ahead, &alone})
+            changeFiles(*fleet, Change(change), tick);
+        ahead.updater.update(at(at_));
+        alone.updater.update(at(at_));
+        for (size_t i = 0; i < ahead.components.size(); ++i) {
+            const QString which = QStringLiteral("component %1 at %2 s").arg(i).arg(at_);
+            QVERIFY2(ahead.offsetOf(i) == alone.offsetOf(i), qPrintable(which));
+            QVERIFY2(ahead.turnOf(i) == alone.turnOf(i), qPrintable(which));
+            QVERIFY2(ahead.components[i]->hasPlace() == alone.components[i]->hasPlace(), qPrintable(which));
+        }
+    }
+    // The files rest: a tick to group them as they are, then every readable one is read ahead.
+    ahead.updater.update(at(1000.0));
+    ahead.updater.update(at(1006.0));
+    QCOMPARE(ahead.updater.readAheadCount(), ahead.readable());
+    QVERIFY(ahead.readable() > count / 2);
+}
+
+using Readers = QVector<int>;
+
+void TestFramePrefetch::readersOfOneFileShareAJob_data()
+{
+    // Readers with an orbit file each (and every third an attitude file), but where a row shares
+    // one: "orbit" readers share the orbit file of the first of them, "attitude" ones its
+    // attitude file. Each list must have one job.
+    QTest::addColumn<Readers>("orbit");
+    QTest::addColumn<Readers>("attitude");
+    QTest::addColumn<QVector<Readers>>("together");
+    QTest::newRow("an orbit file of two") << Readers{10, 11} << Readers{} << QVector<Readers>{{10, 11}};
+    QTest::newRow("an attitude file of two") << Readers{} << Readers{21, 24} << QVector<Readers>{{21, 24}};
+    QTest::newRow("through one another: an orbit, then an attitude")
+        << Readers{30, 33} << Readers{33, 36} << QVector<Readers>{{30, 33, 36}};
+    QTest::newRow("one orbit file for a hundred readers") << [] {
+        Readers all;
+        for (int k = 100; k < 200; ++k)
+            all << k;
+        return all;
+    }() << Readers{} << QVector<Readers>{{100, 150, 199}};
+}
+
+// The components that read one file, its orbit or its attitude, are read by one worker: its
+// look-up hints are not shared between threads. (Two components of a project never hold one file,
+// each value owning its own: the grouping is seen here, on the files' places alone.)
+void TestFramePrefetch::readersOfOneFileShareAJob()
+{
+    QFETCH(Readers, orbit);
+    QFETCH(Readers, attitude);
+    QFETCH(QVector<Readers>, together);
+    const int count = Carto::FramePrefetch::minimumComponents + 44;
+    // Places standing for the files: reader k's orbit at 2k, its attitude at 2k + 1.
+    std::vector<char> places(size_t(2 * count));
+    std::vector<std::array<const void*, 2>> files;
+    for (int k = 0; k < count; ++k)
+        files.push_back({&places[size_t(2 * k)], k % 3 == 0 ? &places[size_t(2 * k + 1)] : nullptr});
+    for (int k : orbit)
+        files[size_t(k)][0] = files[size_t(orbit.first())][0];
+    for (int k : attitude)
+        files[size_t(k)][1] = &places[size_t(2 * attitude.first() + 1)];
+    const size_t jobCount = 16;
+    const std::vector<size_t> jobs = Carto::FramePrefetch::jobsOf(files, jobCount);
+    QCOMPARE(jobs.size(), files.size());
+    for (const Readers& group : together)
+        for (int k : group)
+            QVERIFY2(jobs[size_t(k)] == jobs[size_t(group.first())],
+                     qPrintable(QStringLiteral("reader %1 apart from %2").arg(k).arg(group.first())));
+    // The others are dealt out over every job.
+    std::set<size_t> used(jobs.begin(), jobs.end());
+    QCOMPARE(used.size(), jobCount);
+    QVERIFY(*used.rbegin() < jobCount);
 }
 
 QTEST_GUILESS_MAIN(TestFramePrefetch)

@@ -163,6 +163,7 @@ void Body::init(Graphics::Scene* scene, Updater* updater)
     }
 
     updater->registerUpdatable(this);
+    placeReport_.setPassWarnings(&updater->getPassWarnings(), this);
     updater->registerStreamGeometry(getGeometry());
     initEntities(scene, updater);
 }

@@ -72,6 +72,7 @@ bool Component::isRoot() const
 void Component::init(Graphics::Scene* scene, Updater* updater)
 {
     updater->registerUpdatable(this);
+    placeReport_.setPassWarnings(&updater->getPassWarnings(), this);
     CommonGeometry* geometry = getGeometry();
     updater->registerStreamGeometry(geometry);
     if (geometry) {
@@ -116,15 +117,18 @@ void Component::setParentTransform(Geometry::Transform* parent)
 
 namespace {
 
-// Whether a value is read from a constant or a loaded file, and the file (null for a constant).
-bool readAheadSource(const CommonValue* value, const CommonFileCcsds** file)
+// Whether a value is read from a constant or a loaded file, and the file (null for a constant)
+// with the generation of its data.
+bool readAheadSource(const CommonValue* value, const CommonFileCcsds** file, quint64* generation)
 {
     *file = nullptr;
+    *generation = 0;
     if (value->getDataKind() == CommonValue::CONSTANT)
         return true;
     if (value->getDataKind() != CommonValue::FILE || !value->getFile() || !value->getFile()->isLoaded())
         return false;
     *file = value->getFile();
+    *generation = (*file)->getGeneration();
     return true;
 }
 
@@ -138,42 +142,48 @@ const CommonQuaternion* quaternionOf(const CommonOrientation* orientation)
 
 } // namespace
 
-bool Component::framesReadAhead(const CommonFileCcsds** positionFile, const CommonFileCcsds** orientationFile) const
+bool Component::FrameSources::operator==(const FrameSources& other) const
 {
-    *positionFile = nullptr;
-    *orientationFile = nullptr;
+    return positionFile == other.positionFile && positionGeneration == other.positionGeneration &&
+           orientationFile == other.orientationFile && orientationGeneration == other.orientationGeneration;
+}
+
+bool Component::framesReadAhead(FrameSources* sources) const
+{
+    *sources = FrameSources();
     const CommonGeometry* geometry = getGeometry();
     if (nadirRotation_ || !geometry || !geometry->getPosition() ||
-        !readAheadSource(geometry->getPosition(), positionFile))
+        !readAheadSource(geometry->getPosition(), &sources->positionFile, &sources->positionGeneration))
         return false;
     const CommonOrientation* orientation = geometry->getOrientation();
     if (!orientation)
         return true;
     const CommonQuaternion* quaternion = quaternionOf(orientation);
-    return quaternion && readAheadSource(quaternion, orientationFile);
+    return quaternion && readAheadSource(quaternion, &sources->orientationFile, &sources->orientationGeneration);
 }
 
-bool Component::readFrameAhead(const MyTime& time, const CommonFileCcsds* positionFile,
-                               const CommonFileCcsds* orientationFile)
+int Component::readFramesAhead(const std::vector<MyTime>& instants, const FrameSources& sources)
 {
-    const CommonFileCcsds* nowPosition = nullptr;
-    const CommonFileCcsds* nowOrientation = nullptr;
-    if (!framesReadAhead(&nowPosition, &nowOrientation) || nowPosition != positionFile ||
-        nowOrientation != orientationFile)
-        return false;
-    // Beyond its ends a file holds the nearest end's value: the pass unplaces the component.
-    if (positionDataSide(time) != 0)
-        return false;
+    FrameSources now;
+    if (!framesReadAhead(&now) || now != sources)
+        return -1;
     const CommonGeometry* geometry = getGeometry();
-    const QVector3D value = geometry->getPosition()->getValueAt(time);
-    const QVector3D p = isPositionInKm() ? value : value * 0.001f;
     const CommonOrientation* orientation = geometry->getOrientation();
-    const QQuaternion q = orientation ? orientation->getValueAt(time) : QQuaternion();
-    // What gives no place is left to the pass, which reports it.
-    if (!Geometry::isPlaceable(p) || (orientation && !Geometry::isPlaceable(q)))
-        return false;
-    frames_.store(time, &p, orientation ? &q : nullptr);
-    return true;
+    int kept = 0;
+    for (const MyTime& time : instants) {
+        // Beyond its ends a file holds the nearest end's value: the pass unplaces the component.
+        if (positionDataSide(time) != 0)
+            continue;
+        const QVector3D value = geometry->getPosition()->getValueAt(time);
+        const QVector3D p = isPositionInKm() ? value : value * 0.001f;
+        const QQuaternion q = orientation ? orientation->getValueAt(time) : QQuaternion();
+        // What gives no place is left to the pass, which reports it.
+        if (!Geometry::isPlaceable(p) || (orientation && !Geometry::isPlaceable(q)))
+            continue;
+        frames_.store(time, &p, orientation ? &q : nullptr);
+        ++kept;
+    }
+    return kept;
 }
 
 UpdateTrigger Component::getUpdateTrigger(UpdatableMode) const

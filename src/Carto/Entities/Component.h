@@ -8,6 +8,8 @@
 
 #include <CommonComponent.h>
 
+#include <vector>
+
 class CommonFileCcsds;
 
 namespace Orbiscan {
@@ -64,21 +66,34 @@ public:
     //! The nadir view's rotation; null unless the component is its reference.
     Geometry::Rotation* getNadirRotation() const { return nadirRotation_; }
 
+    //! The files that a reading ahead reads (null for a constant), each with its data's generation.
+    struct FrameSources
+    {
+        const CommonFileCcsds* positionFile = nullptr;
+        quint64 positionGeneration = 0;
+        const CommonFileCcsds* orientationFile = nullptr;
+        quint64 orientationGeneration = 0;
+
+        bool operator==(const FrameSources& other) const;
+        bool operator!=(const FrameSources& other) const { return !(*this == other); }
+    };
     /*!
      * Whether the geometry pass's reading of the data may be done ahead, on another thread
-     * (readFrameAhead): a position and an orientation (if any) given as a constant or by a
-     * loaded data file, the orientation as a quaternion, no nadir rotation. \a positionFile and
-     * \a orientationFile get the files read then (null for a constant). GUI thread.
+     * (readFramesAhead): a position and an orientation (if any) given as a constant or by a
+     * loaded data file, the orientation as a quaternion, no nadir rotation. \a sources gets the
+     * files read then. GUI thread.
      */
-    bool framesReadAhead(const CommonFileCcsds** positionFile, const CommonFileCcsds** orientationFile) const;
+    bool framesReadAhead(FrameSources* sources) const;
     /*!
-     * Reads the position and orientation at \a time and keeps them for the pass under way, where
-     * the geometry pass finds them; nothing when the data are no longer read from \a positionFile
-     * and \a orientationFile (framesReadAhead's), or give no place (false then). Any thread, while the GUI
-     * thread waits; no other thread may read those files meanwhile.
+     * Reads the position and orientation at each of \a instants and keeps them for the pass
+     * under way, where the geometry pass finds them; an instant whose data give no place is
+     * left to the pass. Nothing is read when the data are no longer those of \a sources
+     * (framesReadAhead's answer, generations included: a file reloaded, replaced or dropped
+     * since). Any thread, while the GUI thread waits; no other thread may read those files
+     * meanwhile.
+     * \return how many instants were kept, or -1 when the sources changed
      */
-    bool readFrameAhead(const MyTime& time, const CommonFileCcsds* positionFile,
-                        const CommonFileCcsds* orientationFile);
+    int readFramesAhead(const std::vector<MyTime>& instants, const FrameSources& sources);
 
 private:
     Geometry::Rotation* nadirRotation_ = nullptr;

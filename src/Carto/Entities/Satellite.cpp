@@ -6,6 +6,7 @@
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Frame.h"
 #include "Carto/Entities/Track.h"
+#include "Carto/PassWarnings.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CoordSystem.h"
@@ -157,6 +158,7 @@ void Satellite::init(Graphics::Scene* scene, Updater* updater)
         return;
     }
     mainFrame_ = main;
+    passWarnings_ = &updater->getPassWarnings();
     updater->registerUpdatable(this);
     main->setCOGMode(0);
     main->init(scene, updater);
@@ -368,18 +370,86 @@ void Satellite::showPlaced(bool placed)
     setQSWAxesVisible(qswAxesVisible_);
 }
 
+namespace {
+
+// The topics of the missing data: before the position file's first usable instant, after its last.
+const QString& beforeStart()
+{
+    static const QString topic = QStringLiteral("start");
+    return topic;
+}
+
+const QString& afterEnd()
+{
+    static const QString topic = QStringLiteral("end");
+    return topic;
+}
+
+} // namespace
+
+class Satellite::MissingDataWarning : public PassWarnings::Kind
+{
+public:
+    static const MissingDataWarning& instance()
+    {
+        static const MissingDataWarning kind;
+        return kind;
+    }
+
+    QString nameOf(const Updatable* entity) const override { return satellite(entity)->getFullName(); }
+    bool said(const Updatable* entity, const QString& topic) const override
+    {
+        return (satellite(entity)->missingDataSaid_ & end(topic)) != 0;
+    }
+    void markSaid(Updatable* entity, const QString& topic) const override
+    {
+        static_cast<Satellite*>(entity)->missingDataSaid_ |= end(topic);
+    }
+    QString ownLine(const Updatable* entity, const QString&, const MyTime& time) const override
+    {
+        const Satellite* sat = satellite(entity);
+        CommonFileCcsds* file = sat->position()->getFile();
+        return tr("No orbit data for %1 at %2 (its position file runs from %3 to %4): not drawn.")
+            .arg(sat->getFullName(), time.toString(), file->getStartDate().toString(), file->getEndDate().toString());
+    }
+    QString groupLine(const std::vector<Updatable*>& entities, const QString& topic, const MyTime& time,
+                      const QString& names) const override
+    {
+        // The end the files share, when they do.
+        const bool atStart = topic == beforeStart();
+        MyTime shared;
+        for (size_t i = 0; i < entities.size(); ++i) {
+            CommonFileCcsds* file = satellite(entities[i])->position()->getFile();
+            const MyTime date = atStart ? file->getStartDate() : file->getEndDate();
+            if (i == 0) {
+                shared = date;
+            } else if (!(date == shared)) {
+                shared = MyTime();
+                break;
+            }
+        }
+        const QString count = QString::number(entities.size());
+        if (!shared.isValid()) {
+            return tr("No orbit data at %1 for %2 satellites (%3): not drawn.").arg(time.toString(), count, names);
+        }
+        return (atStart ? tr("No orbit data at %1 for %2 satellites (%3; their position files start at %4): not drawn.")
+                        : tr("No orbit data at %1 for %2 satellites (%3; their position files end at %4): not drawn."))
+            .arg(time.toString(), count, names, shared.toString());
+    }
+
+private:
+    static const Satellite* satellite(const Updatable* entity) { return static_cast<const Satellite*>(entity); }
+    // The bit of missingDataSaid_ for the topic.
+    static int end(const QString& topic) { return topic == beforeStart() ? 1 : 2; }
+};
+
 void Satellite::reportMissingData(const MyTime& time)
 {
     const int side = mainFrame_->positionDataSide(time);
-    const int end = side < 0 ? 1 : side > 0 ? 2 : 0;
-    if (end == 0 || (missingDataSaid_ & end)) {
+    if (side == 0 || !passWarnings_) {
         return;
     }
-    missingDataSaid_ |= end;
-    CommonFileCcsds* file = position()->getFile();
-    qWarning().noquote() << tr("No orbit data for %1 at %2 (its position file runs from %3 to %4): not drawn.")
-                                .arg(getFullName(), time.toString(), file->getStartDate().toString(),
-                                     file->getEndDate().toString());
+    passWarnings_->add(MissingDataWarning::instance(), side < 0 ? beforeStart() : afterEnd(), this, time);
 }
 
 void Satellite::setSubPointVisible(bool visible)

@@ -36,6 +36,7 @@ namespace Carto {
 class Body;
 class Component;
 class Frame;
+class PassWarnings;
 class Track;
 class Updater;
 
@@ -172,8 +173,13 @@ private:
     void placeAxes(const MyTime& time);
     //! Shows the icon and the axes by their switches while the satellite has a place, else hides them.
     void showPlaced(bool placed);
-    //! Says once for each end of the position file that the time lies beyond it.
+    /*!
+     * Tells that the time lies beyond an end of the position file: once for each end, on a line
+     * of its own or with the other satellites of the pass beyond their files (PassWarnings).
+     */
     void reportMissingData(const MyTime& time);
+    //! The warning of missing orbit data, for a satellite or many (PassWarnings::Kind).
+    class MissingDataWarning;
 
     bool subPointVisible_ = false;
     bool satelliteAxesVisible_ = false;
@@ -182,6 +188,8 @@ private:
     bool placed_ = true;
     // The ends of the position file beyond which the time was said to lie: 1 before, 2 after.
     int missingDataSaid_ = 0;
+    // The updater's, from init: the warnings many satellites may give in one pass.
+    PassWarnings* passWarnings_ = nullptr;
     Graphics::IconItem* icon_ = nullptr;
     std::unique_ptr<Graphics::ItemLifeGuard> iconGuard_;
     Graphics::AxesItem* satelliteAxes_ = nullptr;

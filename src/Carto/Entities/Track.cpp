@@ -1,5 +1,6 @@
 #include "Carto/Entities/Track.h"
 
+#include "Carto/PassWarnings.h"
 #include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
@@ -12,6 +13,7 @@
 #include <CommonDataCcsds.h>
 #include <CommonFileCcsds.h>
 #include <CommonLineStyle.h>
+#include <CommonNamedObject.h>
 
 #include <QDebug>
 
@@ -48,8 +50,33 @@ Track::~Track()
     }
 }
 
+// The widened step, said by one track or, on one line, by many (PassWarnings::Kind): its topic
+// is the track's own line.
+class Track::StepWarning : public PassWarnings::Kind
+{
+public:
+    static const StepWarning& instance()
+    {
+        static const StepWarning kind;
+        return kind;
+    }
+    QString nameOf(const Updatable* entity) const override
+    {
+        const auto* named = dynamic_cast<const CommonNamedObject*>(static_cast<const Track*>(entity)->tracked_);
+        return named ? named->getFullName() : tr("(unnamed)");
+    }
+    QString ownLine(const Updatable*, const QString& topic, const MyTime&) const override { return topic; }
+    QString groupLine(const std::vector<Updatable*>& entities, const QString& topic, const MyTime&,
+                      const QString& names) const override
+    {
+        const QString line = topic.endsWith(QLatin1Char('.')) ? topic.chopped(1) : topic;
+        return tr("%1 (%2 tracks: %3).").arg(line).arg(entities.size()).arg(names);
+    }
+};
+
 void Track::init(Graphics::Scene* scene, Updater* updater)
 {
+    passWarnings_ = &updater->getPassWarnings();
     updater->registerUpdatable(this);
     updater->connectTimeProvider(this);
     if (scene) {
@@ -211,8 +238,11 @@ void Track::updateGraphics(const MyTime& time)
     MyTime end;
     getTimeWindow(time, &start, &end);
     // A first sampling that the update cannot afford yet: nothing drawn, the next one tries again.
-    if (!shown_ && !mayFirstSample(start, end))
+    if (!shown_ && !mayFirstSample(start, end)) {
+        // What the window will be sampled at is said now, with the other tracks of this update.
+        warnOfWidenedStep(start, end, samplingStepFor(start, end));
         return;
+    }
     // The samples and middles of this pass replace the kept ones, also when a sample throws
     // half-way; the curves this pass did not reuse are emptied then too.
     struct PassEnd
@@ -284,6 +314,7 @@ void Track::updateGraphics(const MyTime& time)
             colour.setAlphaF(colour.alphaF() * 0.5);
         }
         const MyDuration step = samplingStepFor(cursor, segmentEnd);
+        warnOfWidenedStep(cursor, segmentEnd, step);
         const MyTime origin = gridOrigin();
         Drawn drawn;
         // The middle for the current time's span: from the first grid instant after the
@@ -397,7 +428,28 @@ QList<Track::Piece> Track::joined(const Drawn& drawn)
 
 QList<Track::Piece> Track::sample(const MyTime& start, const MyTime& end)
 {
-    return sampleSpan(start, end, samplingStepFor(start, end), gridOrigin());
+    const MyDuration step = samplingStepFor(start, end);
+    warnOfWidenedStep(start, end, step);
+    return sampleSpan(start, end, step, gridOrigin());
+}
+
+void Track::warnOfWidenedStep(const MyTime& start, const MyTime& end, const MyDuration& step)
+{
+    if (step == trackSamplingStep || cappedStepWarned_ == trackSamplingStep.toSeconds()) {
+        return;
+    }
+    cappedStepWarned_ = trackSamplingStep.toSeconds();
+    const QString line = tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
+                            "points at most per track.")
+                             .arg((end - start).toSeconds(), 0, 'f', 0)
+                             .arg(trackSamplingStep.toSeconds())
+                             .arg(step.toSeconds(), 0, 'g', 4)
+                             .arg(maximumSamples);
+    if (passWarnings_) {
+        passWarnings_->add(StepWarning::instance(), line, this, start);
+    } else {
+        qWarning().noquote() << line;
+    }
 }
 
 qint64 Track::Grid::indexAfter(const MyTime& t) const
@@ -495,15 +547,6 @@ QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, co
     }
     MyTime previous = start;
 
-    if (step != trackSamplingStep && cappedStepWarned_ != trackSamplingStep.toSeconds()) {
-        cappedStepWarned_ = trackSamplingStep.toSeconds();
-        qWarning().noquote() << tr("Warning: a track stretch of %1 s at a step of %2 s is sampled every %3 s, %4 "
-                                   "points at most per track.")
-                                    .arg((end - start).toSeconds(), 0, 'f', 0)
-                                    .arg(trackSamplingStep.toSeconds())
-                                    .arg(step.toSeconds(), 0, 'g', 4)
-                                    .arg(maximumSamples);
-    }
     if (interior) {
         for (qint64 k = grid.indexAfter(start);; ++k) {
             const MyTime instant = grid.instant(k);

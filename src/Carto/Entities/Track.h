@@ -30,6 +30,8 @@ class Projection;
 } // namespace Geometry
 namespace Carto {
 
+class PassWarnings;
+
 /*!
  * The step at which every track samples its entity's positions (100 s at start); the broker's
  * "TrackSamplingResolution" changes it through Track::setSamplingResolution. GUI thread only.
@@ -194,6 +196,8 @@ private:
     void dropKept();
     //! The instant the sampling grid counts its steps from.
     MyTime gridOrigin() const;
+    //! Says once per window and step that the stretch from \a start to \a end is sampled at a wider \a step.
+    void warnOfWidenedStep(const MyTime& start, const MyTime& end, const MyDuration& step);
     //! Whether a first sampling of the window may run in the update under way (the budget).
     bool mayFirstSample(const MyTime& start, const MyTime& end) const;
 
@@ -276,6 +280,9 @@ private:
     std::vector<Middle> passMiddles_;
     std::vector<std::pair<MyTime, Geometry::SceneCoord>> endSamples_;
     std::vector<std::pair<MyTime, Geometry::SceneCoord>> passEndSamples_;
+    //! The updater's, from init: the tracks that widen their step in one pass say so together.
+    PassWarnings* passWarnings_ = nullptr;
+    class StepWarning;
     bool inPass_ = false;
     // Whether this pass brought the path to an instant other than the current time.
     bool pathMoved_ = false;

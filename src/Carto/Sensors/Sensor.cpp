@@ -63,6 +63,7 @@ Sensor::~Sensor() = default;
 void Sensor::init(Graphics::Scene* scene, Updater* updater)
 {
     updater->registerUpdatable(this);
+    placeReport_.setPassWarnings(&updater->getPassWarnings(), this);
     CommonGeometry* geometry = getGeometry();
     updater->registerStreamGeometry(geometry);
     body_ = lookUpBody();

@@ -8,6 +8,8 @@
 #include "Carto/Entities/Track.h"
 #include "Carto/Entities/TrackHelper.h"
 #include "Carto/Factory.h"
+#include "Carto/FramePrefetch.h"
+#include "Carto/PassWarnings.h"
 #include "Carto/Updater.h"
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/CoordSystem.h"
@@ -17,6 +19,7 @@
 #include "Geometry/PolarProjection.h"
 #include "Geometry/ProjectableFrame.h"
 #include "Geometry/Rotation.h"
+#include "Geometry/Translation.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
@@ -339,6 +342,15 @@ private Q_SLOTS:
     void unplacedOutsideItsData_data();
     void unplacedOutsideItsData();
     void trackOutsideItsDataKeepsTheDataPart();
+    void orbitOfASingleInstant_data();
+    void orbitOfASingleInstant();
+    void constellationPastItsData_data();
+    void constellationPastItsData();
+    void constellationSaidAgainWhenNewOnesRunOut();
+    void constellationTracksWidenedTogether_data();
+    void constellationTracksWidenedTogether();
+    void constellationWithoutPlace_data();
+    void constellationWithoutPlace();
 };
 
 void TestSatellite::cleanup()
@@ -1259,6 +1271,302 @@ void TestSatellite::trackOutsideItsDataKeepsTheDataPart()
         }
     }
     QVERIFY2(drawn >= 2, qPrintable(QString::number(drawn)));
+}
+
+void TestSatellite::orbitOfASingleInstant_data()
+{
+    QTest::addColumn<bool>("usableSpan"); // one instant of usable span in a file of five lines, or a file of one line
+    QTest::addColumn<int>("satellites");  // the others go round the circular test orbit
+    QTest::newRow("a file of one line") << false << 1;
+    QTest::newRow("a usable span of one instant") << true << 1;
+    QTest::newRow("a file of one line, read ahead") << false << Carto::FramePrefetch::minimumComponents + 44;
+    QTest::newRow("a usable span of one instant, read ahead") << true << Carto::FramePrefetch::minimumComponents + 44;
+}
+
+// An orbit file whose usable span is a single instant places its satellite at that instant only:
+// before and after it the satellite is not drawn and says so, once for each side, whether its
+// data are read by its pass or ahead of it.
+void TestSatellite::orbitOfASingleInstant()
+{
+    QFETCH(bool, usableSpan);
+    QFETCH(int, satellites);
+    SurfaceMap map;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("instant.oem"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        out << "CCSDS_OEM_VERS = 2.0\nCREATION_DATE = 2024-01-01T00:00:00\nORIGINATOR = ORBISCAN TESTS\n\n"
+               "META_START\nOBJECT_NAME = TEST\nOBJECT_ID = 2024-000A\nCENTER_NAME = EARTH\nREF_FRAME = EME2000\n"
+               "TIME_SYSTEM = UTC\n";
+        if (usableSpan)
+            out << "START_TIME = 2024-01-01T00:28:00\nUSEABLE_START_TIME = 2024-01-01T00:30:00\n"
+                   "USEABLE_STOP_TIME = 2024-01-01T00:30:00\nSTOP_TIME = 2024-01-01T00:32:00\n";
+        else
+            out << "START_TIME = 2024-01-01T00:30:00\nSTOP_TIME = 2024-01-01T00:30:00\n";
+        out << "INTERPOLATION = LINEAR\nMETA_STOP\n\n";
+        for (int minute = usableSpan ? 28 : 30; minute <= (usableSpan ? 32 : 30); ++minute)
+            out << QStringLiteral("2024-01-01T00:%1:00 %2 %3 0\n")
+                       .arg(minute)
+                       .arg(7000 - 10 * (minute - 30))
+                       .arg(minute);
+    }
+    Satellite* sat = map.addSatellite(QStringLiteral("Sat"));
+    setFilePosition(sat->getMainComponent(), map.builder.project(), path, 0);
+    QList<Satellite*> others;
+    for (int i = 1; i < satellites; ++i) {
+        others << map.addSatellite(QStringLiteral("Other%1").arg(i));
+        OrbitData::setCircularOrbit(others.last()->getMainComponent()->getGeometry(), map.builder.project());
+    }
+    map.initAsReference();
+    sat->setSubPointVisible(true);
+    MessageLog log;
+    struct Step
+    {
+        const char* time;
+        bool placed;
+        int warnings; // said so far
+    };
+    for (const Step& step : {Step{"2024-01-01T00:29:59", false, 1}, Step{"2024-01-01T00:30:00", true, 1},
+                             Step{"2024-01-01T00:30:01", false, 2}, Step{"2024-01-01T00:30:00", true, 2},
+                             Step{"2024-01-01T01:30:00", false, 2}, Step{"2024-01-01T00:10:00", false, 2}}) {
+        map.updater.update(at(step.time));
+        const QString which = QString::fromLatin1(step.time);
+        QVERIFY2(sat->hasPlace() == step.placed, qPrintable(which));
+        QVERIFY2(sat->getIcon()->isVisible() == step.placed, qPrintable(which));
+        if (step.placed) {
+            const auto* translation =
+                static_cast<const Geometry::Translation*>(satelliteOf(sat)->getMainComponentFrame()->getTransform());
+            QCOMPARE(translation->getOffset(), QVector3D(7000.0f, 30.0f, 0.0f));
+            QCOMPARE(sat->getIcon()->pos(), sat->getScenePosition());
+        }
+        QStringList said;
+        for (const QString& warning : log.warnings())
+            if (warning.startsWith(QLatin1String("No orbit data for Earth|Sat at ")))
+                said << warning;
+        QVERIFY2(said.size() == step.warnings, qPrintable(which + QStringLiteral(": ") + said.join(QLatin1Char('\n'))));
+        for (Satellite* other : others)
+            QVERIFY2(other->hasPlace(), qPrintable(which + QStringLiteral(" ") + other->getName()));
+    }
+    QCOMPARE(log.warnings().size(), 2);
+    QVERIFY2(
+        log.warnings().first().startsWith(QLatin1String("No orbit data for Earth|Sat at 2024-01-01T00:29:59.000Z ")),
+        qPrintable(log.warnings().first()));
+    QVERIFY2(
+        log.warnings().last().startsWith(QLatin1String("No orbit data for Earth|Sat at 2024-01-01T00:30:01.000Z ")),
+        qPrintable(log.warnings().last()));
+    if (satellites > Carto::FramePrefetch::minimumComponents)
+        QVERIFY(map.updater.readAheadCount() > satellites / 2);
+}
+
+namespace {
+
+// Satellites C0001, C0002... of the Earth's surface view, each with its orbit file from 00:01 of
+// 1 January 2024 to the minute given, a line every \a step minutes (the same file read by each).
+struct Constellation
+{
+    SurfaceMap map;
+    QTemporaryDir dir;
+    QList<Satellite*> satellites;
+
+    //! \a lastMinutes: the last minute of each satellite's file, in turn; \a scale: of the orbit's radius.
+    explicit Constellation(int count, const QVector<int>& lastMinutes = {5}, int step = 1, double scale = 1.0)
+    {
+        QMap<int, QString> files;
+        for (int last : lastMinutes) {
+            QStringList lines;
+            for (int minute = 1; minute <= last; minute += step)
+                lines << QStringLiteral("2024-01-%1T%2:%3:00 %4 %5 0")
+                             .arg(1 + minute / 1440, 2, 10, QLatin1Char('0'))
+                             .arg(minute / 60 % 24, 2, 10, QLatin1Char('0'))
+                             .arg(minute % 60, 2, 10, QLatin1Char('0'))
+                             .arg(scale * 7000.0 * std::cos(minute * 0.1), 0, 'g', 12)
+                             .arg(scale * 7000.0 * std::sin(minute * 0.1), 0, 'g', 12);
+            files[last] = writeOrbit(dir, QStringLiteral("orbit-%1.oem").arg(last), lines);
+        }
+        for (int i = 0; i < count; ++i) {
+            Satellite* sat = map.addSatellite(QStringLiteral("C%1").arg(i + 1, 4, 10, QLatin1Char('0')));
+            setFilePosition(sat->getMainComponent(), map.builder.project(),
+                            files.value(lastMinutes[i % lastMinutes.size()]), 0);
+            satellites << sat;
+        }
+        map.initAsReference();
+        // The scene polishes the new items once its events are handled; unpolished, every item
+        // deleted at the end would be looked for among all the others.
+        QCoreApplication::processEvents();
+    }
+};
+
+//! \a line (with %1) for each of C0001 to C<count>, in turn.
+QStringList eachOf(const QString& line, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << line.arg(i, 4, 10, QLatin1Char('0'));
+    return lines;
+}
+
+QStringList noOrbitData(const MessageLog& log)
+{
+    QStringList said;
+    for (const QString& warning : log.warnings())
+        if (warning.startsWith(QLatin1String("No orbit data ")))
+            said << warning;
+    return said;
+}
+
+} // namespace
+
+void TestSatellite::constellationPastItsData_data()
+{
+    QTest::addColumn<int>("satellites");
+    QTest::addColumn<QStringList>("past"); // what is said past the files' end
+    const QString own =
+        QStringLiteral("No orbit data for Earth|C%1 at 2024-01-01T00:06:00.000Z (its position file runs "
+                       "from 2024-01-01T00:01:00.000Z to 2024-01-01T00:05:00.000Z): not drawn.");
+    const QString many = QStringLiteral("No orbit data at 2024-01-01T00:06:00.000Z for %1 satellites (Earth|C0001, "
+                                        "Earth|C0002, Earth|C0003 and %2 more; their position files end at "
+                                        "2024-01-01T00:05:00.000Z): not drawn.");
+    QTest::newRow("one: its own line") << 1 << eachOf(own, 1);
+    QTest::newRow("five, a handful: a line each") << 5 << eachOf(own, 5);
+    QTest::newRow("six: one line") << 6 << QStringList{many.arg(6).arg(3)};
+    QTest::newRow("ten thousand: one line") << 10000 << QStringList{many.arg(10000).arg(9997)};
+}
+
+// A constellation past the end of its orbit files: a handful of satellites say so each, more say
+// it on one line, with their number, the first names and the end their files share; then
+// nothing while they stay without data, nor when they come back to it and leave it again.
+void TestSatellite::constellationPastItsData()
+{
+    QFETCH(int, satellites);
+    QFETCH(QStringList, past);
+    Constellation c(satellites);
+    MessageLog log;
+    c.map.updater.update(at("2024-01-01T00:04:00"));
+    QCOMPARE(noOrbitData(log), QStringList());
+    c.map.updater.update(at("2024-01-01T00:06:00"));
+    QCOMPARE(noOrbitData(log), past);
+    for (Satellite* sat : qAsConst(c.satellites))
+        QVERIFY(!sat->hasPlace());
+    for (const char* time :
+         {"2024-01-01T00:06:01", "2024-01-01T02:00:00", "2024-01-01T00:03:00", "2024-01-01T00:07:00"})
+        c.map.updater.update(at(time));
+    QCOMPARE(noOrbitData(log), past);
+    // Before the files' start: the other end, said the same way.
+    c.map.updater.update(at("2024-01-01T00:00:30"));
+    const QStringList before = noOrbitData(log).mid(past.size());
+    if (satellites <= Carto::PassWarnings::handful) {
+        QCOMPARE(before.size(), satellites);
+        QVERIFY2(before.last().startsWith(QStringLiteral("No orbit data for Earth|C%1 at 2024-01-01T00:00:30.000Z ")
+                                              .arg(satellites, 4, 10, QLatin1Char('0'))),
+                 qPrintable(before.last()));
+    } else {
+        QCOMPARE(before,
+                 QStringList{QStringLiteral("No orbit data at 2024-01-01T00:00:30.000Z for %1 satellites "
+                                            "(Earth|C0001, Earth|C0002, Earth|C0003 and %2 more; their position "
+                                            "files start at 2024-01-01T00:01:00.000Z): not drawn.")
+                                 .arg(satellites)
+                                 .arg(satellites - 3)});
+    }
+    QCOMPARE(log.warnings().size(), noOrbitData(log).size());
+}
+
+// Files that end at different times: the line for many says no common end, and comes again once
+// a satellite that had not said it runs out of data too, with all of those now without data.
+void TestSatellite::constellationSaidAgainWhenNewOnesRunOut()
+{
+    Constellation c(20, {3, 5});
+    MessageLog log;
+    c.map.updater.update(at("2024-01-01T00:04:00"));
+    QCOMPARE(noOrbitData(log),
+             QStringList{QStringLiteral("No orbit data at 2024-01-01T00:04:00.000Z for 10 satellites (Earth|C0001, "
+                                        "Earth|C0003, Earth|C0005 and 7 more; their position files end at "
+                                        "2024-01-01T00:03:00.000Z): not drawn.")});
+    c.map.updater.update(at("2024-01-01T00:04:30"));
+    QCOMPARE(noOrbitData(log).size(), 1);
+    c.map.updater.update(at("2024-01-01T00:06:00"));
+    QCOMPARE(noOrbitData(log).size(), 2);
+    QCOMPARE(noOrbitData(log).last(),
+             QStringLiteral("No orbit data at 2024-01-01T00:06:00.000Z for 20 satellites (Earth|C0001, Earth|C0002, "
+                            "Earth|C0003 and 17 more): not drawn."));
+    // Fewer of them, then all again: nothing new to say.
+    c.map.updater.update(at("2024-01-01T00:04:00"));
+    c.map.updater.update(at("2024-01-01T00:06:00"));
+    QCOMPARE(noOrbitData(log).size(), 2);
+}
+
+void TestSatellite::constellationTracksWidenedTogether_data()
+{
+    QTest::addColumn<int>("satellites");
+    QTest::newRow("one track") << 1;
+    QTest::newRow("five tracks, a handful") << 5;
+    QTest::newRow("six tracks") << 6;
+}
+
+// The tracks of a constellation that widen their step in one pass (a long window at a fine
+// resolution) say so on a line each while they are a handful, else once for all of them.
+void TestSatellite::constellationTracksWidenedTogether()
+{
+    QFETCH(int, satellites);
+    // A line every ten minutes over the day: windows of half a day both sides at one second.
+    Constellation c(satellites, {1441}, 10);
+    std::vector<std::unique_ptr<Carto::TrackHelper>> tracks;
+    for (Satellite* sat : qAsConst(c.satellites)) {
+        tracks.push_back(
+            std::make_unique<Carto::TrackHelper>(sat, c.map.scene.get(), &c.map.updater, sat, sat->getTrack()));
+        tracks.back()->setVisible(true);
+        tracks.back()->setTrackWindow(MyDuration(12.0, MyDuration::HOUR), MyDuration(12.0, MyDuration::HOUR));
+    }
+    Carto::Track::setSamplingResolution(1);
+    MessageLog log;
+    c.map.updater.update(at("2024-01-01T12:00:00"));
+    c.map.updater.update(at("2024-01-01T12:00:10"));
+    Carto::Track::setSamplingResolution(100);
+    const QStringList said = log.warnings();
+    const QString own = QStringLiteral("Warning: a track stretch of 86340 s at a step of 1 s is sampled every 4.317 s, "
+                                       "20000 points at most per track.");
+    if (satellites <= Carto::PassWarnings::handful) {
+        QCOMPARE(said, QStringList(QVector<QString>(satellites, own).toList()));
+    } else {
+        QCOMPARE(said, QStringList{QStringLiteral("Warning: a track stretch of 86340 s at a step of 1 s is sampled "
+                                                  "every 4.317 s, 20000 points at most per track (6 tracks: "
+                                                  "Earth|C0001, Earth|C0002, Earth|C0003 and 3 more).")});
+    }
+    tracks.clear();
+}
+
+void TestSatellite::constellationWithoutPlace_data()
+{
+    QTest::addColumn<int>("satellites");
+    QTest::addColumn<QStringList>("said");
+    const QString own =
+        QStringLiteral("Warning: Earth|C%1|Bus has no place on the map at 2024-01-01T00:03:00.000Z: its "
+                       "position or orientation is not a finite number within range. It is not drawn "
+                       "while so.");
+    QTest::newRow("one") << 1 << eachOf(own, 1);
+    QTest::newRow("five, a handful") << 5 << eachOf(own, 5);
+    QTest::newRow("six")
+        << 6
+        << QStringList{QStringLiteral(
+               "Warning: 6 entities have no place on the map at 2024-01-01T00:03:00.000Z (Earth|C0001|Bus, "
+               "Earth|C0002|Bus, Earth|C0003|Bus and 3 more): their positions or orientations are not "
+               "finite numbers within range. They are not drawn while so.")};
+}
+
+// Orbit files of values past single precision: a handful of components say they have no
+// place each, more say it on one line; once, however long it lasts.
+void TestSatellite::constellationWithoutPlace()
+{
+    QFETCH(int, satellites);
+    QFETCH(QStringList, said);
+    Constellation c(satellites, {5}, 1, 1e300);
+    MessageLog log;
+    for (const char* time : {"2024-01-01T00:03:00", "2024-01-01T00:04:00", "2024-01-01T00:02:00"})
+        c.map.updater.update(at(time));
+    for (Satellite* sat : qAsConst(c.satellites))
+        QVERIFY(!sat->hasPlace());
+    QCOMPARE(log.warnings(), said);
 }
 
 QTEST_MAIN(TestSatellite)

@@ -37,6 +37,9 @@ private Q_SLOTS:
     void unloadAndReload();
     void datesWhileUnloaded();
     void changeModeWritesMemoryOnly();
+    void generationTellsWhatIsHeld_data();
+    void generationTellsWhatIsHeld();
+    void generationOfAFileWhereADeletedOneWas();
     void surroundingVectors();
     void usableSpan_data();
     void usableSpan();
@@ -466,6 +469,90 @@ void TestCommonFileCcsds::changeModeWritesMemoryOnly()
     QScopedPointer<CommonFileCcsds> other(open(path));
     other->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
     QCOMPARE(other->getNbLines(), 2u);
+}
+
+void TestCommonFileCcsds::generationTellsWhatIsHeld_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("reading lines and instants") << 0 << false;
+    QTest::newRow("loading what is loaded") << 1 << false;
+    QTest::newRow("switching the open mode") << 2 << false;
+    QTest::newRow("loading again from the disk") << 3 << true;
+    QTest::newRow("unloading") << 4 << true;
+    QTest::newRow("loading after unloading") << 5 << true;
+    QTest::newRow("naming another file") << 6 << true;
+    QTest::newRow("changing a line in memory") << 7 << true;
+}
+
+// What a reader kept of a file (where it found an instant, what it read) holds while the
+// generation does: every change of the data gives a new one, reads give none.
+void TestCommonFileCcsds::generationTellsWhatIsHeld()
+{
+    QFETCH(int, step);
+    QFETCH(bool, renewed);
+    QScopedPointer<CommonFileCcsds> file(open(data(QStringLiteral("circular_lagrange.oem"))));
+    file->loadData();
+    if (step == 5)
+        file->unloadData();
+    const quint64 before = file->getGeneration();
+    QVector3D first, second;
+    double fraction = 0.0;
+    CommonDataCcsds line;
+    switch (step) {
+    case 0:
+        QVERIFY(file->readSurroundingVectors3D(MyTime::fromCcsdsString(QStringLiteral("2024-01-01T00:30:10")), first,
+                                               second, fraction));
+        line.readData(file.data(), 3);
+        file->getEndDate();
+        break;
+    case 1:
+        file->loadData();
+        break;
+    case 2:
+        file->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+        file->changeOpenMode(CommonFileCcsds::READ_MODE);
+        break;
+    case 3:
+        file->loadData(CommonFileCcsds::READ_MODE, true);
+        break;
+    case 4:
+        file->unloadData();
+        break;
+    case 5:
+        file->loadData();
+        break;
+    case 6:
+        file->setFileInfo(QFileInfo(data(QStringLiteral("two_segments_hermite.oem"))));
+        break;
+    case 7: {
+        file->changeOpenMode(CommonFileCcsds::CHANGE_MODE);
+        CommonGenericDataCcsds<double> values;
+        values.readData(file.data(), 2);
+        values[0] = 1.0;
+        QVERIFY(values.writeData(file.data(), 2));
+        break;
+    }
+    }
+    QCOMPARE(file->getGeneration() != before, renewed);
+}
+
+// Deleted, a file's place may go to the next one made: its generation is its own.
+void TestCommonFileCcsds::generationOfAFileWhereADeletedOneWas()
+{
+    alignas(CommonFileCcsds) unsigned char place[sizeof(CommonFileCcsds)];
+    auto* deleted = new (place) CommonFileCcsds(nullptr);
+    deleted->setFileInfo(QFileInfo(data(QStringLiteral("circular_lagrange.oem"))));
+    deleted->loadData();
+    const quint64 old = deleted->getGeneration();
+    deleted->~CommonFileCcsds();
+    auto* made = new (place) CommonFileCcsds(nullptr);
+    made->setFileInfo(QFileInfo(data(QStringLiteral("circular_lagrange.oem"))));
+    const quint64 named = made->getGeneration();
+    made->loadData();
+    QVERIFY(named != old);
+    QVERIFY(made->getGeneration() != old);
+    made->~CommonFileCcsds();
 }
 
 void TestCommonFileCcsds::surroundingVectors()
