@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -143,6 +144,9 @@ private Q_SLOTS:
     void streamModeKeepsTheWindowAfter();
     void stopLeavesUpdaterAndScene();
     void registrationAndPen();
+    void firstSamplingsShareAnUpdate_data();
+    void firstSamplingsShareAnUpdate();
+    void drawnTracksAreNotPutOff();
 };
 
 void TestTrack::cleanup()
@@ -794,6 +798,92 @@ void TestTrack::registrationAndPen()
     QSignalSpy requests(&map.updater, &Carto::Updater::sigSetVisualizationTime);
     emit track.sigSetVisualizationTime(minutesAfterEpoch(1));
     QCOMPARE(requests.size(), 1);
+}
+
+void TestTrack::firstSamplingsShareAnUpdate_data()
+{
+    // Tracks shown at once, each sampling a window of that many seconds at one second; how many
+    // draw at each update of the updater: the first of an update always, the others while the
+    // samples they take stay within the update's budget.
+    QTest::addColumn<int>("tracks");
+    QTest::addColumn<double>("windowSeconds");
+    QTest::addColumn<QVector<int>>("drawnAfter");
+    const int budget = Track::firstSamplingBudget;
+    // 10,002 samples each (the window's ends count): three fit in an update, the fourth not.
+    QTest::newRow("ten tracks, three an update") << 10 << 10000.0 << QVector<int>{3, 6, 9, 10};
+    QTest::newRow("small windows, all at once") << 20 << 100.0 << QVector<int>{20};
+    QTest::newRow("one window beyond the budget, drawn at once")
+        << 1 << double(budget) * 1.5 << QVector<int>{1};
+}
+
+void TestTrack::firstSamplingsShareAnUpdate()
+{
+    QFETCH(int, tracks);
+    QFETCH(double, windowSeconds);
+    QFETCH(QVector<int>, drawnAfter);
+    TrackMap map;
+    map.runner.degreesPerMinute = 0.01;
+    Track::setSamplingResolution(1);
+    std::vector<std::unique_ptr<Track>> shown;
+    for (int i = 0; i < tracks; ++i) {
+        shown.push_back(std::make_unique<Track>(&map.runner, &map.style));
+        shown.back()->init(&map.scene, &map.updater);
+        shown.back()->setBounds(minutesAfterEpoch(0), minutesAfterEpoch(6000));
+        shown.back()->setWindow(MyDuration(windowSeconds / 2, MyDuration::SECOND),
+                                MyDuration(windowSeconds / 2, MyDuration::SECOND));
+        shown.back()->setVisible(true);
+    }
+    auto drawn = [&] {
+        return int(std::count_if(shown.begin(), shown.end(),
+                                 [](const std::unique_ptr<Track>& track) { return !track->getSampledPieces().isEmpty(); }));
+    };
+    for (int k = 0; k < drawnAfter.size(); ++k) {
+        map.updater.update(minutesAfterEpoch(3000.0 + 0.1 * k));
+        QCOMPARE(drawn(), drawnAfter.at(k));
+    }
+    // A direct call, outside an update, draws at once.
+    Track direct(&map.runner, &map.style);
+    direct.init(&map.scene, &map.updater);
+    direct.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(6000));
+    direct.setWindow(MyDuration(windowSeconds / 2, MyDuration::SECOND), MyDuration(windowSeconds / 2, MyDuration::SECOND));
+    direct.setVisible(true);
+    direct.updateGraphics(minutesAfterEpoch(3000.0));
+    QVERIFY(!direct.getSampledPieces().isEmpty());
+    direct.stop(&map.updater);
+    for (std::unique_ptr<Track>& track : shown)
+        track->stop(&map.updater);
+}
+
+void TestTrack::drawnTracksAreNotPutOff()
+{
+    // Tracks drawn already are sampled afresh within one update, whatever that takes: a moved
+    // centre shows at once.
+    TrackMap map;
+    map.runner.degreesPerMinute = 0.01;
+    Track::setSamplingResolution(1);
+    std::vector<std::unique_ptr<Track>> shown;
+    for (int i = 0; i < 10; ++i) {
+        shown.push_back(std::make_unique<Track>(&map.runner, &map.style));
+        shown.back()->init(&map.scene, &map.updater);
+        shown.back()->setBounds(minutesAfterEpoch(0), minutesAfterEpoch(6000));
+        shown.back()->setWindow(MyDuration(5000.0, MyDuration::SECOND), MyDuration(5000.0, MyDuration::SECOND));
+        shown.back()->setVisible(true);
+    }
+    for (int k = 0; k < 4; ++k)
+        map.updater.update(minutesAfterEpoch(3000.0));
+    std::vector<QList<Track::Piece>> before;
+    for (const std::unique_ptr<Track>& track : shown) {
+        QVERIFY(!track->getSampledPieces().isEmpty());
+        before.push_back(track->getSampledPieces());
+    }
+    map.projection.setCanMoveCentre(true);
+    map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, 30.0f));
+    map.updater.update(minutesAfterEpoch(3000.0));
+    for (size_t i = 0; i < shown.size(); ++i)
+        QVERIFY2(!TrackFixtures::firstDifference(shown[i]->getSampledPieces(), before[i]).isEmpty(),
+                 qPrintable(QStringLiteral("track %1 still shows the map before").arg(i)));
+    for (std::unique_ptr<Track>& track : shown)
+        track->stop(&map.updater);
 }
 
 QTEST_MAIN(TestTrack)
