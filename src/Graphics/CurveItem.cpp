@@ -90,18 +90,16 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
 {
     // A track's next polyline mostly has as many points as its last, of which only the ends
     // moved: the path's elements are moved to the new points instead of the path being built
-    // again. Only where building would give the same elements: one per point (the path drops
-    // a point equal to the one before it), all finite, and more than four (the path thinks
-    // itself convex below that, which moving its elements would forget). The kept path has an
-    // element per point of the last polyline, so its points are finite and apart: only those
-    // that moved are checked, against their neighbours.
+    // again. That gives the elements building gives: an added polygon has an element per point,
+    // a point equal to its neighbour included (tst_CurveItem pins both of the framework's ways),
+    // and the first point only if it is finite, which the framework checks as it starts a
+    // subpath. Shorter polylines than five are built (setPolyline): that costs nothing.
     const int count = polyline.size();
     if (count < 5 || polylinePath_.elementCount() != count)
         return false;
     const QPointF* to = polyline.constData();
     for (const int i : moved) {
-        if (!qIsFinite(to[i].x()) || !qIsFinite(to[i].y()) || (i > 0 && to[i] == to[i - 1]) ||
-            (i + 1 < count && to[i + 1] == to[i]))
+        if (!qIsFinite(to[i].x()) || !qIsFinite(to[i].y()))
             return false;
     }
     for (const int i : moved)
