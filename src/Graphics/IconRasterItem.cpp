@@ -140,7 +140,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
                                            ? picture.topLeftAt(labelToView * beyondWorld, labelToView, viewport.width())
                                            : labelTopLeft;
                 Mark mark;
-                mark.image = &picture.image;
+                mark.image = picture.image;
                 mark.imageKey = picture.key;
                 mark.width = picture.size.width();
                 mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
@@ -153,7 +153,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
         if (!entry.image.shown || entry.pixmapKey == 0)
             continue;
         Mark mark;
-        mark.image = &entry.pixmapImage;
+        mark.image = entry.pixmapImage;
         mark.imageKey = entry.pixmapKey;
         mark.width = entry.pixmapSize.width();
         // The pixmap item draws at its offset through its device transform.
@@ -252,11 +252,11 @@ void IconRasterItem::rasterise(Picture* picture) const
                 if (!shifted)
                     painter.setTransform(toPicture);
                 shifted = true;
-                painter.drawImage(QPoint(int(mark.toDevice.dx()), int(mark.toDevice.dy())), *mark.image);
+                painter.drawImage(QPoint(int(mark.toDevice.dx()), int(mark.toDevice.dy())), mark.image);
             } else {
                 painter.setTransform(mark.toDevice * toPicture);
                 shifted = false;
-                painter.drawImage(QPoint(0, 0), *mark.image);
+                painter.drawImage(QPoint(0, 0), mark.image);
             }
         }
     };

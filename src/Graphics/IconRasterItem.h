@@ -31,7 +31,12 @@ class IconItem;
  * unit or two where images or labels are translucent or antialiased.
  *
  * A painter that is not the raster engine's, or a device whose labels would be scaled (a
- * device pixel ratio other than 1), has the icons paint themselves instead.
+ * device pixel ratio other than 1), has the icons paint themselves instead: there the engine
+ * lays a label's glyphs out on fractions of the device's pixels that a picture made once per
+ * text does not meet (docs/performance.md says what that costs).
+ *
+ * A picture's marks share the images' data (a label's picture, an image's pixmap), which they
+ * keep for as long as the picture holds them, whatever the icons do meanwhile.
  *
  * Life: the world scene makes one when the first satellite's icon joins it, at the satellites'
  * stacking value, and keeps it for the scene's life. An icon joins through addIcon and leaves
@@ -61,8 +66,9 @@ private:
     //! An image as an item would draw it, in device pixels of the picture's device.
     struct Mark
     {
-        //! The image, its item's (read in the paint that collects it), and the key of its data.
-        const QImage* image = nullptr;
+        //! The image (sharing its item's data, which it keeps while a picture holds the mark),
+        //! and the key of its data.
+        QImage image;
         qint64 imageKey = 0;
         int width = 0;
         //! From the image's own pixels, its top left at (0, 0); shifted only, by whole pixels.
