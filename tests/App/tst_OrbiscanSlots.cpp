@@ -19,6 +19,7 @@
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/Scene.h"
 #include "Graphics/WorldScene.h"
+#include "HeldAheadThread.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
 
@@ -57,38 +58,6 @@ struct Recorder : Orbiscan::Carto::Updatable
 };
 
 // A map view that registers the two recorders once it is given the updater.
-// Holds the thread that draws pictures ahead with a job of its own, until released or gone.
-class HeldAheadThread
-{
-public:
-    HeldAheadThread()
-    {
-        Orbiscan::Graphics::BandedRasterItem::aheadThreadPool()->start([this] {
-            holding_.release();
-            go_.acquire();
-        });
-        holding_.acquire();
-    }
-    ~HeldAheadThread() { release(); }
-    HeldAheadThread(const HeldAheadThread&) = delete;
-    HeldAheadThread& operator=(const HeldAheadThread&) = delete;
-
-    //! Lets the job end, and waits for it (and for what queued behind it).
-    void release()
-    {
-        if (released_)
-            return;
-        released_ = true;
-        go_.release();
-        Orbiscan::Graphics::BandedRasterItem::waitForAheadJobs();
-    }
-
-private:
-    QSemaphore holding_;
-    QSemaphore go_;
-    bool released_ = false;
-};
-
 class RecordingView : public WorldView
 {
 public:

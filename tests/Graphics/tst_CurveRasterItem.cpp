@@ -6,6 +6,7 @@
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/WorldScene.h"
+#include "HeldAheadThread.h"
 #include "MessageLog.h"
 #include "RenderCheck.h"
 
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void drawnAhead_data();
     void drawnAhead();
     void drawnAheadThenGone();
+    void pieceEmptiedWhileDrawnAhead();
     void drawnAheadWhileTheLoopSpins();
     void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
@@ -418,6 +420,9 @@ void changeMap(MapView* map, const QString& change)
         map->groups[6]->setVisible(false);
     } else if (change == QLatin1String("zoomed")) {
         map->view.scale(1.2, 1.2);
+    } else if (change == QLatin1String("piece emptied")) {
+        // A command empties a track's piece (the track's stretch gone from its window).
+        map->groups[9]->curves().first()->clearPolyline();
     } else if (change == QLatin1String("curve added")) {
         // One piece more than the pool holds: a new curve, which the scene polishes later.
         map->groups[7]->addCurve(first.translated(0.0, 0.1), Qt::cyan);
@@ -489,6 +494,24 @@ void TestCurveRasterItem::drawnAhead()
     QCOMPARE(blendDifferences(actual, today.grab()), QString());
     banded.grab();
     QCOMPARE(raster->rasterisations(), 1 + made);
+}
+
+void TestCurveRasterItem::pieceEmptiedWhileDrawnAhead()
+{
+    // A piece emptied while the frame's picture is being drawn ahead is not in the frame.
+    MapView today(false);
+    MapView banded(true);
+    today.grab();
+    banded.grab();
+    for (MapView* map : {&today, &banded})
+        changeMap(map, QStringLiteral("piece moved"));
+    HeldAheadThread held;
+    QVERIFY(banded.raster()->drawAhead());
+    for (MapView* map : {&today, &banded})
+        changeMap(map, QStringLiteral("piece emptied"));
+    const QImage frame = banded.grab();
+    held.release();
+    QCOMPARE(blendDifferences(frame, today.grab()), QString());
 }
 
 void TestCurveRasterItem::drawnAheadThenGone()
