@@ -50,7 +50,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
             // with an empty path, either is told apart at once. Letting go of every copy of the
             // kept path also leaves it to be changed where it lies.
             if (!path().isEmpty())
-                setPath(QPainterPath());
+                QGraphicsPathItem::setPath(QPainterPath());
             if (!few || !movePoints(polyline, moved)) {
                 QPainterPath newPath;
                 newPath.addPolygon(polyline);
@@ -59,7 +59,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         }
         polyline_ = polyline;
     }
-    setPath(polylinePath_);
+    QGraphicsPathItem::setPath(polylinePath_);
     noteChange();
 }
 
@@ -111,7 +111,21 @@ void CurveItem::clearPolyline()
 {
     if (path().isEmpty())
         return;
-    setPath(QPainterPath());
+    QGraphicsPathItem::setPath(QPainterPath());
+    noteChange();
+}
+
+void CurveItem::setPen(const QPen& pen)
+{
+    if (pen == this->pen())
+        return;
+    QGraphicsPathItem::setPen(pen);
+    noteChange();
+}
+
+void CurveItem::setPath(const QPainterPath& path)
+{
+    QGraphicsPathItem::setPath(path);
     noteChange();
 }
 

@@ -33,6 +33,13 @@ public:
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
+    /*!
+     * The framework's setters, and the curve tells its group (and a raster drawing it) of the
+     * change. Called through the framework's own classes, they bypass the curve: a raster then
+     * sees the change at the curve's next change that it tells.
+     */
+    void setPen(const QPen& pen);
+    void setPath(const QPainterPath& path);
     //! Its group's pool (the steady curves or the others) and its place there (set once, by the group).
     void setPoolPlace(bool steady, int index)
     {

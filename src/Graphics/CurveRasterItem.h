@@ -55,8 +55,11 @@ public:
     const std::vector<CurveItemGroup*>& groups() const { return groups_; }
     /*!
      * Something that every curve of a group is drawn from changed (the group's visibility,
-     * place, opacity, children): called by the groups. Every change the raster is to see goes
-     * through the groups and their curves, which tell it of their own changes too.
+     * place, opacity, children): called by the groups. The raster reads a curve again only when
+     * it is told so: the groups and their curves tell it of every change made through them (a
+     * curve's polyline, pen or path, its visibility, place and opacity). A pen or path set
+     * through the framework's own classes bypasses the curve, and is drawn from the curve's
+     * next change that it tells.
      */
     void noteChange()
     {

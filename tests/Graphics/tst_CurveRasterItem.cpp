@@ -414,6 +414,18 @@ void changeMap(MapView* map, const QString& change)
     } else if (change == QLatin1String("colour")) {
         map->groups[3]->clear();
         map->groups[3]->addCurve(first, Qt::green);
+    } else if (change == QLatin1String("colour only")) {
+        // The same polyline again in another colour: only the pen changes.
+        CurveItemGroup* other = map->groups[3];
+        const QPolygonF same = other->curves().first()->drawnPolylines().value(0);
+        other->startRedraw();
+        other->addCurve(same, Qt::green);
+        for (int i = 1; i < other->curves().size(); ++i) {
+            const QPolygonF rest = other->curves()[i]->drawnPolylines().value(0);
+            if (!rest.isEmpty())
+                other->addCurve(rest, other->curves()[i]->pen().color());
+        }
+        other->finishRedraw();
     } else if (change == QLatin1String("curve hidden")) {
         map->groups[4]->curves().first()->setVisible(false);
     } else if (change == QLatin1String("track hidden")) {
@@ -451,6 +463,8 @@ void TestCurveRasterItem::drawnAhead_data()
     row("a piece moved, then a colour", QStringLiteral("piece moved"), QStringLiteral("colour"), true, 2, 2);
     row("a piece moved, then a curve hidden", QStringLiteral("piece moved"), QStringLiteral("curve hidden"), true, 2,
         2);
+    row("a piece moved, then a curve's colour alone", QStringLiteral("piece moved"), QStringLiteral("colour only"),
+        true, 2, 2);
     row("a piece moved, then a track hidden", QStringLiteral("piece moved"), QStringLiteral("track hidden"), true, 2,
         2);
     row("a piece moved, then the view zoomed", QStringLiteral("piece moved"), QStringLiteral("zoomed"), true, 2, 2);
