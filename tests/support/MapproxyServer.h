@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QTcpServer>
@@ -177,14 +178,34 @@ private:
                 error_ = QStringLiteral("mapproxy-util ended: ") + QString::fromLocal8Bit(process_.readAll());
                 return false;
             }
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
-            if (probe.waitForConnected(200))
+            if (answersAsThisServer())
                 return true;
             QTest::qWait(50);
         }
         error_ = QStringLiteral("mapproxy did not answer on port %1").arg(port_);
         return false;
+    }
+
+    /*!
+     * Whether the server on the port is this one: its WMS capabilities carry the title given
+     * in its configuration, the path of its own working directory. Another test's server that
+     * got the port (a mapproxy of its own) is not mistaken for it.
+     */
+    bool answersAsThisServer()
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+        if (!probe.waitForConnected(200))
+            return false;
+        probe.write(QStringLiteral("GET /service?SERVICE=WMS&REQUEST=GetCapabilities HTTP/1.0\r\nHost: 127.0.0.1:%1"
+                                   "\r\n\r\n")
+                        .arg(port_)
+                        .toLatin1());
+        const QByteArray title = work_.path().toUtf8();
+        QByteArray answer;
+        while (!answer.contains(title) && probe.waitForReadyRead(1000))
+            answer += probe.readAll();
+        return answer.contains(title);
     }
 
 public:
@@ -219,8 +240,26 @@ public:
     }
 
 private:
+    /*!
+     * A free port below the range the system hands out for port 0 and for the local end of
+     * outgoing connections: between this choice and the server's start no test's own server
+     * or client can be given it (a port from that range, free a moment ago, could be).
+     */
     static quint16 freePort()
     {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int first =
+            range.open(QIODevice::ReadOnly)
+                ? QString::fromLatin1(range.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toInt()
+                : 0;
+        if (first > 12000) {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const quint16 port = quint16(first - 10000 + int(QRandomGenerator::global()->bounded(10000)));
+                QTcpServer probe;
+                if (probe.listen(QHostAddress::LocalHost, port))
+                    return port;
+            }
+        }
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         return probe.serverPort();
@@ -230,6 +269,8 @@ private:
     {
         return QStringLiteral(R"(services:
   wms:
+    md:
+      title: '%7'
     srs: ['EPSG:4326', 'CRS:84', 'EPSG:3857']
     versions: ['1.3.0']
   wmts:
@@ -284,7 +325,8 @@ globals:
             .arg(work_.path())
             .arg(tileFormat_)
             .arg(coarserLevel_ ? QStringLiteral("1.40625") : QStringLiteral("0.703125"))
-            .arg(coarserLevel_ ? 4 : 3);
+            .arg(coarserLevel_ ? 4 : 3)
+            .arg(work_.path());
     }
 
     QTemporaryDir work_;
