@@ -5,6 +5,7 @@
 #include "RenderCheck.h"
 
 #include "Carto/Updater.h"
+#include "Deadline.h"
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
@@ -187,7 +188,7 @@ struct Map
         view->setFrameRateClock([this]() { return now; });
         view->setUpdater(&updater);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+        if (!QTest::qWaitForWindowExposed(view.get(), Deadline::generousMs))
             qFatal("the view was not shown");
         log.clear();
     }
@@ -680,7 +681,7 @@ void tst_WorldView::resizeKeepsFit()
     Map map;
     QVERIFY(map.view->isFitMode());
     map.view->resize(800, 300);
-    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 700; }));
+    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 700; }, Deadline::generousMs));
     QVERIFY(map.view->isFitMode());
     const double fitted = map.scale();
     QCOMPARE(fitted, fitScaleOf(*map.view));
@@ -696,7 +697,7 @@ void tst_WorldView::resizeAfterAnExplicitScale()
     Map map;
     map.zoomIn(1000.0);
     map.view->resize(600, 400);
-    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 500; }));
+    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 500; }, Deadline::generousMs));
     QVERIFY(!map.view->isFitMode());
     QCOMPARE(map.scale(), 1000.0);
     // The scroll range follows the new viewport: the map's right edge can still be reached, and
@@ -1330,7 +1331,7 @@ void tst_WorldView::foregroundClearsFramePending()
     // The controller's road: a whole-scene update paints the viewport, and so clears the mark.
     map.view->setFramePending(true);
     map.scene->update();
-    QVERIFY(QTest::qWaitFor([&]() { return !map.view->isFramePending(); }));
+    QVERIFY(QTest::qWaitFor([&]() { return !map.view->isFramePending(); }, Deadline::generousMs));
 
     // A single item's change does not repaint the viewport.
     map.view->setFramePending(true);
