@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -45,11 +46,22 @@ public:
         return QColor(int((longitude + 180.0) / 360.0 * 255.0), int((latitude + 90.0) / 180.0 * 255.0), 128);
     }
 
-    //! Writes the painted TMS pyramid to dir/level/column/row.png unless it is there already.
+    /*!
+     * Writes the painted TMS pyramid to dir/level/column/row.png unless it is there already.
+     * Tests that run side by side share it: it is written into a directory of its own and
+     * renamed into place whole, so that no server reads a tile another test is writing.
+     */
     static bool writeGradientPyramid(const QString& dir)
     {
-        if (QFile::exists(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1)))
+        auto done = [&dir] { return QFile::exists(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1)); };
+        if (done())
             return true;
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (!QDir().mkpath(parent))
+            return false;
+        QTemporaryDir writing(QStringLiteral("%1/.%2-XXXXXX").arg(parent, QFileInfo(dir).fileName()));
+        if (!writing.isValid())
+            return false;
         for (int z = 0; z < levels; ++z) {
             const int cols = 2 << z;
             const int rows = 1 << z;
@@ -66,14 +78,23 @@ public:
                             line[i] = gradientColour(lat, lon).rgb();
                         }
                     }
-                    const QString column = QStringLiteral("%1/%2/%3").arg(dir).arg(z).arg(x);
+                    const QString column = QStringLiteral("%1/%2/%3").arg(writing.path()).arg(z).arg(x);
                     if (!QDir().mkpath(column) || !image.save(QStringLiteral("%1/%2.png").arg(column).arg(y)))
                         return false;
                 }
             }
         }
-        QFile done(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1));
-        return done.open(QIODevice::WriteOnly);
+        QFile mark(QStringLiteral("%1/%2/done").arg(writing.path()).arg(levels - 1));
+        if (!mark.open(QIODevice::WriteOnly))
+            return false;
+        mark.close();
+        // A pyramid left unfinished by an older writer gives way; one renamed in meanwhile by
+        // another test is as good as this one, which then goes with its temporary directory.
+        if (QDir(dir).exists() && !done())
+            QDir(dir).removeRecursively();
+        if (QDir().rename(writing.path(), dir))
+            writing.setAutoRemove(false);
+        return done();
     }
 
     /*!
