@@ -224,7 +224,8 @@ private:
                         .toLatin1());
         const QByteArray title = work_.path().toUtf8();
         QByteArray answer;
-        while (!answer.contains(title) && probe.waitForReadyRead(1000))
+        // Once connected, it answers (or closes) however long a busy machine makes it take.
+        while (!answer.contains(title) && probe.waitForReadyRead(generousMs))
             answer += probe.readAll();
         return answer.contains(title);
     }
