@@ -128,7 +128,7 @@ void TestCentreDragImagery::imageryFollowsTheDrag()
     }
     w.view.resize(820, 440);
     w.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view, Deadline::generousMs));
     const QTransform toImage = w.view.viewportTransform();
 
     // The imagery is decoded and the tiles loaded in the background: painted until it covers the

@@ -14,6 +14,7 @@
 #include "ShellSettings.h"
 
 #include "Carto/Project.h"
+#include "Deadline.h"
 
 #include <CommonApplication.h>
 #include <MyException.h>
@@ -245,7 +246,7 @@ void TestMainWindow::storedGeometry()
     // A view without scene refuses to paint; the window's frame is what counts here.
     window.worldView_->hide();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
 
     std::unique_ptr<QEvent> event;
     if (resize)

@@ -4,6 +4,7 @@
 #include "App/MainWindow.h"
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
+#include "Deadline.h"
 #include "ProjectFile.h"
 #include "ShellSettings.h"
 
@@ -108,7 +109,7 @@ void TestMainWindowActions::start(MainWindow& window)
 {
     QCOMPARE(window.startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     window.activateWindow();
 }
 

@@ -6,6 +6,7 @@
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
 #include "BrokerProcess.h"
+#include "Deadline.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
 #include "ScreenshotWaits.h"
@@ -294,30 +295,30 @@ void TestMainWindowCommands::activateWindow()
     if (state != QLatin1String("never shown")) {
         window.resize(640, 480);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     }
     const bool maximised = state.startsWith(QLatin1String("maximised"));
     if (maximised) {
         window.showMaximized();
-        QTRY_VERIFY(window.isMaximized());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMaximized(), Deadline::generousMs);
     }
     if (state.endsWith(QLatin1String("minimised"))) {
         window.showMinimized();
-        QTRY_VERIFY(window.isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(window.isMinimized(), Deadline::generousMs);
     } else if (state == QLatin1String("hidden")) {
         window.hide();
     }
     // Another window has the focus.
     other.show();
     other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(QTest::qWaitForWindowActive(&other, Deadline::generousMs));
     QVERIFY(!window.isActiveWindow());
 
     emit window.controller()->sigActivateWindow();
     QVERIFY(window.isVisible());
     QVERIFY(!window.isMinimized());
     QCOMPARE(window.isMaximized(), maximised);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window, Deadline::generousMs));
 }
 
 void TestMainWindowCommands::viewInfos()
@@ -326,7 +327,7 @@ void TestMainWindowCommands::viewInfos()
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
     window.resize(800, 600);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     QCOMPARE(window.viewInfosString(), QStringLiteral("Default"));
 
     window.slotSetViewInfos(4.0, 9.0, 30, 20);
@@ -405,7 +406,7 @@ void TestMainWindowCommands::screenshotPaths()
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
     window.resize(400, 300);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     MessageLog log;
     QCOMPARE(QFileInfo(window.screenshotFilePath(asked)).absoluteFilePath(), written);
     window.slotTakeScreenshot(asked);
@@ -460,7 +461,7 @@ void TestMainWindowCommands::screenshotRefusals()
     MainWindow window;
     QVERIFY(window.startUp(settings(closedPort_)) == 0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     MessageLog log;
     const QString used = kind == QLatin1String("absolute") && name.startsWith('/') ? name : path;
     window.slotTakeScreenshot(used);

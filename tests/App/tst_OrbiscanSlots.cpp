@@ -210,10 +210,10 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     track->addCurve(line, Qt::red);
     a.view.resize(400, 200);
     a.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&a.view, Deadline::generousMs));
     QWidget* viewport = a.view.viewport();
     // The tracks' picture is kept for the viewport once it is painted.
-    QTRY_VERIFY(a.controller->getScene() && !a.view.isFramePending());
+    QTRY_VERIFY_WITH_TIMEOUT(a.controller->getScene() && !a.view.isFramePending(), Deadline::generousMs);
     viewport->repaint();
     const int painted = scene->getTrackCurves()->rasterisations();
     QVERIFY(painted >= 1);

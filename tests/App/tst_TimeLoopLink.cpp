@@ -4,6 +4,7 @@
 
 #include "App/BrokerProtocol.h"
 #include "App/TimeLoop.h"
+#include "ClosedPort.h"
 #include "Deadline.h"
 #include "MessageLog.h"
 
@@ -477,11 +478,8 @@ void TestTimeLoopLink::connectionRefused_data()
 void TestTimeLoopLink::connectionRefused()
 {
     QFETCH(bool, closeOnDisconnected);
-    // A port that was free a moment ago.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const int port = closedLocalPort();
+    QVERIFY(port > 0);
 
     Link link;
     link.loop().setCloseOnDisconnected(closeOnDisconnected);

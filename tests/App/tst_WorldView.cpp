@@ -5,6 +5,7 @@
 #include "RenderCheck.h"
 
 #include "Carto/Updater.h"
+#include "Deadline.h"
 #include "Geometry/AzimuthalProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Geometry/MercatorProjection.h"
@@ -187,7 +188,7 @@ struct Map
         view->setFrameRateClock([this]() { return now; });
         view->setUpdater(&updater);
         view->show();
-        if (!QTest::qWaitForWindowExposed(view.get()))
+        if (!QTest::qWaitForWindowExposed(view.get(), Deadline::generousMs))
             qFatal("the view was not shown");
         log.clear();
     }
@@ -292,6 +293,8 @@ private slots:
     void zoomOutCheck();
     void zoomKeepsThePointUnderTheMouse_data();
     void zoomKeepsThePointUnderTheMouse();
+    void zoomAfterTheViewChangedElsewhere_data();
+    void zoomAfterTheViewChangedElsewhere();
     void resizeKeepsFit();
     void resizeAfterAnExplicitScale();
     void scaleRefusals_data();
@@ -502,29 +505,46 @@ void tst_WorldView::zoomKeepsThePointUnderTheMouse_data()
     QTest::addColumn<QString>("projection");
     QTest::addColumn<bool>("fitted"); // from the fitted map, else from one zoomed in three times
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QPoint>("at"); // the mouse, in view pixels
+    QTest::addColumn<QPoint>("at");        // the mouse, in view pixels
+    QTest::addColumn<bool>("rightToLeft"); // the widget laid out from right to left
 
     // In the 400 x 300 view, the fitted 2 x 1 maps are lower than the view until the fourth
     // notch and the 1 x 1 maps narrower than it until the third: the framework centres them on
     // that axis, and the places are chosen so that the point comes back under the mouse by the
     // tenth notch in.
     QTest::newRow("equirectangular, fitted, wheel at the centre")
-        << "Equirectangular" << true << "wheel" << QPoint(200, 150);
-    QTest::newRow("equirectangular, fitted, wheel at Paris") << "Equirectangular" << true << "wheel" << QPoint(203, 96);
+        << "Equirectangular" << true << "wheel" << QPoint(200, 150) << false;
+    QTest::newRow("equirectangular, fitted, wheel at Paris")
+        << "Equirectangular" << true << "wheel" << QPoint(203, 96) << false;
     QTest::newRow("equirectangular, fitted, wheel left below")
-        << "Equirectangular" << true << "wheel" << QPoint(61, 190);
+        << "Equirectangular" << true << "wheel" << QPoint(61, 190) << false;
     QTest::newRow("equirectangular, zoomed, wheel near the top-left corner")
-        << "Equirectangular" << false << "wheel" << QPoint(9, 7);
+        << "Equirectangular" << false << "wheel" << QPoint(9, 7) << false;
     QTest::newRow("equirectangular, zoomed, wheel near the bottom-right corner")
-        << "Equirectangular" << false << "wheel" << QPoint(391, 293);
+        << "Equirectangular" << false << "wheel" << QPoint(391, 293) << false;
     QTest::newRow("equirectangular, zoomed, pinch off the centre")
-        << "Equirectangular" << false << "pinch" << QPoint(123, 211);
-    QTest::newRow("mercator, fitted, wheel right of the centre") << "Mercator" << true << "wheel" << QPoint(260, 120);
-    QTest::newRow("mercator, zoomed, wheel near the left edge") << "Mercator" << false << "wheel" << QPoint(15, 150);
-    QTest::newRow("polar, fitted, wheel in the south disc") << "Polar" << true << "wheel" << QPoint(290, 160);
-    QTest::newRow("polar, zoomed, pinch in the north disc") << "Polar" << false << "pinch" << QPoint(100, 80);
-    QTest::newRow("zenith, fitted, wheel high in the east") << "Azimuthal" << true << "wheel" << QPoint(230, 110);
-    QTest::newRow("zenith, zoomed, wheel near the bottom edge") << "Azimuthal" << false << "wheel" << QPoint(210, 290);
+        << "Equirectangular" << false << "pinch" << QPoint(123, 211) << false;
+    QTest::newRow("mercator, fitted, wheel right of the centre")
+        << "Mercator" << true << "wheel" << QPoint(260, 120) << false;
+    QTest::newRow("mercator, zoomed, wheel near the left edge")
+        << "Mercator" << false << "wheel" << QPoint(15, 150) << false;
+    QTest::newRow("polar, fitted, wheel in the south disc") << "Polar" << true << "wheel" << QPoint(290, 160) << false;
+    QTest::newRow("polar, zoomed, pinch in the north disc") << "Polar" << false << "pinch" << QPoint(100, 80) << false;
+    QTest::newRow("zenith, fitted, wheel high in the east")
+        << "Azimuthal" << true << "wheel" << QPoint(230, 110) << false;
+    QTest::newRow("zenith, zoomed, wheel near the bottom edge")
+        << "Azimuthal" << false << "wheel" << QPoint(210, 290) << false;
+    // The horizontal scroll bar runs the other way: its value grows as the map moves right.
+    QTest::newRow("right to left, equirectangular, zoomed, wheel near the top-left corner")
+        << "Equirectangular" << false << "wheel" << QPoint(9, 7) << true;
+    QTest::newRow("right to left, equirectangular, fitted, wheel left below")
+        << "Equirectangular" << true << "wheel" << QPoint(61, 190) << true;
+    QTest::newRow("right to left, mercator, zoomed, wheel near the left edge")
+        << "Mercator" << false << "wheel" << QPoint(15, 150) << true;
+    QTest::newRow("right to left, equirectangular, zoomed, pinch off the centre")
+        << "Equirectangular" << false << "pinch" << QPoint(123, 211) << true;
+    QTest::newRow("right to left, polar, zoomed, pinch in the north disc")
+        << "Polar" << false << "pinch" << QPoint(100, 80) << true;
 }
 
 // Ten notches in and ten out (or ten pinch steps) about one mouse place: after every step, the
@@ -536,8 +556,11 @@ void tst_WorldView::zoomKeepsThePointUnderTheMouse()
     QFETCH(bool, fitted);
     QFETCH(QString, how);
     QFETCH(QPoint, at);
+    QFETCH(bool, rightToLeft);
 
     Map map(projection);
+    if (rightToLeft)
+        map.view->setLayoutDirection(Qt::RightToLeft);
     map.view->slotZoomFit();
     if (!fitted) {
         map.view->setScale(3.0 * map.scale(), false);
@@ -584,12 +607,81 @@ void tst_WorldView::zoomKeepsThePointUnderTheMouse()
         QCOMPARE(checked, 40);
 }
 
+void tst_WorldView::zoomAfterTheViewChangedElsewhere_data()
+{
+    QTest::addColumn<double>("zoom");    // the start, in times the fitted scale
+    QTest::addColumn<int>("firstNotch"); // the wheel's delta at the first notch, at (170, 120)
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<QPoint>("at"); // the mouse at the second notch, one notch in
+    // The scale changes, the scroll bars are where they were: only the scale tells that the
+    // point the first notch kept is no longer under the mouse.
+    QTest::newRow("a stored scale, the scroll values as they were") << 3.0 << 120 << "stored scale" << QPoint(170, 120);
+    QTest::newRow("the scale set again, the scroll bars put back") << 3.0 << -120 << "scale" << QPoint(170, 120);
+    // A notch out shows beyond the map at the top left: the check fits it, and the scroll bars,
+    // without a range before as after, stay at 0.
+    QTest::newRow("the fit of the zoom-out check") << 1.07 << -120 << "nothing" << QPoint(170, 120);
+    QTest::newRow("the fit of the zoom-out check, from the fitted map") << 1.0 << -120 << "nothing" << QPoint(170, 120);
+    QTest::newRow("the view scrolled") << 3.0 << 120 << "scrolled" << QPoint(170, 120);
+    QTest::newRow("the mouse elsewhere") << 3.0 << 120 << "nothing" << QPoint(230, 160);
+}
+
+// A notch after the view changed by other means than the wheel at that place keeps the point
+// now under the mouse, not the one the notch before kept.
+void tst_WorldView::zoomAfterTheViewChangedElsewhere()
+{
+    QFETCH(double, zoom);
+    QFETCH(int, firstNotch);
+    QFETCH(QString, between);
+    QFETCH(QPoint, at);
+
+    Map map;
+    map.view->slotZoomFit();
+    if (zoom != 1.0) {
+        map.view->setScale(zoom * map.scale(), false);
+        map.view->centerOn(map.scene->sceneRect().center() + QPointF(0.07, -0.05));
+    }
+    const QPoint first(170, 120);
+    map.wheelAt(first, firstNotch);
+    const QPoint scroll = map.scroll();
+    const double scale = map.scale();
+    if (between == QLatin1String("stored scale")) {
+        map.view->setViewInfos(1.3 * scale, scroll.x(), scroll.y());
+    } else if (between == QLatin1String("scale")) {
+        map.view->setScale(1.3 * scale, false);
+        map.view->horizontalScrollBar()->setValue(scroll.x());
+        map.view->verticalScrollBar()->setValue(scroll.y());
+    } else if (between == QLatin1String("scrolled")) {
+        map.view->horizontalScrollBar()->setValue(scroll.x() + 37);
+        map.view->verticalScrollBar()->setValue(scroll.y() - 23);
+    }
+    if (between == QLatin1String("scrolled"))
+        QVERIFY(map.scroll() != scroll);
+    else
+        QCOMPARE(map.scroll(), scroll);
+
+    const QPointF kept = map.view->mapToScene(at);
+    map.wheelAt(at, 120);
+    const QPointF now = map.view->viewportTransform().map(kept);
+    const QScrollBar* bars[] = {map.view->horizontalScrollBar(), map.view->verticalScrollBar()};
+    const double off[] = {now.x() - at.x(), now.y() - at.y()};
+    int checked = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+        // At a bar's end the map's edge is at the view's: the point cannot come any nearer.
+        if (bars[axis]->value() <= bars[axis]->minimum() || bars[axis]->value() >= bars[axis]->maximum())
+            continue;
+        ++checked;
+        QVERIFY2(std::abs(off[axis]) <= 0.5,
+                 qPrintable(QStringLiteral("%1 px %2").arg(off[axis], 0, 'f', 2).arg(axis ? "down" : "right")));
+    }
+    QVERIFY2(checked > 0, "both scroll bars at an end: the place proves nothing");
+}
+
 void tst_WorldView::resizeKeepsFit()
 {
     Map map;
     QVERIFY(map.view->isFitMode());
     map.view->resize(800, 300);
-    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 700; }));
+    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 700; }, Deadline::generousMs));
     QVERIFY(map.view->isFitMode());
     const double fitted = map.scale();
     QCOMPARE(fitted, fitScaleOf(*map.view));
@@ -605,7 +697,7 @@ void tst_WorldView::resizeAfterAnExplicitScale()
     Map map;
     map.zoomIn(1000.0);
     map.view->resize(600, 400);
-    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 500; }));
+    QVERIFY(QTest::qWaitFor([&]() { return map.viewport()->width() > 500; }, Deadline::generousMs));
     QVERIFY(!map.view->isFitMode());
     QCOMPARE(map.scale(), 1000.0);
     // The scroll range follows the new viewport: the map's right edge can still be reached, and
@@ -1239,7 +1331,7 @@ void tst_WorldView::foregroundClearsFramePending()
     // The controller's road: a whole-scene update paints the viewport, and so clears the mark.
     map.view->setFramePending(true);
     map.scene->update();
-    QVERIFY(QTest::qWaitFor([&]() { return !map.view->isFramePending(); }));
+    QVERIFY(QTest::qWaitFor([&]() { return !map.view->isFramePending(); }, Deadline::generousMs));
 
     // A single item's change does not repaint the viewport.
     map.view->setFramePending(true);

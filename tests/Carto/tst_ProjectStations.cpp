@@ -310,6 +310,8 @@ private Q_SLOTS:
     void twoTogglesRestoreWhatWasShown();
     void aCommandBetweenTogglesWins_data();
     void aCommandBetweenTogglesWins();
+    void aSwitchOffBetweenTogglesWins_data();
+    void aSwitchOffBetweenTogglesWins();
     void sensorPartsFollowTheOwner();
     void satelliteAllWithSensorAndEclipse();
     void stationSensorBodySwitches();
@@ -1084,6 +1086,95 @@ void TestProjectStations::aCommandBetweenTogglesWins()
     QCOMPARE(camera->isContourVisible(), shown == QLatin1String("contour"));
     QVERIFY(!camera->isSurfaceVisible());
     QVERIFY(!sat->getCircles().first()->isVisible());
+}
+
+void TestProjectStations::aSwitchOffBetweenTogglesWins_data()
+{
+    QTest::addColumn<QString>("toggle");          // "satellites" (Ctrl+S) or "stations" (Ctrl+G)
+    QTest::addColumn<QStringList>("before");      // the broker's switches before the first press
+    QTest::addColumn<QString>("between");         // the switch off between the two presses
+    QTest::addColumn<QStringList>("switchesSay"); // after "before", what alone shows what the switches then say
+    const QStringList satA{"SubEntityPointVisible Earth|SatA true", "VisibilityCircleVisible Earth|SatA true",
+                           "AimContourVisible Earth|SatA|Bus|Camera true"};
+    // Kourou's icon part is never written: it reads as on, but the icon was never shown.
+    const QStringList kourou{"AllStationVisible Earth true", "AllStationTextVisible Earth true",
+                             "StationTextVisible Earth|Kourou true", "StationVisible Earth|Svalbard true"};
+    // Hidden as a whole by the broker: every part by its switches, those never written as on.
+    QTest::newRow("satellites: SatA's all off") << "satellites" << satA << "HierarchyVisible Earth|SatA false"
+                                                << QStringList{"HierarchyVisible Earth|SatA true"};
+    QTest::newRow("satellites: SatA's sub-point off")
+        << "satellites" << satA << "SubEntityPointVisible Earth|SatA false"
+        << QStringList{"SubEntityPointVisible Earth|SatA false"};
+    QTest::newRow("satellites: the camera's contour off")
+        << "satellites" << satA << "AimContourVisible Earth|SatA|Bus|Camera false"
+        << QStringList{"AimContourVisible Earth|SatA|Bus|Camera false"};
+    // A link needs both ends: the station's "all" and the satellite's "stationlinks" each count.
+    QTest::newRow("satellites: Kourou's all off takes its links")
+        << "satellites" << satA << "StationVisible Earth|Kourou false"
+        << QStringList{"StationVisible Earth|Kourou false", "StationLinksVisible Earth|SatA true",
+                       "StationLinksVisible Earth|SatB true"};
+    QTest::newRow("satellites: SatA's station links off")
+        << "satellites" << satA << "StationLinksVisible Earth|SatA false"
+        << QStringList{"StationLinksVisible Earth|SatA false"};
+    QTest::newRow("stations: Kourou's all off") << "stations" << kourou << "StationVisible Earth|Kourou false"
+                                                << QStringList{"StationVisible Earth|Kourou true"};
+    QTest::newRow("stations: Kourou's label off")
+        << "stations" << kourou + QStringList{"StationVisible Earth|Kourou true"}
+        << "StationTextVisible Earth|Kourou false" << QStringList{"StationTextVisible Earth|Kourou false"};
+}
+
+// A toggle hides an entity, the broker then switches it, or one of its parts, off: the second
+// press shows what the switches now say, not what the first press hid.
+void TestProjectStations::aSwitchOffBetweenTogglesWins()
+{
+    QFETCH(QString, toggle);
+    QFETCH(QStringList, before);
+    QFETCH(QString, between);
+    QFETCH(QStringList, switchesSay);
+    auto state = [](StationScene& scene) {
+        scene.update();
+        QStringList shown = shownItems(*scene.scene);
+        for (const auto& ends :
+             {std::make_pair("Kourou", "SatA"), std::make_pair("Kourou", "SatB"), std::make_pair("Svalbard", "SatB")}) {
+            shown << QStringLiteral("link %1-%2 %3")
+                         .arg(QLatin1String(ends.first), QLatin1String(ends.second),
+                              scene.link(ends.first, ends.second)->isEnabled() ? "on" : "off");
+        }
+        for (const char* name : {"Earth|SatA|Bus|Camera", "Earth|Kourou|Antenna", "Earth|Kourou|Radar"}) {
+            const auto* sensor = scene.named<Carto::Sensor>(QString::fromLatin1(name));
+            shown << QStringLiteral("%1 contour %2 surface %3")
+                         .arg(QLatin1String(name), sensor->isContourVisible() ? "on" : "off",
+                              sensor->isSurfaceVisible() ? "on" : "off");
+        }
+        return shown;
+    };
+    StationScene scene;
+    scene.init();
+    for (const QString& command : before)
+        apply(*scene.project, command);
+    const QStringList shownFirst = state(scene);
+    auto press = [&]() {
+        if (toggle == QLatin1String("satellites"))
+            scene.project->slotToggleSatellitesVisible();
+        else
+            scene.project->slotToggleStationsVisible();
+    };
+    press();
+    apply(*scene.project, between);
+    press();
+
+    // The same switches and updates, without the presses.
+    StationScene told;
+    told.init();
+    for (const QString& command : before)
+        apply(*told.project, command);
+    state(told);
+    for (const QString& command : switchesSay)
+        apply(*told.project, command);
+    const QStringList expected = state(told);
+    QCOMPARE(state(scene), expected);
+    // The row proves something: what the first press hid differs from what the switches say.
+    QVERIFY(expected != shownFirst);
 }
 
 QTEST_MAIN(TestProjectStations)

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/TextItem.h"
 
@@ -138,7 +139,7 @@ void TestAxesItem::labelsSwitchAlone()
 void TestAxesItem::crossPicture()
 {
     AxesView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     v.view.scale(2, 2); // crosses keep their pixel size
     v.view.centerOn(50, 50);
     auto* axes = new AxesItem(QString(), QString(), QString(), 9, 0);

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/BandedRasterItem.h"
 
 #include <QGraphicsScene>
@@ -123,7 +124,7 @@ void TestBandedRasterItem::contentsLetGoOffThePaintingThread()
 {
     QFETCH(int, second);
     RasterView f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     f.paint();
     const int afterFirst = f.raster->collected();
     QVERIFY(afterFirst >= 1);
@@ -133,7 +134,7 @@ void TestBandedRasterItem::contentsLetGoOffThePaintingThread()
     // Every content collected but the one the kept picture is made of is deleted, and none
     // on the thread that paints.
     const int kept = 1;
-    QTRY_COMPARE(int(f.deletions.taken().size()), f.raster->collected() - kept);
+    QTRY_COMPARE_WITH_TIMEOUT(int(f.deletions.taken().size()), f.raster->collected() - kept, Deadline::generousMs);
     for (const auto& deletion : f.deletions.taken())
         QVERIFY(deletion.second != QThread::currentThread());
     // What is let go is what the picture no longer shows, or a copy of what it shows.

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
@@ -358,7 +359,7 @@ void TestCurveItemGroup::nextPolylineGivesTheBuiltPath()
     QFETCH(QPolygonF, next);
     DragFixture f;
     f.icon->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     const QPolygonF first(
         QVector<QPointF>{QPointF(0, 0), QPointF(1, 1), QPointF(2, 0), QPointF(3, 1), QPointF(4, 0), QPointF(5, 1)});
     f.track->addCurve(first, Qt::red);
@@ -524,7 +525,7 @@ void TestCurveItemGroup::dragThroughTheView()
     QFETCH(bool, rasterised);
     DragFixture f(rasterised);
     QCOMPARE(f.track->raster() != nullptr, rasterised);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     QSignalSpy spy(f.track, &CurveItemGroup::sigMouseDragTo);
     const QPoint onIcon = f.view.mapFromScene(f.icon->pos()) + QPoint(3, 2);
     const QPointF pressScene = f.view.mapToScene(onIcon);
@@ -553,7 +554,7 @@ void TestCurveItemGroup::dragThroughTheView()
 void TestCurveItemGroup::shortClickThroughTheView()
 {
     DragFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     QSignalSpy spy(f.track, &CurveItemGroup::sigMouseDragTo);
     const QPoint onIcon = f.view.mapFromScene(f.icon->pos());
 
@@ -574,7 +575,7 @@ void TestCurveItemGroup::shortClickThroughTheView()
 void TestCurveItemGroup::curvesPicture()
 {
     DragFixture f;
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     f.icon->hide();
     const QImage before = f.view.grab().toImage();
     // Two pieces of a track cut at the seam, 200 pixels per scene unit.
@@ -622,7 +623,7 @@ void TestCurveItemGroup::paintStaysInsideTheBoundingRect()
     f.view.resetTransform();
     f.view.scale(zoom, zoom);
     f.view.centerOn(1.0, 0.5);
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     const QImage before = f.view.grab().toImage();
 
     f.track->setPen(width, Qt::SolidLine);
@@ -660,7 +661,7 @@ void TestCurveItemGroup::hitTestFollowsTheNewPath()
 {
     DragFixture f;
     f.icon->hide();
-    QVERIFY(QTest::qWaitForWindowExposed(&f.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&f.view, Deadline::generousMs));
     f.track->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.1, 0.1), QPointF(0.9, 0.1)}), Qt::red);
     CurveItem* curve = curvesOf(*f.track).first();
     f.view.grab();

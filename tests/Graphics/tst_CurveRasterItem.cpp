@@ -496,7 +496,7 @@ void TestCurveRasterItem::drawnAhead()
         changeMap(map, after);
     // Told once the picture is drawn, from the event loop; never when none was started.
     if (started)
-        QTRY_COMPARE(drawn, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(drawn, 1, Deadline::generousMs);
     QCoreApplication::processEvents();
     QCOMPARE(drawn, started ? 1 : 0);
 

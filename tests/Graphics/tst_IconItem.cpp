@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/CentrableItem.h"
 #include "Graphics/IconItem.h"
@@ -172,7 +173,7 @@ void TestIconItem::labelPointSizeFromDescription()
 {
     auto inkWidth = [](int pointSize) {
         IconView v;
-        if (!QTest::qWaitForWindowExposed(&v.view))
+        if (!QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs))
             return -1;
         CommonIcon description(nullptr);
         description.setAlignment(CommonIcon::eTopLeft);
@@ -335,7 +336,7 @@ void TestIconItem::anchorPicture()
     QFETCH(int, code);
     QFETCH(QRect, drawn);
     IconView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     QCOMPARE(v.view.mapFromScene(QPointF(1.0, 0.5)), QPoint(100, 50));
     const QImage before = v.render();
     auto* icon = new IconItem(nullptr);
@@ -356,7 +357,7 @@ void TestIconItem::anchorPicture()
 void TestIconItem::labelBesideTheImage()
 {
     IconView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     auto* icon = new IconItem(nullptr);
     icon->setImage(plainImage(16, 16, Qt::transparent));
     icon->setText(QStringLiteral("Paris"));
@@ -460,7 +461,7 @@ void TestIconItem::newImageWhileHighlighted()
 void TestIconItem::tooltipRequestedBeforeItIsRead()
 {
     IconView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     auto* icon = new IconItem(nullptr);
     icon->setImage(plainImage(20, 20, Qt::red));
     icon->setPixmapAnchor(4);

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void sameAsTheIconsOwnPaintOnWholePixels();
     void labelsBetweenPixelsGoToTheNearest();
     void sameWhateverTheBands();
+    void bandEdgesKeepTheirRows_data();
+    void bandEdgesKeepTheirRows();
     void keptUntilSomethingChanges_data();
     void keptUntilSomethingChanges();
     void renderIntoAnImage();
@@ -270,6 +272,82 @@ void TestIconRasterItem::sameWhateverTheBands()
         QCOMPARE(exactDifferences(banded.grab(), one), QString());
     }
     QCOMPARE(banded.raster()->rasterisations(), 5);
+}
+
+void TestIconRasterItem::bandEdgesKeepTheirRows_data()
+{
+    QTest::addColumn<QString>("probe"); // what the probe icon shows: its "image" or its "label"
+    QTest::addColumn<int>("bands");
+    QTest::addColumn<double>("offset"); // of the icon's place from a whole pixel, down
+    for (const char* probe : {"image", "label"}) {
+        for (int bands : {2, 3, 5, 8}) {
+            for (double offset : {0.0, 40.0 / 64.0})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2 bands, %3 of a pixel down")
+                                             .arg(QLatin1String(probe))
+                                             .arg(bands)
+                                             .arg(offset)))
+                    << QString::fromLatin1(probe) << bands << offset;
+        }
+    }
+}
+
+void TestIconRasterItem::bandEdgesKeepTheirRows()
+{
+    // One icon, its image opaque to its first row or its label alone, moved down a row at a
+    // time through a short view: the bands are cut by the work on each row, so at some rows
+    // its top lies on a band's last row, at others on the next band's first. Every band that
+    // any of its rows falls in draws them: the picture is the one band's, to the bit.
+    QFETCH(QString, probe);
+    QFETCH(int, bands);
+    QFETCH(double, offset);
+    Geometry::EquirectangularProjection projection;
+    WorldScene scene(&projection);
+    auto* ground = new QGraphicsRectItem(scene.sceneRect());
+    ground->setBrush(QColor(10, 30, 80));
+    ground->setPen(Qt::NoPen);
+    ground->setZValue(Graphics::StackingOrder::tileMapsAndTextures);
+    scene.addItem(ground);
+    auto* icon = new IconItem(nullptr);
+    QImage image(7, 5, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(250, 200, 40));
+    icon->setImage(image);
+    icon->setText(QStringLiteral("W\u0126"));
+    icon->setTextColor(Qt::white);
+    icon->setZValue(Graphics::StackingOrder::satellites);
+    if (probe == QLatin1String("image"))
+        icon->setTextVisible(false);
+    else
+        icon->imageItem()->setVisible(false);
+    scene.addSatelliteIcon(icon);
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const double pixels = 64.0; // per scene unit: the 2 by 1 scene fills the 128 by 64 view
+    view.setFixedSize(128, 64);
+    view.scale(pixels, pixels);
+    view.centerOn(1.0, 0.5);
+    IconRasterItem* raster = scene.getSatelliteIcons();
+    QVERIFY(raster);
+    raster->setBandCount(bands);
+    QCOMPARE(raster->bandsFor(64), bands);
+    icon->setVisible(false);
+    const QImage empty = view.grab().toImage();
+    icon->setVisible(true);
+    QStringList lost;
+    for (int row = -20; row < 64; ++row) {
+        icon->setPos(0.25, (row + offset) / pixels);
+        raster->setBandCount(1);
+        const QImage one = view.grab().toImage();
+        // Within the view, the probe draws.
+        if (row >= 0 && row < 48)
+            QVERIFY2(RenderCheck::countDifferences(one, empty, 0) > 0, qPrintable(QString::number(row)));
+        raster->setBandCount(bands);
+        const QString differences = exactDifferences(view.grab().toImage(), one);
+        if (!differences.isEmpty())
+            lost << QStringLiteral("top at row %1: %2").arg(row).arg(differences);
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QStringLiteral("; "))));
 }
 
 void TestIconRasterItem::keptUntilSomethingChanges_data()

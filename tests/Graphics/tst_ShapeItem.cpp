@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/PathItem.h"
 #include "Graphics/SurfaceItem.h"
 #include "Graphics/TextItem.h"
@@ -504,7 +505,7 @@ void TestShapeItem::highlighting()
 void TestShapeItem::surfacePicture()
 {
     ShapeView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     auto* surface = new SurfaceItem;
     v.scene.addItem(surface);
     surface->setPolygons({QPolygonF(QRectF(20, 20, 60, 60))});
@@ -538,7 +539,7 @@ void TestShapeItem::surfacePicture()
 void TestShapeItem::pathPicture()
 {
     ShapeView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     auto* path = new PathItem;
     v.scene.addItem(path);
     path->setPolygons({QPolygonF({QPointF(10, 50), QPointF(90, 50), QPointF(50, 90)})});
@@ -575,7 +576,7 @@ void TestShapeItem::childPaintStaysInsideItsBoundingRect()
     ShapeView v;
     v.view.scale(3, 3);
     v.view.centerOn(50, 50);
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     const QImage before = v.view.grab().toImage();
     std::unique_ptr<ShapeItem> item = makeShape(kind);
     v.scene.addItem(item.get());

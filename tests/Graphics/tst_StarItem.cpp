@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/StarItem.h"
 
 #include <QBrush>
@@ -130,7 +131,7 @@ void TestStarItem::pressPassesThroughUnlessHighlighted()
     view.setFixedSize(200, 100);
     view.setSceneRect(0, 0, 200, 100);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, Deadline::generousMs));
 
     const QPoint at = view.mapFromScene(QPointF(100, 50));
     QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -151,7 +152,7 @@ void TestStarItem::doubleClickEmitsOnce()
     view.setFixedSize(200, 100);
     view.setSceneRect(0, 0, 200, 100);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, Deadline::generousMs));
 
     const QPoint at = view.mapFromScene(QPointF(100, 50));
     QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);

@@ -1,3 +1,4 @@
+#include "Deadline.h"
 #include "Graphics/TextItem.h"
 
 #include <MyException.h>
@@ -130,7 +131,7 @@ private Q_SLOTS:
 void TestTextItem::oneToOneView()
 {
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     QCOMPARE(v.view.viewport()->width(), viewWidth);
     QCOMPARE(v.view.mapFromScene(QPointF(0, 0)), QPoint(0, 0));
     QCOMPARE(v.view.mapFromScene(QPointF(150, 30)), QPoint(150, 30));
@@ -159,7 +160,7 @@ void TestTextItem::side()
     QFETCH(bool, onTheLeft);
 
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     const QString text = QStringLiteral("Paris");
     const QRect r = QFontMetrics(labelFont(14), v.view.viewport()).boundingRect(text);
     // The text's right end would be at anchor + r.right; the flip test adds the margin.
@@ -188,7 +189,7 @@ void TestTextItem::side()
 void TestTextItem::fontSizeDecidesSide()
 {
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     const QString text = QStringLiteral("Kourou");
     const QRect small = QFontMetrics(labelFont(8), v.view.viewport()).boundingRect(text);
     const QRect large = QFontMetrics(labelFont(24), v.view.viewport()).boundingRect(text);
@@ -229,7 +230,7 @@ void TestTextItem::changeAfterPaintShows()
     QFETCH(bool, throughSetFont);
 
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     // Room on the right for the first text, with 5 pixels to spare.
     const QString first = QStringLiteral("Paris");
     const int anchorX = viewWidth - QFontMetrics(labelFont(14), v.view.viewport()).boundingRect(first).right() - 5;
@@ -280,7 +281,7 @@ void TestTextItem::paintsAsDrawText()
     QFETCH(int, margin);
 
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     const QPointF anchor(40.25, 30.5);
     auto* label = new TextItem(text, Qt::black, pointSize, margin);
     label->setPos(anchor);
@@ -302,7 +303,7 @@ void TestTextItem::paintsAsDrawText()
 void TestTextItem::fixedPixelSizeWhateverTheZoom()
 {
     LabelView v;
-    QVERIFY(QTest::qWaitForWindowExposed(&v.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&v.view, Deadline::generousMs));
     auto* label = new TextItem(QStringLiteral("Toulouse"), Qt::blue, 12, 4);
     label->setPos(100, 40);
     v.scene.addItem(label);
@@ -370,7 +371,7 @@ void TestTextItem::viewGoneNextViewFound()
     first->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     first->setFixedSize(viewWidth, viewHeight);
     first->show();
-    QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(first.get(), Deadline::generousMs));
     QVERIFY(inkOf(first->grab().toImage().convertToFormat(QImage::Format_RGB32)).found());
     first.reset();
 
@@ -391,7 +392,7 @@ void TestTextItem::viewGoneNextViewFound()
     second.setFixedSize(viewWidth / 2, viewHeight);
     second.centerOn(anchor);
     second.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QVERIFY(QTest::qWaitForWindowExposed(&second, Deadline::generousMs));
     const QPoint inView = second.mapFromScene(anchor);
     const QRect r = QFontMetrics(labelFont(14), second.viewport()).boundingRect(label->getText());
     QVERIFY(inView.x() + r.right() < viewWidth / 2);

@@ -2,10 +2,10 @@
 // start greets the broker and answers it, and the broker's leaving ends it only when asked to.
 
 #include "BrokerProcess.h"
+#include "ClosedPort.h"
 #include "ProjectFile.h"
 
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -139,10 +139,8 @@ void TestProgram::closesWhenTheBrokerLeaves()
 void TestProgram::runsWithoutBroker()
 {
     // A port where nobody listens.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    const quint16 port = server.serverPort();
-    server.close();
+    const int port = closedLocalPort();
+    QVERIFY(port > 0);
     QProcess program;
     program.start(QStringLiteral(ORBISCAN_PATH), {project_, QStringLiteral("3"), QStringLiteral("--serverport"),
                                                   QString::number(port), QStringLiteral("--closeondisconnected")});

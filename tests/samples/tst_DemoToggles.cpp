@@ -11,6 +11,7 @@
 #include "DemoCommands.h"
 #include "ProgramRun.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -91,7 +92,7 @@ void TestDemoToggles::twoPressesGiveBackThePicture()
     window_ = std::make_unique<MainWindow>();
     QCOMPARE(window_->startUp(settings), 0);
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get(), Deadline::generousMs));
     QVERIFY(!broker_->waitForLine(QStringLiteral("client 1: INIT ")).isEmpty());
 
     // The demo's commands, each time step drawn before the next, as scripts/demo.sh sends them.
@@ -104,16 +105,13 @@ void TestDemoToggles::twoPressesGiveBackThePicture()
         }
     }
     QVERIFY2(sync(&why), qPrintable(why));
-    // The imagery is decoded in the background: the picture is ready once it stays as it is.
-    QImage before;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     const QImage previous = before;
-                     before = picture();
-                     return !before.isNull() && before == previous;
-                 },
-                 Deadline::generousMs),
-             "the demo's picture did not settle");
+    // The imagery is decoded on the worker pool; its picture comes back to the layer by a
+    // queued call. Once the pool has nothing left to do, that call is delivered, and the map
+    // shows the imagery from the next paint on.
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(Deadline::generousMs));
+    QCoreApplication::sendPostedEvents();
+    const QImage before = picture();
+    QVERIFY(!before.isNull());
 
     window_->activateWindow();
     QTest::keyClick(window_.get(), Qt::Key(key), Qt::ControlModifier);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClosedPort.h"
 #include "MapproxyServer.h"
 
 #include <QBuffer>
@@ -64,13 +65,28 @@ public:
         // The sockets go with the server, after the members their handlers use.
         for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>())
             socket->disconnect(this);
+        releaseHeldPort();
     }
 
     quint16 port() const { return port_; }
-    //! Stops taking connections (those open go on): the service is down.
-    void goDown() { server_.close(); }
+    /*!
+     * Stops taking connections (those open go on): the service is down. The port stays held
+     * meanwhile, connections to it refused: another test's server, given a free port, could
+     * otherwise get this one and answer in its place.
+     */
+    void goDown()
+    {
+        server_.close();
+        if (heldPort_ < 0)
+            heldPort_ = holdLoopbackPort(port_, true);
+    }
     //! Takes connections again, on the same port.
-    bool comeUp() { return server_.isListening() || server_.listen(QHostAddress::LocalHost, port_); }
+    bool comeUp()
+    {
+        const bool up = server_.isListening() || server_.listen(QHostAddress::LocalHost, port_);
+        releaseHeldPort();
+        return up;
+    }
     //! A WMTS URL for the server's layer "tiles" in matrix set "grid".
     QString url(const QString& extra = QString()) const
     {
@@ -379,6 +395,13 @@ private:
         finish(socket);
     }
 
+    void releaseHeldPort()
+    {
+        if (heldPort_ >= 0)
+            ::close(heldPort_);
+        heldPort_ = -1;
+    }
+
     void finish(QTcpSocket* socket)
     {
         open_.remove(socket);
@@ -387,6 +410,8 @@ private:
 
     QTcpServer server_;
     quint16 port_ = 0;
+    // The descriptor holding the port while the service is down; -1 while it is up.
+    int heldPort_ = -1;
     bool geographic_ = false;
     bool coarserFirst_ = false;
     QByteArray capabilities_ = geodeticCapabilities(3);

@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
 #include <QTcpServer>
@@ -44,11 +46,22 @@ public:
         return QColor(int((longitude + 180.0) / 360.0 * 255.0), int((latitude + 90.0) / 180.0 * 255.0), 128);
     }
 
-    //! Writes the painted TMS pyramid to dir/level/column/row.png unless it is there already.
+    /*!
+     * Writes the painted TMS pyramid to dir/level/column/row.png unless it is there already.
+     * Tests that run side by side share it: it is written into a directory of its own and
+     * renamed into place whole, so that no server reads a tile another test is writing.
+     */
     static bool writeGradientPyramid(const QString& dir)
     {
-        if (QFile::exists(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1)))
+        auto done = [&dir] { return QFile::exists(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1)); };
+        if (done())
             return true;
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (!QDir().mkpath(parent))
+            return false;
+        QTemporaryDir writing(QStringLiteral("%1/.%2-XXXXXX").arg(parent, QFileInfo(dir).fileName()));
+        if (!writing.isValid())
+            return false;
         for (int z = 0; z < levels; ++z) {
             const int cols = 2 << z;
             const int rows = 1 << z;
@@ -65,14 +78,23 @@ public:
                             line[i] = gradientColour(lat, lon).rgb();
                         }
                     }
-                    const QString column = QStringLiteral("%1/%2/%3").arg(dir).arg(z).arg(x);
+                    const QString column = QStringLiteral("%1/%2/%3").arg(writing.path()).arg(z).arg(x);
                     if (!QDir().mkpath(column) || !image.save(QStringLiteral("%1/%2.png").arg(column).arg(y)))
                         return false;
                 }
             }
         }
-        QFile done(QStringLiteral("%1/%2/done").arg(dir).arg(levels - 1));
-        return done.open(QIODevice::WriteOnly);
+        QFile mark(QStringLiteral("%1/%2/done").arg(writing.path()).arg(levels - 1));
+        if (!mark.open(QIODevice::WriteOnly))
+            return false;
+        mark.close();
+        // A pyramid left unfinished by an older writer gives way; one renamed in meanwhile by
+        // another test is as good as this one, which then goes with its temporary directory.
+        if (QDir(dir).exists() && !done())
+            QDir(dir).removeRecursively();
+        if (QDir().rename(writing.path(), dir))
+            writing.setAutoRemove(false);
+        return done();
     }
 
     /*!
@@ -177,14 +199,35 @@ private:
                 error_ = QStringLiteral("mapproxy-util ended: ") + QString::fromLocal8Bit(process_.readAll());
                 return false;
             }
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
-            if (probe.waitForConnected(200))
+            if (answersAsThisServer())
                 return true;
             QTest::qWait(50);
         }
         error_ = QStringLiteral("mapproxy did not answer on port %1").arg(port_);
         return false;
+    }
+
+    /*!
+     * Whether the server on the port is this one: its WMS capabilities carry the title given
+     * in its configuration, the path of its own working directory. Another test's server that
+     * got the port (a mapproxy of its own) is not mistaken for it.
+     */
+    bool answersAsThisServer()
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QStringLiteral("127.0.0.1"), port_);
+        if (!probe.waitForConnected(200))
+            return false;
+        probe.write(QStringLiteral("GET /service?SERVICE=WMS&REQUEST=GetCapabilities HTTP/1.0\r\nHost: 127.0.0.1:%1"
+                                   "\r\n\r\n")
+                        .arg(port_)
+                        .toLatin1());
+        const QByteArray title = work_.path().toUtf8();
+        QByteArray answer;
+        // Once connected, it answers (or closes) however long a busy machine makes it take.
+        while (!answer.contains(title) && probe.waitForReadyRead(generousMs))
+            answer += probe.readAll();
+        return answer.contains(title);
     }
 
 public:
@@ -219,8 +262,26 @@ public:
     }
 
 private:
+    /*!
+     * A free port below the range the system hands out for port 0 and for the local end of
+     * outgoing connections: between this choice and the server's start no test's own server
+     * or client can be given it (a port from that range, free a moment ago, could be).
+     */
     static quint16 freePort()
     {
+        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+        const int first =
+            range.open(QIODevice::ReadOnly)
+                ? QString::fromLatin1(range.readAll()).simplified().section(QLatin1Char(' '), 0, 0).toInt()
+                : 0;
+        if (first > 12000) {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const quint16 port = quint16(first - 10000 + int(QRandomGenerator::global()->bounded(10000)));
+                QTcpServer probe;
+                if (probe.listen(QHostAddress::LocalHost, port))
+                    return port;
+            }
+        }
         QTcpServer probe;
         probe.listen(QHostAddress::LocalHost, 0);
         return probe.serverPort();
@@ -230,6 +291,8 @@ private:
     {
         return QStringLiteral(R"(services:
   wms:
+    md:
+      title: '%7'
     srs: ['EPSG:4326', 'CRS:84', 'EPSG:3857']
     versions: ['1.3.0']
   wmts:
@@ -284,7 +347,8 @@ globals:
             .arg(work_.path())
             .arg(tileFormat_)
             .arg(coarserLevel_ ? QStringLiteral("1.40625") : QStringLiteral("0.703125"))
-            .arg(coarserLevel_ ? 4 : 3);
+            .arg(coarserLevel_ ? 4 : 3)
+            .arg(work_.path());
     }
 
     QTemporaryDir work_;

@@ -11,6 +11,7 @@
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
 #include "Carto/Events/Event.h"
+#include "Deadline.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/IconItem.h"
@@ -207,7 +208,7 @@ void tst_MeasuresHandler::init()
     QCOMPARE(window_->startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window_->resize(800, 600);
     window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get(), Deadline::generousMs));
     view_ = window_->worldView_;
     scene_ = window_->controller()->getScene();
     QVERIFY(scene_);

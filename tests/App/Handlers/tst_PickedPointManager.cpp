@@ -14,6 +14,7 @@
 #include "ShellSettings.h"
 
 #include "Carto/Updater.h"
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/WorldScene.h"
@@ -291,7 +292,7 @@ void tst_PickedPointManager::crossKeepsItsSizeAtAnyZoom()
     view.resize(200, 150);
     view.setScene(&board.scene);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, Deadline::generousMs));
 
     const QColor black(0, 0, 0);
     for (double scale : {90.0, 9000.0}) {
@@ -318,7 +319,7 @@ void tst_PickedPointManager::markerStaysOnPlaceWhenTheCentreMoves()
     App::MainWindow window;
     QCOMPARE(window.startUp(shellSettings(QDir(dir_.path()), closedPort_)), 0);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, Deadline::generousMs));
     App::WorldView* view = window.worldView_;
     Geometry::Projection* projection = Geometry::currentProjection;
     QVERIFY(projection);

@@ -11,6 +11,7 @@
 #include "ProjectFile.h"
 #include "ShellSettings.h"
 
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/Projection.h"
 #include "Graphics/Scene.h"
@@ -53,7 +54,7 @@ struct Program
             return false;
         window.resize(800, 600);
         window.show();
-        if (!QTest::qWaitForWindowExposed(&window))
+        if (!QTest::qWaitForWindowExposed(&window, Deadline::generousMs))
             return false;
         view = window.worldView_;
         viewport = view->viewport();

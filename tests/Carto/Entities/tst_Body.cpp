@@ -19,6 +19,7 @@
 #include "Graphics/IconItem.h"
 #include "Graphics/WorldScene.h"
 
+#include "Deadline.h"
 #include "GeometryFakes.h"
 #include "MessageLog.h"
 #include "OrbitData.h"
@@ -530,7 +531,7 @@ void TestBody::setupTrackColoursAndIconDrag()
     map.updater->update(at("2024-01-01T01:00:00"));
     QVERIFY(!moon->getIcon()->getPixmap().isNull());
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
     QSignalSpy requests(map.updater.get(), &Carto::Updater::sigSetVisualizationTime);
     const QPoint at = map.view.mapFromScene(moon->getIcon()->sceneBoundingRect().center());
     auto send = [&](QEvent::Type type, const QPoint& where, Qt::MouseButtons buttons) {

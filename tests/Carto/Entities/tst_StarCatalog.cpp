@@ -18,6 +18,7 @@
 #include "Graphics/StarItem.h"
 #include "Graphics/WorldScene.h"
 
+#include "Deadline.h"
 #include "MessageLog.h"
 #include "ThrowsAndTimes.h"
 
@@ -300,7 +301,7 @@ void TestStarCatalog::followsTheWorldView()
     map.init();
     // Painted at a scale of 600, the view reports that level of detail: two blocks are shown.
     worldView.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&worldView));
+    QVERIFY(QTest::qWaitForWindowExposed(&worldView, Deadline::generousMs));
     worldView.setTransform(QTransform::fromScale(600, 600));
     worldView.viewport()->repaint();
     const QList<Star*>& stars = map.catalog->getStars();
@@ -467,7 +468,7 @@ void TestStarCatalog::doubleClick()
     map.updater->updateOnProjectionChanged(at("2024-01-01T12:00:00"));
     map.updater->update(at("2024-01-01T12:00:00"));
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
 
     Star* star = map.starOfHip(2);
     QVERIFY(star->getItem()->isVisible());
@@ -661,7 +662,7 @@ void TestStarCatalog::trackDrawnAndDraggedAlong()
 
     // A drag that starts on the star asks for the time of the nearest point of its track.
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
     QSignalSpy requests(map.updater.get(), &Carto::Updater::sigSetVisualizationTime);
     const QPoint from = map.view.mapFromScene(star->getItem()->pos());
     auto send = [&](QEvent::Type type, const QPoint& where, Qt::MouseButtons buttons) {

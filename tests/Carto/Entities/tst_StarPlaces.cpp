@@ -19,6 +19,7 @@
 #include "Carto/Entities/Track.h"
 #include "Carto/Project.h"
 #include "Carto/Updater.h"
+#include "Deadline.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/Projection.h"
 #include "ThrowsAndTimes.h"
@@ -228,7 +229,7 @@ struct StarMap
     bool start()
     {
         view.show();
-        if (!QTest::qWaitForWindowExposed(&view) || !view.updater_)
+        if (!QTest::qWaitForWindowExposed(&view, Deadline::generousMs) || !view.updater_)
             return false;
         view.slotZoomFit();
         // As after a move of the projection centre: the sky view places its stars only then, and

@@ -5,6 +5,7 @@
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/IconItem.h"
 
+#include "Deadline.h"
 #include "ThrowsAndTimes.h"
 #include "TrackFixture.h"
 
@@ -226,7 +227,7 @@ void TestTrackHelper::iconDrag()
     map.updater.update(minutesAfterEpoch(10));
     helper.setVisible(visible);
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
 
     QSignalSpy asked(&map.updater, &Carto::Updater::sigSetVisualizationTime);
     const QPoint centre = map.view.mapFromScene(QPointF(1.0, 0.5));

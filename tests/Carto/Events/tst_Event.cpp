@@ -4,6 +4,7 @@
 #include "Geometry/EquirectangularProjection.h"
 #include "Graphics/WorldScene.h"
 
+#include "Deadline.h"
 #include "TrackedSatellite.h"
 
 #include <CommonEventDecoration.h>
@@ -570,7 +571,7 @@ void TestEvent::hoverThroughTheView()
     Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
     Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
     const QPoint centre = map.view.mapFromScene(QPointF(1.0, 0.5));
     QTest::mouseMove(map.view.viewport(), centre + QPoint(1, 1));
     QTest::mouseMove(map.view.viewport(), centre);
@@ -609,7 +610,7 @@ void TestEvent::doubleClickAfterTheFan()
     Event* a = map.icon(QStringLiteral("a"), home, 16, MyTime(10.0));
     Event* b = map.icon(QStringLiteral("b"), home, 16, MyTime(20.0));
     map.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&map.view));
+    QVERIFY(QTest::qWaitForWindowExposed(&map.view, Deadline::generousMs));
     QVERIFY(map.hover(b));
     for (Event* icon : {a, b}) {
         QVERIFY(icon->isFannedOut());

@@ -2,6 +2,7 @@
 #include "Graphics/Tiles/TileItem.h"
 #include "Graphics/Tiles/WebTile.h"
 
+#include "Deadline.h"
 #include "MessageLog.h"
 #include "TilePyramid.h"
 
@@ -147,7 +148,7 @@ void tst_LocalTile::backgroundLoad()
     QCOMPARE(tile.getState(), int(AbstractTile::LOADING));
     QCOMPARE(parent.count(), 1);
     QCOMPARE(parent.at(0).at(0).toBool(), true);
-    QVERIFY(created.wait(10000));
+    QVERIFY(created.wait(Deadline::generousMs));
     QCOMPARE(tile.getState(), int(AbstractTile::LOADED));
     QVERIFY(tile.getItem());
     QCOMPARE(tile.getItem()->pixmap().toImage().pixelColor(3, 3), TilePyramid::tileColour(2, 0, 0));

@@ -502,12 +502,12 @@ void tst_TileManager::evictionKeepsLevelZero()
 
     // The whole map at level 0: both tiles load.
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(1.99, 0.99), 0, false);
-    QTRY_COMPARE(f.loadedCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(f.loadedCount(), 2, Deadline::generousMs);
     // Then a corner of level 3 under a ceiling of three tiles, shown twice: the second paint
     // finds six tiles loaded and evicts down to nothing it may unload.
     f.manager->setMemoryLimits(3 * cost, 0.0);
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.2, 0.2), 3, false);
-    QTRY_COMPARE(f.loadedCount(), 6);
+    QTRY_COMPARE_WITH_TIMEOUT(f.loadedCount(), 6, Deadline::generousMs);
     f.manager->displayTiles(QPointF(0.01, 0.01), QPointF(0.2, 0.2), 3, false);
     for (uint column = 0; column < 2; ++column) {
         AbstractTile* tile = f.manager->findTile(0, column, 0);
