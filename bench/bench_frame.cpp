@@ -308,8 +308,8 @@ void BM_ProgramFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ProgramFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
-// Updates alone from \a start on, the paint skipped (the frame-pending mark cleared by hand), to
-// profile the update apart from the paint.
+// Updates alone from \a start on, timed without the paint: a frame held for its tracks' picture
+// is let paint (untimed), the frame-pending mark cleared by hand, to profile the update apart.
 void runUpdates(benchmark::State& state, const MyTime& start)
 {
     ProgramFrame& frame = *program;
@@ -318,7 +318,12 @@ void runUpdates(benchmark::State& state, const MyTime& start)
     double update = 0.0;
     for (auto _ : state) {
         update += frame.update();
+        state.PauseTiming();
+        // Else every later tick would wait behind the held frame, and update nothing.
+        while (frame.view.isFrameHeld())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         frame.view.setFramePending(false);
+        state.ResumeTiming();
     }
     state.counters["update_ms"] = update / double(state.iterations());
 }

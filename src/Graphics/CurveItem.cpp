@@ -39,11 +39,14 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         rectPath_ = QPainterPath();
         shapePath_ = QPainterPath();
         shapeValid_ = false;
-        if (polyline.size() < 5) {
-            // A short polyline (a track's end): the framework's comparison of two short paths
-            // costs next to nothing, and so does building one.
+        if (polyline.size() < 16) {
+            // A short polyline (a track's end): building one costs next to nothing. The
+            // framework takes a path of as many elements as its own for the same when it is a
+            // hair away: compared with an empty one, it is told apart.
             polylinePath_ = QPainterPath();
             polylinePath_.addPolygon(polyline);
+            if (path().elementCount() == polylinePath_.elementCount())
+                QGraphicsPathItem::setPath(QPainterPath());
         } else {
             // A new path: the framework would compare it with the one it replaces, and measure
             // that one's bounds to do so (the ends of every track move at every tick). Compared
@@ -93,7 +96,7 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     // again. That gives the elements building gives: an added polygon has an element per point,
     // a point equal to its neighbour included (tst_CurveItem pins both of the framework's ways),
     // and the first point only if it is finite, which the framework checks as it starts a
-    // subpath. Shorter polylines than five are built (setPolyline): that costs nothing.
+    // subpath. Short polylines are built (setPolyline): that costs next to nothing.
     const int count = polyline.size();
     if (count < 5 || polylinePath_.elementCount() != count)
         return false;

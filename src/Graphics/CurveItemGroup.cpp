@@ -109,6 +109,11 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
     ++pool->used;
 }
 
+void CurveItemGroup::keepSteadyCurves()
+{
+    steady_.used = steady_.usedBefore;
+}
+
 bool CurveItemGroup::canSplitCurves() const
 {
     return penWidth_ <= 1 && penStyle_ == Qt::SolidLine;
@@ -122,8 +127,10 @@ void CurveItemGroup::clear()
 
 void CurveItemGroup::startRedraw()
 {
-    fresh_.used = 0;
-    steady_.used = 0;
+    for (Pool* pool : {&fresh_, &steady_}) {
+        pool->usedBefore = pool->used;
+        pool->used = 0;
+    }
 }
 
 void CurveItemGroup::finishRedraw()

@@ -65,6 +65,12 @@ public:
     //! The same as the next steady curve (a piece the next redraws show again as it is).
     void addSteadyCurve(const QPolygonF& polygon, const QColor& color);
     /*!
+     * The redraw under way shows the steady curves of the last one again, as they are: what
+     * addSteadyCurve with each of their polylines and colours again would do, without touching
+     * them. Instead of addSteadyCurve, never beside it.
+     */
+    void keepSteadyCurves();
+    /*!
      * Whether the curves added from now on may be split into steady and other pieces that meet
      * at a point: a thin (one pixel) solid pen draws the two as it draws the whole; a wider pen
      * would join them otherwise, a dashed one restart its dashes.
@@ -127,6 +133,8 @@ private:
     {
         QVector<CurveItem*> curves;
         int used = 0;
+        //! How many the redraw before the one under way used.
+        int usedBefore = 0;
     };
     void add(Pool* pool, const QPolygonF& polygon, const QColor& color);
     // The last few pens made, for the curves to share.

@@ -285,6 +285,9 @@ void Track::updateGraphics(const MyTime& time)
     const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
     const bool split = curveGroup_.canSplitCurves();
 
+    // The middles' pieces and colours for the steady curves, added once the stretches are done.
+    std::vector<std::pair<QList<Piece>, QColor>> steady;
+    bool middlesAsBefore = true;
     MyTime cursor = start;
     while (cursor < end) {
         QColor colour;
@@ -342,6 +345,8 @@ void Track::updateGraphics(const MyTime& time)
                            m.colour == colour;
                 });
                 drawn.before = sampleSpan(cursor, firstInstant, step, origin);
+                // The last pass's middles, in their order, show again as they are.
+                middlesAsBefore = middlesAsBefore && kept != middles_.end() && kept == middles_.begin();
                 if (kept != middles_.end()) {
                     passMiddles_.push_back(std::move(*kept));
                     middles_.erase(kept);
@@ -361,10 +366,8 @@ void Track::updateGraphics(const MyTime& time)
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
             }
-            for (const Piece& piece : qAsConst(drawn.middle)) {
-                if (!piece.points.isEmpty())
-                    curveGroup_.addSteadyCurve(piece.points, colour);
-            }
+            if (!drawn.middle.isEmpty())
+                steady.push_back(std::make_pair(drawn.middle, colour));
             for (const Piece& piece : qAsConst(drawn.after)) {
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
@@ -379,6 +382,17 @@ void Track::updateGraphics(const MyTime& time)
         }
         drawn_.push_back(std::move(drawn));
         cursor = segmentEnd;
+    }
+    // The steady curves are left alone where they show the middles they showed.
+    if (middlesAsBefore && middles_.empty() && !steady.empty()) {
+        curveGroup_.keepSteadyCurves();
+    } else {
+        for (const auto& middle : steady) {
+            for (const Piece& piece : middle.first) {
+                if (!piece.points.isEmpty())
+                    curveGroup_.addSteadyCurve(piece.points, middle.second);
+            }
+        }
     }
     // Every frame on the path holds its position at the current time again (it left it only
     // for an instant this pass sampled).
