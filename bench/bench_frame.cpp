@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -350,6 +352,51 @@ void BM_ProgramFrameMidDay(benchmark::State& state)
     runFrames(state, dayStart + MyDuration(12.0, MyDuration::HOUR));
 }
 BENCHMARK(BM_ProgramFrameMidDay)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first frame after a change of the view: from the change to the end of the paint it asks
+// for, with every item drawn at the new transform (the tracks' picture of the tick before no
+// longer fits). Mid-day ticks run between the changes, so that each change finds the steady state.
+void runViewChanges(benchmark::State& state, const std::function<void(bool)>& change)
+{
+    ProgramFrame& frame = *program;
+    frame.time = dayStart + MyDuration(12.0, MyDuration::HOUR);
+    frame.frame();
+    frame.frame();
+    bool forth = true;
+    for (auto _ : state) {
+        const int before = frame.paints.paints;
+        change(forth);
+        while (frame.paints.paints == before)
+            QCoreApplication::processEvents();
+        state.PauseTiming();
+        forth = !forth;
+        frame.frame();
+        frame.frame();
+        state.ResumeTiming();
+    }
+}
+
+// A zoom in, then out, by the view's own step.
+void BM_ProgramZoomFrame(benchmark::State& state)
+{
+    runViewChanges(state, [](bool in) {
+        if (in)
+            program->view.slotZoomIn();
+        else
+            program->view.slotZoomOut();
+    });
+}
+BENCHMARK(BM_ProgramZoomFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A pan by 200 pixels, forth and back, on the map zoomed in once.
+void BM_ProgramPanFrame(benchmark::State& state)
+{
+    program->view.slotZoomIn();
+    QScrollBar* bar = program->view.horizontalScrollBar();
+    runViewChanges(state, [bar](bool forth) { bar->setValue(bar->value() + (forth ? 200 : -200)); });
+    program->view.slotZoomOut();
+}
+BENCHMARK(BM_ProgramPanFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The processors this process may run on (what `taskset` leaves it).
 int usableProcessors()

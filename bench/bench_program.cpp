@@ -23,6 +23,12 @@
 //     sent every half second, from the line written to the broker's standard input to the
 //     program's "CMD SERVICE SaveStateFinished" printed on the broker's output;
 //   - peak_rss_MB: the program's peak resident memory (VmHWM) at the end.
+// - BM_ProgramShowTracks: the set-up without tracks, then rounds of, each after 3 s of running,
+//   the lines that show the tracks of as many satellites as the second argument says (ones not
+//   shown before), then lines that hide a third of them at both ends and show as many others,
+//   then lines that hide every track; a SaveState right behind each batch of lines:
+//   show_savestate_median_ms and show_savestate_worst_ms the round trip (from the lines written)
+//   after the tracks shown, swap_savestate_worst_ms the worst after the other batches.
 // - BM_ProgramPastTheData: the set-up with tracks from a minute before the end of the orbit files,
 //   then 10 s (BENCH_PROGRAM_SECONDS) of running, ten minutes of the mission past their end:
 //   log_lines, the lines the program logged, and no_orbit_data_lines those saying that satellites
@@ -292,6 +298,71 @@ BENCHMARK(BM_Program)
     ->Args({3000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+//! The lines that set the tracks of satellites [\a first, \a first + \a count) \a shown.
+QByteArray trackLines(int first, int count, bool shown)
+{
+    QByteArray lines;
+    for (int i = first; i < first + count; ++i)
+        lines += "CMD STRUCT TrackVisible \"" + BenchSupport::WalkerMission::fullName(i).toLatin1() + "\" " +
+                 (shown ? "true\n" : "false\n");
+    return lines;
+}
+
+void BM_ProgramShowTracks(benchmark::State& state)
+{
+    const BenchSupport::WalkerMission mission = walkerMission(int(state.range(0)));
+    const int shown = int(state.range(1));
+    const QString project = mission.write(mission.directory());
+    const QByteArray replay = replayedState(mission, false);
+    const int rounds = 5;
+    const double settleMilliseconds = 3000.0;
+    for (auto _ : state) {
+        ProgramRun run;
+        if (!run.setUp(state, project, replay))
+            return;
+        Broker& broker = run.broker();
+        // One SaveState right behind \a lines: its round trip, from the lines written.
+        auto answerAfter = [&](const QByteArray& lines, std::vector<double>& trips) {
+            broker.readFor(settleMilliseconds);
+            const Clock::time_point sent = Clock::now();
+            broker.sendLines(lines + "CMD SERVICE SaveState\n");
+            double answered = 0.0;
+            if (!broker.waitFor(saveStateAnswer(), 60.0, sent, &answered).hasMatch())
+                return false;
+            trips.push_back(answered);
+            return true;
+        };
+        std::vector<double> shownTrips;
+        std::vector<double> swappedTrips;
+        for (int r = 0; r < rounds; ++r) {
+            // Every round shows tracks that were hidden, which the program has not sampled yet.
+            const int first = (r * shown) % mission.satellites;
+            const int count = std::min(shown, mission.satellites - first);
+            const int half = count / 3;
+            if (!answerAfter(trackLines(first, count, true), shownTrips) ||
+                !answerAfter(trackLines(first, half, false) + trackLines(first + count - half, half, false) +
+                                 trackLines((first + count) % mission.satellites, half, true),
+                             swappedTrips) ||
+                !answerAfter(trackLines(0, mission.satellites, false), swappedTrips)) {
+                run.fail(state, "a SaveState was not answered");
+                return;
+            }
+        }
+        run.quit();
+        run.countSetUp(state);
+        state.counters["satellites"] = mission.satellites;
+        state.counters["shown"] = shown;
+        state.counters["show_savestate_median_ms"] = median(shownTrips);
+        state.counters["show_savestate_worst_ms"] = *std::max_element(shownTrips.begin(), shownTrips.end());
+        state.counters["swap_savestate_worst_ms"] = *std::max_element(swappedTrips.begin(), swappedTrips.end());
+    }
+}
+BENCHMARK(BM_ProgramShowTracks)
+    ->ArgNames({"satellites", "shown"})
+    ->Args({10000, 3000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

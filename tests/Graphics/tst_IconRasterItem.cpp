@@ -262,13 +262,6 @@ void TestIconRasterItem::sameWhateverTheBands()
     const QImage one = banded.grab();
     for (int bands : {2, 5, 16, 64}) {
         banded.raster()->setBandCount(bands);
-        {
-            QImage g = banded.grab();
-            for (int y = 0; y < g.height(); ++y)
-                for (int x = 0; x < g.width(); ++x)
-                    if (g.pixel(x, y) != one.pixel(x, y))
-                        qDebug() << "DIFF" << bands << x << y;
-        }
         QCOMPARE(exactDifferences(banded.grab(), one), QString());
     }
     QCOMPARE(banded.raster()->rasterisations(), 5);
