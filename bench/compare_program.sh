@@ -53,7 +53,9 @@ def cell(b, key, fmt):
 
 keys = [('load_1min', '{:.1f}'), ('setup_s', '{:.2f}'), ('init_s', '{:.2f}'), ('rss_MB', '{:.0f}'),
         ('setup_peak_rss_MB', '{:.0f}'), ('gui_cpu_s_per_s', '{:.2f}'), ('process_cpu_s_per_s', '{:.2f}'),
-        ('savestate_median_ms', '{:.1f}'), ('savestate_worst_ms', '{:.1f}'), ('peak_rss_MB', '{:.0f}')]
+        ('savestate_median_ms', '{:.1f}'), ('savestate_worst_ms', '{:.1f}'), ('peak_rss_MB', '{:.0f}'),
+        ('show_savestate_median_ms', '{:.0f}'), ('show_savestate_worst_ms', '{:.0f}'),
+        ('swap_savestate_worst_ms', '{:.0f}'), ('log_lines', '{:.0f}')]
 used = [k for k in keys if any(k[0] in b for _, _, _, b in rows)]
 print('| case | round | build | ' + ' | '.join(k for k, _ in used) + ' | error |')
 print('|---' * (len(used) + 4) + '|')

@@ -333,18 +333,18 @@ void Track::updateGraphics(const MyTime& time)
             MyTime earlierEnd;
             getTimeWindow(spanStart + span, &laterStart, &laterEnd);
             getTimeWindow(spanStart, &earlierStart, &earlierEnd);
-            const Grid& grid = gridOf(step, origin);
+            Grid& grid = gridOf(step, origin);
             const qint64 first = grid.indexAfter(std::max(laterStart, cursor));
             const qint64 last = grid.indexBefore(std::min(earlierEnd, segmentEnd));
-            const MyTime firstInstant = grid.instant(first);
-            const MyTime lastInstant = grid.instant(last);
+            const MyTime firstInstant = gridInstant(grid, first);
+            const MyTime lastInstant = gridInstant(grid, last);
             if (first < last && cursor < firstInstant && lastInstant < segmentEnd) {
                 middled = true;
                 const auto kept = std::find_if(middles_.begin(), middles_.end(), [&](const Middle& m) {
                     return m.first == first && m.last == last && m.step == step && m.origin == origin &&
                            m.colour == colour;
                 });
-                drawn.before = sampleSpan(cursor, firstInstant, step, origin);
+                drawn.before = sampleSpan(cursor, firstInstant, step, origin, noIndex, first);
                 // The last pass's middles, in their order, show again as they are.
                 middlesAsBefore = middlesAsBefore && kept != middles_.end() && kept == middles_.begin();
                 if (kept != middles_.end()) {
@@ -352,10 +352,10 @@ void Track::updateGraphics(const MyTime& time)
                     middles_.erase(kept);
                 } else {
                     passMiddles_.push_back(
-                        Middle{first, last, step, origin, colour, sampleSpan(firstInstant, lastInstant, step, origin)});
+                        Middle{first, last, step, origin, colour, sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
                 drawn.middle = passMiddles_.back().pieces;
-                drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin);
+                drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin, last);
             }
         }
         if (!middled) {
@@ -505,7 +505,7 @@ Track::Grid& Track::gridOf(const MyDuration& step, const MyTime& origin)
     return grids_.back();
 }
 
-Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
+Track::Grid::Sample& Track::gridSample(Grid& grid, qint64 index)
 {
     if (!grid.used) {
         grid.used = true;
@@ -524,9 +524,31 @@ Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
     while (index >= grid.first + qint64(grid.samples.size())) {
         grid.samples.emplace_back();
     }
-    Grid::Sample& sample = grid.samples[size_t(index - grid.first)];
+    return grid.samples[size_t(index - grid.first)];
+}
+
+MyTime Track::gridInstant(Grid& grid, qint64 index)
+{
+    if (!inPass_) {
+        return grid.instant(index);
+    }
+    Grid::Sample& sample = gridSample(grid, index);
+    if (!sample.timed) {
+        sample.instant = grid.instant(index);
+        sample.timed = true;
+    }
+    return sample.instant;
+}
+
+Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
+{
+    Grid::Sample& sample = gridSample(grid, index);
     if (!sample.taken) {
-        path_.update(grid.instant(index));
+        if (!sample.timed) {
+            sample.instant = grid.instant(index);
+            sample.timed = true;
+        }
+        path_.update(sample.instant);
         pathMoved_ = true;
         sample.point = tracked_->hasPlace() ? tracked_->getScenePosition()
                                             : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(),
@@ -537,24 +559,26 @@ Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
 }
 
 QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step,
-                                      const MyTime& origin)
+                                      const MyTime& origin, qint64 startIndex, qint64 endIndex)
 {
     // The instants sampled: the start, the grid's instants after it and before the end (none
     // when the two are no more than a step apart), the end. The grid does not move with the
     // time, so the grid instants a span shares with another are the same values (each computed
-    // from its own index, never by adding steps up).
+    // from its own index, never by adding steps up). An end on the grid (its index given) is
+    // the grid's sample.
     const bool interior = start.isValid() && end.isValid() && end - start > step;
     Grid scratch;
     scratch.step = step;
     scratch.origin = origin;
     // Outside a pass nothing is kept.
     Grid& grid = inPass_ ? gridOf(step, origin) : scratch;
+    const bool onGrid = inPass_;
     QList<Piece> pieces;
     // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
     const double steps = interior ? (end - start) / step : 0.0;
     const int expected = steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
     pieces.append(emptyPiece(expected));
-    Geometry::SceneCoord p = positionAt(start);
+    Geometry::SceneCoord p = onGrid && startIndex != noIndex ? gridPositionAt(grid, startIndex) : positionAt(start);
     if (Geometry::isFinite(p)) {
         pieces.last().points.append(p);
         pieces.last().instants.append(start);
@@ -562,18 +586,20 @@ QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, co
     MyTime previous = start;
 
     if (interior) {
-        for (qint64 k = grid.indexAfter(start);; ++k) {
-            const MyTime instant = grid.instant(k);
+        const qint64 last = endIndex != noIndex ? endIndex : std::numeric_limits<qint64>::max();
+        for (qint64 k = startIndex != noIndex ? startIndex + 1 : grid.indexAfter(start); k < last; ++k) {
+            const MyTime instant = gridInstant(grid, k);
             if (!(instant < end)) {
                 break;
             }
-            const Geometry::SceneCoord q = inPass_ ? gridPositionAt(grid, k) : positionAt(instant);
+            const Geometry::SceneCoord q = onGrid ? gridPositionAt(grid, k) : positionAt(instant);
             addSegment(pieces, p, q, previous, instant);
             p = q;
             previous = instant;
         }
     }
-    addSegment(pieces, p, positionAt(end), previous, end);
+    addSegment(pieces, p, onGrid && endIndex != noIndex ? gridPositionAt(grid, endIndex) : positionAt(end), previous,
+               end);
     return pieces;
 }
 

@@ -17,6 +17,7 @@
 #include <QVector>
 
 #include <deque>
+#include <limits>
 #include <vector>
 
 class CommonFileCcsds;
@@ -211,6 +212,9 @@ private:
         struct Sample
         {
             bool taken = false;
+            //! Its instant, once computed (the sum costs more than the look-up).
+            bool timed = false;
+            MyTime instant;
             Geometry::SceneCoord point;
         };
         std::deque<Sample> samples;
@@ -245,7 +249,14 @@ private:
      * between them (none when they are no more than a step apart), cut at the seams. In a pass
      * the grid's samples are kept.
      */
-    QList<Piece> sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin);
+    QList<Piece> sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin,
+                            qint64 startIndex = noIndex, qint64 endIndex = noIndex);
+    //! A span's end that is no grid instant.
+    static constexpr qint64 noIndex = std::numeric_limits<qint64>::min();
+    //! The kept sample of \a grid at \a index, made (untaken) when there is none.
+    Grid::Sample& gridSample(Grid& grid, qint64 index);
+    //! The instant of \a grid at \a index, kept with its sample.
+    MyTime gridInstant(Grid& grid, qint64 index);
     //! The kept grid of \a step and \a origin, made when there is none.
     Grid& gridOf(const MyDuration& step, const MyTime& origin);
     //! The sample of \a grid at \a index.
