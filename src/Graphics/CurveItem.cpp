@@ -39,10 +39,10 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         rectPath_ = QPainterPath();
         shapePath_ = QPainterPath();
         shapeValid_ = false;
-        if (polyline.size() < 16) {
-            // A short polyline (a track's end): building one costs next to nothing. The
-            // framework takes a path of as many elements as its own for the same when it is a
-            // hair away: compared with an empty one, it is told apart.
+        if (polyline.size() < 5) {
+            // A polyline too short to move points in (movePoints): built. The framework takes
+            // a path of as many elements as its own for the same when it is a hair away:
+            // compared with an empty one, it is told apart.
             polylinePath_ = QPainterPath();
             polylinePath_.addPolygon(polyline);
             if (path().elementCount() == polylinePath_.elementCount())
@@ -96,7 +96,7 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     // again. That gives the elements building gives: an added polygon has an element per point,
     // a point equal to its neighbour included (tst_CurveItem pins both of the framework's ways),
     // and the first point only if it is finite, which the framework checks as it starts a
-    // subpath. Short polylines are built (setPolyline): that costs next to nothing.
+    // subpath. Polylines of fewer than five points are built (setPolyline).
     const int count = polyline.size();
     if (count < 5 || polylinePath_.elementCount() != count)
         return false;

@@ -154,16 +154,17 @@ void CurveItemGroup::curveChanged(const CurveItem* curve)
     raster_->noteChange(curve->isSteady());
 }
 
-CurveItemGroup::Changes CurveItemGroup::takeChanges(bool steady)
+void CurveItemGroup::takeChanges(bool steady, Changes* taken)
 {
     Changes& changes = steady ? steadyChanges_ : freshChanges_;
     const Pool& pool = steady ? steady_ : fresh_;
     for (const int index : changes.indices)
         pool.curves[index]->setChangeNoted(false);
-    Changes taken;
-    std::swap(taken, changes);
+    // Swapped, not moved: both lists keep their room, as a track's ends change at every tick.
+    taken->indices.clear();
+    std::swap(taken->indices, changes.indices);
+    taken->all = changes.all;
     changes.all = false;
-    return taken;
 }
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)

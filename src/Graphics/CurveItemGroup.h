@@ -105,8 +105,9 @@ public:
         //! Otherwise these, by their place in the pool.
         std::vector<int> indices;
     };
-    //! For CurveRasterItem: the changes of the steady pool or the other, handed over and forgotten.
-    Changes takeChanges(bool steady);
+    //! For CurveRasterItem: the changes of the steady pool or the other, handed over into \a taken
+    //! (whose room is kept for the group's next changes) and forgotten.
+    void takeChanges(bool steady, Changes* taken);
 
 signals:
     void sigMouseDragTo(Geometry::SceneCoord latScenePos);

@@ -170,7 +170,8 @@ CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
     layer.reserve(caches_.size());
     for (GroupCache& cache : caches_) {
         PoolCache& pool = steady ? cache.steady : cache.fresh;
-        const CurveItemGroup::Changes changes = cache.group->takeChanges(steady);
+        CurveItemGroup::Changes& changes = pool.changes;
+        cache.group->takeChanges(steady, &changes);
         const QVector<CurveItem*>& curves = steady ? cache.group->steadyCurves() : cache.group->curves();
         // Only the curves that changed are read again (a track's two ends at a tick).
         bool changed = false;
@@ -186,6 +187,10 @@ CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
         }
         if (changed || !pool.strokes) {
             auto strokes = std::make_shared<std::vector<Stroke>>();
+            size_t count = 0;
+            for (const std::vector<Stroke>& curve : pool.curves)
+                count += curve.size();
+            strokes->reserve(count);
             for (const std::vector<Stroke>& curve : pool.curves)
                 strokes->insert(strokes->end(), curve.begin(), curve.end());
             pool.strokes = std::move(strokes);
@@ -345,6 +350,16 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
+    // Each band's strokes, in their order: a band reads only those that may touch its rows
+    // instead of passing over every stroke of the picture (the bands lie top to bottom).
+    std::vector<std::vector<int>> inBand(bands.size());
+    for (size_t i = 0; i < strokes.size(); ++i) {
+        const Placed& p = placed[i];
+        auto b = std::lower_bound(bands.begin(), bands.end(), p.top,
+                                  [](const Band& band, qreal top) { return band.top + band.rows < top; });
+        for (; b != bands.end() && b->top <= p.bottom; ++b)
+            inBand[size_t(b - bands.begin())].push_back(int(i));
+    }
     auto paintBand = [&](QPainter& painter, const Band& band) {
         // The painter's state is set only when it changes: most strokes share the transform
         // and the opacity, and every piece of a track its pen.
@@ -361,7 +376,8 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
                 painter.setPen(strokes[i]->pen);
             penOf = runs[i];
         };
-        for (size_t i = 0; i < strokes.size(); ++i) {
+        for (const int index : inBand[size_t(&band - bands.data())]) {
+            const size_t i = size_t(index);
             const Placed& p = placed[i];
             if (p.bottom < band.top || p.top > band.top + band.rows)
                 continue;

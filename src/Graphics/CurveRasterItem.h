@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/BandedRasterItem.h"
+#include "Graphics/CurveItemGroup.h"
 
 #include <QMutex>
 #include <QPen>
@@ -16,7 +17,6 @@ namespace Orbiscan {
 namespace Graphics {
 
 class CurveItem;
-class CurveItemGroup;
 
 /*
  * Draws the curves of many curve groups (the map's tracks) as one picture, rasterised in bands
@@ -138,6 +138,8 @@ private:
     {
         std::vector<std::vector<Stroke>> curves;
         GroupStrokes strokes;
+        //! The group's changes last taken, kept for their room.
+        CurveItemGroup::Changes changes;
     };
     struct GroupCache
     {
