@@ -138,8 +138,9 @@ struct ProgramFrame
     {
         const auto start = std::chrono::steady_clock::now();
         // Waits for the events that bring the frame, as the program's own loop does, instead of
-        // spinning: a spinning loop takes a core from the bands it waits for.
-        while (view.isFramePending())
+        // spinning: a spinning loop takes a core from the bands it waits for. A frame held for
+        // its tracks' picture is waited for too: a tick met meanwhile is held, and comes after it.
+        while (view.isFramePending() || view.isFrameHeld())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return milliseconds(std::chrono::steady_clock::now() - start);
     }

@@ -199,6 +199,7 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
         picture->content = std::move(content);
         std::swap(picture->image, spareImage_);
         prepareImage(picture.get());
+        picture->ahead = true;
         started.push_back(&slot);
         pictures.push_back(picture);
     }
@@ -421,6 +422,7 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         picture->hints = target.hints;
         letGo(std::exchange(picture->content, std::move(content)));
         prepareImage(picture);
+        picture->ahead = false;
         rasterise(picture);
         ++rasterisations_;
     }

@@ -126,6 +126,8 @@ protected:
         QPainter::RenderHints hints;
         std::unique_ptr<Content> content;
         QImage image;
+        //! Drawn ahead (beside the event loop) rather than in a paint, which waits for it.
+        bool ahead = false;
         //! Drawn for the same transform, area, pixel ratio and hints as \a other, with a content.
         bool sameDeviceAs(const Picture& other) const;
     };

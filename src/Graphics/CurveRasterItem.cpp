@@ -261,13 +261,24 @@ void CurveRasterItem::rasterise(Picture* picture) const
     const Strokes& content = static_cast<const Strokes&>(*picture->content);
     if (!content.steady) {
         drawStrokes(&picture->image, *picture, {&content.fresh}, nullptr);
-    } else if (!picture->widget) {
-        // Drawn once (a render into an image): both layers in one go, nothing kept.
+    } else if (!picture->widget || (!picture->ahead && !hasSteadyPicture(*content.steady, *picture))) {
+        // Drawn once (a render into an image), or in a paint that waits for it (the first
+        // frame after a pan or zoom): both layers in one go, which costs one pass instead of
+        // two. The steady picture is then made by the next frame drawn ahead.
         drawStrokes(&picture->image, *picture, {&content.steady->groups, &content.fresh}, nullptr);
     } else {
         const QImage base = steadyPicture(*content.steady, *picture);
         drawStrokes(&picture->image, *picture, {&content.fresh}, &base);
     }
+}
+
+bool CurveRasterItem::hasSteadyPicture(const Steady& steady, const Picture& picture) const
+{
+    QMutexLocker lock(&steady.mutex);
+    const QWidget* widget = picture.widget.data();
+    return std::any_of(steady.drawn.begin(), steady.drawn.end(), [&](const Steady::Drawn& d) {
+        return d.widget == widget && !d.device.image.isNull() && d.device.sameDeviceAs(picture);
+    });
 }
 
 QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& picture) const

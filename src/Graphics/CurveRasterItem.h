@@ -33,8 +33,10 @@ class CurveItem;
  * Two layers: the groups' steady curves (the middles of the tracks, which the next frames show
  * again as they are) first, every group's in the groups' order and each group's pool order,
  * then the other curves over them in the same order. For a widget the steady curves' picture is
- * kept apart and drawn again only when a steady curve, the transform or the device changes; a
- * frame copies it and strokes the other curves (a track's two short ends) over the copy. So a
+ * kept apart and drawn again, ahead of a frame, only when a steady curve, the transform or the
+ * device changes; a frame copies it and strokes the other curves (a track's two short ends) over
+ * the copy. A paint that cannot take a kept picture (the first after a pan or a zoom) draws both
+ * layers in one pass, as the same strokes in the same order. So a
  * track's end lies over the middles of the tracks after it, where drawn whole it would lie under
  * them; everywhere else the frame is the one the groups' curves draw in their own order.
  *
@@ -177,6 +179,8 @@ private:
     void drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
                      const QImage* base) const;
     //! The steady curves' picture of \a picture's widget for its device, drawn if not yet.
+    //! Whether the steady curves' picture of the picture's widget fits its device as it is.
+    bool hasSteadyPicture(const Steady& steady, const Picture& picture) const;
     QImage steadyPicture(const Steady& steady, const Picture& picture) const;
 
     std::vector<CurveItemGroup*> groups_;
