@@ -258,13 +258,12 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
 }
 
-void TestOrbiscanSlots::heldTickOfAPictureLetGo()
+// A view of 400 x 200 px showing one track, painted, whose curve then moved: the next tick's
+// frame waits for the tracks' picture. False (a failure logged) where the view never showed.
+bool showMovedTrack(Attached& a, Orbiscan::Graphics::WorldScene** world)
 {
-    // The tracks' picture is let go while the frame waits for it (the raster's pictures are
-    // dropped): the frame is painted by the loop, and the tick held meanwhile still runs.
-    Attached a;
-    attach(a);
     auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
+    *world = scene;
     auto* track = new Orbiscan::Graphics::CurveItemGroup;
     scene->addTrackCurves(track);
     const QRectF map = scene->sceneRect();
@@ -272,13 +271,26 @@ void TestOrbiscanSlots::heldTickOfAPictureLetGo()
     track->addCurve(line, Qt::red);
     a.view.resize(400, 200);
     a.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
-    QTRY_VERIFY(!a.view.isFramePending());
+    if (!QTest::qWaitForWindowExposed(&a.view))
+        return false;
+    if (!QTest::qWaitFor([&] { return !a.view.isFramePending(); }))
+        return false;
     a.view.viewport()->repaint();
-    const MyTime start = a.controller->getProject()->getStartTime();
     track->startRedraw();
     track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
     track->finishRedraw();
+    return true;
+}
+
+void TestOrbiscanSlots::heldTickOfAPictureLetGo()
+{
+    // The tracks' picture is let go while the frame waits for it (the raster's pictures are
+    // dropped): the frame is painted by the loop, and the tick held meanwhile still runs.
+    Attached a;
+    attach(a);
+    Orbiscan::Graphics::WorldScene* scene = nullptr;
+    QVERIFY(showMovedTrack(a, &scene));
+    const MyTime start = a.controller->getProject()->getStartTime();
     a.clear();
     const MyTime t1 = start + MyDuration(10.0, MyDuration::SECOND);
     const MyTime held = start + MyDuration(15.0, MyDuration::SECOND);
@@ -295,20 +307,8 @@ void TestOrbiscanSlots::resizeWhileTheFrameWaits()
     // A resize while the frame waits for its tracks is painted at once, with the frame.
     Attached a;
     attach(a);
-    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
-    auto* track = new Orbiscan::Graphics::CurveItemGroup;
-    scene->addTrackCurves(track);
-    const QRectF map = scene->sceneRect();
-    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
-    track->addCurve(line, Qt::red);
-    a.view.resize(400, 200);
-    a.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.view));
-    QTRY_VERIFY(!a.view.isFramePending());
-    a.view.viewport()->repaint();
-    track->startRedraw();
-    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
-    track->finishRedraw();
+    Orbiscan::Graphics::WorldScene* scene = nullptr;
+    QVERIFY(showMovedTrack(a, &scene));
     // The thread that draws ahead is held: the picture's job waits behind the one holding it.
     HeldAheadThread heldThread;
     a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));

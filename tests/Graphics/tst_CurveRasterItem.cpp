@@ -1,6 +1,7 @@
 #include "App/WorldView.h"
 #include "Deadline.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "GradientGround.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
@@ -105,14 +106,7 @@ struct MapView
 
     explicit MapView(bool banded, const PenSet& pens = PenSet{{1}, Qt::SolidLine})
     {
-        auto* ground = new QGraphicsRectItem(scene.sceneRect());
-        QLinearGradient gradient(0, 0, 2, 1);
-        gradient.setColorAt(0, QColor(10, 30, 80));
-        gradient.setColorAt(1, QColor(200, 180, 40));
-        ground->setBrush(gradient);
-        ground->setPen(Qt::NoPen);
-        ground->setZValue(Graphics::StackingOrder::tileMapsAndTextures);
-        scene.addItem(ground);
+        TestSupport::addGradientGround(scene);
         addTracks(&groups, pens);
         for (CurveItemGroup* group : groups) {
             if (banded)

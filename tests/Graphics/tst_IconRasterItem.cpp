@@ -1,5 +1,6 @@
 #include "App/WorldView.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "GradientGround.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/IconRasterItem.h"
 #include "Graphics/StackingOrder.h"
@@ -65,14 +66,7 @@ struct IconMap
 
     IconMap(bool banded, bool onPixels)
     {
-        auto* ground = new QGraphicsRectItem(scene.sceneRect());
-        QLinearGradient gradient(0, 0, 2, 1);
-        gradient.setColorAt(0, QColor(10, 30, 80));
-        gradient.setColorAt(1, QColor(200, 180, 40));
-        ground->setBrush(gradient);
-        ground->setPen(Qt::NoPen);
-        ground->setZValue(Graphics::StackingOrder::tileMapsAndTextures);
-        scene.addItem(ground);
+        TestSupport::addGradientGround(scene);
         std::mt19937 random(20260621);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (int i = 0; i < 60; ++i) {

@@ -351,8 +351,8 @@ void Track::updateGraphics(const MyTime& time)
                     passMiddles_.push_back(std::move(*kept));
                     middles_.erase(kept);
                 } else {
-                    passMiddles_.push_back(
-                        Middle{first, last, step, origin, colour, sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
+                    passMiddles_.push_back(Middle{first, last, step, origin, colour,
+                                                  sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
                 drawn.middle = passMiddles_.back().pieces;
                 drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin, last);

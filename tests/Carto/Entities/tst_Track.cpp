@@ -812,8 +812,7 @@ void TestTrack::firstSamplingsShareAnUpdate_data()
     // 10,002 samples each (the window's ends count): three fit in an update, the fourth not.
     QTest::newRow("ten tracks, three an update") << 10 << 10000.0 << QVector<int>{3, 6, 9, 10};
     QTest::newRow("small windows, all at once") << 20 << 100.0 << QVector<int>{20};
-    QTest::newRow("one window beyond the budget, drawn at once")
-        << 1 << double(budget) * 1.5 << QVector<int>{1};
+    QTest::newRow("one window beyond the budget, drawn at once") << 1 << double(budget) * 1.5 << QVector<int>{1};
 }
 
 void TestTrack::firstSamplingsShareAnUpdate()
@@ -834,8 +833,9 @@ void TestTrack::firstSamplingsShareAnUpdate()
         shown.back()->setVisible(true);
     }
     auto drawn = [&] {
-        return int(std::count_if(shown.begin(), shown.end(),
-                                 [](const std::unique_ptr<Track>& track) { return !track->getSampledPieces().isEmpty(); }));
+        return int(std::count_if(shown.begin(), shown.end(), [](const std::unique_ptr<Track>& track) {
+            return !track->getSampledPieces().isEmpty();
+        }));
     };
     for (int k = 0; k < drawnAfter.size(); ++k) {
         map.updater.update(minutesAfterEpoch(3000.0 + 0.1 * k));
@@ -845,7 +845,8 @@ void TestTrack::firstSamplingsShareAnUpdate()
     Track direct(&map.runner, &map.style);
     direct.init(&map.scene, &map.updater);
     direct.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(6000));
-    direct.setWindow(MyDuration(windowSeconds / 2, MyDuration::SECOND), MyDuration(windowSeconds / 2, MyDuration::SECOND));
+    direct.setWindow(MyDuration(windowSeconds / 2, MyDuration::SECOND),
+                     MyDuration(windowSeconds / 2, MyDuration::SECOND));
     direct.setVisible(true);
     direct.updateGraphics(minutesAfterEpoch(3000.0));
     QVERIFY(!direct.getSampledPieces().isEmpty());

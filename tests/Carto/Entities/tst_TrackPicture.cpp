@@ -21,6 +21,7 @@
 #include "Geometry/ProjectableFrame.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/SphericalCoordSystem.h"
+#include "GradientGround.h"
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
@@ -104,14 +105,7 @@ struct TrackScene
     explicit TrackScene(Geometry::Projection* projection)
         : scene(projection)
     {
-        auto* ground = new QGraphicsRectItem(scene.sceneRect());
-        QLinearGradient gradient(0, 0, 2, 1);
-        gradient.setColorAt(0, QColor(10, 30, 80));
-        gradient.setColorAt(1, QColor(200, 180, 40));
-        ground->setBrush(gradient);
-        ground->setPen(Qt::NoPen);
-        ground->setZValue(Graphics::StackingOrder::tileMapsAndTextures);
-        scene.addItem(ground);
+        TestSupport::addGradientGround(scene);
         root.setAsRoot();
         const double bands[] = {-50.0, 0.0, 50.0};
         const QColor colours[] = {QColor(255, 80, 80), QColor(80, 255, 120, 128), QColor(120, 160, 255)};
