@@ -39,10 +39,10 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         rectPath_ = QPainterPath();
         shapePath_ = QPainterPath();
         shapeValid_ = false;
-        if (polyline.size() < 5) {
-            // A polyline too short to move points in (movePoints): built. The framework takes
-            // a path of as many elements as its own for the same when it is a hair away:
-            // compared with an empty one, it is told apart.
+        if (polyline.size() < 2) {
+            // A polyline of no segment: built. The framework takes a path of as many elements
+            // as its own for the same when it is a hair away: compared with an empty one, it
+            // is told apart.
             polylinePath_ = QPainterPath();
             polylinePath_.addPolygon(polyline);
             if (path().elementCount() == polylinePath_.elementCount())
@@ -76,7 +76,7 @@ bool CurveItem::movedPoints(const QPolygonF& a, const QPolygonF& b, std::vector<
     // Moving an element costs more than appending one: where most points moved, the path is
     // built again, and the count stops there.
     const int count = a.size();
-    const size_t most = size_t(count / 4);
+    const size_t most = std::max<size_t>(1, size_t(count / 4));
     const QPointF* p = a.constData();
     const QPointF* q = b.constData();
     for (int i = 0; i < count; ++i) {
@@ -96,9 +96,9 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     // again. That gives the elements building gives: an added polygon has an element per point,
     // a point equal to its neighbour included (tst_CurveItem pins both of the framework's ways),
     // and the first point only if it is finite, which the framework checks as it starts a
-    // subpath. Polylines of fewer than five points are built (setPolyline).
+    // subpath, for a polyline of any length (a track's short ends included).
     const int count = polyline.size();
-    if (count < 5 || polylinePath_.elementCount() != count)
+    if (count < 2 || polylinePath_.elementCount() != count)
         return false;
     const QPointF* to = polyline.constData();
     for (const int i : moved) {

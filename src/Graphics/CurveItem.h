@@ -82,7 +82,7 @@ private:
     void noteChange() const;
     /*!
      * The indices at which \a a's points differ from \b b's, of as many points, compared
-     * exactly (the same data at once); false, \a moved unfinished, beyond a quarter of them.
+     * exactly (the same data at once); false, \a moved unfinished, beyond a quarter of them (one at least).
      */
     static bool movedPoints(const QPolygonF& a, const QPolygonF& b, std::vector<int>* moved);
     /*!

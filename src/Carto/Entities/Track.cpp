@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace Orbiscan {
 namespace Carto {
@@ -567,11 +568,14 @@ QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, co
     // from its own index, never by adding steps up). An end on the grid (its index given) is
     // the grid's sample.
     const bool interior = start.isValid() && end.isValid() && end - start > step;
-    Grid scratch;
-    scratch.step = step;
-    scratch.origin = origin;
-    // Outside a pass nothing is kept.
-    Grid& grid = inPass_ ? gridOf(step, origin) : scratch;
+    // Outside a pass nothing is kept (made only then: a grid's empty list costs an allocation).
+    std::optional<Grid> scratch;
+    if (!inPass_) {
+        scratch.emplace();
+        scratch->step = step;
+        scratch->origin = origin;
+    }
+    Grid& grid = inPass_ ? gridOf(step, origin) : *scratch;
     const bool onGrid = inPass_;
     QList<Piece> pieces;
     // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
