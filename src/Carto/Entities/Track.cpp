@@ -286,8 +286,9 @@ void Track::updateGraphics(const MyTime& time)
     const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
     const bool split = curveGroup_.canSplitCurves();
 
-    // The middles' pieces and colours for the steady curves, added once the stretches are done.
-    std::vector<std::pair<QList<Piece>, QColor>> steady;
+    // The middles (their places among the pass's) and colours for the steady curves, added once
+    // the stretches are done.
+    std::vector<std::pair<int, QColor>> steady;
     bool middlesAsBefore = true;
     MyTime cursor = start;
     while (cursor < end) {
@@ -355,7 +356,7 @@ void Track::updateGraphics(const MyTime& time)
                     passMiddles_.push_back(Middle{first, last, step, origin, colour,
                                                   sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
-                drawn.middle = passMiddles_.back().pieces;
+                drawn.middle = int(passMiddles_.size()) - 1;
                 drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin, last);
             }
         }
@@ -367,19 +368,19 @@ void Track::updateGraphics(const MyTime& time)
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
             }
-            if (!drawn.middle.isEmpty())
+            if (drawn.middle >= 0 && !passMiddles_[size_t(drawn.middle)].pieces.isEmpty())
                 steady.push_back(std::make_pair(drawn.middle, colour));
             for (const Piece& piece : qAsConst(drawn.after)) {
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
             }
         } else {
-            const QList<Piece> pieces = joined(drawn);
+            const QList<Piece> pieces = joined(drawn, passMiddles_);
             for (const Piece& piece : pieces) {
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
             }
-            drawn = Drawn{pieces, {}, {}};
+            drawn = Drawn{pieces, -1, {}};
         }
         drawn_.push_back(std::move(drawn));
         cursor = segmentEnd;
@@ -389,7 +390,7 @@ void Track::updateGraphics(const MyTime& time)
         curveGroup_.keepSteadyCurves();
     } else {
         for (const auto& middle : steady) {
-            for (const Piece& piece : middle.first) {
+            for (const Piece& piece : qAsConst(passMiddles_[size_t(middle.first)].pieces)) {
                 if (!piece.points.isEmpty())
                     curveGroup_.addSteadyCurve(piece.points, middle.second);
             }
@@ -407,18 +408,22 @@ const QList<Track::Piece>& Track::getSampledPieces() const
     if (!sampledJoined_) {
         sampledPieces_.clear();
         for (const Drawn& drawn : drawn_)
-            sampledPieces_.append(drawn.middle.isEmpty() && drawn.after.isEmpty() ? drawn.before : joined(drawn));
+            sampledPieces_.append(drawn.middle < 0 && drawn.after.isEmpty() ? drawn.before : joined(drawn, middles_));
         sampledJoined_ = true;
     }
     return sampledPieces_;
 }
 
-QList<Track::Piece> Track::joined(const Drawn& drawn)
+QList<Track::Piece> Track::joined(const Drawn& drawn, const std::vector<Middle>& middles)
 {
+    // A middle that is no longer kept (dropped since) joins nothing.
+    static const QList<Piece> none;
+    const QList<Piece>& middle =
+        drawn.middle >= 0 && size_t(drawn.middle) < middles.size() ? middles[size_t(drawn.middle)].pieces : none;
     // Each part ends where the next starts, at a grid instant: the pieces sampled at once hold
     // that point once (or not at all where it lay on the point before it, or was a gap).
     QList<Piece> pieces = drawn.before;
-    for (const QList<Piece>* part : {&drawn.middle, &drawn.after}) {
+    for (const QList<Piece>* part : {&middle, &drawn.after}) {
         if (part->isEmpty())
             continue;
         if (pieces.isEmpty()) {

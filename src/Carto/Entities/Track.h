@@ -241,7 +241,8 @@ private:
     struct Drawn
     {
         QList<Piece> before;
-        QList<Piece> middle;
+        //! The middle's place among the pass's middles (middles_ once the pass is over), or -1.
+        int middle = -1;
         QList<Piece> after;
     };
     /*!
@@ -262,7 +263,7 @@ private:
     //! The sample of \a grid at \a index.
     Geometry::SceneCoord gridPositionAt(Grid& grid, qint64 index);
     //! The parts of a stretch as the pieces sampled at once would be: joined where they meet.
-    static QList<Piece> joined(const Drawn& drawn);
+    static QList<Piece> joined(const Drawn& drawn, const std::vector<Middle>& middles);
 
     CommonLineStyle* lineStyle_;
     Geometry::Projectable* tracked_;
