@@ -197,33 +197,60 @@ void TestOrbiscanSlots::tickGating()
     QTRY_COMPARE_WITH_TIMEOUT(a.view.ticks.times, QList<MyTime>({t4}), Deadline::generousMs);
 }
 
+// One track on a view of 400 x 200 px, painted once.
+struct ShownTrack
+{
+    Orbiscan::Graphics::WorldScene* scene = nullptr;
+    Orbiscan::Graphics::CurveItemGroup* track = nullptr;
+    QRectF map;
+    QPolygonF line;
+};
+
+//! False where the view never showed or never painted its first frame.
+bool showTrack(Attached& a, ShownTrack* shown)
+{
+    shown->scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
+    if (!shown->scene)
+        return false;
+    shown->track = new Orbiscan::Graphics::CurveItemGroup;
+    shown->scene->addTrackCurves(shown->track);
+    shown->map = shown->scene->sceneRect();
+    shown->line = QPolygonF(QVector<QPointF>{shown->map.topLeft(), shown->map.center(), shown->map.bottomRight()});
+    shown->track->addCurve(shown->line, Qt::red);
+    a.view.resize(400, 200);
+    a.view.show();
+    if (!QTest::qWaitForWindowExposed(&a.view, Deadline::generousMs))
+        return false;
+    // The tracks' picture is kept for the viewport once it is painted.
+    if (!QTest::qWaitFor([&] { return !a.view.isFramePending(); }, Deadline::generousMs))
+        return false;
+    a.view.viewport()->repaint();
+    return true;
+}
+
+//! The track moves by a tenth of the map: the next tick's frame waits for the tracks' picture.
+void moveTrack(const ShownTrack& shown)
+{
+    shown.track->startRedraw();
+    shown.track->addCurve(shown.line.translated(shown.map.width() / 10, 0), Qt::red);
+    shown.track->finishRedraw();
+}
+
 void TestOrbiscanSlots::frameWaitsForItsTracks()
 {
     Attached a;
     attach(a);
-    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
-    QVERIFY(scene);
-    auto* track = new Orbiscan::Graphics::CurveItemGroup;
-    scene->addTrackCurves(track);
-    const QRectF map = scene->sceneRect();
-    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
-    track->addCurve(line, Qt::red);
-    a.view.resize(400, 200);
-    a.view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.view, Deadline::generousMs));
+    ShownTrack shown;
+    QVERIFY(showTrack(a, &shown));
+    Orbiscan::Graphics::WorldScene* scene = shown.scene;
     QWidget* viewport = a.view.viewport();
-    // The tracks' picture is kept for the viewport once it is painted.
-    QTRY_VERIFY_WITH_TIMEOUT(a.controller->getScene() && !a.view.isFramePending(), Deadline::generousMs);
-    viewport->repaint();
     const int painted = scene->getTrackCurves()->rasterisations();
     QVERIFY(painted >= 1);
     const MyTime start = a.controller->getProject()->getStartTime();
 
     // The tracks moved: the tick's frame is painted once their picture is drawn on the worker
     // pool, and meanwhile the event loop goes on.
-    track->startRedraw();
-    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
-    track->finishRedraw();
+    moveTrack(shown);
     a.clear();
     const MyTime t1 = start + MyDuration(10.0, MyDuration::SECOND);
     const MyTime t2 = start + MyDuration(15.0, MyDuration::SECOND);
@@ -248,38 +275,14 @@ void TestOrbiscanSlots::frameWaitsForItsTracks()
     QCOMPARE(scene->getTrackCurves()->rasterisations(), painted + 1);
 
     // The controller goes while its frame waits (the scene outlives it): the view is not left held.
-    track->startRedraw();
-    track->addCurve(line, Qt::red);
-    track->finishRedraw();
+    shown.track->startRedraw();
+    shown.track->addCurve(shown.line, Qt::red);
+    shown.track->finishRedraw();
     a.controller->slotTick(start + MyDuration(30.0, MyDuration::SECOND));
     QVERIFY(a.view.isFrameHeld());
     a.view.releaseHandlers();
     a.controller.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
-}
-
-// A view of 400 x 200 px showing one track, painted, whose curve then moved: the next tick's
-// frame waits for the tracks' picture. False (a failure logged) where the view never showed.
-bool showMovedTrack(Attached& a, Orbiscan::Graphics::WorldScene** world)
-{
-    auto* scene = qobject_cast<Orbiscan::Graphics::WorldScene*>(a.controller->getScene());
-    *world = scene;
-    auto* track = new Orbiscan::Graphics::CurveItemGroup;
-    scene->addTrackCurves(track);
-    const QRectF map = scene->sceneRect();
-    const QPolygonF line(QVector<QPointF>{map.topLeft(), map.center(), map.bottomRight()});
-    track->addCurve(line, Qt::red);
-    a.view.resize(400, 200);
-    a.view.show();
-    if (!QTest::qWaitForWindowExposed(&a.view))
-        return false;
-    if (!QTest::qWaitFor([&] { return !a.view.isFramePending(); }))
-        return false;
-    a.view.viewport()->repaint();
-    track->startRedraw();
-    track->addCurve(line.translated(map.width() / 10, 0), Qt::red);
-    track->finishRedraw();
-    return true;
 }
 
 void TestOrbiscanSlots::heldTickOfAPictureLetGo()
@@ -288,8 +291,10 @@ void TestOrbiscanSlots::heldTickOfAPictureLetGo()
     // dropped): the frame is painted by the loop, and the tick held meanwhile still runs.
     Attached a;
     attach(a);
-    Orbiscan::Graphics::WorldScene* scene = nullptr;
-    QVERIFY(showMovedTrack(a, &scene));
+    ShownTrack shown;
+    QVERIFY(showTrack(a, &shown));
+    moveTrack(shown);
+    Orbiscan::Graphics::WorldScene* scene = shown.scene;
     const MyTime start = a.controller->getProject()->getStartTime();
     a.clear();
     const MyTime t1 = start + MyDuration(10.0, MyDuration::SECOND);
@@ -307,8 +312,9 @@ void TestOrbiscanSlots::resizeWhileTheFrameWaits()
     // A resize while the frame waits for its tracks is painted at once, with the frame.
     Attached a;
     attach(a);
-    Orbiscan::Graphics::WorldScene* scene = nullptr;
-    QVERIFY(showMovedTrack(a, &scene));
+    ShownTrack shown;
+    QVERIFY(showTrack(a, &shown));
+    moveTrack(shown);
     // The thread that draws ahead is held: the picture's job waits behind the one holding it.
     HeldAheadThread heldThread;
     a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
