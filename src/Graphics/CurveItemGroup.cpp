@@ -146,7 +146,7 @@ void CurveItemGroup::curveChanged(const CurveItem* curve)
 {
     if (!raster_)
         return;
-    Changes& changes = curve->isSteady() ? steadyChanges_ : freshChanges_;
+    Changes& changes = poolOf(curve->isSteady()).changes;
     if (!changes.all && !curve->isChangeNoted()) {
         curve->setChangeNoted(true);
         changes.indices.push_back(curve->poolIndex());
@@ -154,28 +154,32 @@ void CurveItemGroup::curveChanged(const CurveItem* curve)
     raster_->noteChange(curve->isSteady());
 }
 
+void CurveItemGroup::forgetChanges(Pool* pool)
+{
+    for (const int index : pool->changes.indices)
+        pool->curves[index]->setChangeNoted(false);
+    pool->changes.indices.clear();
+}
+
 void CurveItemGroup::takeChanges(bool steady, Changes* taken)
 {
-    Changes& changes = steady ? steadyChanges_ : freshChanges_;
-    const Pool& pool = steady ? steady_ : fresh_;
-    for (const int index : changes.indices)
-        pool.curves[index]->setChangeNoted(false);
+    Pool& pool = poolOf(steady);
+    taken->all = pool.changes.all;
     // Swapped, not moved: both lists keep their room, as a track's ends change at every tick.
     taken->indices.clear();
-    std::swap(taken->indices, changes.indices);
-    taken->all = changes.all;
-    changes.all = false;
+    std::swap(taken->indices, pool.changes.indices);
+    for (const int index : taken->indices)
+        pool.curves[index]->setChangeNoted(false);
+    pool.changes.all = false;
 }
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
 {
     raster_ = raster;
     // A raster taking the group on reads every curve.
-    for (Changes* changes : {&freshChanges_, &steadyChanges_}) {
-        for (const int index : changes->indices)
-            (changes == &freshChanges_ ? fresh_ : steady_).curves[index]->setChangeNoted(false);
-        changes->indices.clear();
-        changes->all = true;
+    for (Pool* pool : {&fresh_, &steady_}) {
+        forgetChanges(pool);
+        pool->changes.all = true;
     }
     // Without contents the view skips the curves when it paints; hit tests still find them.
     for (const Pool* pool : {&fresh_, &steady_}) {
@@ -191,8 +195,8 @@ QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& v
         raster_->removeGroup(this);
     // Whatever changed (shown, opacity, place, children), the raster draws every curve from it.
     if (raster_) {
-        freshChanges_.all = true;
-        steadyChanges_.all = true;
+        fresh_.changes.all = true;
+        steady_.changes.all = true;
         raster_->noteChange();
     }
     return QGraphicsItemGroup::itemChange(change, value);

@@ -136,14 +136,17 @@ private:
         int used = 0;
         //! How many the redraw before the one under way used.
         int usedBefore = 0;
+        //! Which of its curves changed since a raster last asked.
+        Changes changes;
     };
+    Pool& poolOf(bool steady) { return steady ? steady_ : fresh_; }
+    //! The pool's changes forgotten, every curve's mark with them.
+    static void forgetChanges(Pool* pool);
     void add(Pool* pool, const QPolygonF& polygon, const QColor& color);
     // The last few pens made, for the curves to share.
     std::vector<Pen> pens_;
     Pool fresh_;
     Pool steady_;
-    Changes freshChanges_;
-    Changes steadyChanges_;
     CurveRasterItem* raster_ = nullptr;
 };
 

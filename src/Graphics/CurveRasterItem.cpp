@@ -272,27 +272,36 @@ void CurveRasterItem::rasterise(Picture* picture) const
     }
 }
 
+std::vector<CurveRasterItem::Steady::Drawn>::iterator CurveRasterItem::drawnFor(const Steady& steady,
+                                                                                const Picture& picture)
+{
+    const QWidget* widget = picture.widget.data();
+    return std::find_if(steady.drawn.begin(), steady.drawn.end(),
+                        [&](const Steady::Drawn& d) { return d.widget == widget; });
+}
+
+bool CurveRasterItem::fits(const Steady::Drawn& drawn, const Picture& picture)
+{
+    return !drawn.device.image.isNull() && drawn.device.sameDeviceAs(picture);
+}
+
 bool CurveRasterItem::hasSteadyPicture(const Steady& steady, const Picture& picture) const
 {
     QMutexLocker lock(&steady.mutex);
-    const QWidget* widget = picture.widget.data();
-    return std::any_of(steady.drawn.begin(), steady.drawn.end(), [&](const Steady::Drawn& d) {
-        return d.widget == widget && !d.device.image.isNull() && d.device.sameDeviceAs(picture);
-    });
+    const auto drawn = drawnFor(steady, picture);
+    return drawn != steady.drawn.end() && fits(*drawn, picture);
 }
 
 QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& picture) const
 {
     // One at a time: the thread that draws ahead and a paint may both ask (two views).
     QMutexLocker lock(&steady.mutex);
-    const QWidget* widget = picture.widget.data();
-    auto drawn = std::find_if(steady.drawn.begin(), steady.drawn.end(),
-                              [&](const Steady::Drawn& d) { return d.widget == widget; });
+    auto drawn = drawnFor(steady, picture);
     if (drawn == steady.drawn.end()) {
         steady.drawn.emplace_back();
         drawn = steady.drawn.end() - 1;
-        drawn->widget = widget;
-    } else if (!drawn->device.image.isNull() && drawn->device.sameDeviceAs(picture)) {
+        drawn->widget = picture.widget.data();
+    } else if (fits(*drawn, picture)) {
         return drawn->device.image;
     }
     Picture& device = drawn->device;
@@ -387,11 +396,10 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
                 painter.setPen(strokes[i]->pen);
             penOf = runs[i];
         };
+        // The bands painted are the elements of bands, by reference.
         for (const int index : inBand[size_t(&band - bands.data())]) {
             const size_t i = size_t(index);
             const Placed& p = placed[i];
-            if (p.bottom < band.top || p.top > band.top + band.rows)
-                continue;
             // All within the band's rows (the pen's reach included): every segment is near it.
             if (!p.inRuns || (p.top >= band.top && p.bottom <= band.top + band.rows)) {
                 prepare(i);

@@ -554,11 +554,7 @@ Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
             sample.instant = grid.instant(index);
             sample.timed = true;
         }
-        path_.update(sample.instant);
-        pathMoved_ = true;
-        sample.point = tracked_->hasPlace() ? tracked_->getScenePosition()
-                                            : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(),
-                                                                   std::numeric_limits<double>::quiet_NaN());
+        sample.point = placeAt(sample.instant);
         sample.taken = true;
     }
     return sample.point;
@@ -652,17 +648,21 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
             }
         }
     }
-    path_.update(instant);
-    pathMoved_ = true;
-    // An instant at which the data give the entity no place is a gap in the track.
-    const Geometry::SceneCoord point =
-        tracked_->hasPlace()
-            ? tracked_->getScenePosition()
-            : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    const Geometry::SceneCoord point = placeAt(instant);
     if (inPass_) {
         passEndSamples_.emplace_back(instant, point);
     }
     return point;
+}
+
+Geometry::SceneCoord Track::placeAt(const MyTime& instant)
+{
+    path_.update(instant);
+    pathMoved_ = true;
+    // An instant at which the data give the entity no place is a gap in the track.
+    return tracked_->hasPlace() ? tracked_->getScenePosition()
+                                : Geometry::SceneCoord(std::numeric_limits<double>::quiet_NaN(),
+                                                       std::numeric_limits<double>::quiet_NaN());
 }
 
 void Track::dropKept()

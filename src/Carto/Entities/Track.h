@@ -191,6 +191,8 @@ private:
     QColor lineColour() const;
     //! The scene position at \a instant, not finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
+    //! The same computed now, the path moved there (nothing looked up or kept).
+    Geometry::SceneCoord placeAt(const MyTime& instant);
     //! Drops the kept samples and middles unless they still hold for the map in force.
     void checkKeptSamples();
     //! Drops everything kept from the passes before.
