@@ -61,6 +61,14 @@ bool BandedRasterItem::Picture::sameDeviceAs(const Picture& other) const
            hints == other.hints;
 }
 
+void BandedRasterItem::Picture::setDeviceOf(const Picture& other)
+{
+    toDevice = other.toDevice;
+    pixelArea = other.pixelArea;
+    pixelRatio = other.pixelRatio;
+    hints = other.hints;
+}
+
 BandedRasterItem::RowWork::RowWork(int height)
     : differences_(size_t(std::max(0, height)) + 1, 0.0)
 {
@@ -192,10 +200,7 @@ bool BandedRasterItem::drawAhead(std::function<void(bool)> drawn)
         }
         auto picture = std::make_shared<Picture>();
         picture->widget = slot.widget;
-        picture->toDevice = kept.toDevice;
-        picture->pixelArea = kept.pixelArea;
-        picture->pixelRatio = kept.pixelRatio;
-        picture->hints = kept.hints;
+        picture->setDeviceOf(kept);
         picture->content = std::move(content);
         std::swap(picture->image, spareImage_);
         prepareImage(picture.get());
@@ -406,20 +411,14 @@ void BandedRasterItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* 
         // serves the next one drawn ahead.
         if (usable(*ahead) && (!content || content->sameAs(*ahead->content))) {
             std::swap(picture->image, ahead->image);
-            picture->toDevice = ahead->toDevice;
-            picture->pixelArea = ahead->pixelArea;
-            picture->pixelRatio = ahead->pixelRatio;
-            picture->hints = ahead->hints;
+            picture->setDeviceOf(*ahead);
             letGo(std::exchange(picture->content, std::move(ahead->content)));
         }
         spareImage_ = std::move(ahead->image);
         letGo(std::move(ahead->content));
     }
     if (content && !(usable(*picture) && content->sameAs(*picture->content))) {
-        picture->toDevice = target.toDevice;
-        picture->pixelArea = target.pixelArea;
-        picture->pixelRatio = target.pixelRatio;
-        picture->hints = target.hints;
+        picture->setDeviceOf(target);
         letGo(std::exchange(picture->content, std::move(content)));
         prepareImage(picture);
         picture->ahead = false;

@@ -130,6 +130,8 @@ protected:
         bool ahead = false;
         //! Drawn for the same transform, area, pixel ratio and hints as \a other, with a content.
         bool sameDeviceAs(const Picture& other) const;
+        //! Drawn from now on for the transform, area, pixel ratio and hints of \a other.
+        void setDeviceOf(const Picture& other);
     };
     //! Rows of one picture painted by one painter.
     struct Band

@@ -305,10 +305,7 @@ QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& pictu
         return drawn->device.image;
     }
     Picture& device = drawn->device;
-    device.toDevice = picture.toDevice;
-    device.pixelArea = picture.pixelArea;
-    device.pixelRatio = picture.pixelRatio;
-    device.hints = picture.hints;
+    device.setDeviceOf(picture);
     // A frame being drawn may still read the image it replaces: that one is left to it.
     if (!device.image.isDetached())
         device.image = QImage();
