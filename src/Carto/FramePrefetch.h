@@ -85,7 +85,6 @@ private:
     std::vector<std::vector<Reader>> jobs_;
     //! For each track of tracks_, the place of the reader of the component it samples, if any.
     std::vector<Place> trackReaders_;
-    std::vector<bool> trackRead_;
     bool dirty_ = true;
     //! The latest generation of the files' data when they were grouped.
     quint64 groupedGeneration_ = 0;
