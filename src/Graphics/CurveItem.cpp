@@ -52,7 +52,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
             // that one's bounds to do so (the ends of every track move at every tick). Compared
             // with an empty path, either is told apart at once. Letting go of every copy of the
             // kept path also leaves it to be changed where it lies.
-            if (!path().isEmpty())
+            if (showsPolyline_)
                 QGraphicsPathItem::setPath(QPainterPath());
             if (!few || !movePoints(polyline, moved)) {
                 QPainterPath newPath;
@@ -63,6 +63,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         polyline_ = polyline;
     }
     QGraphicsPathItem::setPath(polylinePath_);
+    showsPolyline_ = true;
     noteChange();
 }
 
@@ -112,6 +113,7 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
 
 void CurveItem::clearPolyline()
 {
+    showsPolyline_ = false;
     if (path().isEmpty())
         return;
     QGraphicsPathItem::setPath(QPainterPath());
@@ -128,6 +130,7 @@ void CurveItem::setPen(const QPen& pen)
 
 void CurveItem::setPath(const QPainterPath& path)
 {
+    showsPolyline_ = false;
     QGraphicsPathItem::setPath(path);
     noteChange();
 }

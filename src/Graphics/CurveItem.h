@@ -102,6 +102,10 @@ private:
     mutable QPen shapePen_;
     mutable QPainterPath shape_;
     mutable bool shapeValid_ = false;
+    // Whether the item's path was last set to polylinePath_ here (a copy of the item's path
+    // costs a look at data that is elsewhere cold): a path set through the framework's own
+    // setter is not seen, which costs only a path set twice.
+    bool showsPolyline_ = false;
     // Whether the item was last told it is shown (an item is made shown).
     bool shown_ = true;
     bool steady_ = false;

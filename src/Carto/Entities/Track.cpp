@@ -112,6 +112,7 @@ void Track::stop(Updater* updater)
     }
     curveGroup_.clear();
     drawn_.clear();
+    drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
     shown_ = false;
@@ -225,10 +226,11 @@ QColor Track::lineColour() const
 
 void Track::updateGraphics(const MyTime& time)
 {
-    drawn_.clear();
+    drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
     if (!curveGroup_.isVisible()) {
+        drawn_.clear();
         curveGroup_.clear();
         dropKept();
         shown_ = false;
@@ -321,32 +323,61 @@ void Track::updateGraphics(const MyTime& time)
         const MyDuration step = samplingStepFor(cursor, segmentEnd);
         warnOfWidenedStep(cursor, segmentEnd, step);
         const MyTime origin = gridOrigin();
-        Drawn drawn;
+        if (drawnCount_ == drawn_.size())
+            drawn_.emplace_back();
+        // The stretch at this place last pass: its pieces' room serves again.
+        Drawn& drawn = drawn_[drawnCount_++];
+        drawn.middle = -1;
         // The middle for the current time's span: from the first grid instant after the
         // stretch's start at the span's end to the last one before its end at the span's start,
         // inside the stretch as it is now. Streamed data may still change: no middle then.
         bool middled = false;
         if (!streamMode_ && start.isValid() && end.isValid() && step > MyDuration::_zero__) {
+            // Every pass of a span finds the same bounds: worked out at its first pass, and
+            // again only where what they come from changed.
             const MyDuration span = step * double(epochSteps);
-            const MyTime spanStart = origin + span * std::floor((now - origin) / span);
-            MyTime laterStart;
-            MyTime laterEnd;
-            MyTime earlierStart;
-            MyTime earlierEnd;
-            getTimeWindow(spanStart + span, &laterStart, &laterEnd);
-            getTimeWindow(spanStart, &earlierStart, &earlierEnd);
-            Grid& grid = gridOf(step, origin);
-            const qint64 first = grid.indexAfter(std::max(laterStart, cursor));
-            const qint64 last = grid.indexBefore(std::min(earlierEnd, segmentEnd));
-            const MyTime firstInstant = gridInstant(grid, first);
-            const MyTime lastInstant = gridInstant(grid, last);
+            const double spanIndex = std::floor((now - origin) / span);
+            MiddleBounds& b = drawn.bounds;
+            if (!b.valid || b.spanIndex != spanIndex || b.step != step || b.origin != origin ||
+                b.windowBefore != windowBefore_ || b.windowAfter != windowAfter_ || b.lowerBound != lowerBound_ ||
+                b.upperBound != upperBound_) {
+                const MyTime spanStart = origin + span * spanIndex;
+                MyTime laterEnd;
+                MyTime earlierStart;
+                getTimeWindow(spanStart + span, &b.laterStart, &laterEnd);
+                getTimeWindow(spanStart, &earlierStart, &b.earlierEnd);
+                b.valid = false;
+                b.spanIndex = spanIndex;
+                b.step = step;
+                b.origin = origin;
+                b.windowBefore = windowBefore_;
+                b.windowAfter = windowAfter_;
+                b.lowerBound = lowerBound_;
+                b.upperBound = upperBound_;
+            }
+            const MyTime from = std::max(b.laterStart, cursor);
+            const MyTime to = std::min(b.earlierEnd, segmentEnd);
+            if (!b.valid || b.from != from || b.to != to) {
+                Grid& grid = gridOf(step, origin);
+                b.first = grid.indexAfter(from);
+                b.last = grid.indexBefore(to);
+                b.firstInstant = gridInstant(grid, b.first);
+                b.lastInstant = gridInstant(grid, b.last);
+                b.from = from;
+                b.to = to;
+                b.valid = true;
+            }
+            const qint64 first = b.first;
+            const qint64 last = b.last;
+            const MyTime firstInstant = b.firstInstant;
+            const MyTime lastInstant = b.lastInstant;
             if (first < last && cursor < firstInstant && lastInstant < segmentEnd) {
                 middled = true;
                 const auto kept = std::find_if(middles_.begin(), middles_.end(), [&](const Middle& m) {
                     return m.first == first && m.last == last && m.step == step && m.origin == origin &&
                            m.colour == colour;
                 });
-                drawn.before = sampleSpan(cursor, firstInstant, step, origin, noIndex, first);
+                sampleSpan(&drawn.before, cursor, firstInstant, step, origin, noIndex, first);
                 // The last pass's middles, in their order, show again as they are.
                 middlesAsBefore = middlesAsBefore && kept != middles_.end() && kept == middles_.begin();
                 if (kept != middles_.end()) {
@@ -357,11 +388,12 @@ void Track::updateGraphics(const MyTime& time)
                                                   sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
                 drawn.middle = int(passMiddles_.size()) - 1;
-                drawn.after = sampleSpan(lastInstant, segmentEnd, step, origin, last);
+                sampleSpan(&drawn.after, lastInstant, segmentEnd, step, origin, last);
             }
         }
         if (!middled) {
-            drawn.before = sampleSpan(cursor, segmentEnd, step, origin);
+            sampleSpan(&drawn.before, cursor, segmentEnd, step, origin);
+            drawn.after.clear();
         }
         if (split) {
             for (const Piece& piece : qAsConst(drawn.before)) {
@@ -380,9 +412,10 @@ void Track::updateGraphics(const MyTime& time)
                 if (!piece.points.isEmpty())
                     curveGroup_.addCurve(piece.points, colour);
             }
-            drawn = Drawn{pieces, -1, {}};
+            drawn.before.assign(pieces.begin(), pieces.end());
+            drawn.middle = -1;
+            drawn.after.clear();
         }
-        drawn_.push_back(std::move(drawn));
         cursor = segmentEnd;
     }
     // The steady curves are left alone where they show the middles they showed.
@@ -407,8 +440,15 @@ const QList<Track::Piece>& Track::getSampledPieces() const
 {
     if (!sampledJoined_) {
         sampledPieces_.clear();
-        for (const Drawn& drawn : drawn_)
-            sampledPieces_.append(drawn.middle < 0 && drawn.after.isEmpty() ? drawn.before : joined(drawn, middles_));
+        for (size_t i = 0; i < drawnCount_; ++i) {
+            const Drawn& drawn = drawn_[i];
+            if (drawn.middle < 0 && drawn.after.empty()) {
+                for (const Piece& piece : drawn.before)
+                    sampledPieces_.append(piece);
+            } else {
+                sampledPieces_.append(joined(drawn, middles_));
+            }
+        }
         sampledJoined_ = true;
     }
     return sampledPieces_;
@@ -422,8 +462,13 @@ QList<Track::Piece> Track::joined(const Drawn& drawn, const std::vector<Middle>&
         drawn.middle >= 0 && size_t(drawn.middle) < middles.size() ? middles[size_t(drawn.middle)].pieces : none;
     // Each part ends where the next starts, at a grid instant: the pieces sampled at once hold
     // that point once (or not at all where it lay on the point before it, or was a gap).
-    QList<Piece> pieces = drawn.before;
-    for (const QList<Piece>* part : {&middle, &drawn.after}) {
+    QList<Piece> pieces;
+    for (const Piece& piece : drawn.before)
+        pieces.append(piece);
+    QList<Piece> after;
+    for (const Piece& piece : drawn.after)
+        after.append(piece);
+    for (const QList<Piece>* part : {&middle, static_cast<const QList<Piece>*>(&after)}) {
         if (part->isEmpty())
             continue;
         if (pieces.isEmpty()) {
@@ -563,6 +608,28 @@ Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
 QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step,
                                       const MyTime& origin, qint64 startIndex, qint64 endIndex)
 {
+    Pieces sampled;
+    sampleSpan(&sampled, start, end, step, origin, startIndex, endIndex);
+    QList<Piece> pieces;
+    pieces.reserve(int(sampled.size()));
+    for (Piece& piece : sampled)
+        pieces.append(std::move(piece));
+    return pieces;
+}
+
+Track::Piece& Track::nextPiece(Pieces& pieces, size_t& used)
+{
+    if (used == pieces.size())
+        pieces.emplace_back();
+    Piece& piece = pieces[used++];
+    piece.points.resize(0);
+    piece.instants.resize(0);
+    return piece;
+}
+
+void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, const MyDuration& step,
+                       const MyTime& origin, qint64 startIndex, qint64 endIndex)
+{
     // The instants sampled: the start, the grid's instants after it and before the end (none
     // when the two are no more than a step apart), the end. The grid does not move with the
     // time, so the grid instants a span shares with another are the same values (each computed
@@ -578,15 +645,18 @@ QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, co
     }
     Grid& grid = inPass_ ? gridOf(step, origin) : *scratch;
     const bool onGrid = inPass_;
-    QList<Piece> pieces;
+    Pieces& pieces = *out;
+    size_t used = 0;
     // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
     const double steps = interior ? (end - start) / step : 0.0;
     const int expected = steps < double(maximumReserve) ? int(steps) + 4 : maximumReserve;
-    pieces.append(emptyPiece(expected));
+    Piece& first = nextPiece(pieces, used);
+    first.points.reserve(expected);
+    first.instants.reserve(expected);
     Geometry::SceneCoord p = onGrid && startIndex != noIndex ? gridPositionAt(grid, startIndex) : positionAt(start);
     if (Geometry::isFinite(p)) {
-        pieces.last().points.append(p);
-        pieces.last().instants.append(start);
+        first.points.append(p);
+        first.instants.append(start);
     }
     MyTime previous = start;
 
@@ -598,14 +668,15 @@ QList<Track::Piece> Track::sampleSpan(const MyTime& start, const MyTime& end, co
                 break;
             }
             const Geometry::SceneCoord q = onGrid ? gridPositionAt(grid, k) : positionAt(instant);
-            addSegment(pieces, p, q, previous, instant);
+            addSegment(pieces, used, p, q, previous, instant);
             p = q;
             previous = instant;
         }
     }
-    addSegment(pieces, p, onGrid && endIndex != noIndex ? gridPositionAt(grid, endIndex) : positionAt(end), previous,
-               end);
-    return pieces;
+    addSegment(pieces, used, p, onGrid && endIndex != noIndex ? gridPositionAt(grid, endIndex) : positionAt(end),
+               previous, end);
+    // Pieces beyond those used (a cut that is gone) go; the others keep their room.
+    pieces.resize(used);
 }
 
 bool Track::mayFirstSample(const MyTime& start, const MyTime& end) const
@@ -689,19 +760,19 @@ void Track::checkKeptSamples()
     keptCentreLongitude_ = centreLongitude;
 }
 
-void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
+void Track::addSegment(Pieces& pieces, size_t& used, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                        const MyTime& ta, const MyTime& tb) const
 {
     // A sample without a place (not finite) ends the piece; the next placed sample starts another.
     if (!Geometry::isFinite(b)) {
-        if (!pieces.last().points.isEmpty()) {
-            pieces.append(Piece());
+        if (!pieces[used - 1].points.isEmpty()) {
+            nextPiece(pieces, used);
         }
         return;
     }
     if (!Geometry::isFinite(a)) {
-        pieces.last().points.append(b);
-        pieces.last().instants.append(tb);
+        pieces[used - 1].points.append(b);
+        pieces[used - 1].instants.append(tb);
         return;
     }
     Geometry::SceneCoord edgeA;
@@ -710,30 +781,22 @@ void Track::addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, cons
     if (Geometry::currentProjection && Geometry::currentProjection->cutSegment(a, b, &edgeA, &edgeB, &fraction)) {
         const MyTime cut = ta + (tb - ta) * fraction;
         if (edgeA != a) {
-            pieces.last().points.append(edgeA);
-            pieces.last().instants.append(cut);
+            pieces[used - 1].points.append(edgeA);
+            pieces[used - 1].instants.append(cut);
         }
         // A piece after a cut grows as it fills: the room reserved before the samples were
         // known stays with the first piece, so that a track cut at every step holds no more
         // than its samples.
-        pieces.append(Piece());
+        nextPiece(pieces, used);
         if (edgeB != b) {
-            pieces.last().points.append(edgeB);
-            pieces.last().instants.append(cut);
+            pieces[used - 1].points.append(edgeB);
+            pieces[used - 1].instants.append(cut);
         }
     }
     if (b != a) {
-        pieces.last().points.append(b);
-        pieces.last().instants.append(tb);
+        pieces[used - 1].points.append(b);
+        pieces[used - 1].instants.append(tb);
     }
-}
-
-Track::Piece Track::emptyPiece(int room)
-{
-    Piece piece;
-    piece.points.reserve(room);
-    piece.instants.reserve(room);
-    return piece;
 }
 
 bool Track::closestInstant(const QList<Piece>& pieces, const Geometry::SceneCoord& point, MyTime* instant)

@@ -183,11 +183,12 @@ public slots:
     void slotBringCloserOf(Geometry::SceneCoord lastScenePos);
 
 private:
+    //! Pieces kept from pass to pass with their room, as the ends are sampled again at every pass.
+    using Pieces = std::vector<Piece>;
+
     void updateDragRelay();
-    void addSegment(QList<Piece>& pieces, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
+    void addSegment(Pieces& pieces, size_t& used, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                     const MyTime& ta, const MyTime& tb) const;
-    //! An empty piece with room for \a room points.
-    static Piece emptyPiece(int room);
     QColor lineColour() const;
     //! The scene position at \a instant, not finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
@@ -239,13 +240,38 @@ private:
         QColor colour;
         QList<Piece> pieces;
     };
+    //! A stretch's middle bounds for one span of the grid, and what they were worked out from.
+    struct MiddleBounds
+    {
+        bool valid = false;
+        // The span and what the windows at its ends were found from.
+        MyDuration step;
+        MyTime origin;
+        double spanIndex = 0.0;
+        MyDuration windowBefore;
+        MyDuration windowAfter;
+        MyTime lowerBound;
+        MyTime upperBound;
+        // The window's start at the span's end, its end at the span's start.
+        MyTime laterStart;
+        MyTime earlierEnd;
+        // The instants the middle's grid indices were found from, and those indices.
+        MyTime from;
+        MyTime to;
+        qint64 first = 0;
+        qint64 last = 0;
+        MyTime firstInstant;
+        MyTime lastInstant;
+    };
     //! What a pass drew of one stretch: the parts before, in and after its middle.
     struct Drawn
     {
-        QList<Piece> before;
+        //! Kept for the next passes of the span, which find the same bounds.
+        MiddleBounds bounds;
+        Pieces before;
         //! The middle's place among the pass's middles (middles_ once the pass is over), or -1.
         int middle = -1;
-        QList<Piece> after;
+        Pieces after;
     };
     /*!
      * The pieces from \a start to \a end: their positions and those of the grid's instants
@@ -254,6 +280,11 @@ private:
      */
     QList<Piece> sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin,
                             qint64 startIndex = noIndex, qint64 endIndex = noIndex);
+    //! The same into \a pieces, whose pieces' room serves again.
+    void sampleSpan(Pieces* pieces, const MyTime& start, const MyTime& end, const MyDuration& step,
+                    const MyTime& origin, qint64 startIndex = noIndex, qint64 endIndex = noIndex);
+    //! The piece of \a pieces after the \a used ones, emptied (its room kept), and counted.
+    static Piece& nextPiece(Pieces& pieces, size_t& used);
     //! A span's end that is no grid instant.
     static constexpr qint64 noIndex = std::numeric_limits<qint64>::min();
     //! The kept sample of \a grid at \a index, made (untaken) when there is none.
@@ -281,8 +312,10 @@ private:
     bool relayConnected_ = false;
     //! The step for which the widened sampling of this window was last reported (0: none).
     double cappedStepWarned_ = 0.0;
-    // What the last pass drew, stretch by stretch, and the pieces joined from it once asked.
+    // What the last pass drew, stretch by stretch (the first drawnCount_ of them; the others
+    // keep their room for the next passes), and the pieces joined from it once asked.
     std::vector<Drawn> drawn_;
+    size_t drawnCount_ = 0;
     mutable QList<Piece> sampledPieces_;
     mutable bool sampledJoined_ = true;
     // Whether the last pass drew the window (false while hidden, and for a first sampling put off).
