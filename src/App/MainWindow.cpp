@@ -213,7 +213,7 @@ void MainWindow::slotTakeScreenshot(QString screenshotPath)
     image.setDevicePixelRatio(ratio);
     image.fill(worldView_->palette().color(worldView_->backgroundRole()));
     // The widget's render, frame included, not the scene's (QGraphicsView::render).
-    worldView_->QWidget::render(&image);
+    worldView_->renderInto(&image);
     controller_->getScreenshotWriter()->write(image, path);
 }
 

@@ -283,6 +283,17 @@ void WorldView::framePicturesDrawn(bool drawn)
     viewport()->update();
 }
 
+void WorldView::renderInto(QPaintDevice* device)
+{
+    renderingElsewhere_ = true;
+    struct Done
+    {
+        bool* flag;
+        ~Done() { *flag = false; }
+    } done{&renderingElsewhere_};
+    QWidget::render(device);
+}
+
 bool WorldView::showsLastFrame() const
 {
     return shown_.valid && isVisible() && shown_.size == viewport()->size() &&
@@ -592,8 +603,11 @@ void WorldView::paintEvent(QPaintEvent* event)
         throw MyException(tr("Invalid Scene in %1").arg(QStringLiteral("paintEvent")));
     }
     // The held frame's own repaint waits for its tracks (the viewport keeps showing the frame
-    // before); a paint of a view that moved, or that lost what it showed, does not.
-    if (held_.active && !held_.painted && showsLastFrame())
+    // before); a paint of a view that moved, or that lost what it showed, does not. Nor does a
+    // render into another device (a screenshot, a grab): it would keep nothing of the frame
+    // before, and it leaves the viewport's own paint to come.
+    const bool elsewhere = renderingElsewhere_;
+    if (held_.active && !held_.painted && showsLastFrame() && !elsewhere)
         return;
     if (Graphics::Scene* world = worldScene()) {
         // The scene forgets a selected item as soon as it is destroyed or leaves the scene.
@@ -607,6 +621,8 @@ void WorldView::paintEvent(QPaintEvent* event)
     }
     updatePickTolerance();
     QGraphicsView::paintEvent(event);
+    if (elsewhere)
+        return;
     if (held_.active)
         held_.painted = true;
     shown_ = Shown{true, viewport()->size(), viewport()->devicePixelRatioF(), transform(),

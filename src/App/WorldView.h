@@ -128,6 +128,11 @@ public:
     bool presentFrame(std::function<void()> presented);
     //! Whether a frame waits for its tracks' picture.
     bool isFrameHeld() const { return held_.active; }
+    /*!
+     * The view, frame included, rendered into \a device as it is now (a screenshot): also while a
+     * frame waits for its tracks, whose own paint of the viewport still comes.
+     */
+    void renderInto(QPaintDevice* device);
 
     //! A quarter of the scene width of one view pixel, in x and y; recomputed at every paint.
     QPointF pickTolerance() const;
@@ -234,6 +239,8 @@ private:
 
     // The frame held for its tracks: whether a paint painted it meanwhile, whether its
     // presentation waits for the next frame, and the call to make then.
+    // Set while renderInto paints into another device.
+    bool renderingElsewhere_ = false;
     struct Held
     {
         bool active = false;

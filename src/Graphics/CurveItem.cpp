@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLineF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +18,43 @@ namespace Graphics {
 
 CurveItem::CurveItem(QGraphicsItemGroup* group)
     : QGraphicsPathItem(group)
+    , group_(qgraphicsitem_cast<CurveItemGroup*>(group))
+    , pen_(QGraphicsPathItem::pen())
 {
     group->addToGroup(this);
+}
+
+void CurveItem::setItemPath(const QPainterPath& path)
+{
+    QGraphicsPathItem::setPath(path);
+    itemPathEmpty_ = path.isEmpty();
+}
+
+const QPainterPath& CurveItem::polylinePath() const
+{
+    if (pathLags_) {
+        QPainterPath path;
+        path.addPolygon(polyline_);
+        polylinePath_ = path;
+        pathLags_ = false;
+    }
+    return polylinePath_;
+}
+
+QPainterPath CurveItem::path() const
+{
+    return rastered_ && showsPolyline_ ? polylinePath() : QGraphicsPathItem::path();
+}
+
+void CurveItem::setRastered(bool rastered)
+{
+    if (rastered == rastered_)
+        return;
+    rastered_ = rastered;
+    // Painting itself, the item's path is the polyline's again; rastered, it stays empty.
+    if (showsPolyline_)
+        setItemPath(rastered ? QPainterPath() : polylinePath());
+    stateChanged_ = true;
 }
 
 void CurveItem::setPolyline(const QPolygonF& polyline)
@@ -30,6 +66,19 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
     // call to call (it mostly holds two indices).
     thread_local std::vector<int> moved;
     const bool few = polyline.size() == polyline_.size() && movedPoints(polyline, polyline_, &moved);
+    if (rastered_) {
+        // Kept, for the raster; its path is built when asked for. A polyline of no segment
+        // draws nothing, as its path is empty.
+        if (few && moved.empty() && showsPolyline_ && polyline_.size() >= 2)
+            return;
+        if (!itemPathEmpty_)
+            setItemPath(QPainterPath());
+        polyline_ = polyline;
+        pathLags_ = true;
+        showsPolyline_ = true;
+        noteChange(false);
+        return;
+    }
     if (few && moved.empty()) {
         // The same points (a track's steady middle, handed again): nothing changes where the
         // path shows them already.
@@ -46,14 +95,14 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
             polylinePath_ = QPainterPath();
             polylinePath_.addPolygon(polyline);
             if (path().elementCount() == polylinePath_.elementCount())
-                QGraphicsPathItem::setPath(QPainterPath());
+                setItemPath(QPainterPath());
         } else {
             // A new path: the framework would compare it with the one it replaces, and measure
             // that one's bounds to do so (the ends of every track move at every tick). Compared
             // with an empty path, either is told apart at once. Letting go of every copy of the
             // kept path also leaves it to be changed where it lies.
             if (showsPolyline_)
-                QGraphicsPathItem::setPath(QPainterPath());
+                setItemPath(QPainterPath());
             if (!few || !movePoints(polyline, moved)) {
                 QPainterPath newPath;
                 newPath.addPolygon(polyline);
@@ -62,7 +111,7 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
         }
         polyline_ = polyline;
     }
-    QGraphicsPathItem::setPath(polylinePath_);
+    setItemPath(polylinePath_);
     showsPolyline_ = true;
     noteChange();
 }
@@ -113,17 +162,20 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
 
 void CurveItem::clearPolyline()
 {
+    // A path of fewer than two points is empty (nothing to stroke).
+    const bool empty = showsPolyline_ ? polyline_.size() < 2 : itemPathEmpty_;
     showsPolyline_ = false;
-    if (path().isEmpty())
+    if (empty)
         return;
-    QGraphicsPathItem::setPath(QPainterPath());
+    setItemPath(QPainterPath());
     noteChange();
 }
 
 void CurveItem::setPen(const QPen& pen)
 {
-    if (pen == this->pen())
+    if (pen == pen_)
         return;
+    pen_ = pen;
     QGraphicsPathItem::setPen(pen);
     noteChange();
 }
@@ -131,13 +183,17 @@ void CurveItem::setPen(const QPen& pen)
 void CurveItem::setPath(const QPainterPath& path)
 {
     showsPolyline_ = false;
-    QGraphicsPathItem::setPath(path);
+    setItemPath(path);
     noteChange();
 }
 
-void CurveItem::noteChange() const
+void CurveItem::noteChange(bool state) const
 {
-    if (auto* group = qgraphicsitem_cast<CurveItemGroup*>(parentItem()))
+    if (state)
+        stateChanged_ = true;
+    if (group_)
+        group_->curveChanged(this);
+    else if (auto* group = qgraphicsitem_cast<CurveItemGroup*>(parentItem()))
         group->curveChanged(this);
 }
 
@@ -169,6 +225,12 @@ QVector<QPolygonF> CurveItem::drawnPolylines() const
 
 bool CurveItem::drawnPolyline(QPolygonF* polyline) const
 {
+    if (rastered_) {
+        if (!showsPolyline_ || polyline_.size() < 2)
+            return false;
+        *polyline = polyline_;
+        return true;
+    }
     const QPainterPath current = path();
     // A path copied from polylinePath_ shares its data: the comparison ends at the pointers.
     if (current.isEmpty() || !(current == polylinePath_))
@@ -180,6 +242,12 @@ bool CurveItem::drawnPolyline(QPolygonF* polyline) const
 bool CurveItem::drawnPolylines(QVector<QPolygonF>* polylines) const
 {
     polylines->clear();
+    if (rastered_ && showsPolyline_) {
+        if (polyline_.size() < 2)
+            return false;
+        polylines->append(polyline_);
+        return true;
+    }
     const QPainterPath current = path();
     if (current.isEmpty())
         return false;
@@ -209,12 +277,34 @@ QPainterPath CurveItem::shape() const
     const QPainterPath current = path();
     const QPen currentPen = pen();
     if (!shapeValid_ || !(shapePath_ == current) || !(shapePen_ == currentPen)) {
-        shape_ = QGraphicsPathItem::shape();
+        if (rastered_) {
+            // The framework's shape of the curve's path (the item's own is kept empty): made
+            // by an item of the path outside any scene.
+            thread_local QGraphicsPathItem stroked;
+            stroked.setPen(currentPen);
+            stroked.setPath(current);
+            shape_ = stroked.shape();
+            stroked.setPath(QPainterPath());
+        } else {
+            shape_ = QGraphicsPathItem::shape();
+        }
         shapePath_ = current;
         shapePen_ = currentPen;
         shapeValid_ = true;
     }
     return shape_;
+}
+
+void CurveItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
+{
+    if (!rastered_) {
+        QGraphicsPathItem::paint(painter, option, widget);
+        return;
+    }
+    // What the framework's paint draws, of the curve's path (curves are never selected).
+    painter->setPen(pen());
+    painter->setBrush(brush());
+    painter->drawPath(path());
 }
 
 qreal CurveItem::penReach(const QGraphicsItem& item, const QPen& p)

@@ -7,12 +7,18 @@
 #include <QRectF>
 #include <QVector>
 
+#include <utility>
 #include <vector>
 
 class QGraphicsItemGroup;
+class QPainter;
+class QStyleOptionGraphicsItem;
+class QWidget;
 
 namespace Orbiscan {
 namespace Graphics {
+
+class CurveItemGroup;
 
 /*
  * One pooled polyline of a curve group; its path is replaced, never the item.
@@ -22,6 +28,12 @@ namespace Graphics {
  * answers the bounding rectangle from the path's own rectangle grown by half the pen width (for a
  * cosmetic pen, half its width in device pixels mapped into the scene through the views), and
  * strokes the path only when a hit test asks for the shape, kept until the path or the pen changes.
+ *
+ * Drawn by a raster (setRastered), the item paints nothing itself and a polyline set is only
+ * kept: the path made of it is built when it is asked for (path, the bounds, the shape, a paint
+ * on another painter), as a track's ends change at every tick and are mostly never asked for.
+ * The framework's own path of the item then stays empty, so that none of its code finds an old
+ * one; path() here is the curve's path.
  */
 class CurveItem : public QGraphicsPathItem
 {
@@ -40,6 +52,22 @@ public:
      */
     void setPen(const QPen& pen);
     void setPath(const QPainterPath& path);
+    //! The path the curve shows (the framework's path() of the item lags it while rastered).
+    QPainterPath path() const;
+    //! The pen, as set through setPen (kept here: the framework's copy lies elsewhere in memory).
+    const QPen& curvePen() const { return pen_; }
+    /*!
+     * Whether a raster draws the curve (set by its group): its polylines' paths are then built
+     * when asked for, not when set.
+     */
+    void setRastered(bool rastered);
+    bool isRastered() const { return rastered_; }
+    /*!
+     * For a raster: whether anything but the polyline changed (the pen, a path set otherwise,
+     * the item's visibility, place or opacity) since the raster last read the whole curve;
+     * false also for a curve that shows no polyline. Forgotten once asked.
+     */
+    bool takeStateChange() const { return std::exchange(stateChanged_, false); }
     //! Its group's pool (the steady curves or the others) and its place there (set once, by the group).
     void setPoolPlace(bool steady, int index)
     {
@@ -66,6 +94,7 @@ public:
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     /*!
      * How far a pen reaches beyond the line it draws, in the item's units: half its width, for a
@@ -78,8 +107,15 @@ protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
-    //! Tells the group (and the raster that draws it, if any) that the curve changed.
-    void noteChange() const;
+    /*!
+     * Tells the group (and the raster that draws it, if any) that the curve changed: its
+     * polyline alone, or more (\a state).
+     */
+    void noteChange(bool state = true) const;
+    //! The framework's path of the item set, and whether it is empty kept.
+    void setItemPath(const QPainterPath& path);
+    //! The path of the polyline last set, built where it lags (rastered).
+    const QPainterPath& polylinePath() const;
     /*!
      * The indices at which \a a's points differ from \b b's, of as many points, compared
      * exactly (the same data at once); false, \a moved unfinished, beyond a quarter of them (one at least).
@@ -91,9 +127,17 @@ private:
      */
     bool movePoints(const QPolygonF& polyline, const std::vector<int>& moved);
 
-    // The last polyline set and the path made of it (sharing the item's path while it shows).
+    // The last polyline set and the path made of it (sharing the item's path while it shows
+    // and the curve paints itself; built only when asked for while rastered).
     QPolygonF polyline_;
-    QPainterPath polylinePath_;
+    mutable QPainterPath polylinePath_;
+    mutable bool pathLags_ = false;
+    CurveItemGroup* group_ = nullptr;
+    QPen pen_;
+    bool rastered_ = false;
+    // Whether the framework's path of the item is empty (as set here).
+    bool itemPathEmpty_ = true;
+    mutable bool stateChanged_ = true;
     // Checked against the item's path and pen at every use: a copy shares the data of the path it
     // was taken from, so the check costs nothing while the path stays the same.
     mutable QPainterPath rectPath_;

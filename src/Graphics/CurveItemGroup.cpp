@@ -99,6 +99,7 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
         auto* curve = new CurveItem(this);
         curve->setPoolPlace(pool == &steady_, pool->curves.size());
         curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+        curve->setRastered(raster_ != nullptr);
         pool->curves.append(curve);
     }
     CurveItem* curve = pool->curves[pool->used];
@@ -183,8 +184,10 @@ void CurveItemGroup::setRaster(CurveRasterItem* raster)
     }
     // Without contents the view skips the curves when it paints; hit tests still find them.
     for (const Pool* pool : {&fresh_, &steady_}) {
-        for (CurveItem* curve : pool->curves)
+        for (CurveItem* curve : pool->curves) {
             curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+            curve->setRastered(raster_ != nullptr);
+        }
     }
 }
 

@@ -137,8 +137,13 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
     return BandedRasterItem::itemChange(change, value);
 }
 
-void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, std::vector<Stroke>* strokes) const
+void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
+                                std::vector<Stroke>* strokes) const
 {
+    // A curve whose polyline alone changed (a track's end at a tick): only its points are read
+    // again, the pen, opacity and transform being those read last.
+    if (!curve->takeStateChange() && !whole && strokes->size() == 1 && curve->drawnPolyline(&strokes->front().points))
+        return;
     strokes->clear();
     if (!curve->isVisible())
         return;
@@ -178,11 +183,11 @@ CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
         if (readAll || changes.all || pool.curves.size() != size_t(curves.size())) {
             pool.curves.resize(size_t(curves.size()));
             for (int i = 0; i < curves.size(); ++i)
-                readCurve(curves[i], fromScene, &pool.curves[size_t(i)]);
+                readCurve(curves[i], fromScene, true, &pool.curves[size_t(i)]);
             changed = true;
         } else {
             for (const int i : changes.indices)
-                readCurve(curves[i], fromScene, &pool.curves[size_t(i)]);
+                readCurve(curves[i], fromScene, false, &pool.curves[size_t(i)]);
             changed = !changes.indices.empty();
         }
         if (changed || !pool.strokes) {

@@ -170,8 +170,11 @@ private:
     static Placed placeStroke(const Stroke& stroke, const QTransform& toPixels, int height, RowWork* work);
     //! What the steady curves of the shown groups draw, or the others, read where they changed.
     Layer collectLayer(bool steady) const;
-    //! The strokes of \a curve as they are now, into \a strokes (emptied first).
-    void readCurve(const CurveItem* curve, const QTransform& fromScene, std::vector<Stroke>* strokes) const;
+    /*!
+     * The strokes of \a curve as they are now, into \a strokes (emptied first): where only its
+     * polyline changed since they were read, and not \a whole, its points alone.
+     */
+    void readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole, std::vector<Stroke>* strokes) const;
     /*!
      * Strokes \a layers, in order, into \a image for the transform and pixel area of \a device;
      * every row starts as \a base's (the image's size), or cleared without one.

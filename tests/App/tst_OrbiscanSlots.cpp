@@ -22,6 +22,7 @@
 #include "HeldAheadThread.h"
 #include "MessageLog.h"
 #include "ProjectFile.h"
+#include "RenderCheck.h"
 
 #include <QGraphicsRectItem>
 #include <QSemaphore>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void frameWaitsForItsTracks();
     void heldTickOfAPictureLetGo();
     void resizeWhileTheFrameWaits();
+    void grabWhileTheFrameWaits();
     void staleTickOfAPausedClock_data();
     void staleTickOfAPausedClock();
     void timeRequest_data();
@@ -325,6 +327,33 @@ void TestOrbiscanSlots::resizeWhileTheFrameWaits()
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     heldThread.release();
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
+}
+
+void TestOrbiscanSlots::grabWhileTheFrameWaits()
+{
+    // A screenshot while the frame waits for its tracks shows the frame, and the viewport's own
+    // paint still comes once the picture is drawn.
+    Attached a;
+    attach(a);
+    ShownTrack shown;
+    QVERIFY(showTrack(a, &shown));
+    moveTrack(shown);
+    HeldAheadThread heldThread;
+    a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
+    QVERIFY(a.view.isFrameHeld());
+    auto screenshot = [&] {
+        QImage image(a.view.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        a.view.renderInto(&image);
+        return image;
+    };
+    const QImage grabbed = screenshot();
+    QVERIFY(a.view.isFrameHeld());
+    heldThread.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
+    const QImage presented = screenshot();
+    QCOMPARE(RenderCheck::countDifferences(grabbed, presented, 0), qint64(0));
 }
 
 void TestOrbiscanSlots::staleTickOfAPausedClock_data()

@@ -68,6 +68,9 @@ QImage TestDemoToggles::picture()
     QString why;
     if (!sync(&why))
         return QImage();
+    // What the window shows: its frame once the tracks' picture of it is drawn.
+    if (!QTest::qWaitFor([this] { return !window_->worldView_->isFrameHeld(); }, Deadline::generousMs))
+        return QImage();
     return window_->worldView_->viewport()->grab().toImage();
 }
 
