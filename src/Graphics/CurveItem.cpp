@@ -73,7 +73,10 @@ void CurveItem::setPolyline(const QPolygonF& polyline)
             return;
         if (!itemPathEmpty_)
             setItemPath(QPainterPath());
-        polyline_ = polyline;
+        // Copied into the curve's own room (the raster copies from it in turn): the caller's
+        // points, kept by none, are set again in their room at the next tick.
+        polyline_.resize(polyline.size());
+        std::copy(polyline.constBegin(), polyline.constEnd(), polyline_.begin());
         pathLags_ = true;
         showsPolyline_ = true;
         noteChange(false);

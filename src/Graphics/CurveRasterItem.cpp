@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Orbiscan {
@@ -43,21 +44,30 @@ qreal pixelReach(const QPen& pen, const QTransform& toPixels)
 // Strokes a polyline as a path item would stroke a path made of it: two points as a line (the
 // path holds one line then, which the engine strokes as such), more as a polyline. The engine
 // builds its own outline of the points passed here, so bands on other threads share nothing.
-void strokePolyline(QPainter& painter, const QPolygonF& points)
+void strokePolyline(QPainter& painter, const QPointF* points, int count)
 {
-    if (points.size() < 2)
+    if (count < 2)
         return;
-    if (points.size() == 2)
+    if (count == 2)
         painter.drawLine(points[0], points[1]);
     else
-        painter.drawPolyline(points);
+        painter.drawPolyline(points, count);
+}
+
+// \a to becomes a copy of \a from's points, in its own room where it has as many (it is never
+// shared), so that neither the curve's points nor these are copied on their next change.
+void copyPoints(QPolygonF* to, const QPolygonF& from)
+{
+    to->resize(from.size());
+    std::copy(from.constBegin(), from.constEnd(), to->begin());
 }
 
 } // namespace
 
 bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
 {
-    return points.constData() == other.points.constData() && points.size() == other.points.size() &&
+    return count == other.count &&
+           (points == other.points || std::memcmp(points, other.points, sizeof(QPointF) * size_t(count)) == 0) &&
            opacity == other.opacity && toItem == other.toItem && pen == other.pen;
 }
 
@@ -66,7 +76,7 @@ bool CurveRasterItem::sameLayers(const Layer& a, const Layer& b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && !sameElements(*a[i], *b[i]))
+        if (a[i] != b[i] && !sameElements(a[i]->strokes, b[i]->strokes))
             return false;
     }
     return true;
@@ -138,16 +148,19 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
 }
 
 void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
-                                std::vector<Stroke>* strokes) const
+                                std::vector<ReadStroke>* strokes) const
 {
     // A curve whose polyline alone changed (a track's end at a tick): only its points are read
     // again, the pen, opacity and transform being those read last.
-    if (!curve->takeStateChange() && !whole && strokes->size() == 1 && curve->drawnPolyline(&strokes->front().points))
+    QPolygonF shown;
+    if (!curve->takeStateChange() && !whole && strokes->size() == 1 && curve->drawnPolyline(&shown)) {
+        copyPoints(&strokes->front().points, shown);
         return;
+    }
     strokes->clear();
     if (!curve->isVisible())
         return;
-    Stroke stroke;
+    ReadStroke stroke;
     stroke.pen = curve->pen();
     if (stroke.pen.style() == Qt::NoPen)
         return;
@@ -162,9 +175,42 @@ void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromSc
     stroke.opacity = curve->effectiveOpacity();
     stroke.toItem = curve->sceneTransform() * fromScene;
     for (const QPolygonF& points : qAsConst(polylines)) {
-        stroke.points = points;
         strokes->push_back(stroke);
+        copyPoints(&strokes->back().points, points);
     }
+}
+
+void CurveRasterItem::gatherStrokes(PoolCache* pool)
+{
+    // The strokes before last are made again in their own room once no picture holds them.
+    std::shared_ptr<PoolStrokes> made =
+        pool->spare && pool->spare.use_count() == 1 ? std::move(pool->spare) : std::make_shared<PoolStrokes>();
+    made->strokes.clear();
+    made->points.clear();
+    size_t strokes = 0;
+    size_t points = 0;
+    for (const std::vector<ReadStroke>& curve : pool->curves) {
+        strokes += curve.size();
+        for (const ReadStroke& read : curve)
+            points += size_t(read.points.size());
+    }
+    // Room for all the points at once: the strokes point into the list.
+    made->strokes.reserve(strokes);
+    made->points.reserve(points);
+    for (const std::vector<ReadStroke>& curve : pool->curves) {
+        for (const ReadStroke& read : curve) {
+            Stroke stroke;
+            stroke.points = made->points.data() + made->points.size();
+            stroke.count = read.points.size();
+            stroke.pen = read.pen;
+            stroke.opacity = read.opacity;
+            stroke.toItem = read.toItem;
+            made->points.insert(made->points.end(), read.points.constBegin(), read.points.constEnd());
+            made->strokes.push_back(std::move(stroke));
+        }
+    }
+    pool->spare = std::move(pool->strokes);
+    pool->strokes = std::move(made);
 }
 
 CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
@@ -190,17 +236,9 @@ CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
                 readCurve(curves[i], fromScene, false, &pool.curves[size_t(i)]);
             changed = !changes.indices.empty();
         }
-        if (changed || !pool.strokes) {
-            auto strokes = std::make_shared<std::vector<Stroke>>();
-            size_t count = 0;
-            for (const std::vector<Stroke>& curve : pool.curves)
-                count += curve.size();
-            strokes->reserve(count);
-            for (const std::vector<Stroke>& curve : pool.curves)
-                strokes->insert(strokes->end(), curve.begin(), curve.end());
-            pool.strokes = std::move(strokes);
-        }
-        if (cache.group->isVisible() && !pool.strokes->empty())
+        if (changed || !pool.strokes)
+            gatherStrokes(&pool);
+        if (cache.group->isVisible() && !pool.strokes->strokes.empty())
             layer.push_back(pool.strokes);
     }
     readAll = false;
@@ -331,7 +369,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     std::vector<int> runs;
     for (const Layer* layer : layers) {
         for (const GroupStrokes& group : *layer) {
-            for (const Stroke& stroke : *group) {
+            for (const Stroke& stroke : group->strokes) {
                 runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
                 strokes.push_back(&stroke);
             }
@@ -368,7 +406,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     // scanline rasteriser that clips the line itself, differently for each clip rectangle.
     std::vector<std::pair<int, int>> keepTogether;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        if (strokes[i]->points.size() == 2 && !thinPen(strokes[i]->pen))
+        if (strokes[i]->count == 2 && !thinPen(strokes[i]->pen))
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
@@ -405,7 +443,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             // All within the band's rows (the pen's reach included): every segment is near it.
             if (!p.inRuns || (p.top >= band.top && p.bottom <= band.top + band.rows)) {
                 prepare(i);
-                strokePolyline(painter, strokes[i]->points);
+                strokePolyline(painter, strokes[i]->points, strokes[i]->count);
                 continue;
             }
             // The runs of segments that come within the pen's reach of the band: a run starts
@@ -414,14 +452,14 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             // of segments that all stay away from the band are skipped unread.
             const qreal low = band.top - p.reach;
             const qreal high = band.top + band.rows + p.reach;
-            const QPointF* points = strokes[i]->points.constData();
-            const int pointCount = strokes[i]->points.size();
+            const QPointF* points = strokes[i]->points;
+            const int pointCount = strokes[i]->count;
             const QTransform& t = p.toPixels;
             auto rowOf = [&](int k) { return t.m12() * points[k].x() + t.m22() * points[k].y() + t.dy(); };
             auto draw = [&](int first, int last) {
                 prepare(i);
                 if (first == 0 && last == pointCount - 1)
-                    strokePolyline(painter, strokes[i]->points);
+                    strokePolyline(painter, points, pointCount);
                 else
                     painter.drawPolyline(points + first, last - first + 1);
             };
@@ -463,12 +501,11 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
     Placed p;
     p.toPixels = stroke.toItem * toPixels;
     p.reach = pixelReach(stroke.pen, p.toPixels);
-    p.inRuns =
-        thinPen(stroke.pen) && stroke.pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.points.size() > 2;
+    p.inRuns = thinPen(stroke.pen) && stroke.pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
     // A wide pen fills its width along the line.
     const qreal thickness = thinPen(stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
-    const QPointF* points = stroke.points.constData();
-    const int count = stroke.points.size();
+    const QPointF* points = stroke.points;
+    const int count = stroke.count;
     qreal top = std::numeric_limits<qreal>::max();
     qreal bottom = std::numeric_limits<qreal>::lowest();
     if (p.inRuns)

@@ -88,19 +88,35 @@ private:
     //! One polyline of a curve as its item would stroke it, in this item's coordinates.
     struct Stroke
     {
+        //! The points, in the strokes' own list of points (PoolStrokes).
+        const QPointF* points = nullptr;
+        int count = 0;
+        QPen pen;
+        qreal opacity = 1.0;
+        QTransform toItem;
+        //! The same points, pen, opacity and transform.
+        bool sameAs(const Stroke& other) const;
+    };
+    //! What the raster read of one polyline of a curve: its own copy of the points, kept until they change.
+    struct ReadStroke
+    {
         QPolygonF points;
         QPen pen;
         qreal opacity = 1.0;
         QTransform toItem;
-        //! The same polyline data (not merely equal points), pen, opacity and transform.
-        bool sameAs(const Stroke& other) const;
+    };
+    //! The strokes of one group's pool and the points they draw, all in one list.
+    struct PoolStrokes
+    {
+        std::vector<Stroke> strokes;
+        std::vector<QPointF> points;
     };
     /*!
      * The steady curves' strokes, shared by the contents collected while none of them changes,
      * and their pictures drawn so far, one per widget (for its last transform and device).
      */
     //! The strokes of one group's pool, in pool order; shared while the pool does not change.
-    using GroupStrokes = std::shared_ptr<const std::vector<Stroke>>;
+    using GroupStrokes = std::shared_ptr<const PoolStrokes>;
     //! What the groups' pools draw, group by group (the shown ones that draw something).
     using Layer = std::vector<GroupStrokes>;
     //! Whether two layers hold the same strokes.
@@ -138,8 +154,10 @@ private:
      */
     struct PoolCache
     {
-        std::vector<std::vector<Stroke>> curves;
-        GroupStrokes strokes;
+        std::vector<std::vector<ReadStroke>> curves;
+        std::shared_ptr<PoolStrokes> strokes;
+        //! The strokes before those, made again in place once no picture holds them.
+        std::shared_ptr<PoolStrokes> spare;
         //! The group's changes last taken, kept for their room.
         CurveItemGroup::Changes changes;
     };
@@ -174,7 +192,10 @@ private:
      * The strokes of \a curve as they are now, into \a strokes (emptied first): where only its
      * polyline changed since they were read, and not \a whole, its points alone.
      */
-    void readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole, std::vector<Stroke>* strokes) const;
+    void readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
+                   std::vector<ReadStroke>* strokes) const;
+    //! The pool's strokes made of what was read of its curves.
+    static void gatherStrokes(PoolCache* pool);
     /*!
      * Strokes \a layers, in order, into \a image for the transform and pixel area of \a device;
      * every row starts as \a base's (the image's size), or cleared without one.
