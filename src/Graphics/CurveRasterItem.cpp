@@ -82,6 +82,19 @@ bool CurveRasterItem::sameLayers(const Layer& a, const Layer& b)
     return true;
 }
 
+bool CurveRasterItem::holdsWithOthers(const Layer& before, const Layer& after, Layer* added)
+{
+    added->clear();
+    size_t kept = 0;
+    for (const GroupStrokes& group : after) {
+        if (kept < before.size() && group == before[kept])
+            ++kept;
+        else
+            added->push_back(group);
+    }
+    return kept == before.size() && !added->empty();
+}
+
 bool CurveRasterItem::Strokes::sameAs(const Content& other) const
 {
     const auto& b = static_cast<const Strokes&>(other);
@@ -259,6 +272,13 @@ std::unique_ptr<BandedRasterItem::Content> CurveRasterItem::collect(QPainter*, Q
             steady_.reset();
         } else if (!steady_ || !sameLayers(steady, steady_->groups)) {
             auto made = std::make_shared<Steady>();
+            // Tracks shown while the others keep their middles (thousands shown over a few
+            // ticks): their middles are drawn over the picture before, not all of them again.
+            if (steady_ && holdsWithOthers(steady_->groups, steady, &made->added)) {
+                QMutexLocker lock(&steady_->mutex);
+                steady_->base.reset();
+                made->base = steady_;
+            }
             made->groups = std::move(steady);
             steady_ = std::move(made);
         }
@@ -353,7 +373,19 @@ QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& pictu
     if (!device.image.isDetached())
         device.image = QImage();
     prepareImage(&device);
-    drawStrokes(&device.image, device, {&steady.groups}, nullptr);
+    // The picture of the strokes before, for this device, with the others drawn over it; all of
+    // them where there is none.
+    QImage before;
+    if (steady.base) {
+        QMutexLocker baseLock(&steady.base->mutex);
+        const auto kept = drawnFor(*steady.base, picture);
+        if (kept != steady.base->drawn.end() && fits(*kept, picture))
+            before = kept->device.image;
+    }
+    if (!before.isNull())
+        drawStrokes(&device.image, device, {&steady.added}, &before);
+    else
+        drawStrokes(&device.image, device, {&steady.groups}, nullptr);
     ++steadyRasterisations_;
     return device.image;
 }

@@ -122,12 +122,24 @@ private:
     //! Whether two layers hold the same strokes.
     static bool sameLayers(const Layer& a, const Layer& b);
     /*!
+     * Whether \a after holds \a before's groups' strokes (the same ones), in their order, among
+     * others: those into \a added.
+     */
+    static bool holdsWithOthers(const Layer& before, const Layer& after, Layer* added);
+    /*!
      * The steady curves' strokes, shared by the contents collected while none of them changes,
      * and their pictures drawn so far, one per widget (for its last transform and device).
      */
     struct Steady
     {
         Layer groups;
+        /*!
+         * Where these strokes are those before (base) with others after them (tracks shown
+         * meanwhile): a picture of them is the one before with the others drawn over it.
+         * Cleared, under the lock, once the strokes after these are made.
+         */
+        mutable std::shared_ptr<const Steady> base;
+        Layer added;
         //! A widget's picture of them (the device's image), for the transform and device it holds.
         struct Drawn
         {

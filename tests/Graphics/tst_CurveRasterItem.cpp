@@ -158,6 +158,7 @@ private Q_SLOTS:
     void drawnAhead();
     void drawnAheadThenGone();
     void pieceEmptiedWhileDrawnAhead();
+    void steadyCurvesShownOverTheKeptPicture();
     void drawnAheadWhileTheLoopSpins();
     void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
@@ -520,6 +521,86 @@ void TestCurveRasterItem::pieceEmptiedWhileDrawnAhead()
     const QImage frame = banded.grab();
     held.release();
     QCOMPARE(blendDifferences(frame, today.grab()), QString());
+}
+
+void TestCurveRasterItem::steadyCurvesShownOverTheKeptPicture()
+{
+    // Two tracks' middles that cross: the first group's is shown while the second keeps its
+    // own. It is drawn over the kept picture, so that at the crossing it lies over the second's;
+    // once the middles are drawn anew (the second's changes), they lie in the groups' order,
+    // the second's over the first's.
+    // On the centres of the view's pixels (300 a scene unit), so that each covers the crossing's.
+    const double half = 0.5 / 300.0;
+    const QPolygonF across(QVector<QPointF>{QPointF(0.2, 0.5 + half), QPointF(1.8, 0.5 + half)});
+    const QPolygonF down(QVector<QPointF>{QPointF(1.0 + half, 0.1), QPointF(1.0 + half, 0.9)});
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    struct Map
+    {
+        Geometry::EquirectangularProjection projection;
+        WorldScene scene{&projection};
+        QGraphicsView view;
+        CurveItemGroup* first = new CurveItemGroup;
+        CurveItemGroup* second = new CurveItemGroup;
+        Map()
+        {
+            // The second group draws after the first.
+            scene.addTrackCurves(first);
+            scene.addTrackCurves(second);
+            view.setScene(&scene);
+            setUpView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
+        }
+        QImage frame()
+        {
+            bool ready = false;
+            if (scene.getTrackCurves()->drawAhead([&](bool) { ready = true; }) &&
+                !QTest::qWaitFor([&] { return ready; }, Deadline::generousMs))
+                return QImage();
+            return view.grab().toImage();
+        }
+    };
+    // The pixel where the two cross.
+    auto crossing = [](const QImage& image) { return image.pixelColor(300, 150); };
+    Map map;
+    // The second's middle, then a frame drawn ahead for its end, which keeps the middles' picture.
+    const QPolygonF end(QVector<QPointF>{QPointF(1.0 + half, 0.9), QPointF(1.1, 0.95)});
+    map.second->addSteadyCurve(down, red);
+    map.second->addCurve(end, red);
+    map.frame();
+    map.second->startRedraw();
+    map.second->keepSteadyCurves();
+    map.second->addCurve(end.translated(0.01, 0.0), red);
+    map.second->finishRedraw();
+    map.frame();
+    const int drawn = map.scene.getTrackCurves()->steadyRasterisations();
+    map.first->addSteadyCurve(across, blue);
+    const QImage shown = map.frame();
+    QCOMPARE(map.scene.getTrackCurves()->steadyRasterisations(), drawn + 1);
+    QCOMPARE(crossing(shown), blue);
+    // Away from the crossing, the picture of both drawn at once.
+    Map whole;
+    whole.second->addSteadyCurve(down, red);
+    whole.second->addCurve(end.translated(0.01, 0.0), red);
+    whole.first->addSteadyCurve(across, blue);
+    QImage expected = whole.frame();
+    QImage actual = shown;
+    for (QImage* image : {&actual, &expected}) {
+        QPainter painter(image);
+        painter.fillRect(QRect(290, 140, 20, 20), Qt::black);
+    }
+    QCOMPARE(RenderCheck::countDifferences(actual, expected, 0), qint64(0));
+    // The second's middle drawn anew: both in the groups' order again.
+    map.second->startRedraw();
+    map.second->addSteadyCurve(down.translated(0.0, 0.02), red);
+    map.second->addCurve(end.translated(0.01, 0.0), red);
+    map.second->finishRedraw();
+    QCOMPARE(crossing(map.frame()), red);
+    // The first emptied: the second alone, as drawn alone.
+    map.first->clear();
+    Map alone;
+    alone.second->addSteadyCurve(down.translated(0.0, 0.02), red);
+    alone.second->addCurve(end.translated(0.01, 0.0), red);
+    QCOMPARE(RenderCheck::countDifferences(map.frame(), alone.frame(), 0), qint64(0));
 }
 
 void TestCurveRasterItem::drawnAheadThenGone()
