@@ -87,7 +87,8 @@ bool CurveRasterItem::holdsWithOthers(const Layer& before, const Layer& after, L
     added->clear();
     size_t kept = 0;
     for (const GroupStrokes& group : after) {
-        if (kept < before.size() && group == before[kept])
+        // A group's strokes read again (a curve of its other pool added) may be the same.
+        if (kept < before.size() && (group == before[kept] || sameElements(group->strokes, before[kept]->strokes)))
             ++kept;
         else
             added->push_back(group);

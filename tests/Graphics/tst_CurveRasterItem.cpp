@@ -574,6 +574,12 @@ void TestCurveRasterItem::steadyCurvesShownOverTheKeptPicture()
     map.frame();
     const int drawn = map.scene.getTrackCurves()->steadyRasterisations();
     map.first->addSteadyCurve(across, blue);
+    // The second gains a piece meanwhile: its middle is read again, and is the same.
+    map.second->startRedraw();
+    map.second->keepSteadyCurves();
+    map.second->addCurve(end.translated(0.01, 0.0), red);
+    map.second->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.3, 0.2), QPointF(0.4, 0.2)}), red);
+    map.second->finishRedraw();
     const QImage shown = map.frame();
     QCOMPARE(map.scene.getTrackCurves()->steadyRasterisations(), drawn + 1);
     QCOMPARE(crossing(shown), blue);
@@ -581,6 +587,7 @@ void TestCurveRasterItem::steadyCurvesShownOverTheKeptPicture()
     Map whole;
     whole.second->addSteadyCurve(down, red);
     whole.second->addCurve(end.translated(0.01, 0.0), red);
+    whole.second->addCurve(QPolygonF(QVector<QPointF>{QPointF(0.3, 0.2), QPointF(0.4, 0.2)}), red);
     whole.first->addSteadyCurve(across, blue);
     QImage expected = whole.frame();
     QImage actual = shown;
