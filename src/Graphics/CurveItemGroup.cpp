@@ -8,6 +8,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPen>
 
+#include <algorithm>
 #include <chrono>
 
 namespace Orbiscan {
@@ -137,8 +138,10 @@ void CurveItemGroup::startRedraw()
 void CurveItemGroup::finishRedraw()
 {
     // Each curve emptied tells the raster; those set since the start have told it already.
+    // Those beyond the ones the redraw before used were emptied then, and nothing set them
+    // since (only a redraw's additions set a pooled curve): they are not touched again.
     for (Pool* pool : {&fresh_, &steady_}) {
-        for (int i = pool->used; i < pool->curves.size(); ++i)
+        for (int i = pool->used; i < std::max(pool->used, pool->usedBefore); ++i)
             pool->curves[i]->clearPolyline();
     }
 }

@@ -264,6 +264,22 @@ void TestCurveItemGroup::redrawSetsEachCurveOnce()
     QCOMPARE(curvesOf(*group).mid(0, 3), pool);
     for (CurveItem* curve : curvesOf(*group))
         QCOMPARE(curve->path().toSubpathPolygons(), QList<QPolygonF>{b});
+
+    // Redraws of fewer and more pieces in turn: each shows its pieces, the rest of the pool empty.
+    for (const int count : {2, 3, 1, 4, 0, 2}) {
+        group->startRedraw();
+        for (int i = 0; i < count; ++i)
+            group->addCurve(i % 2 ? a : b, Qt::green);
+        group->finishRedraw();
+        const auto curves = curvesOf(*group);
+        QCOMPARE(curves.size(), 4);
+        for (int i = 0; i < curves.size(); ++i) {
+            if (i < count)
+                QCOMPARE(curves[i]->path().toSubpathPolygons(), QList<QPolygonF>{i % 2 ? a : b});
+            else
+                QVERIFY2(curves[i]->path().isEmpty(), qPrintable(QStringLiteral("%1 of %2").arg(i).arg(count)));
+        }
+    }
 }
 
 void TestCurveItemGroup::samePolylineAfterAnotherPath()
