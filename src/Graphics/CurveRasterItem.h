@@ -38,7 +38,10 @@ class CurveItem;
  * the copy. A paint that cannot take a kept picture (the first after a pan or a zoom) draws both
  * layers in one pass, as the same strokes in the same order. So a
  * track's end lies over the middles of the tracks after it, where drawn whole it would lie under
- * them; everywhere else the frame is the one the groups' curves draw in their own order.
+ * them. Where steady curves are only added (tracks shown while the others keep their middles),
+ * the picture before is copied and the added ones are drawn over it: they lie over the others
+ * until the steady curves are drawn anew. Everywhere else the frame is the one the groups'
+ * curves draw in their own order.
  *
  * Life: the world scene makes one when the first track joins it and keeps it for the scene's
  * life. A group joins through addGroup and leaves through removeGroup, or by leaving the scene
