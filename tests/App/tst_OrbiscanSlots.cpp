@@ -238,6 +238,21 @@ void moveTrack(const ShownTrack& shown)
     shown.track->finishRedraw();
 }
 
+/*!
+ * A track shown and moved, then a tick whose frame waits for the tracks' picture: the thread that
+ * draws ahead is held by \a held (the picture's job waits behind the one holding it).
+ */
+bool tickWithTheFrameHeld(Attached& a, std::unique_ptr<HeldAheadThread>* held)
+{
+    ShownTrack shown;
+    if (!showTrack(a, &shown))
+        return false;
+    moveTrack(shown);
+    *held = std::make_unique<HeldAheadThread>();
+    a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
+    return a.view.isFrameHeld();
+}
+
 void TestOrbiscanSlots::frameWaitsForItsTracks()
 {
     Attached a;
@@ -314,18 +329,13 @@ void TestOrbiscanSlots::resizeWhileTheFrameWaits()
     // A resize while the frame waits for its tracks is painted at once, with the frame.
     Attached a;
     attach(a);
-    ShownTrack shown;
-    QVERIFY(showTrack(a, &shown));
-    moveTrack(shown);
-    // The thread that draws ahead is held: the picture's job waits behind the one holding it.
-    HeldAheadThread heldThread;
-    a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
-    QVERIFY(a.view.isFrameHeld());
+    std::unique_ptr<HeldAheadThread> heldThread;
+    QVERIFY(tickWithTheFrameHeld(a, &heldThread));
     a.view.resize(300, 150);
     // The paint of the new size does not wait for the picture's job: it comes with the events
     // the resize posts (drawing the picture itself), and it is the frame.
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
-    heldThread.release();
+    heldThread->release();
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
 }
 
@@ -335,12 +345,8 @@ void TestOrbiscanSlots::grabWhileTheFrameWaits()
     // paint still comes once the picture is drawn.
     Attached a;
     attach(a);
-    ShownTrack shown;
-    QVERIFY(showTrack(a, &shown));
-    moveTrack(shown);
-    HeldAheadThread heldThread;
-    a.controller->slotTick(a.controller->getProject()->getStartTime() + MyDuration(10.0, MyDuration::SECOND));
-    QVERIFY(a.view.isFrameHeld());
+    std::unique_ptr<HeldAheadThread> heldThread;
+    QVERIFY(tickWithTheFrameHeld(a, &heldThread));
     auto screenshot = [&] {
         QImage image(a.view.size(), QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -349,7 +355,7 @@ void TestOrbiscanSlots::grabWhileTheFrameWaits()
     };
     const QImage grabbed = screenshot();
     QVERIFY(a.view.isFrameHeld());
-    heldThread.release();
+    heldThread->release();
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFrameHeld(), Deadline::generousMs);
     QTRY_VERIFY_WITH_TIMEOUT(!a.view.isFramePending(), Deadline::generousMs);
     const QImage presented = screenshot();
