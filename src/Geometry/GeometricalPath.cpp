@@ -31,6 +31,8 @@ GeometricalPath::GeometricalPath(GeometricalPath&& other) noexcept
     : upList_(std::move(other.upList_))
     , downList_(std::move(other.downList_))
     , owners_(std::move(other.owners_))
+    , ownerList_(std::move(other.ownerList_))
+    , ownerListMade_(std::exchange(other.ownerListMade_, false))
     , sourceChain_(std::move(other.sourceChain_))
     , targetChain_(std::move(other.targetChain_))
     , recordedToRoot_(std::exchange(other.recordedToRoot_, false))
@@ -47,6 +49,8 @@ GeometricalPath& GeometricalPath::operator=(GeometricalPath&& other) noexcept
         upList_ = std::move(other.upList_);
         downList_ = std::move(other.downList_);
         owners_ = std::move(other.owners_);
+        ownerList_ = std::move(other.ownerList_);
+        ownerListMade_ = std::exchange(other.ownerListMade_, false);
         sourceChain_ = std::move(other.sourceChain_);
         targetChain_ = std::move(other.targetChain_);
         recordedToRoot_ = std::exchange(other.recordedToRoot_, false);
@@ -64,6 +68,8 @@ void GeometricalPath::clear()
     upList_.clear();
     downList_.clear();
     owners_.clear();
+    ownerList_.clear();
+    ownerListMade_ = false;
     sourceChain_.reset();
     targetChain_.reset();
     recordedToRoot_ = false;
@@ -106,12 +112,14 @@ void GeometricalPath::initToRoot(Transform* node)
     }
     sourceChain_ = std::move(chain);
     recordedToRoot_ = true;
+    ownerListMade_ = false;
 }
 
 void GeometricalPath::spellOutChains() const
 {
     const std::shared_ptr<const TransformChain> source = std::move(sourceChain_);
     const std::shared_ptr<const TransformChain> target = std::move(targetChain_);
+    ownerListMade_ = false;
     if (std::exchange(recordedToRoot_, false)) {
         // initToRoot: up to where the walk turns (the way down and its owners are recorded).
         for (const TransformChain* c = source.get(); c != source->turn(); c = c->up()) {
@@ -245,11 +253,16 @@ void GeometricalPath::update(const MyTime& time)
         throw MyException(QStringLiteral("Cannot update a simplified path!"));
     }
     spellOut();
-    for (Carto::Updatable* owner : qAsConst(owners_)) {
-        if (owner != nullptr) {
-            runOwnerGeometryPass(owner, time);
+    if (!ownerListMade_) {
+        ownerList_.clear();
+        for (Carto::Updatable* owner : qAsConst(owners_)) {
+            if (owner != nullptr)
+                ownerList_.push_back(owner);
         }
+        ownerListMade_ = true;
     }
+    for (Carto::Updatable* owner : ownerList_)
+        runOwnerGeometryPass(owner, time);
 }
 
 } // namespace Geometry

@@ -6,6 +6,7 @@
 #include <QVector3D>
 
 #include <memory>
+#include <vector>
 
 class MyTime;
 
@@ -122,6 +123,10 @@ private:
     mutable QList<Transform*> upList_;
     mutable QList<Transform*> downList_;
     mutable QSet<Carto::Updatable*> owners_;
+    // The owners with one, in the set's order, listed at the first update: a track updates its
+    // path twice at every tick, and a set's buckets are slow to walk.
+    mutable std::vector<Carto::Updatable*> ownerList_;
+    mutable bool ownerListMade_ = false;
     // Recorded, not yet spelt out: the source's chain, and the target's (init) or null
     // (initToRoot, whose down list is recorded as it is found).
     mutable std::shared_ptr<const TransformChain> sourceChain_;
