@@ -22,6 +22,7 @@
 #include <QPinchGesture>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
@@ -285,12 +286,7 @@ void WorldView::framePicturesDrawn(bool drawn)
 
 void WorldView::renderInto(QPaintDevice* device)
 {
-    renderingElsewhere_ = true;
-    struct Done
-    {
-        bool* flag;
-        ~Done() { *flag = false; }
-    } done{&renderingElsewhere_};
+    const QScopedValueRollback<bool> rendering(renderingElsewhere_, true);
     QWidget::render(device);
 }
 

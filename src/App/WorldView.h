@@ -237,10 +237,10 @@ private:
     //! Whether the viewport shows what it showed at its last frame, its place and size the same.
     bool showsLastFrame() const;
 
-    // The frame held for its tracks: whether a paint painted it meanwhile, whether its
-    // presentation waits for the next frame, and the call to make then.
     // Set while renderInto paints into another device.
     bool renderingElsewhere_ = false;
+    // The frame held for its tracks: whether a paint painted it meanwhile, whether its
+    // presentation waits for the next frame, and the call to make then.
     struct Held
     {
         bool active = false;

@@ -51,6 +51,8 @@ void CurveItem::setRastered(bool rastered)
     if (rastered == rastered_)
         return;
     rastered_ = rastered;
+    // The view skips the curve when it paints; hit tests still find it.
+    setFlag(QGraphicsItem::ItemHasNoContents, rastered);
     // Painting itself, the item's path is the polyline's again; rastered, it stays empty.
     if (showsPolyline_)
         setItemPath(rastered ? QPainterPath() : polylinePath());
@@ -245,20 +247,16 @@ bool CurveItem::drawnPolyline(QPolygonF* polyline) const
 bool CurveItem::drawnPolylines(QVector<QPolygonF>* polylines) const
 {
     polylines->clear();
-    if (rastered_ && showsPolyline_) {
-        if (polyline_.size() < 2)
-            return false;
-        polylines->append(polyline_);
+    QPolygonF polyline;
+    if (drawnPolyline(&polyline)) {
+        polylines->append(polyline);
         return true;
     }
+    // A path set otherwise, as its subpaths (a polyline of no segment has an empty path).
     const QPainterPath current = path();
     if (current.isEmpty())
         return false;
-    // A path copied from polylinePath_ shares its data: the comparison ends at the pointers.
-    if (current == polylinePath_)
-        polylines->append(polyline_);
-    else
-        *polylines = current.toSubpathPolygons().toVector();
+    *polylines = current.toSubpathPolygons().toVector();
     return !polylines->isEmpty();
 }
 

@@ -54,14 +54,11 @@ public:
     void setPath(const QPainterPath& path);
     //! The path the curve shows (the framework's path() of the item lags it while rastered).
     QPainterPath path() const;
-    //! The pen, as set through setPen (kept here: the framework's copy lies elsewhere in memory).
-    const QPen& curvePen() const { return pen_; }
     /*!
-     * Whether a raster draws the curve (set by its group): its polylines' paths are then built
-     * when asked for, not when set.
+     * Whether a raster draws the curve (set by its group): the item then has no contents of its
+     * own for the view, and its polylines' paths are built when asked for, not when set.
      */
     void setRastered(bool rastered);
-    bool isRastered() const { return rastered_; }
     /*!
      * For a raster: whether anything but the polyline changed (the pen, a path set otherwise,
      * the item's visibility, place or opacity) since the raster last read the whole curve;
@@ -133,6 +130,8 @@ private:
     mutable QPainterPath polylinePath_;
     mutable bool pathLags_ = false;
     CurveItemGroup* group_ = nullptr;
+    // The pen as set through setPen, compared at every set (the framework's copy lies elsewhere
+    // in memory).
     QPen pen_;
     bool rastered_ = false;
     // Whether the framework's path of the item is empty (as set here).
@@ -146,8 +145,9 @@ private:
     mutable QPen shapePen_;
     mutable QPainterPath shape_;
     mutable bool shapeValid_ = false;
-    // Whether the item's path was last set to polylinePath_ here (a copy of the item's path
-    // costs a look at data that is elsewhere cold): a path set through the framework's own
+    // Whether the curve shows the polyline last set (the item's path is polylinePath_ while the
+    // curve paints itself, empty while rastered), kept here because a copy of the item's path
+    // costs a look at data that is elsewhere cold: a path set through the framework's own
     // setter is not seen, which costs only a path set twice.
     bool showsPolyline_ = false;
     // Whether the item was last told it is shown (an item is made shown).

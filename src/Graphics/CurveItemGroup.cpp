@@ -99,7 +99,6 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
     if (pool->used == pool->curves.size()) {
         auto* curve = new CurveItem(this);
         curve->setPoolPlace(pool == &steady_, pool->curves.size());
-        curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
         curve->setRastered(raster_ != nullptr);
         pool->curves.append(curve);
     }
@@ -185,12 +184,9 @@ void CurveItemGroup::setRaster(CurveRasterItem* raster)
         forgetChanges(pool);
         pool->changes.all = true;
     }
-    // Without contents the view skips the curves when it paints; hit tests still find them.
     for (const Pool* pool : {&fresh_, &steady_}) {
-        for (CurveItem* curve : pool->curves) {
-            curve->setFlag(QGraphicsItem::ItemHasNoContents, raster_ != nullptr);
+        for (CurveItem* curve : pool->curves)
             curve->setRastered(raster_ != nullptr);
-        }
     }
 }
 

@@ -325,7 +325,7 @@ void CurveRasterItem::rasterise(Picture* picture) const
     const Strokes& content = static_cast<const Strokes&>(*picture->content);
     if (!content.steady) {
         drawStrokes(&picture->image, *picture, {&content.fresh}, nullptr);
-    } else if (!picture->widget || (!picture->ahead && !hasSteadyPicture(*content.steady, *picture))) {
+    } else if (!picture->widget || (!picture->ahead && keptPicture(*content.steady, *picture).isNull())) {
         // Drawn once (a render into an image), or in a paint that waits for it (the first
         // frame after a pan or zoom): both layers in one go, which costs one pass instead of
         // two. The steady picture is then made by the next frame drawn ahead.
@@ -349,11 +349,11 @@ bool CurveRasterItem::fits(const Steady::Drawn& drawn, const Picture& picture)
     return !drawn.device.image.isNull() && drawn.device.sameDeviceAs(picture);
 }
 
-bool CurveRasterItem::hasSteadyPicture(const Steady& steady, const Picture& picture) const
+QImage CurveRasterItem::keptPicture(const Steady& steady, const Picture& picture)
 {
     QMutexLocker lock(&steady.mutex);
     const auto drawn = drawnFor(steady, picture);
-    return drawn != steady.drawn.end() && fits(*drawn, picture);
+    return drawn != steady.drawn.end() && fits(*drawn, picture) ? drawn->device.image : QImage();
 }
 
 QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& picture) const
@@ -376,13 +376,7 @@ QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& pictu
     prepareImage(&device);
     // The picture of the strokes before, for this device, with the others drawn over it; all of
     // them where there is none.
-    QImage before;
-    if (steady.base) {
-        QMutexLocker baseLock(&steady.base->mutex);
-        const auto kept = drawnFor(*steady.base, picture);
-        if (kept != steady.base->drawn.end() && fits(*kept, picture))
-            before = kept->device.image;
-    }
+    const QImage before = steady.base ? keptPicture(*steady.base, picture) : QImage();
     if (!before.isNull())
         drawStrokes(&device.image, device, {&steady.added}, &before);
     else

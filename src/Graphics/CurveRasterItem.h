@@ -217,13 +217,13 @@ private:
      */
     void drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
                      const QImage* base) const;
-    //! The steady curves' picture of \a picture's widget for its device, drawn if not yet.
     //! The steady curves' picture kept for the picture's widget (end when none); under the lock.
     static std::vector<Steady::Drawn>::iterator drawnFor(const Steady& steady, const Picture& picture);
     //! Whether a kept steady picture was drawn for the picture's device as it is.
     static bool fits(const Steady::Drawn& drawn, const Picture& picture);
-    //! Whether the steady curves' picture of the picture's widget fits its device as it is.
-    bool hasSteadyPicture(const Steady& steady, const Picture& picture) const;
+    //! The steady curves' picture kept for the picture's widget where it fits its device as it is; null otherwise.
+    static QImage keptPicture(const Steady& steady, const Picture& picture);
+    //! The steady curves' picture of \a picture's widget for its device, drawn if not yet.
     QImage steadyPicture(const Steady& steady, const Picture& picture) const;
 
     std::vector<CurveItemGroup*> groups_;

@@ -580,26 +580,14 @@ Track::Grid::Sample& Track::gridSample(Grid& grid, qint64 index)
 
 MyTime Track::gridInstant(Grid& grid, qint64 index)
 {
-    if (!inPass_) {
-        return grid.instant(index);
-    }
-    Grid::Sample& sample = gridSample(grid, index);
-    if (!sample.timed) {
-        sample.instant = grid.instant(index);
-        sample.timed = true;
-    }
-    return sample.instant;
+    return inPass_ ? gridSample(grid, index).instantOn(grid, index) : grid.instant(index);
 }
 
 Geometry::SceneCoord Track::gridPositionAt(Grid& grid, qint64 index)
 {
     Grid::Sample& sample = gridSample(grid, index);
     if (!sample.taken) {
-        if (!sample.timed) {
-            sample.instant = grid.instant(index);
-            sample.timed = true;
-        }
-        sample.point = placeAt(sample.instant);
+        sample.point = placeAt(sample.instantOn(grid, index));
         sample.taken = true;
     }
     return sample.point;

@@ -219,6 +219,15 @@ private:
             bool timed = false;
             MyTime instant;
             Geometry::SceneCoord point;
+            //! Its instant on \a grid at \a index, computed once.
+            const MyTime& instantOn(const Grid& grid, qint64 index)
+            {
+                if (!timed) {
+                    instant = grid.instant(index);
+                    timed = true;
+                }
+                return instant;
+            }
         };
         std::deque<Sample> samples;
         //! The indices the pass under way asked for.
