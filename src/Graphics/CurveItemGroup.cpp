@@ -48,6 +48,9 @@ CurveItemGroup::CurveItemGroup()
     , QGraphicsItemGroup(nullptr)
 {
     qRegisterMetaType<Geometry::SceneCoord>("Geometry::SceneCoord");
+    // The group itself paints nothing (it is never selectable): the view's walk then only
+    // passes through it to its curves, without a paint call and its painter state per group.
+    setFlag(ItemHasNoContents);
 }
 
 // The curves are children of the group and go with it.
