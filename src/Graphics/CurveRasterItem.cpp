@@ -68,7 +68,7 @@ bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
 {
     return count == other.count &&
            (points == other.points || std::memcmp(points, other.points, sizeof(QPointF) * size_t(count)) == 0) &&
-           opacity == other.opacity && toItem == other.toItem && pen == other.pen;
+           opacity == other.opacity && toItem == other.toItem && *pen == *other.pen;
 }
 
 bool CurveRasterItem::sameLayers(const Layer& a, const Layer& b)
@@ -201,6 +201,7 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
         pool->spare && pool->spare.use_count() == 1 ? std::move(pool->spare) : std::make_shared<PoolStrokes>();
     made->strokes.clear();
     made->points.clear();
+    made->pens.clear();
     size_t strokes = 0;
     size_t points = 0;
     for (const std::vector<ReadStroke>& curve : pool->curves) {
@@ -208,15 +209,21 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
         for (const ReadStroke& read : curve)
             points += size_t(read.points.size());
     }
-    // Room for all the points at once: the strokes point into the list.
+    // Room for all the points and pens at once: the strokes point into the lists.
     made->strokes.reserve(strokes);
     made->points.reserve(points);
+    made->pens.reserve(strokes);
     for (const std::vector<ReadStroke>& curve : pool->curves) {
         for (const ReadStroke& read : curve) {
             Stroke stroke;
             stroke.points = made->points.data() + made->points.size();
             stroke.count = read.points.size();
-            stroke.pen = read.pen;
+            // A pool's curves share one or two pens: each is kept once (the same pen is found
+            // at once by its shared data).
+            auto pen = std::find(made->pens.begin(), made->pens.end(), read.pen);
+            if (pen == made->pens.end())
+                pen = made->pens.insert(pen, read.pen);
+            stroke.pen = &*pen;
             stroke.opacity = read.opacity;
             stroke.toItem = read.toItem;
             made->points.insert(made->points.end(), read.points.constBegin(), read.points.constEnd());
@@ -397,7 +404,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     for (const Layer* layer : layers) {
         for (const GroupStrokes& group : *layer) {
             for (const Stroke& stroke : group->strokes) {
-                runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
+                runs.push_back(runs.empty() ? 0 : runs.back() + (*strokes.back()->pen == *stroke.pen ? 0 : 1));
                 strokes.push_back(&stroke);
             }
         }
@@ -433,7 +440,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     // scanline rasteriser that clips the line itself, differently for each clip rectangle.
     std::vector<std::pair<int, int>> keepTogether;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        if (strokes[i]->count == 2 && !thinPen(strokes[i]->pen))
+        if (strokes[i]->count == 2 && !thinPen(*strokes[i]->pen))
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
@@ -460,7 +467,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             if (strokes[i]->opacity != opacity)
                 painter.setOpacity(opacity = strokes[i]->opacity);
             if (penOf < 0 || runs[i] != penOf)
-                painter.setPen(strokes[i]->pen);
+                painter.setPen(*strokes[i]->pen);
             penOf = runs[i];
         };
         // The bands painted are the elements of bands, by reference.
@@ -527,10 +534,11 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
 {
     Placed p;
     p.toPixels = stroke.toItem * toPixels;
-    p.reach = pixelReach(stroke.pen, p.toPixels);
-    p.inRuns = thinPen(stroke.pen) && stroke.pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
+    p.reach = pixelReach(*stroke.pen, p.toPixels);
+    p.inRuns =
+        thinPen(*stroke.pen) && stroke.pen->style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
     // A wide pen fills its width along the line.
-    const qreal thickness = thinPen(stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
+    const qreal thickness = thinPen(*stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
     const QPointF* points = stroke.points;
     const int count = stroke.count;
     qreal top = std::numeric_limits<qreal>::max();

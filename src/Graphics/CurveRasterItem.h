@@ -94,7 +94,8 @@ private:
         //! The points, in the strokes' own list of points (PoolStrokes).
         const QPointF* points = nullptr;
         int count = 0;
-        QPen pen;
+        //! In the strokes' own list of pens (PoolStrokes), which a pool's curves mostly share.
+        const QPen* pen = nullptr;
         qreal opacity = 1.0;
         QTransform toItem;
         //! The same points, pen, opacity and transform.
@@ -113,6 +114,7 @@ private:
     {
         std::vector<Stroke> strokes;
         std::vector<QPointF> points;
+        std::vector<QPen> pens;
     };
     /*!
      * The steady curves' strokes, shared by the contents collected while none of them changes,
