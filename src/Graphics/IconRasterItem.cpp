@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace Orbiscan {
@@ -64,6 +65,16 @@ void IconRasterItem::removeIcon(IconItem* icon)
         return;
     entries_.erase(found);
     icon->setRaster(nullptr);
+    // The images of icons gone are let go once they would be most of the list: the next
+    // pictures take a list made anew (those made before keep theirs).
+    if (imageKeys_.size() > 4 * entries_.size() + 64) {
+        images_.reset();
+        imageKeys_.clear();
+        for (Entry& entry : entries_) {
+            entry.labelSlot = -1;
+            entry.imageSlot = -1;
+        }
+    }
 }
 
 std::vector<IconItem*> IconRasterItem::icons() const
@@ -140,7 +151,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
                                            ? picture.topLeftAt(labelToView * beyondWorld, labelToView, viewport.width())
                                            : labelTopLeft;
                 Mark mark;
-                mark.image = picture.image;
+                mark.image = slotOf(&entry.labelSlot, picture.image, picture.key);
                 mark.imageKey = picture.key;
                 mark.width = picture.size.width();
                 mark.toDevice = QTransform::fromTranslate(topLeft.x(), topLeft.y());
@@ -153,7 +164,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
         if (!entry.image.shown || entry.pixmapKey == 0)
             continue;
         Mark mark;
-        mark.image = entry.pixmapImage;
+        mark.image = slotOf(&entry.imageSlot, entry.pixmapImage, entry.pixmapKey);
         mark.imageKey = entry.pixmapKey;
         mark.width = entry.pixmapSize.width();
         // The pixmap item draws at its offset through its device transform.
@@ -175,7 +186,26 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
     markCount_ = marks.size();
     if (marks.empty())
         return nullptr;
+    content->images = images_;
     return content;
+}
+
+int IconRasterItem::slotOf(int* slot, const QImage& image, qint64 key) const
+{
+    if (*slot >= 0 && imageKeys_[size_t(*slot)] == key)
+        return *slot;
+    // Only this thread adds holders: a list held by no picture stays so while it changes.
+    if (!images_ || images_.use_count() > 1)
+        images_ = std::make_shared<std::vector<QImage>>(images_ ? *images_ : std::vector<QImage>());
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (*slot < 0) {
+        *slot = int(imageKeys_.size());
+        images_->emplace_back();
+        imageKeys_.push_back(0);
+    }
+    (*images_)[size_t(*slot)] = image;
+    imageKeys_[size_t(*slot)] = key;
+    return *slot;
 }
 
 void IconRasterItem::lookAgain(Entry& entry, const TextItem::PaintTarget& target, const QTransform& labelToDevice,
@@ -213,7 +243,9 @@ void IconRasterItem::lookAgain(Entry& entry, const TextItem::PaintTarget& target
 
 void IconRasterItem::rasterise(Picture* picture) const
 {
-    const std::vector<Mark>& marks = static_cast<const Marks&>(*picture->content).marks;
+    const Marks& content = static_cast<const Marks&>(*picture->content);
+    const std::vector<Mark>& marks = content.marks;
+    const std::vector<QImage>& images = *content.images;
     const QRect& pixels = picture->pixelArea;
     const int height = pixels.height();
     // The marks' rows in the picture, and the work on each row (the marks' pixels), from which
@@ -252,11 +284,11 @@ void IconRasterItem::rasterise(Picture* picture) const
                 if (!shifted)
                     painter.setTransform(toPicture);
                 shifted = true;
-                painter.drawImage(QPoint(int(mark.toDevice.dx()), int(mark.toDevice.dy())), mark.image);
+                painter.drawImage(QPoint(int(mark.toDevice.dx()), int(mark.toDevice.dy())), images[size_t(mark.image)]);
             } else {
                 painter.setTransform(mark.toDevice * toPicture);
                 shifted = false;
-                painter.drawImage(QPoint(0, 0), mark.image);
+                painter.drawImage(QPoint(0, 0), images[size_t(mark.image)]);
             }
         }
     };

@@ -35,8 +35,8 @@ class IconItem;
  * lays a label's glyphs out on fractions of the device's pixels that a picture made once per
  * text does not meet (docs/performance.md says what that costs).
  *
- * A picture's marks share the images' data (a label's picture, an image's pixmap), which they
- * keep for as long as the picture holds them, whatever the icons do meanwhile.
+ * A picture's marks share the images' data (a label's picture, an image's pixmap), which the
+ * picture keeps for as long as it holds them, whatever the icons do meanwhile.
  *
  * Life: the world scene makes one when the first satellite's icon joins it, at the satellites'
  * stacking value, and keeps it for the scene's life. An icon joins through addIcon and leaves
@@ -66,9 +66,8 @@ private:
     //! An image as an item would draw it, in device pixels of the picture's device.
     struct Mark
     {
-        //! The image (sharing its item's data, which it keeps while a picture holds the mark),
-        //! and the key of its data.
-        QImage image;
+        //! The image, by its place in the picture's images, and the key of its data.
+        int image = -1;
         qint64 imageKey = 0;
         int width = 0;
         //! From the image's own pixels, its top left at (0, 0); shifted only, by whole pixels.
@@ -84,6 +83,8 @@ private:
     struct Marks : Content
     {
         std::vector<Mark> marks;
+        //! The images the marks draw, kept for as long as the picture holds them.
+        std::shared_ptr<const std::vector<QImage>> images;
         bool sameAs(const Content& other) const override;
     };
     //! A child of an icon as it was found: its opacity, and its place if only shifted.
@@ -118,12 +119,23 @@ private:
         QImage pixmapImage;
         qint64 pixmapKey = 0;
         QSize pixmapSize;
+        //! Where the label's and the image's images lie in the images the marks draw from.
+        int labelSlot = -1;
+        int imageSlot = -1;
     };
     //! Takes in what the icon's children draw now, for \a target; the label's place in \a labelTopLeft.
     void lookAgain(Entry& entry, const TextItem::PaintTarget& target, const QTransform& labelToDevice,
                    const QTransform* labelInView, QPoint* labelTopLeft) const;
 
+    //! The place of \a image (of \a key) in the images the marks draw from, kept in \a slot.
+    int slotOf(int* slot, const QImage& image, qint64 key) const;
+
     mutable std::vector<Entry> entries_;
+    // The images the marks draw, shared by the pictures made from them (each picture keeps the
+    // list it was made with: one reference a picture instead of one for each mark), and the key
+    // of each. A list that a picture holds is copied before it changes.
+    mutable std::shared_ptr<std::vector<QImage>> images_;
+    mutable std::vector<qint64> imageKeys_;
     // How many marks the last paint collected: room for as many at the next.
     mutable size_t markCount_ = 0;
 };

@@ -164,6 +164,7 @@ private Q_SLOTS:
     void screenshotOfTheMapView();
     void iconsStayHitAndTheRasterIsNot();
     void iconsComeAndGo();
+    void mostIconsGone();
     void rasterGoneHandsPaintingBack();
 };
 
@@ -565,6 +566,30 @@ void TestIconRasterItem::iconsComeAndGo()
     delete leaving;
     QCOMPARE(raster->icons().size(), banded.icons.size() - 2);
     banded.grab();
+}
+
+void TestIconRasterItem::mostIconsGone()
+{
+    // Most icons gone at once, their images with them: the pictures after show those left as
+    // they are, one of them renamed and given another image since.
+    IconMap today(false, true);
+    IconMap banded(true, true);
+    for (IconMap* map : {&today, &banded}) {
+        map->grab();
+        for (size_t i = 0; i < map->icons.size(); ++i) {
+            if (i % 6 != 0) {
+                map->scene.removeItem(map->icons[i]);
+                delete map->icons[i];
+            }
+        }
+    }
+    QCOMPARE(banded.raster()->icons().size(), size_t(10));
+    QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
+    for (IconMap* map : {&today, &banded}) {
+        map->icons[12]->setText(QStringLiteral("Renamed"));
+        map->icons[18]->setImage(iconImage(5));
+    }
+    QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
 }
 
 void TestIconRasterItem::rasterGoneHandsPaintingBack()
