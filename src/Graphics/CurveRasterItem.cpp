@@ -201,7 +201,9 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
         pool->spare && pool->spare.use_count() == 1 ? std::move(pool->spare) : std::make_shared<PoolStrokes>();
     made->strokes.clear();
     made->points.clear();
-    made->pens.clear();
+    // The pens of the list made again stay (a pool's pens seldom change), but not without end.
+    if (made->pens.size() > 8)
+        made->pens.clear();
     size_t strokes = 0;
     size_t points = 0;
     for (const std::vector<ReadStroke>& curve : pool->curves) {
@@ -212,7 +214,7 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
     // Room for all the points and pens at once: the strokes point into the lists.
     made->strokes.reserve(strokes);
     made->points.reserve(points);
-    made->pens.reserve(strokes);
+    made->pens.reserve(made->pens.size() + strokes);
     for (const std::vector<ReadStroke>& curve : pool->curves) {
         for (const ReadStroke& read : curve) {
             Stroke stroke;
