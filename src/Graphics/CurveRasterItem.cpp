@@ -536,11 +536,12 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
 {
     Placed p;
     p.toPixels = stroke.toItem * toPixels;
-    p.reach = pixelReach(*stroke.pen, p.toPixels);
-    p.inRuns =
-        thinPen(*stroke.pen) && stroke.pen->style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
+    const QPen& pen = *stroke.pen;
+    const bool thin = thinPen(pen);
+    p.reach = pixelReach(pen, p.toPixels);
+    p.inRuns = thin && pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
     // A wide pen fills its width along the line.
-    const qreal thickness = thinPen(*stroke.pen) ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
+    const qreal thickness = thin ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
     const QPointF* points = stroke.points;
     const int count = stroke.count;
     qreal top = std::numeric_limits<qreal>::max();
