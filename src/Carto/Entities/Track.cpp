@@ -377,7 +377,7 @@ void Track::updateGraphics(const MyTime& time)
                     return m.first == first && m.last == last && m.step == step && m.origin == origin &&
                            m.colour == colour;
                 });
-                sampleSpan(&drawn.before, cursor, firstInstant, step, origin, noIndex, first);
+                sampleSpan(&drawn.before, cursor, firstInstant, step, origin, noIndex, first, &drawn.beforeKey);
                 // The last pass's middles, in their order, show again as they are.
                 middlesAsBefore = middlesAsBefore && kept != middles_.end() && kept == middles_.begin();
                 if (kept != middles_.end()) {
@@ -388,12 +388,13 @@ void Track::updateGraphics(const MyTime& time)
                                                   sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
                 drawn.middle = int(passMiddles_.size()) - 1;
-                sampleSpan(&drawn.after, lastInstant, segmentEnd, step, origin, last);
+                sampleSpan(&drawn.after, lastInstant, segmentEnd, step, origin, last, noIndex, &drawn.afterKey);
             }
         }
         if (!middled) {
-            sampleSpan(&drawn.before, cursor, segmentEnd, step, origin);
+            sampleSpan(&drawn.before, cursor, segmentEnd, step, origin, noIndex, noIndex, &drawn.beforeKey);
             drawn.after.clear();
+            drawn.afterKey = EndKey();
         }
         if (split) {
             for (const Piece& piece : qAsConst(drawn.before)) {
@@ -413,8 +414,10 @@ void Track::updateGraphics(const MyTime& time)
                     curveGroup_.addCurve(piece.points, colour);
             }
             drawn.before.assign(pieces.begin(), pieces.end());
+            drawn.beforeKey = EndKey();
             drawn.middle = -1;
             drawn.after.clear();
+            drawn.afterKey = EndKey();
         }
         cursor = segmentEnd;
     }
@@ -553,6 +556,7 @@ Track::Grid& Track::gridOf(const MyDuration& step, const MyTime& origin)
     grids_.emplace_back();
     grids_.back().step = step;
     grids_.back().origin = origin;
+    grids_.back().serial = ++gridSerial_;
     return grids_.back();
 }
 
@@ -616,7 +620,7 @@ Track::Piece& Track::nextPiece(Pieces& pieces, size_t& used)
 }
 
 void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, const MyDuration& step,
-                       const MyTime& origin, qint64 startIndex, qint64 endIndex)
+                       const MyTime& origin, qint64 startIndex, qint64 endIndex, EndKey* key)
 {
     // The instants sampled: the start, the grid's instants after it and before the end (none
     // when the two are no more than a step apart), the end. The grid does not move with the
@@ -634,6 +638,24 @@ void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, cons
     Grid& grid = inPass_ ? gridOf(step, origin) : *scratch;
     const bool onGrid = inPass_;
     Pieces& pieces = *out;
+    // An end between a window's end and a grid instant: the grid's instants it holds between.
+    EndKey sampled;
+    if (key && onGrid && (startIndex == noIndex) != (endIndex == noIndex)) {
+        sampled.grid = grid.serial;
+        sampled.startIndex = startIndex;
+        sampled.endIndex = endIndex;
+        if (interior) {
+            sampled.from = startIndex != noIndex ? startIndex + 1 : grid.indexAfter(start);
+            sampled.to = endIndex != noIndex ? endIndex - 1 : grid.indexBefore(end);
+        }
+        const bool asBefore = key->grid == sampled.grid && key->startIndex == startIndex && key->endIndex == endIndex &&
+                              key->from == sampled.from && key->to == sampled.to;
+        if (asBefore && moveEnd(pieces, sampled, grid, start, end)) {
+            return;
+        }
+    }
+    if (key)
+        *key = sampled;
     size_t used = 0;
     // Room for every sample at once (a cut adds two points); bounded, as the window may be long.
     const double steps = interior ? (end - start) / step : 0.0;
@@ -665,6 +687,36 @@ void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, cons
                previous, end);
     // Pieces beyond those used (a cut that is gone) go; the others keep their room.
     pieces.resize(used);
+}
+
+bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
+{
+    // One piece holding every sample: nothing cut it, no gap, no point fell on the one before.
+    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
+    if (pieces.size() != 1 || pieces[0].points.size() != between + 2)
+        return false;
+    Piece& piece = pieces[0];
+    const bool atStart = key.startIndex == noIndex;
+    const int moved = atStart ? 0 : piece.points.size() - 1;
+    const Geometry::SceneCoord& neighbour = piece.points.at(atStart ? 1 : moved - 1);
+    const MyTime& instant = atStart ? start : end;
+    const Geometry::SceneCoord p = positionAt(instant);
+    if (!Geometry::isFinite(p) || p == neighbour)
+        return false;
+    // The segment to the moved end is cut as addSegment would cut it: in the order sampled.
+    Geometry::SceneCoord edgeA;
+    Geometry::SceneCoord edgeB;
+    double fraction = 0.0;
+    if (Geometry::currentProjection &&
+        (atStart ? Geometry::currentProjection->cutSegment(p, neighbour, &edgeA, &edgeB, &fraction)
+                 : Geometry::currentProjection->cutSegment(neighbour, p, &edgeA, &edgeB, &fraction)))
+        return false;
+    // The grid keeps the samples from one end to the other, as a sampling would ask for them.
+    gridSample(grid, atStart ? (between ? key.from : key.endIndex) : key.startIndex);
+    gridSample(grid, atStart ? key.endIndex : (between ? key.to : key.startIndex));
+    piece.points[moved] = p;
+    piece.instants[moved] = instant;
+    return true;
 }
 
 bool Track::mayFirstSample(const MyTime& start, const MyTime& end) const

@@ -210,6 +210,8 @@ private:
     {
         MyDuration step;
         MyTime origin;
+        //! Told apart from the grids the track had before (one dropped and made again samples anew).
+        quint64 serial = 0;
         qint64 first = 0;
         //! A sample's point once taken (not finite: the entity had no place).
         struct Sample
@@ -272,15 +274,32 @@ private:
         MyTime firstInstant;
         MyTime lastInstant;
     };
+    /*!
+     * What an end's pieces were sampled from: a window's end that is no grid instant, the grid
+     * instant it runs to or from, and the grid's instants between. A pass that finds the same
+     * grid indices moves the one point of the window's end, where nothing else cut the piece.
+     */
+    struct EndKey
+    {
+        //! The grid's serial (0: nothing kept).
+        quint64 grid = 0;
+        qint64 startIndex = 0;
+        qint64 endIndex = 0;
+        //! The grid's instants between the two ends (none when to < from).
+        qint64 from = 0;
+        qint64 to = -1;
+    };
     //! What a pass drew of one stretch: the parts before, in and after its middle.
     struct Drawn
     {
         //! Kept for the next passes of the span, which find the same bounds.
         MiddleBounds bounds;
         Pieces before;
+        EndKey beforeKey;
         //! The middle's place among the pass's middles (middles_ once the pass is over), or -1.
         int middle = -1;
         Pieces after;
+        EndKey afterKey;
     };
     /*!
      * The pieces from \a start to \a end: their positions and those of the grid's instants
@@ -289,9 +308,16 @@ private:
      */
     QList<Piece> sampleSpan(const MyTime& start, const MyTime& end, const MyDuration& step, const MyTime& origin,
                             qint64 startIndex = noIndex, qint64 endIndex = noIndex);
-    //! The same into \a pieces, whose pieces' room serves again.
+    /*!
+     * The same into \a pieces, whose pieces' room serves again. With \a key, an end's pieces
+     * sampled from the same grid instants as by the pass before (what \a key says) have their
+     * window's end moved alone; \a key then says what this pass sampled.
+     */
     void sampleSpan(Pieces* pieces, const MyTime& start, const MyTime& end, const MyDuration& step,
-                    const MyTime& origin, qint64 startIndex = noIndex, qint64 endIndex = noIndex);
+                    const MyTime& origin, qint64 startIndex = noIndex, qint64 endIndex = noIndex,
+                    EndKey* key = nullptr);
+    //! Moves the window's end of \a pieces as \a key allows (see sampleSpan); false when it may not.
+    bool moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end);
     //! The piece of \a pieces after the \a used ones, emptied (its room kept), and counted.
     static Piece& nextPiece(Pieces& pieces, size_t& used);
     //! A span's end that is no grid instant.
@@ -332,6 +358,7 @@ private:
     // Kept from pass to pass: the grids' samples, the middles, and the samples of the last
     // pass's other instants (the window's ends, the colour changes).
     std::vector<Grid> grids_;
+    quint64 gridSerial_ = 0;
     std::vector<Middle> middles_;
     std::vector<Middle> passMiddles_;
     std::vector<std::pair<MyTime, Geometry::SceneCoord>> endSamples_;

@@ -524,6 +524,16 @@ void TestTrack::reusedPiecesEqualFreshOnes_data()
     for (double minute = 300.0; minute <= 340.0; minute += 0.7)
         acrossSeams << minute;
     QTest::newRow("mid-window, the start crossing seams and grid instants") << acrossSeams << none << 60;
+    // Most passes find the grid instants of the pass before; some of those find the window's
+    // end across the seam, others back from it.
+    Instants slowlyAcrossSeams;
+    for (double minute = 300.0; minute <= 340.0; minute += 0.1)
+        slowlyAcrossSeams << minute;
+    QTest::newRow("mid-window, six seconds a pass across seams") << slowlyAcrossSeams << none << 60;
+    Instants backAcrossSeams;
+    for (double minute = 340.0; minute >= 300.0; minute -= 0.1)
+        backAcrossSeams << minute;
+    QTest::newRow("mid-window, six seconds back a pass across seams") << backAcrossSeams << none << 60;
     QTest::newRow("a stretch per colour, mid-window, six seconds a pass")
         << Instants{70.0, 70.1, 70.2, 75.0, 79.9, 80.3}
         << QStringList{"2024-01-01T00:20:00 255 0 0", "2024-01-01T00:40:00 0 255 0", "2024-01-01T01:00:00 0 0 255"}
