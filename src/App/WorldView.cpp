@@ -84,6 +84,9 @@ WorldView::WorldView(QWidget* parent)
     setFocusPolicy(Qt::WheelFocus);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+    // The view's background (its cache filled with the viewport's brush) covers the whole
+    // viewport at every paint: the viewport's own fill before it would be painted over.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
     grabGesture(Qt::PinchGesture);
 
     steadyClock_.start();
