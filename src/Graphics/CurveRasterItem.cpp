@@ -29,18 +29,6 @@ bool thinPen(const QPen& pen)
     return pen.isCosmetic() && pen.widthF() <= 1.0;
 }
 
-// How far a stroke may reach beyond its points, in device pixels of \a toPixels, with a pixel
-// more for the antialiased rim and one for rounding.
-qreal pixelReach(const QPen& pen, const QTransform& toPixels)
-{
-    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
-    const qreal joins = pen.joinStyle() == Qt::MiterJoin ? std::max<qreal>(1.0, pen.miterLimit()) : 1.0;
-    qreal scale = 1.0;
-    if (!pen.isCosmetic())
-        scale = std::max(std::hypot(toPixels.m11(), toPixels.m12()), std::hypot(toPixels.m21(), toPixels.m22()));
-    return width * scale * joins + 2.0;
-}
-
 // Strokes a polyline as a path item would stroke a path made of it: two points as a line (the
 // path holds one line then, which the engine strokes as such), more as a polyline. The engine
 // builds its own outline of the points passed here, so bands on other threads share nothing.
@@ -64,11 +52,21 @@ void copyPoints(QPolygonF* to, const QPolygonF& from)
 
 } // namespace
 
+CurveRasterItem::KeptPen::KeptPen(const QPen& drawn)
+    : pen(drawn)
+    , thin(thinPen(drawn))
+    , solid(drawn.style() == Qt::SolidLine)
+    , cosmetic(drawn.isCosmetic())
+    , width(drawn.widthF() > 0 ? drawn.widthF() : 1.0)
+    , joins(drawn.joinStyle() == Qt::MiterJoin ? std::max<qreal>(1.0, drawn.miterLimit()) : 1.0)
+{
+}
+
 bool CurveRasterItem::Stroke::sameAs(const Stroke& other) const
 {
     return count == other.count &&
            (points == other.points || std::memcmp(points, other.points, sizeof(QPointF) * size_t(count)) == 0) &&
-           opacity == other.opacity && toItem == other.toItem && *pen == *other.pen;
+           opacity == other.opacity && toItem == other.toItem && (pen == other.pen || pen->pen == other.pen->pen);
 }
 
 bool CurveRasterItem::sameLayers(const Layer& a, const Layer& b)
@@ -222,9 +220,10 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
             stroke.count = read.points.size();
             // A pool's curves share one or two pens: each is kept once (the same pen is found
             // at once by its shared data).
-            auto pen = std::find(made->pens.begin(), made->pens.end(), read.pen);
+            auto pen = std::find_if(made->pens.begin(), made->pens.end(),
+                                    [&](const KeptPen& kept) { return kept.pen == read.pen; });
             if (pen == made->pens.end())
-                pen = made->pens.insert(pen, read.pen);
+                pen = made->pens.insert(pen, KeptPen(read.pen));
             stroke.pen = &*pen;
             stroke.opacity = read.opacity;
             stroke.toItem = read.toItem;
@@ -399,14 +398,15 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
 {
     const QRect& pixels = device.pixelArea;
 
-    // The strokes of the layers in order, and the runs of equal pens among them, told apart
-    // here once: the bands set a pen only where the run changes.
+    // The strokes of the layers in order, and the runs of one kept pen among them, told apart
+    // here once: the bands set a pen only where the run changes (equal pens of two lists each
+    // start a run, which the painter finds equal).
     std::vector<const Stroke*> strokes;
     std::vector<int> runs;
     for (const Layer* layer : layers) {
         for (const GroupStrokes& group : *layer) {
             for (const Stroke& stroke : group->strokes) {
-                runs.push_back(runs.empty() ? 0 : runs.back() + (*strokes.back()->pen == *stroke.pen ? 0 : 1));
+                runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
                 strokes.push_back(&stroke);
             }
         }
@@ -442,7 +442,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     // scanline rasteriser that clips the line itself, differently for each clip rectangle.
     std::vector<std::pair<int, int>> keepTogether;
     for (size_t i = 0; i < strokes.size(); ++i) {
-        if (strokes[i]->count == 2 && !thinPen(*strokes[i]->pen))
+        if (strokes[i]->count == 2 && !strokes[i]->pen->thin)
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
     const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
@@ -469,7 +469,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             if (strokes[i]->opacity != opacity)
                 painter.setOpacity(opacity = strokes[i]->opacity);
             if (penOf < 0 || runs[i] != penOf)
-                painter.setPen(*strokes[i]->pen);
+                painter.setPen(strokes[i]->pen->pen);
             penOf = runs[i];
         };
         // The bands painted are the elements of bands, by reference.
@@ -536,10 +536,17 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
 {
     Placed p;
     p.toPixels = stroke.toItem * toPixels;
-    const QPen& pen = *stroke.pen;
-    const bool thin = thinPen(pen);
-    p.reach = pixelReach(pen, p.toPixels);
-    p.inRuns = thin && pen.style() == Qt::SolidLine && p.toPixels.isAffine() && stroke.count > 2;
+    // Read from the facts kept beside the pen: the pen's own data lie elsewhere, one more read
+    // from memory for each stroke.
+    const KeptPen& pen = *stroke.pen;
+    const bool thin = pen.thin;
+    // How far the stroke may reach beyond its points, in device pixels, with a pixel more for
+    // the antialiased rim and one for rounding.
+    const qreal scale = pen.cosmetic ? 1.0
+                                     : std::max(std::hypot(p.toPixels.m11(), p.toPixels.m12()),
+                                                std::hypot(p.toPixels.m21(), p.toPixels.m22()));
+    p.reach = pen.width * scale * pen.joins + 2.0;
+    p.inRuns = thin && pen.solid && p.toPixels.isAffine() && stroke.count > 2;
     // A wide pen fills its width along the line.
     const qreal thickness = thin ? 1.0 : std::max<qreal>(1.0, p.reach - 2.0);
     const QPointF* points = stroke.points;

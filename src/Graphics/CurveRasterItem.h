@@ -88,14 +88,28 @@ protected:
     void paintThemselves(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) const override;
 
 private:
+    //! A pen that strokes draw with, and what placing a stroke asks of it, read once.
+    struct KeptPen
+    {
+        explicit KeptPen(const QPen& pen);
+        QPen pen;
+        //! Stroked as a one-pixel line (the engine's cosmetic stroker).
+        bool thin;
+        bool solid;
+        bool cosmetic;
+        //! The width drawn (a zero width draws one pixel) and the factor of its joins.
+        qreal width;
+        qreal joins;
+    };
     //! One polyline of a curve as its item would stroke it, in this item's coordinates.
     struct Stroke
     {
         //! The points, in the strokes' own list of points (PoolStrokes).
         const QPointF* points = nullptr;
         int count = 0;
-        //! In the strokes' own list of pens (PoolStrokes), which a pool's curves mostly share.
-        const QPen* pen = nullptr;
+        //! In the strokes' own list of pens (PoolStrokes), which a pool's curves mostly share:
+        //! one pen is found there once, so that two strokes of a list share a pen when they point to one.
+        const KeptPen* pen = nullptr;
         qreal opacity = 1.0;
         QTransform toItem;
         //! The same points, pen, opacity and transform.
@@ -114,7 +128,7 @@ private:
     {
         std::vector<Stroke> strokes;
         std::vector<QPointF> points;
-        std::vector<QPen> pens;
+        std::vector<KeptPen> pens;
     };
     /*!
      * The steady curves' strokes, shared by the contents collected while none of them changes,
