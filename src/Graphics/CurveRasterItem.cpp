@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -194,9 +195,18 @@ void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromSc
 
 void CurveRasterItem::gatherStrokes(PoolCache* pool)
 {
-    // The strokes before last are made again in their own room once no picture holds them.
-    std::shared_ptr<PoolStrokes> made =
-        pool->spare && pool->spare.use_count() == 1 ? std::move(pool->spare) : std::make_shared<PoolStrokes>();
+    // A list before last is made again in its own room once no picture holds it.
+    std::shared_ptr<PoolStrokes> made;
+    for (std::shared_ptr<PoolStrokes>& spare : pool->spares) {
+        if (spare && spare.use_count() == 1) {
+            made = std::move(spare);
+            // What the picture's thread did with the list happened before it let it go.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            break;
+        }
+    }
+    if (!made)
+        made = std::make_shared<PoolStrokes>();
     made->strokes.clear();
     made->points.clear();
     // The pens of the list made again stay (a pool's pens seldom change), but not without end.
@@ -231,7 +241,12 @@ void CurveRasterItem::gatherStrokes(PoolCache* pool)
             made->strokes.push_back(std::move(stroke));
         }
     }
-    pool->spare = std::move(pool->strokes);
+    // The list before joins the spares, in the place of one taken, else of the oldest.
+    if (pool->spares[0] && !pool->spares[1])
+        pool->spares[1] = std::move(pool->spares[0]);
+    else if (pool->spares[0])
+        std::swap(pool->spares[0], pool->spares[1]);
+    pool->spares[0] = std::move(pool->strokes);
     pool->strokes = std::move(made);
 }
 

@@ -8,6 +8,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <utility>
@@ -187,8 +188,12 @@ private:
     {
         std::vector<std::vector<ReadStroke>> curves;
         std::shared_ptr<PoolStrokes> strokes;
-        //! The strokes before those, made again in place once no picture holds them.
-        std::shared_ptr<PoolStrokes> spare;
+        /*!
+         * The strokes before those, newest first, made again in place once no picture holds
+         * them: two, as a frame drawn ahead while the one before is still shown holds the two
+         * lists before the current one.
+         */
+        std::array<std::shared_ptr<PoolStrokes>, 2> spares;
         //! The group's changes last taken, kept for their room.
         CurveItemGroup::Changes changes;
     };
