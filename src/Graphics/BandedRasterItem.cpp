@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -296,6 +297,14 @@ int BandedRasterItem::bandsFor(int height) const
     // setting up of every item that crosses them, for little balance gained.
     const int wanted = bandCount_ > 0 ? bandCount_ : std::max(1, QThreadPool::globalInstance()->maxThreadCount());
     return std::max(1, std::min(wanted, height / minimumBandRows));
+}
+
+int BandedRasterItem::bandsFor(int height, double work) const
+{
+    const int most = bandsFor(height);
+    if (bandCount_ > 0)
+        return most;
+    return std::min(most, std::max(fewestBands, int(std::ceil(work / workPerBand))));
 }
 
 qint64 BandedRasterItem::keptBytes() const

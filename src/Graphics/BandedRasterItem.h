@@ -73,6 +73,19 @@ public:
     void setBandCount(int count);
     //! The bands the next picture of \a height device rows is cut into.
     int bandsFor(int height) const;
+    /*!
+     * The same for a picture whose rows take \a work in all (RowWork's units: pixels drawn,
+     * and a share for each segment): less work is cut into fewer bands (fewestBands at least),
+     * about workPerBand each, as every band wakes a thread of its own and sets the engine up
+     * again for each stroke that crosses it. A count set by setBandCount holds as set.
+     */
+    int bandsFor(int height, double work) const;
+    //! The work that pays for a band of its own (the ends of 3,000 tracks at a tick on a
+    //! full-HD map: about 700,000).
+    static constexpr double workPerBand = 150000.0;
+    //! The fewest bands a picture is cut into where the threads and rows allow, so that a
+    //! picture of little work is still drawn in about the time it took with one band a thread.
+    static constexpr int fewestBands = 4;
 
     //! How many pictures were rasterised so far (a kept picture is only copied), ahead or not.
     int rasterisations() const { return rasterisations_; }

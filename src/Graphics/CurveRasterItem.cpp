@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -460,7 +461,8 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
         if (strokes[i]->count == 2 && !strokes[i]->pen->thin)
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
-    const std::vector<Band> bands = cutBands(rowWork, count, keepTogether);
+    const double total = std::accumulate(rowWork.begin(), rowWork.end(), 0.0);
+    const std::vector<Band> bands = cutBands(rowWork, bandsFor(height, total), keepTogether);
     // Each band's strokes, in their order: a band reads only those that may touch its rows
     // instead of passing over every stroke of the picture (the bands lie top to bottom).
     std::vector<std::vector<int>> inBand(bands.size());

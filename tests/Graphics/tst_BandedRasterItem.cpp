@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -109,6 +111,8 @@ class TestBandedRasterItem : public QObject
 private slots:
     void contentsLetGoOffThePaintingThread_data();
     void contentsLetGoOffThePaintingThread();
+    void bandsFollowTheWork_data();
+    void bandsFollowTheWork();
 };
 
 void TestBandedRasterItem::contentsLetGoOffThePaintingThread_data()
@@ -140,6 +144,36 @@ void TestBandedRasterItem::contentsLetGoOffThePaintingThread()
     // What is let go is what the picture no longer shows, or a copy of what it shows.
     for (const auto& deletion : f.deletions.taken())
         QCOMPARE(deletion.first, 1);
+}
+
+void TestBandedRasterItem::bandsFollowTheWork_data()
+{
+    // A count set, the picture's rows, its work in bands' worth, and the bands expected (never
+    // more than the rows and the threads allow: bandsFor of the height alone).
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("work");
+    QTest::addColumn<int>("bands");
+    const int all = std::numeric_limits<int>::max();
+    const int fewest = BandedRasterItem::fewestBands;
+    QTest::newRow("nothing to draw") << 0 << 1080 << 0.0 << fewest;
+    QTest::newRow("half a band's work") << 0 << 1080 << 0.5 << fewest;
+    QTest::newRow("a band's work more than the fewest, and a half") << 0 << 1080 << fewest + 0.5 << fewest + 1;
+    QTest::newRow("a full redraw") << 0 << 1080 << 1000.0 << all;
+    QTest::newRow("a full redraw of few rows") << 0 << 16 << 1000.0 << all;
+    QTest::newRow("a count set holds for little work") << 3 << 1080 << 0.0 << 3;
+}
+
+void TestBandedRasterItem::bandsFollowTheWork()
+{
+    QFETCH(int, set);
+    QFETCH(int, rows);
+    QFETCH(double, work);
+    QFETCH(int, bands);
+    Deletions deletions;
+    NumberRaster raster(&deletions);
+    raster.setBandCount(set);
+    QCOMPARE(raster.bandsFor(rows, work * BandedRasterItem::workPerBand), std::min(bands, raster.bandsFor(rows)));
 }
 
 QTEST_MAIN(TestBandedRasterItem)
