@@ -21,6 +21,8 @@ namespace {
 constexpr double segmentWork = 6.0;
 // Segments per chunk of a stroke whose rows are known before the bands read the points.
 constexpr int chunkSegments = 16;
+// The points one slice of the strokes' placing takes (the ends of 3,000 tracks are about 30,000).
+constexpr size_t placedPerSlice = 8000;
 // Runs of a stroke near a band at most this many segments apart are drawn as one.
 constexpr int joinedGap = 8;
 
@@ -419,11 +421,13 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     // start a run, which the painter finds equal).
     std::vector<const Stroke*> strokes;
     std::vector<int> runs;
+    size_t allPoints = 0;
     for (const Layer* layer : layers) {
         for (const GroupStrokes& group : *layer) {
             for (const Stroke& stroke : group->strokes) {
                 runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
                 strokes.push_back(&stroke);
+                allPoints += size_t(stroke.count);
             }
         }
     }
@@ -435,7 +439,10 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     const int height = pixels.height();
     const int count = bandsFor(height);
     std::vector<Placed> placed(strokes.size());
-    std::vector<RowWork> sliceWork(size_t(std::min<size_t>(size_t(count), strokes.size())));
+    // Placing costs little a point: a slice for about placedPerSlice points, so that the ends
+    // of a tick do not wake every thread for a few microseconds each.
+    const size_t wanted = std::max<size_t>(1, (allPoints + placedPerSlice - 1) / placedPerSlice);
+    std::vector<RowWork> sliceWork(std::min({size_t(count), strokes.size(), wanted}));
     const size_t slices = sliceWork.size();
     auto place = [&](int slice) {
         // One band needs no estimate.
