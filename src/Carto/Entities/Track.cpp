@@ -256,7 +256,7 @@ void Track::updateGraphics(const MyTime& time)
             Track& t = *track;
             t.middles_.swap(t.passMiddles_);
             t.passMiddles_.clear();
-            t.endSamples_.swap(t.passEndSamples_);
+            t.endSamples_ = t.passEndSamples_;
             t.passEndSamples_.clear();
             // A grid keeps the samples of the indices this pass asked for.
             for (auto grid = t.grids_.begin(); grid != t.grids_.end();) {
@@ -761,7 +761,7 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
     }
     const Geometry::SceneCoord point = placeAt(instant);
     if (inPass_) {
-        passEndSamples_.emplace_back(instant, point);
+        passEndSamples_.append(std::make_pair(instant, point));
     }
     return point;
 }

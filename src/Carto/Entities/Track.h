@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPolygonF>
 #include <QQuaternion>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <deque>
@@ -361,8 +362,11 @@ private:
     quint64 gridSerial_ = 0;
     std::vector<Middle> middles_;
     std::vector<Middle> passMiddles_;
-    std::vector<std::pair<MyTime, Geometry::SceneCoord>> endSamples_;
-    std::vector<std::pair<MyTime, Geometry::SceneCoord>> passEndSamples_;
+    // Held in the track itself for the few a pass has (two window ends, and a colour change or
+    // two): read at every pass, they cost no read of memory elsewhere.
+    using EndSamples = QVarLengthArray<std::pair<MyTime, Geometry::SceneCoord>, 4>;
+    EndSamples endSamples_;
+    EndSamples passEndSamples_;
     //! The updater's, from init: the tracks that widen their step in one pass say so together.
     PassWarnings* passWarnings_ = nullptr;
     class StepWarning;
