@@ -85,7 +85,7 @@ public:
     static constexpr double workPerBand = 150000.0;
     //! The fewest bands a picture is cut into where the threads and rows allow, so that a
     //! picture of little work is still drawn in about the time it took with one band a thread.
-    static constexpr int fewestBands = 4;
+    static constexpr int fewestBands = 6;
 
     //! How many pictures were rasterised so far (a kept picture is only copied), ahead or not.
     int rasterisations() const { return rasterisations_; }
