@@ -496,8 +496,8 @@ void BandedRasterItem::paintBands(QImage* image, const std::vector<Band>& bands,
     });
 }
 
-std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector<double>& rowWork, int count,
-                                                               std::vector<std::pair<int, int>> keepTogether)
+std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector<double>& rowWork,
+                                                               std::vector<std::pair<int, int>> keepTogether) const
 {
     const int height = int(rowWork.size());
     // Merged, the row spans that must stay in one band.
@@ -513,6 +513,7 @@ std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector
     for (int row = 0; row < height; ++row)
         cumulative[size_t(row) + 1] = cumulative[size_t(row)] + rowWork[size_t(row)];
     const double total = cumulative.back();
+    const int count = bandsFor(height, total);
 
     std::vector<Band> bands;
     int top = 0;

@@ -213,11 +213,11 @@ protected:
     //! The picture's image of the size, format and pixel ratio its pixel area asks; not cleared.
     static void prepareImage(Picture* picture);
     /*!
-     * The rows of a picture cut into about \a count bands of equal work (\a rowWork per row),
-     * each edge moved below the span of \a keepTogether (first and last rows) it would cut.
+     * The rows of a picture cut into bands of equal work (\a rowWork per row), as many as the
+     * work pays for (bandsFor), each edge moved below the span of \a keepTogether (first and
+     * last rows) it would cut.
      */
-    static std::vector<Band> cutBands(const std::vector<double>& rowWork, int count,
-                                      std::vector<std::pair<int, int>> keepTogether);
+    std::vector<Band> cutBands(const std::vector<double>& rowWork, std::vector<std::pair<int, int>> keepTogether) const;
     //! Runs \a job for 0 to \a count - 1, on the worker pool and the calling thread.
     static void runParallel(int count, const std::function<void(int)>& job);
     /*!

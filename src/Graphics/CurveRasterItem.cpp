@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <numeric>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -468,8 +467,7 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
         if (strokes[i]->count == 2 && !strokes[i]->pen->thin)
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
-    const double total = std::accumulate(rowWork.begin(), rowWork.end(), 0.0);
-    const std::vector<Band> bands = cutBands(rowWork, bandsFor(height, total), keepTogether);
+    const std::vector<Band> bands = cutBands(rowWork, keepTogether);
     // Each band's strokes, in their order: a band reads only those that may touch its rows
     // instead of passing over every stroke of the picture (the bands lie top to bottom).
     std::vector<std::vector<int>> inBand(bands.size());

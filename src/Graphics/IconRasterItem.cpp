@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numeric>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -263,8 +262,7 @@ void IconRasterItem::rasterise(Picture* picture) const
         if (mark.toDevice.type() > QTransform::TxTranslate)
             keepTogether.emplace_back(mark.top - pixels.top(), mark.bottom - pixels.top());
     }
-    const double total = std::accumulate(rowWork.begin(), rowWork.end(), 0.0);
-    const std::vector<Band> bands = cutBands(rowWork, bandsFor(height, total), std::move(keepTogether));
+    const std::vector<Band> bands = cutBands(rowWork, std::move(keepTogether));
     const QTransform toPicture = QTransform::fromTranslate(-pixels.x(), -pixels.y());
     auto paintBand = [&](QPainter& painter, const Band& band) {
         const int top = band.top + pixels.top();
