@@ -165,6 +165,18 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     return true;
 }
 
+void CurveItem::moveEndPoint(bool last, const QPointF& point)
+{
+    Q_ASSERT(isEndPointMovable());
+    QPointF& moved = polyline_[last ? polyline_.size() - 1 : 0];
+    // Compared exactly, as setPolyline finds the points that moved.
+    if (moved.x() == point.x() && moved.y() == point.y())
+        return;
+    moved = point;
+    pathLags_ = true;
+    noteChange(false);
+}
+
 void CurveItem::clearPolyline()
 {
     // A path of fewer than two points is empty (nothing to stroke).

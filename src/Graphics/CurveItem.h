@@ -45,6 +45,10 @@ public:
     void setPolyline(const QPolygonF& polyline);
     //! The path becomes empty; the item stays in its group for reuse.
     void clearPolyline();
+    //! Whether moveEndPoint may serve: a raster draws the curve, which shows a polyline of two points at least.
+    bool isEndPointMovable() const { return rastered_ && showsPolyline_ && polyline_.size() >= 2; }
+    //! The polyline last set with its first (or \a last) point moved to \a point, as setPolyline with it would.
+    void moveEndPoint(bool last, const QPointF& point);
     /*!
      * The framework's setters, and the curve tells its group (and a raster drawing it) of the
      * change. Called through the framework's own classes, they bypass the curve: a raster then

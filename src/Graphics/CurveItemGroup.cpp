@@ -113,6 +113,24 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
     ++pool->used;
 }
 
+bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const QColor& color)
+{
+    if (!raster_ || fresh_.used == 0)
+        return false;
+    CurveItem* head = fresh_.curves[0];
+    CurveItem* tail = fresh_.curves[fresh_.used - 1];
+    if (!head->isEndPointMovable() || !tail->isEndPointMovable())
+        return false;
+    const QPen& pen = penFor(color);
+    head->moveEndPoint(false, first);
+    tail->moveEndPoint(true, last);
+    for (int i = 0; i < fresh_.used; ++i)
+        fresh_.curves[i]->setPen(pen);
+    for (Pool* pool : {&fresh_, &steady_})
+        pool->usedBefore = pool->used;
+    return true;
+}
+
 void CurveItemGroup::keepSteadyCurves()
 {
     steady_.used = steady_.usedBefore;

@@ -76,6 +76,14 @@ public:
      * would join them otherwise, a dashed one restart its dashes.
      */
     bool canSplitCurves() const;
+    /*!
+     * A redraw of the last one's curves with the first point of the first and the last point of
+     * the last moved (a track whose window's ends alone moved), in the pen of \a color, the
+     * steady curves kept: what startRedraw, the same addCurve calls with those points moved,
+     * keepSteadyCurves and finishRedraw do. Only while a raster draws the group and the last
+     * redraw's first and last curves show polylines; false otherwise, nothing changed.
+     */
+    bool moveEnds(const QPointF& first, const QPointF& last, const QColor& color);
     //! Empties every pooled curve; the items stay for reuse.
     void clear();
     //! The next addCurve() and addSteadyCurve() calls reuse the pools from their first curves;

@@ -313,6 +313,8 @@ void TestCurveRasterItem::keptUntilSomethingChanges_data()
     QTest::newRow("nothing") << "nothing" << false;
     QTest::newRow("the same piece set again") << "same piece" << false;
     QTest::newRow("a piece moved") << "piece moved" << true;
+    QTest::newRow("the track's two ends moved alone") << "ends moved" << true;
+    QTest::newRow("the track's two ends moved to where they were") << "ends in place" << false;
     QTest::newRow("a colour") << "colour" << true;
     QTest::newRow("a curve's opacity only") << "curve opacity" << true;
     QTest::newRow("a track's opacity only") << "track opacity" << true;
@@ -349,6 +351,26 @@ void TestCurveRasterItem::keptUntilSomethingChanges()
         } else if (change == QLatin1String("piece moved")) {
             track->clear();
             track->addCurve(first.translated(0.1, 0.05), Qt::white);
+        } else if (change.startsWith(QLatin1String("ends"))) {
+            // The first curve's first point and the last's last moved, as a track's window's ends
+            // move; the curves that paint themselves take the redraw that moving them stands for.
+            const QPointF by = change == QLatin1String("ends moved") ? QPointF(0.02, 0.01) : QPointF();
+            QVector<QPolygonF> lines;
+            for (const Graphics::CurveItem* curve : track->curves())
+                lines.append(curve->drawnPolylines().value(0));
+            QVERIFY(lines.size() >= 2);
+            lines.first()[0] += by;
+            lines.last()[lines.last().size() - 1] += by;
+            const QColor colour = track->curves().first()->pen().color();
+            QCOMPARE(track->moveEnds(lines.first().first(), lines.last().last(), colour), map == &banded);
+            if (map == &today) {
+                track->startRedraw();
+                for (const QPolygonF& line : lines)
+                    track->addCurve(line, colour);
+                track->finishRedraw();
+            }
+            for (int i = 0; i < lines.size(); ++i)
+                QCOMPARE(track->curves().at(i)->drawnPolylines().value(0), lines.at(i));
         } else if (change == QLatin1String("colour")) {
             track->clear();
             track->addCurve(first, Qt::green);

@@ -32,6 +32,7 @@ namespace {
 const int trackZValue = 109;
 // The most points a piece reserves before its samples are known.
 const int maximumReserve = 4096;
+bool endsMovedAlone = true;
 
 } // namespace
 
@@ -153,6 +154,7 @@ void Track::loadColours(CommonFileCcsds* file)
 
 void Track::setVisible(bool visible)
 {
+    visible_ = visible;
     curveGroup_.setVisible(visible);
     updateDragRelay();
 }
@@ -192,6 +194,11 @@ void Track::setSamplingResolution(int seconds)
     }
 }
 
+void Track::setEndsMovedAlone(bool enabled)
+{
+    endsMovedAlone = enabled;
+}
+
 MyDuration Track::samplingStepFor(const MyTime& start, const MyTime& end)
 {
     const double span = (end - start).toSeconds();
@@ -226,6 +233,9 @@ QColor Track::lineColour() const
 
 void Track::updateGraphics(const MyTime& time)
 {
+    // Mostly only the window's ends moved since the last pass (a tick of the clock).
+    if (moveEndsAlone(time))
+        return;
     drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
@@ -388,6 +398,8 @@ void Track::updateGraphics(const MyTime& time)
                                                   sampleSpan(firstInstant, lastInstant, step, origin, first, last)});
                 }
                 drawn.middle = int(passMiddles_.size()) - 1;
+                drawn.middleColour = colour;
+                drawn.middleShown = !passMiddles_.back().pieces.isEmpty();
                 sampleSpan(&drawn.after, lastInstant, segmentEnd, step, origin, last, noIndex, &drawn.afterKey);
             }
         }
@@ -641,16 +653,8 @@ void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, cons
     // An end between a window's end and a grid instant: the grid's instants it holds between.
     EndKey sampled;
     if (key && onGrid && (startIndex == noIndex) != (endIndex == noIndex)) {
-        sampled.grid = grid.serial;
-        sampled.startIndex = startIndex;
-        sampled.endIndex = endIndex;
-        if (interior) {
-            sampled.from = startIndex != noIndex ? startIndex + 1 : grid.indexAfter(start);
-            sampled.to = endIndex != noIndex ? endIndex - 1 : grid.indexBefore(end);
-        }
-        const bool asBefore = key->grid == sampled.grid && key->startIndex == startIndex && key->endIndex == endIndex &&
-                              key->from == sampled.from && key->to == sampled.to;
-        if (asBefore && moveEnd(pieces, sampled, grid, start, end)) {
+        sampled = endKeyOf(grid, start, end, startIndex, endIndex);
+        if (*key == sampled && moveEnd(pieces, sampled, grid, start, end)) {
             return;
         }
     }
@@ -689,33 +693,155 @@ void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, cons
     pieces.resize(used);
 }
 
-bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
+Track::EndKey Track::endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex,
+                              qint64 endIndex)
+{
+    EndKey key;
+    key.grid = grid.serial;
+    key.startIndex = startIndex;
+    key.endIndex = endIndex;
+    if (start.isValid() && end.isValid() && end - start > grid.step) {
+        key.from = startIndex != noIndex ? startIndex + 1 : grid.indexAfter(start);
+        key.to = endIndex != noIndex ? endIndex - 1 : grid.indexBefore(end);
+    }
+    return key;
+}
+
+bool Track::endMovable(const Pieces& pieces, const EndKey& key, const Geometry::SceneCoord& point)
 {
     // One piece holding every sample: nothing cut it, no gap, no point fell on the one before.
     const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
     if (pieces.size() != 1 || pieces[0].points.size() != between + 2)
         return false;
-    Piece& piece = pieces[0];
+    const QPolygonF& points = pieces[0].points;
     const bool atStart = key.startIndex == noIndex;
-    const int moved = atStart ? 0 : piece.points.size() - 1;
-    const Geometry::SceneCoord& neighbour = piece.points.at(atStart ? 1 : moved - 1);
-    const MyTime& instant = atStart ? start : end;
-    const Geometry::SceneCoord p = positionAt(instant);
-    if (!Geometry::isFinite(p) || p == neighbour)
+    const Geometry::SceneCoord& neighbour = points.at(atStart ? 1 : points.size() - 2);
+    if (!Geometry::isFinite(point) || point == neighbour)
         return false;
     // The segment to the moved end is cut as addSegment would cut it: in the order sampled.
     Geometry::SceneCoord edgeA;
     Geometry::SceneCoord edgeB;
     double fraction = 0.0;
-    if (Geometry::currentProjection &&
-        (atStart ? Geometry::currentProjection->cutSegment(p, neighbour, &edgeA, &edgeB, &fraction)
-                 : Geometry::currentProjection->cutSegment(neighbour, p, &edgeA, &edgeB, &fraction)))
+    return !Geometry::currentProjection ||
+           !(atStart ? Geometry::currentProjection->cutSegment(point, neighbour, &edgeA, &edgeB, &fraction)
+                     : Geometry::currentProjection->cutSegment(neighbour, point, &edgeA, &edgeB, &fraction));
+}
+
+bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
+{
+    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
+    if (pieces.size() != 1 || pieces[0].points.size() != between + 2)
+        return false;
+    const bool atStart = key.startIndex == noIndex;
+    const MyTime& instant = atStart ? start : end;
+    const Geometry::SceneCoord p = positionAt(instant);
+    if (!endMovable(pieces, key, p))
         return false;
     // The grid keeps the samples from one end to the other, as a sampling would ask for them.
     gridSample(grid, atStart ? (between ? key.from : key.endIndex) : key.startIndex);
     gridSample(grid, atStart ? key.endIndex : (between ? key.to : key.startIndex));
+    Piece& piece = pieces[0];
+    const int moved = atStart ? 0 : piece.points.size() - 1;
     piece.points[moved] = p;
     piece.instants[moved] = instant;
+    return true;
+}
+
+bool Track::moveEndsAlone(const MyTime& time)
+{
+    // The last pass drew one stretch (one colour) around a kept middle, each end one piece.
+    if (!endsMovedAlone || !shown_ || !visible_ || streamMode_ || drawnCount_ != 1 || middles_.size() != 1 ||
+        colours_.size() > 1 || !curveGroup_.canSplitCurves())
+        return false;
+    Drawn& drawn = drawn_[0];
+    const MiddleBounds& b = drawn.bounds;
+    if (drawn.middle != 0 || !b.valid || drawn.before.size() != 1 || drawn.after.size() != 1 ||
+        drawn.beforeKey.grid == 0 || drawn.afterKey.grid == 0)
+        return false;
+    checkKeptSamples();
+    if (middles_.size() != 1)
+        return false;
+    // This pass's stretch, as the whole pass finds it: the same colour, step, span and middle.
+    MyTime start;
+    MyTime end;
+    getTimeWindow(time, &start, &end);
+    if (!start.isValid() || !end.isValid())
+        return false;
+    const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
+    QColor colour = colours_.isEmpty() ? lineColour() : colours_.first();
+    if (now < start || now > end)
+        colour.setAlphaF(colour.alphaF() * 0.5);
+    const MyDuration step = samplingStepFor(start, end);
+    const MyTime origin = gridOrigin();
+    if (step != trackSamplingStep || !(step > MyDuration::_zero__) || b.step != step || b.origin != origin ||
+        b.windowBefore != windowBefore_ || b.windowAfter != windowAfter_ || b.lowerBound != lowerBound_ ||
+        b.upperBound != upperBound_ || std::floor((now - origin) / (step * double(epochSteps))) != b.spanIndex ||
+        b.from != std::max(b.laterStart, start) || b.to != std::min(b.earlierEnd, end))
+        return false;
+    if (!(b.first < b.last && start < b.firstInstant && b.lastInstant < end))
+        return false;
+    // The kept middle is the one these bounds found (the pass that set them made or kept it).
+    if (drawn.middleColour != colour || !drawn.middleShown)
+        return false;
+    const auto grid =
+        std::find_if(grids_.begin(), grids_.end(), [&](const Grid& g) { return g.step == step && g.origin == origin; });
+    if (grid == grids_.end())
+        return false;
+    const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first);
+    const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex);
+    if (!(beforeKey == drawn.beforeKey) || !(afterKey == drawn.afterKey))
+        return false;
+
+    // The two ends' positions: the last pass's where it sampled the same instant.
+    pathMoved_ = false;
+    auto positionOf = [&](const MyTime& instant) {
+        for (const auto& kept : endSamples_) {
+            if (kept.first == instant)
+                return kept.second;
+        }
+        return placeAt(instant);
+    };
+    Geometry::SceneCoord atStart;
+    Geometry::SceneCoord atEnd;
+    try {
+        atStart = positionOf(start);
+        atEnd = positionOf(end);
+    } catch (...) {
+        // The whole pass meets the same and handles it.
+        return false;
+    }
+    if (!endMovable(drawn.before, beforeKey, atStart) || !endMovable(drawn.after, afterKey, atEnd)) {
+        // The whole pass finds them where it looks for the last pass's, and may then move the
+        // path nowhere: it is brought back here.
+        endSamples_.append(std::make_pair(start, atStart));
+        endSamples_.append(std::make_pair(end, atEnd));
+        if (pathMoved_)
+            path_.update(time);
+        return false;
+    }
+
+    // What the whole pass would do: the same grid samples asked for, the same middle kept, the
+    // ends' one point each moved, the curves handed their polylines in the same order.
+    Piece& first = drawn.before[0];
+    first.points[0] = atStart;
+    first.instants[0] = start;
+    Piece& last = drawn.after[0];
+    last.points[last.points.size() - 1] = atEnd;
+    last.instants[last.instants.size() - 1] = end;
+    endSamples_.clear();
+    endSamples_.append(std::make_pair(start, atStart));
+    endSamples_.append(std::make_pair(end, atEnd));
+    sampledPieces_.clear();
+    sampledJoined_ = false;
+    if (!curveGroup_.moveEnds(atStart, atEnd, colour)) {
+        curveGroup_.startRedraw();
+        curveGroup_.addCurve(first.points, colour);
+        curveGroup_.addCurve(last.points, colour);
+        curveGroup_.keepSteadyCurves();
+        curveGroup_.finishRedraw();
+    }
+    if (pathMoved_)
+        path_.update(time);
     return true;
 }
 

@@ -65,7 +65,9 @@ extern MyDuration trackSamplingStep;
  * steady curves, the same polylines at every pass, so that neither the curves nor a raster
  * drawing them do anything for it; only the parts before and after it change at each pass.
  * Where the group's pen cannot split a curve without the join showing, the three parts are
- * joined again into the group's other curves. stop takes the track out of the updater and the
+ * joined again into the group's other curves. Most passes (a tick of the clock) find all of it
+ * as the last pass left it but the window's two instants: such a pass moves the two ends'
+ * points, in the pieces and in the curves, and reads nothing else (moveEndsAlone). stop takes the track out of the updater and the
  * scene; the owner deletes it, before the scene (the curve group is a member, which a scene
  * would delete with its items).
  *
@@ -139,6 +141,11 @@ public:
      * values below 1 are ignored.
      */
     static void setSamplingResolution(int seconds);
+    /*!
+     * Whether a pass that finds nothing changed since the last one but the window's two ends
+     * moves their two points alone (on at start): off only to compare with the whole pass.
+     */
+    static void setEndsMovedAlone(bool enabled);
 
     /*!
      * The most points one sampled stretch of a track holds (two more where its ends fall
@@ -289,6 +296,11 @@ private:
         //! The grid's instants between the two ends (none when to < from).
         qint64 from = 0;
         qint64 to = -1;
+        bool operator==(const EndKey& other) const
+        {
+            return grid == other.grid && startIndex == other.startIndex && endIndex == other.endIndex &&
+                   from == other.from && to == other.to;
+        }
     };
     //! What a pass drew of one stretch: the parts before, in and after its middle.
     struct Drawn
@@ -299,6 +311,9 @@ private:
         EndKey beforeKey;
         //! The middle's place among the pass's middles (middles_ once the pass is over), or -1.
         int middle = -1;
+        //! The middle's colour, and whether it holds a piece (what moveEndsAlone reads of it).
+        QColor middleColour;
+        bool middleShown = false;
         Pieces after;
         EndKey afterKey;
     };
@@ -319,6 +334,18 @@ private:
                     EndKey* key = nullptr);
     //! Moves the window's end of \a pieces as \a key allows (see sampleSpan); false when it may not.
     bool moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end);
+    //! Whether the window's end of \a pieces, sampled as \a key says, may move to \a point alone.
+    static bool endMovable(const Pieces& pieces, const EndKey& key, const Geometry::SceneCoord& point);
+    //! What sampleSpan's \a key says of an end from \a start to \a end on \a grid.
+    static EndKey endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex,
+                           qint64 endIndex);
+    /*!
+     * The pass at \a time where the last one drew one stretch around a kept middle, each end
+     * one piece that moved its window's point alone, and this one would find all of it the
+     * same but those two points: they are moved, nothing else is looked at. False, nothing
+     * drawn, where anything else changed or may have.
+     */
+    bool moveEndsAlone(const MyTime& time);
     //! The piece of \a pieces after the \a used ones, emptied (its room kept), and counted.
     static Piece& nextPiece(Pieces& pieces, size_t& used);
     //! A span's end that is no grid instant.
@@ -356,6 +383,8 @@ private:
     mutable bool sampledJoined_ = true;
     // Whether the last pass drew the window (false while hidden, and for a first sampling put off).
     bool shown_ = false;
+    // Whether the curves were last shown (setVisible), read at every pass without the item's own data.
+    bool visible_ = false;
     // Kept from pass to pass: the grids' samples, the middles, and the samples of the last
     // pass's other instants (the window's ends, the colour changes).
     std::vector<Grid> grids_;

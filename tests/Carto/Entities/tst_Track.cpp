@@ -135,6 +135,8 @@ private Q_SLOTS:
     void keptSamplesEqualFreshOnes();
     void reusedPiecesEqualFreshOnes_data();
     void reusedPiecesEqualFreshOnes();
+    void endsMovedAloneDrawTheWholePass_data();
+    void endsMovedAloneDrawTheWholePass();
     void samplingResolution_data();
     void samplingResolution();
     void longWindowSampledWithinTheCap_data();
@@ -625,6 +627,121 @@ void TestTrack::reusedPiecesEqualFreshOnes()
             QVERIFY2(ak.type == ek.type && ak.x == ek.x && ak.y == ek.y,
                      qPrintable(QStringLiteral("curve %1 element %2").arg(i).arg(k)));
         }
+    }
+}
+
+void TestTrack::endsMovedAloneDrawTheWholePass_data()
+{
+    QTest::addColumn<Instants>("minutes");
+    QTest::addColumn<QStringList>("colours");
+    QTest::addColumn<QString>("change");
+
+    // Bounds [0, 600] minutes, a window of 60 minutes on each side, a step of one minute; the
+    // runner crosses the seam every 36 minutes. "change" happens before the middle pass.
+    auto from = [](double first, double last, double by) {
+        Instants minutes;
+        for (double minute = first; by > 0 ? minute <= last : minute >= last; minute += by)
+            minutes << minute;
+        return minutes;
+    };
+    const QStringList none;
+    QTest::newRow("six seconds a pass across seams and spans") << from(300.0, 340.0, 0.1) << none << QString();
+    QTest::newRow("six seconds back a pass") << from(340.0, 300.0, -0.1) << none << QString();
+    QTest::newRow("a half step a pass") << from(300.0, 330.0, 0.5) << none << QString();
+    QTest::newRow("time unchanged") << Instants{300.0, 300.0, 300.0} << none << QString();
+    QTest::newRow("the start on the lower bound") << from(10.0, 30.0, 0.1) << none << QString();
+    QTest::newRow("the end on the upper bound") << from(560.0, 590.0, 0.1) << none << QString();
+    QTest::newRow("one colour from a table")
+        << from(300.0, 320.0, 0.1) << QStringList{"2024-01-01T00:20:00 0 255 0"} << QString();
+    QTest::newRow("a stretch per colour")
+        << from(70.0, 90.0, 0.1) << QStringList{"2024-01-01T01:20:00 255 0 0", "2024-01-01T02:00:00 0 0 255"}
+        << QString();
+    QTest::newRow("another step") << from(300.0, 310.0, 0.1) << none << QStringLiteral("step");
+    QTest::newRow("another window") << from(300.0, 310.0, 0.1) << none << QStringLiteral("window");
+    QTest::newRow("the centre moved") << from(300.0, 310.0, 0.1) << none << QStringLiteral("centre");
+    QTest::newRow("hidden for a pass") << from(300.0, 310.0, 0.1) << none << QStringLiteral("hide");
+    QTest::newRow("another colour") << from(300.0, 310.0, 0.1) << none << QStringLiteral("colour");
+    QTest::newRow("the data end") << from(300.0, 310.0, 0.1) << none << QStringLiteral("gap");
+}
+
+void TestTrack::endsMovedAloneDrawTheWholePass()
+{
+    QFETCH(Instants, minutes);
+    QFETCH(QStringList, colours);
+    QFETCH(QString, change);
+    // Two tracks of one runner: one whose ends move alone where nothing else changed, and one
+    // that always makes the whole pass.
+    TrackMap map;
+    map.style.setColor(QColor(255, 0, 255));
+    QTemporaryDir dir;
+    std::unique_ptr<CommonFileCcsds> file;
+    if (!colours.isEmpty()) {
+        file.reset(colourFile(dir, colours));
+        QVERIFY(file);
+    }
+    Track::setSamplingResolution(60);
+    Track quick(&map.runner, &map.style);
+    Track whole(&map.runner, &map.style);
+    for (Track* track : {&quick, &whole}) {
+        track->init(&map.scene, &map.updater);
+        track->setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
+        track->setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
+        if (file)
+            track->loadColours(file.get());
+        track->setVisible(true);
+    }
+    // Each curve that shows anything: its pool, place, points and colour.
+    auto drawn = [](Track& track) {
+        QStringList curves;
+        const Graphics::CurveItemGroup* group = track.getCurveGroup();
+        for (const bool steady : {true, false}) {
+            const auto& pool = steady ? group->steadyCurves() : group->curves();
+            for (int i = 0; i < pool.size(); ++i) {
+                const QPainterPath path = pool.at(i)->path();
+                if (path.isEmpty())
+                    continue;
+                QString curve = QStringLiteral("%1 %2 %3:")
+                                    .arg(steady ? "steady" : "fresh")
+                                    .arg(i)
+                                    .arg(pool.at(i)->pen().color().name(QColor::HexArgb));
+                for (int k = 0; k < path.elementCount(); ++k)
+                    curve += QStringLiteral(" %1,%2")
+                                 .arg(path.elementAt(k).x, 0, 'g', 17)
+                                 .arg(path.elementAt(k).y, 0, 'g', 17);
+                curves << curve;
+            }
+        }
+        return curves;
+    };
+    const int changeAt = minutes.size() / 2;
+    for (int i = 0; i < minutes.size(); ++i) {
+        if (i == changeAt && change == "step")
+            Track::setSamplingResolution(45);
+        if (i == changeAt && change == "centre")
+            map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 5));
+        if (i == changeAt && change == "colour")
+            map.style.setColor(QColor(0, 128, 255));
+        for (Track* track : {&quick, &whole}) {
+            if (i == changeAt && change == "window")
+                track->setWindow(MyDuration(50.0, MyDuration::MINUTE), MyDuration(70.0, MyDuration::MINUTE));
+            if (change == "hide")
+                track->setVisible(i != changeAt);
+            // From the middle pass on the runner has no place after the 330th minute.
+            if (i == changeAt && change == "gap")
+                track->setBounds(minutesAfterEpoch(0), minutesAfterEpoch(330));
+            // The runner is where it was at the current time after the pass, whatever instants
+            // the pass sampled.
+            map.runner.updateGeometry(minutesAfterEpoch(minutes.at(i)));
+            const Geometry::SceneCoord now = map.runner.getScenePosition();
+            Track::setEndsMovedAlone(track == &quick);
+            track->updateGraphics(minutesAfterEpoch(minutes.at(i)));
+            Track::setEndsMovedAlone(true);
+            QVERIFY2(map.runner.getScenePosition() == now,
+                     qPrintable(QStringLiteral("pass %1: the runner left elsewhere").arg(i)));
+        }
+        const QString difference = TrackFixtures::firstDifference(quick.getSampledPieces(), whole.getSampledPieces());
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("pass %1: %2").arg(i).arg(difference)));
+        QCOMPARE(drawn(quick), drawn(whole));
     }
 }
 
