@@ -61,6 +61,32 @@ CommonFileCcsds* colourFile(const QTemporaryDir& dir, const QStringList& lines)
     return ccsds;
 }
 
+// The track map of tracks over [0, 600] minutes with a window of 60 minutes on each side, in
+// magenta or in the colours of a colour file of \a colours (file null where it could not be made).
+struct WindowedTracks
+{
+    TrackMap map;
+    QTemporaryDir dir;
+    std::unique_ptr<CommonFileCcsds> file;
+
+    explicit WindowedTracks(const QStringList& colours)
+    {
+        map.style.setColor(QColor(255, 0, 255));
+        if (!colours.isEmpty())
+            file.reset(colourFile(dir, colours));
+    }
+    //! Puts \a track on the map, shown.
+    void setUp(Track& track)
+    {
+        track.init(&map.scene, &map.updater);
+        track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
+        track.setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
+        if (file)
+            track.loadColours(file.get());
+        track.setVisible(true);
+    }
+};
+
 bool sameColour(const QColor& actual, const QColor& expected, int tolerance = 8)
 {
     return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance &&
@@ -547,22 +573,10 @@ void TestTrack::reusedPiecesEqualFreshOnes()
     QFETCH(Instants, minutes);
     QFETCH(QStringList, colours);
     QFETCH(int, laterStep);
-    TrackMap map;
-    map.style.setColor(QColor(255, 0, 255));
-    QTemporaryDir dir;
-    std::unique_ptr<CommonFileCcsds> file;
-    if (!colours.isEmpty()) {
-        file.reset(colourFile(dir, colours));
-        QVERIFY(file);
-    }
-    auto setUp = [&](Track& track) {
-        track.init(&map.scene, &map.updater);
-        track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
-        track.setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
-        if (file)
-            track.loadColours(file.get());
-        track.setVisible(true);
-    };
+    WindowedTracks tracks(colours);
+    QVERIFY(colours.isEmpty() || tracks.file);
+    TrackMap& map = tracks.map;
+    auto setUp = [&](Track& track) { tracks.setUp(track); };
     // What the curve group shows: each curve's path and colour, the steady curves (the middles)
     // then the others, each in pool order; emptied curves show nothing.
     auto drawn = [](Track& track) {
@@ -671,25 +685,14 @@ void TestTrack::endsMovedAloneDrawTheWholePass()
     QFETCH(QString, change);
     // Two tracks of one runner: one whose ends move alone where nothing else changed, and one
     // that always makes the whole pass.
-    TrackMap map;
-    map.style.setColor(QColor(255, 0, 255));
-    QTemporaryDir dir;
-    std::unique_ptr<CommonFileCcsds> file;
-    if (!colours.isEmpty()) {
-        file.reset(colourFile(dir, colours));
-        QVERIFY(file);
-    }
+    WindowedTracks tracks(colours);
+    QVERIFY(colours.isEmpty() || tracks.file);
+    TrackMap& map = tracks.map;
     Track::setSamplingResolution(60);
     Track quick(&map.runner, &map.style);
     Track whole(&map.runner, &map.style);
-    for (Track* track : {&quick, &whole}) {
-        track->init(&map.scene, &map.updater);
-        track->setBounds(minutesAfterEpoch(0), minutesAfterEpoch(600));
-        track->setWindow(MyDuration(60.0, MyDuration::MINUTE), MyDuration(60.0, MyDuration::MINUTE));
-        if (file)
-            track->loadColours(file.get());
-        track->setVisible(true);
-    }
+    for (Track* track : {&quick, &whole})
+        tracks.setUp(*track);
     // Each curve that shows anything: its pool, place, points and colour.
     auto drawn = [](Track& track) {
         QStringList curves;
