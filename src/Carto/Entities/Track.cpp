@@ -113,6 +113,8 @@ void Track::stop(Updater* updater)
     }
     curveGroup_.clear();
     drawn_.clear();
+    endsPending_ = false;
+    endsMovable_ = false;
     drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
@@ -236,11 +238,16 @@ void Track::updateGraphics(const MyTime& time)
     // Mostly only the window's ends moved since the last pass (a tick of the clock).
     if (moveEndsAlone(time))
         return;
+    // The whole pass reads and sets the pieces; what it keeps for moving the ends alone is
+    // found again once it is done.
+    settlePendingEnds();
+    endsMovable_ = false;
     drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
     if (!curveGroup_.isVisible()) {
         drawn_.clear();
+        endsPending_ = false;
         curveGroup_.clear();
         dropKept();
         shown_ = false;
@@ -449,10 +456,42 @@ void Track::updateGraphics(const MyTime& time)
     if (pathMoved_) {
         path_.update(time);
     }
+    keepMovableEnds();
+}
+
+void Track::keepMovableEnds()
+{
+    endsMovable_ = false;
+    if (drawnCount_ != 1)
+        return;
+    const Drawn& drawn = drawn_[0];
+    if (drawn.middle != 0 || !movablePieces(drawn.before, drawn.beforeKey) ||
+        !movablePieces(drawn.after, drawn.afterKey))
+        return;
+    startNeighbour_ = drawn.before[0].points.at(1);
+    endNeighbour_ = drawn.after[0].points.at(drawn.after[0].points.size() - 2);
+    endsMovable_ = true;
+}
+
+void Track::settlePendingEnds() const
+{
+    if (!endsPending_)
+        return;
+    endsPending_ = false;
+    // The points the pieces show for the pending ends are set now; what the track draws is the
+    // same, only the time it is written changes.
+    Drawn& drawn = const_cast<Drawn&>(drawn_[0]);
+    Piece& first = drawn.before[0];
+    first.points[0] = pendingStart_.second;
+    first.instants[0] = pendingStart_.first;
+    Piece& last = drawn.after[0];
+    last.points[last.points.size() - 1] = pendingEnd_.second;
+    last.instants[last.instants.size() - 1] = pendingEnd_.first;
 }
 
 const QList<Track::Piece>& Track::getSampledPieces() const
 {
+    settlePendingEnds();
     if (!sampledJoined_) {
         sampledPieces_.clear();
         for (size_t i = 0; i < drawnCount_; ++i) {
@@ -707,15 +746,15 @@ Track::EndKey Track::endKeyOf(const Grid& grid, const MyTime& start, const MyTim
     return key;
 }
 
-bool Track::endMovable(const Pieces& pieces, const EndKey& key, const Geometry::SceneCoord& point)
+bool Track::movablePieces(const Pieces& pieces, const EndKey& key)
 {
     // One piece holding every sample: nothing cut it, no gap, no point fell on the one before.
     const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
-    if (pieces.size() != 1 || pieces[0].points.size() != between + 2)
-        return false;
-    const QPolygonF& points = pieces[0].points;
-    const bool atStart = key.startIndex == noIndex;
-    const Geometry::SceneCoord& neighbour = points.at(atStart ? 1 : points.size() - 2);
+    return key.grid != 0 && pieces.size() == 1 && pieces[0].points.size() == between + 2;
+}
+
+bool Track::endMovable(bool atStart, const Geometry::SceneCoord& neighbour, const Geometry::SceneCoord& point)
+{
     if (!Geometry::isFinite(point) || point == neighbour)
         return false;
     // The segment to the moved end is cut as addSegment would cut it: in the order sampled.
@@ -729,13 +768,14 @@ bool Track::endMovable(const Pieces& pieces, const EndKey& key, const Geometry::
 
 bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
 {
-    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
-    if (pieces.size() != 1 || pieces[0].points.size() != between + 2)
+    if (!movablePieces(pieces, key))
         return false;
+    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
     const bool atStart = key.startIndex == noIndex;
     const MyTime& instant = atStart ? start : end;
     const Geometry::SceneCoord p = positionAt(instant);
-    if (!endMovable(pieces, key, p))
+    const QPolygonF& points = pieces[0].points;
+    if (!endMovable(atStart, points.at(atStart ? 1 : points.size() - 2), p))
         return false;
     // The grid keeps the samples from one end to the other, as a sampling would ask for them.
     gridSample(grid, atStart ? (between ? key.from : key.endIndex) : key.startIndex);
@@ -749,14 +789,14 @@ bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime&
 
 bool Track::moveEndsAlone(const MyTime& time)
 {
-    // The last pass drew one stretch (one colour) around a kept middle, each end one piece.
-    if (!endsMovedAlone || !shown_ || !visible_ || streamMode_ || drawnCount_ != 1 || middles_.size() != 1 ||
+    // The last pass drew one stretch (one colour) around a kept middle, each end one piece of
+    // its samples alone (keepMovableEnds).
+    if (!endsMovedAlone || !endsMovable_ || !shown_ || !visible_ || streamMode_ || middles_.size() != 1 ||
         colours_.size() > 1 || !curveGroup_.canSplitCurves())
         return false;
     Drawn& drawn = drawn_[0];
     const MiddleBounds& b = drawn.bounds;
-    if (drawn.middle != 0 || !b.valid || drawn.before.size() != 1 || drawn.after.size() != 1 ||
-        drawn.beforeKey.grid == 0 || drawn.afterKey.grid == 0)
+    if (!b.valid)
         return false;
     checkKeptSamples();
     if (middles_.size() != 1)
@@ -810,7 +850,7 @@ bool Track::moveEndsAlone(const MyTime& time)
         // The whole pass meets the same and handles it.
         return false;
     }
-    if (!endMovable(drawn.before, beforeKey, atStart) || !endMovable(drawn.after, afterKey, atEnd)) {
+    if (!endMovable(true, startNeighbour_, atStart) || !endMovable(false, endNeighbour_, atEnd)) {
         // The whole pass finds them where it looks for the last pass's, and may then move the
         // path nowhere: it is brought back here.
         endSamples_.append(std::make_pair(start, atStart));
@@ -821,22 +861,21 @@ bool Track::moveEndsAlone(const MyTime& time)
     }
 
     // What the whole pass would do: the same grid samples asked for, the same middle kept, the
-    // ends' one point each moved, the curves handed their polylines in the same order.
-    Piece& first = drawn.before[0];
-    first.points[0] = atStart;
-    first.instants[0] = start;
-    Piece& last = drawn.after[0];
-    last.points[last.points.size() - 1] = atEnd;
-    last.instants[last.instants.size() - 1] = end;
+    // ends' one point each moved (in the pieces once they are read), the curves handed their
+    // polylines in the same order.
+    pendingStart_ = std::make_pair(start, atStart);
+    pendingEnd_ = std::make_pair(end, atEnd);
+    endsPending_ = true;
     endSamples_.clear();
     endSamples_.append(std::make_pair(start, atStart));
     endSamples_.append(std::make_pair(end, atEnd));
     sampledPieces_.clear();
     sampledJoined_ = false;
     if (!curveGroup_.moveEnds(atStart, atEnd, colour)) {
+        settlePendingEnds();
         curveGroup_.startRedraw();
-        curveGroup_.addCurve(first.points, colour);
-        curveGroup_.addCurve(last.points, colour);
+        curveGroup_.addCurve(drawn.before[0].points, colour);
+        curveGroup_.addCurve(drawn.after[0].points, colour);
         curveGroup_.keepSteadyCurves();
         curveGroup_.finishRedraw();
     }

@@ -334,8 +334,14 @@ private:
                     EndKey* key = nullptr);
     //! Moves the window's end of \a pieces as \a key allows (see sampleSpan); false when it may not.
     bool moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end);
-    //! Whether the window's end of \a pieces, sampled as \a key says, may move to \a point alone.
-    static bool endMovable(const Pieces& pieces, const EndKey& key, const Geometry::SceneCoord& point);
+    //! Whether \a pieces, sampled as \a key says, hold one piece of their samples alone (moveEnd).
+    static bool movablePieces(const Pieces& pieces, const EndKey& key);
+    //! Whether the end of an end's piece may move to \a point beside \a neighbour, at its start or not.
+    static bool endMovable(bool atStart, const Geometry::SceneCoord& neighbour, const Geometry::SceneCoord& point);
+    //! What moveEndsAlone reads of the one stretch's two end pieces, kept once a whole pass is done.
+    void keepMovableEnds();
+    //! Sets the points that passes moving the ends alone left pending in the pieces.
+    void settlePendingEnds() const;
     //! What sampleSpan's \a key says of an end from \a start to \a end on \a grid.
     static EndKey endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex,
                            qint64 endIndex);
@@ -385,6 +391,16 @@ private:
     bool shown_ = false;
     // Whether the curves were last shown (setVisible), read at every pass without the item's own data.
     bool visible_ = false;
+    // What moveEndsAlone reads of the end pieces, kept in the track so that a tick reads none of
+    // their memory: whether each is one piece of its samples alone, and the points beside the ends.
+    bool endsMovable_ = false;
+    Geometry::SceneCoord startNeighbour_;
+    Geometry::SceneCoord endNeighbour_;
+    // The window's ends as the passes that moved them alone left them, set in the pieces only when
+    // the pieces are read (settlePendingEnds).
+    mutable bool endsPending_ = false;
+    std::pair<MyTime, Geometry::SceneCoord> pendingStart_;
+    std::pair<MyTime, Geometry::SceneCoord> pendingEnd_;
     // Kept from pass to pass: the grids' samples, the middles, and the samples of the last
     // pass's other instants (the window's ends, the colour changes).
     std::vector<Grid> grids_;

@@ -742,9 +742,14 @@ void TestTrack::endsMovedAloneDrawTheWholePass()
             QVERIFY2(map.runner.getScenePosition() == now,
                      qPrintable(QStringLiteral("pass %1: the runner left elsewhere").arg(i)));
         }
-        const QString difference = TrackFixtures::firstDifference(quick.getSampledPieces(), whole.getSampledPieces());
-        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("pass %1: %2").arg(i).arg(difference)));
+        // The curves at every pass; the pieces (read by a drag) every third, so that passes that
+        // leave them unread follow each other too.
         QCOMPARE(drawn(quick), drawn(whole));
+        if (i % 3 == 2 || i + 1 == minutes.size()) {
+            const QString difference =
+                TrackFixtures::firstDifference(quick.getSampledPieces(), whole.getSampledPieces());
+            QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("pass %1: %2").arg(i).arg(difference)));
+        }
     }
 }
 
