@@ -353,11 +353,9 @@ void Track::updateGraphics(const MyTime& time)
             // Every pass of a span finds the same bounds: worked out at its first pass, and
             // again only where what they come from changed.
             const MyDuration span = step * double(epochSteps);
-            const double spanIndex = std::floor((now - origin) / span);
+            const double spanIndex = spanIndexOf(now, origin, step);
             MiddleBounds& b = drawn.bounds;
-            if (!b.valid || b.spanIndex != spanIndex || b.step != step || b.origin != origin ||
-                b.windowBefore != windowBefore_ || b.windowAfter != windowAfter_ || b.lowerBound != lowerBound_ ||
-                b.upperBound != upperBound_) {
+            if (!b.madeFor(step, origin, spanIndex, *this)) {
                 const MyTime spanStart = origin + span * spanIndex;
                 MyTime laterEnd;
                 MyTime earlierStart;
@@ -597,13 +595,33 @@ qint64 Track::Grid::indexBefore(const MyTime& t) const
     return k;
 }
 
-Track::Grid& Track::gridOf(const MyDuration& step, const MyTime& origin)
+Track::Grid* Track::keptGrid(const MyDuration& step, const MyTime& origin)
 {
     for (Grid& grid : grids_) {
-        if (grid.step == step && grid.origin == origin) {
-            return grid;
-        }
+        if (grid.step == step && grid.origin == origin)
+            return &grid;
     }
+    return nullptr;
+}
+
+double Track::spanIndexOf(const MyTime& now, const MyTime& origin, const MyDuration& step)
+{
+    return std::floor((now - origin) / (step * double(epochSteps)));
+}
+
+const Geometry::SceneCoord* Track::keptEndSample(const MyTime& instant) const
+{
+    for (const auto& kept : endSamples_) {
+        if (kept.first == instant)
+            return &kept.second;
+    }
+    return nullptr;
+}
+
+Track::Grid& Track::gridOf(const MyDuration& step, const MyTime& origin)
+{
+    if (Grid* grid = keptGrid(step, origin))
+        return *grid;
     grids_.emplace_back();
     grids_.back().step = step;
     grids_.back().origin = origin;
@@ -796,8 +814,6 @@ bool Track::moveEndsAlone(const MyTime& time)
         return false;
     Drawn& drawn = drawn_[0];
     const MiddleBounds& b = drawn.bounds;
-    if (!b.valid)
-        return false;
     checkKeptSamples();
     if (middles_.size() != 1)
         return false;
@@ -813,19 +829,17 @@ bool Track::moveEndsAlone(const MyTime& time)
         colour.setAlphaF(colour.alphaF() * 0.5);
     const MyDuration step = samplingStepFor(start, end);
     const MyTime origin = gridOrigin();
-    if (step != trackSamplingStep || !(step > MyDuration::_zero__) || b.step != step || b.origin != origin ||
-        b.windowBefore != windowBefore_ || b.windowAfter != windowAfter_ || b.lowerBound != lowerBound_ ||
-        b.upperBound != upperBound_ || std::floor((now - origin) / (step * double(epochSteps))) != b.spanIndex ||
-        b.from != std::max(b.laterStart, start) || b.to != std::min(b.earlierEnd, end))
+    if (step != trackSamplingStep || !(step > MyDuration::_zero__) ||
+        !b.madeFor(step, origin, spanIndexOf(now, origin, step), *this) || b.from != std::max(b.laterStart, start) ||
+        b.to != std::min(b.earlierEnd, end))
         return false;
     if (!(b.first < b.last && start < b.firstInstant && b.lastInstant < end))
         return false;
     // The kept middle is the one these bounds found (the pass that set them made or kept it).
     if (drawn.middleColour != colour || !drawn.middleShown)
         return false;
-    const auto grid =
-        std::find_if(grids_.begin(), grids_.end(), [&](const Grid& g) { return g.step == step && g.origin == origin; });
-    if (grid == grids_.end())
+    const Grid* grid = keptGrid(step, origin);
+    if (!grid)
         return false;
     const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first);
     const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex);
@@ -835,11 +849,8 @@ bool Track::moveEndsAlone(const MyTime& time)
     // The two ends' positions: the last pass's where it sampled the same instant.
     pathMoved_ = false;
     auto positionOf = [&](const MyTime& instant) {
-        for (const auto& kept : endSamples_) {
-            if (kept.first == instant)
-                return kept.second;
-        }
-        return placeAt(instant);
+        const Geometry::SceneCoord* kept = keptEndSample(instant);
+        return kept ? *kept : placeAt(instant);
     };
     Geometry::SceneCoord atStart;
     Geometry::SceneCoord atEnd;
@@ -917,11 +928,9 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
 {
     if (inPass_) {
         // The window's ends and the colour changes: the last pass's where it sampled the instant.
-        for (const auto& kept : endSamples_) {
-            if (kept.first == instant) {
-                passEndSamples_.push_back(kept);
-                return kept.second;
-            }
+        if (const Geometry::SceneCoord* kept = keptEndSample(instant)) {
+            passEndSamples_.append(std::make_pair(instant, *kept));
+            return *kept;
         }
     }
     const Geometry::SceneCoord point = placeAt(instant);

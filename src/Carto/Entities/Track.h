@@ -281,6 +281,13 @@ private:
         qint64 last = 0;
         MyTime firstInstant;
         MyTime lastInstant;
+        //! Whether they were worked out for this span and what the windows at its ends come from.
+        bool madeFor(const MyDuration& spanStep, const MyTime& spanOrigin, double index, const Track& track) const
+        {
+            return valid && spanIndex == index && step == spanStep && origin == spanOrigin &&
+                   windowBefore == track.windowBefore_ && windowAfter == track.windowAfter_ &&
+                   lowerBound == track.lowerBound_ && upperBound == track.upperBound_;
+        }
     };
     /*!
      * What an end's pieces were sampled from: a window's end that is no grid instant, the grid
@@ -362,6 +369,12 @@ private:
     MyTime gridInstant(Grid& grid, qint64 index);
     //! The kept grid of \a step and \a origin, made when there is none.
     Grid& gridOf(const MyDuration& step, const MyTime& origin);
+    //! The same, or null when there is none.
+    Grid* keptGrid(const MyDuration& step, const MyTime& origin);
+    //! The index of the grid's span (epochSteps steps from \a origin) that \a now lies in.
+    static double spanIndexOf(const MyTime& now, const MyTime& origin, const MyDuration& step);
+    //! The last pass's sample of a window end or colour change at \a instant, or null.
+    const Geometry::SceneCoord* keptEndSample(const MyTime& instant) const;
     //! The sample of \a grid at \a index.
     Geometry::SceneCoord gridPositionAt(Grid& grid, qint64 index);
     //! The parts of a stretch as the pieces sampled at once would be: joined where they meet.
