@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,11 @@ private:
      */
     void readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
                    std::vector<ReadStroke>* strokes) const;
+    /*!
+     * A pen equal to \a pen, one for all the curves that draw with equal pens: the bands then
+     * read a few pens' data, kept near, instead of one for each of thousands of tracks.
+     */
+    QPen sharedPen(const QPen& pen) const;
     //! The pool's strokes made of what was read of its curves.
     static void gatherStrokes(PoolCache* pool);
     /*!
@@ -253,6 +259,9 @@ private:
     mutable std::vector<GroupCache> caches_;
     mutable bool readAllFresh_ = true;
     mutable bool readAllSteady_ = true;
+    // The pens handed out by sharedPen, by a key of what they draw.
+    mutable std::unordered_map<quint64, std::vector<QPen>> sharedPens_;
+    mutable size_t sharedPenCount_ = 0;
     quint64 steadyRevision_ = 0;
     quint64 freshRevision_ = 0;
     // The steady strokes last collected and the count of changes then; shared by the contents
