@@ -11,7 +11,8 @@
 // set), in the planes bench_program flies them in (WalkerMission::planesFor), so that both read
 // one written mission. The worker pool, which rasterises the tracks, gets as many
 // threads as the process has processors to run on, so that `taskset -c` gives the paint 1, 4 or
-// any number of cores.
+// any number of cores. process_cpu_ms is what a frame costs every thread of the process
+// together (the bands and the orbits read ahead included), from the tick to the end of its paint.
 
 #include "App/Orbiscan.h"
 #include "App/WorldView.h"
@@ -260,6 +261,15 @@ double peakResidentMegabytes()
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 
+//! The CPU time of every thread of the process so far, in milliseconds.
+double processCpuMilliseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // One program for the whole run: the process-wide projection is set once.
 ProgramFrame* program = nullptr;
 
@@ -276,9 +286,12 @@ void runFrames(benchmark::State& state, const MyTime& start)
     double update = 0.0;
     double paint = 0.0;
     double plain = 0.0;
+    double processCpu = 0.0;
     for (auto _ : state) {
+        const double cpuBefore = processCpuMilliseconds();
         const double u = frame.update();
         const double p = frame.paint();
+        processCpu += processCpuMilliseconds() - cpuBefore;
         state.PauseTiming();
         plain += frame.paintPlain();
         state.ResumeTiming();
@@ -288,6 +301,7 @@ void runFrames(benchmark::State& state, const MyTime& start)
     const double n = double(state.iterations());
     state.counters["update_ms"] = update / n;
     state.counters["paint_ms"] = paint / n;
+    state.counters["process_cpu_ms"] = processCpu / n;
     state.counters["plain_paint_ms"] = plain / n;
     state.counters["paint_ratio"] = plain > 0.0 ? paint / plain : 0.0;
     state.counters["icons"] = frame.visibleIcons();

@@ -81,8 +81,10 @@ public:
      */
     int bandsFor(int height, double work) const;
     //! The work that pays for a band of its own (the ends of 3,000 tracks at a tick on a
-    //! full-HD map: about 700,000).
-    static constexpr double workPerBand = 150000.0;
+    //! full-HD map: about 700,000; of 10,000: about 2,150,000, cut into six bands). A stroke
+    //! that crosses a band's edge is set up and walked again in the next band: more bands
+    //! than this take more of the machine for a few milliseconds less waiting.
+    static constexpr double workPerBand = 360000.0;
     //! The fewest bands a picture is cut into where the threads and rows allow, so that a
     //! picture of little work is still drawn in about the time it took with one band a thread.
     static constexpr int fewestBands = 6;
