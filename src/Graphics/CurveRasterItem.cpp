@@ -203,13 +203,6 @@ QPen CurveRasterItem::sharedPen(const QPen& pen) const
     const QBrush& brush = pen.brush();
     if (brush.style() != Qt::SolidPattern)
         return pen;
-    // Where the curves' pens are many different ones, the table is started again before it
-    // grows without end; the pens handed out stay valid, as copies.
-    constexpr size_t mostSharedPens = 4096;
-    if (sharedPenCount_ >= mostSharedPens) {
-        sharedPens_.clear();
-        sharedPenCount_ = 0;
-    }
     const qreal width = pen.widthF();
     quint64 widthBits = 0;
     static_assert(sizeof widthBits == sizeof width, "a width is kept in a key's bits");
@@ -217,14 +210,7 @@ QPen CurveRasterItem::sharedPen(const QPen& pen) const
     const quint64 key = quint64(brush.color().rgba64()) ^ (widthBits * 0x9e3779b97f4a7c15ULL) ^
                         (quint64(pen.style()) << 3) ^ (quint64(pen.capStyle()) << 9) ^
                         (quint64(pen.joinStyle()) << 17) ^ (quint64(pen.isCosmetic()) << 25);
-    std::vector<QPen>& same = sharedPens_[key];
-    for (const QPen& kept : same) {
-        if (kept == pen)
-            return kept;
-    }
-    same.push_back(pen);
-    ++sharedPenCount_;
-    return pen;
+    return sharedPens_.shared(key, pen, [](const QPen& a, const QPen& b) { return a == b; });
 }
 
 void CurveRasterItem::gatherStrokes(PoolCache* pool)

@@ -2,6 +2,7 @@
 
 #include "Graphics/BandedRasterItem.h"
 #include "Graphics/CurveItemGroup.h"
+#include "Graphics/SharedCopies.h"
 
 #include <QMutex>
 #include <QPen>
@@ -11,7 +12,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -260,8 +260,7 @@ private:
     mutable bool readAllFresh_ = true;
     mutable bool readAllSteady_ = true;
     // The pens handed out by sharedPen, by a key of what they draw.
-    mutable std::unordered_map<quint64, std::vector<QPen>> sharedPens_;
-    mutable size_t sharedPenCount_ = 0;
+    mutable SharedCopies<QPen> sharedPens_{4096};
     quint64 steadyRevision_ = 0;
     quint64 freshRevision_ = 0;
     // The steady strokes last collected and the count of changes then; shared by the contents

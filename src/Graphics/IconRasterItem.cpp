@@ -4,11 +4,13 @@
 #include "Graphics/TextItem.h"
 
 #include <QGraphicsView>
+#include <QHash>
 #include <QPixmap>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -208,6 +210,22 @@ int IconRasterItem::slotOf(int* slot, const QImage& image, qint64 key) const
     return *slot;
 }
 
+QImage IconRasterItem::sharedImage(const QImage& image) const
+{
+    if (image.isNull())
+        return image;
+    const qreal ratio = image.devicePixelRatio();
+    quint64 ratioBits = 0;
+    static_assert(sizeof ratioBits == sizeof ratio, "a ratio is kept in a key's bits");
+    std::memcpy(&ratioBits, &ratio, sizeof ratio);
+    const quint64 key = quint64(qHashBits(image.constBits(), size_t(image.sizeInBytes()))) ^
+                        (quint64(image.width()) << 32) ^ (quint64(image.height()) << 48) ^
+                        (quint64(image.format()) << 24) ^ ratioBits;
+    return sharedImages_.shared(key, image, [](const QImage& a, const QImage& b) {
+        return a.devicePixelRatio() == b.devicePixelRatio() && a == b;
+    });
+}
+
 void IconRasterItem::lookAgain(Entry& entry, const TextItem::PaintTarget& target, const QTransform& labelToDevice,
                                const QTransform* labelInView, QPoint* labelTopLeft) const
 {
@@ -234,7 +252,7 @@ void IconRasterItem::lookAgain(Entry& entry, const TextItem::PaintTarget& target
     entry.imageOffset = image->offset();
     entry.smooth = image->transformationMode() == Qt::SmoothTransformation;
     if (image->revision() != entry.pixmapRevision) {
-        entry.pixmapImage = image->pixmap().toImage();
+        entry.pixmapImage = sharedImage(image->pixmap().toImage());
         entry.pixmapKey = entry.pixmapImage.cacheKey();
         entry.pixmapSize = entry.pixmapImage.size();
         entry.pixmapRevision = image->revision();

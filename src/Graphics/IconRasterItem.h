@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Graphics/BandedRasterItem.h"
+#include "Graphics/SharedCopies.h"
 #include "Graphics/TextItem.h"
 
 #include <QImage>
@@ -129,6 +130,12 @@ private:
 
     //! The place of \a image (of \a key) in the images the marks draw from, kept in \a slot.
     int slotOf(int* slot, const QImage& image, qint64 key) const;
+    /*!
+     * An image equal to \a image, one for all the icons that draw equal images (a
+     * constellation's icons mostly share a few): the bands then read a few images' data, kept
+     * near, instead of one for each of thousands of icons.
+     */
+    QImage sharedImage(const QImage& image) const;
 
     mutable std::vector<Entry> entries_;
     // The images the marks draw, shared by the pictures made from them (each picture keeps the
@@ -136,6 +143,8 @@ private:
     // of each. A list that a picture holds is copied before it changes.
     mutable std::shared_ptr<std::vector<QImage>> images_;
     mutable std::vector<qint64> imageKeys_;
+    // The images handed out by sharedImage, by a key of their pixels.
+    mutable SharedCopies<QImage> sharedImages_{4096};
     // How many marks the last paint collected: room for as many at the next.
     mutable size_t markCount_ = 0;
 };
