@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -220,6 +221,24 @@ protected:
      * last rows) it would cut.
      */
     std::vector<Band> cutBands(const std::vector<double>& rowWork, std::vector<std::pair<int, int>> keepTogether) const;
+    /*!
+     * For each of \a bands (top to bottom), the indices of the \a count items, in their order,
+     * whose rows in the picture (\a rowsOf(i): the first and the last) may touch it: a band then
+     * reads only those instead of passing over every item of the picture.
+     */
+    template <class RowsOf>
+    static std::vector<std::vector<int>> itemsInBands(const std::vector<Band>& bands, size_t count, RowsOf rowsOf)
+    {
+        std::vector<std::vector<int>> inBand(bands.size());
+        for (size_t i = 0; i < count; ++i) {
+            const auto rows = rowsOf(i);
+            auto b = std::lower_bound(bands.begin(), bands.end(), rows.first,
+                                      [](const Band& band, qreal top) { return band.top + band.rows < top; });
+            for (; b != bands.end() && b->top <= rows.second; ++b)
+                inBand[size_t(b - bands.begin())].push_back(int(i));
+        }
+        return inBand;
+    }
     //! Runs \a job for 0 to \a count - 1, on the worker pool and the calling thread.
     static void runParallel(int count, const std::function<void(int)>& job);
     /*!

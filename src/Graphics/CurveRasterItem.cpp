@@ -488,14 +488,8 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     const std::vector<Band> bands = cutBands(rowWork, keepTogether);
     // Each band's strokes, in their order: a band reads only those that may touch its rows
     // instead of passing over every stroke of the picture (the bands lie top to bottom).
-    std::vector<std::vector<int>> inBand(bands.size());
-    for (size_t i = 0; i < strokes.size(); ++i) {
-        const Placed& p = placed[i];
-        auto b = std::lower_bound(bands.begin(), bands.end(), p.top,
-                                  [](const Band& band, qreal top) { return band.top + band.rows < top; });
-        for (; b != bands.end() && b->top <= p.bottom; ++b)
-            inBand[size_t(b - bands.begin())].push_back(int(i));
-    }
+    const std::vector<std::vector<int>> inBand =
+        itemsInBands(bands, strokes.size(), [&](size_t i) { return std::make_pair(placed[i].top, placed[i].bottom); });
     auto paintBand = [&](QPainter& painter, const Band& band) {
         // The painter's state is set only when it changes: most strokes share the transform
         // and the opacity, and every piece of a track its pen.

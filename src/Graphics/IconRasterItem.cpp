@@ -282,6 +282,11 @@ void IconRasterItem::rasterise(Picture* picture) const
     }
     const std::vector<Band> bands = cutBands(rowWork, std::move(keepTogether));
     const QTransform toPicture = QTransform::fromTranslate(-pixels.x(), -pixels.y());
+    // Each band's marks, in their order (the picture's rows of a mark are its device rows less
+    // the pixel area's top).
+    const std::vector<std::vector<int>> inBand = itemsInBands(bands, marks.size(), [&](size_t i) {
+        return std::make_pair(qreal(marks[i].top - pixels.top()), qreal(marks[i].bottom - pixels.top()));
+    });
     auto paintBand = [&](QPainter& painter, const Band& band) {
         const int top = band.top + pixels.top();
         const int bottom = top + band.rows - 1;
@@ -291,7 +296,9 @@ void IconRasterItem::rasterise(Picture* picture) const
         bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
         bool shifted = true;
         painter.setTransform(toPicture);
-        for (const Mark& mark : marks) {
+        // The bands painted are the elements of bands, by reference.
+        for (const int index : inBand[size_t(&band - bands.data())]) {
+            const Mark& mark = marks[size_t(index)];
             if (mark.bottom < top || mark.top > bottom)
                 continue;
             if (mark.opacity != opacity)
