@@ -203,11 +203,7 @@ QPen CurveRasterItem::sharedPen(const QPen& pen) const
     const QBrush& brush = pen.brush();
     if (brush.style() != Qt::SolidPattern)
         return pen;
-    const qreal width = pen.widthF();
-    quint64 widthBits = 0;
-    static_assert(sizeof widthBits == sizeof width, "a width is kept in a key's bits");
-    std::memcpy(&widthBits, &width, sizeof width);
-    const quint64 key = quint64(brush.color().rgba64()) ^ (widthBits * 0x9e3779b97f4a7c15ULL) ^
+    const quint64 key = quint64(brush.color().rgba64()) ^ (keyBitsOf(pen.widthF()) * 0x9e3779b97f4a7c15ULL) ^
                         (quint64(pen.style()) << 3) ^ (quint64(pen.capStyle()) << 9) ^
                         (quint64(pen.joinStyle()) << 17) ^ (quint64(pen.isCosmetic()) << 25);
     return sharedPens_.shared(key, pen, [](const QPen& a, const QPen& b) { return a == b; });

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -214,13 +213,9 @@ QImage IconRasterItem::sharedImage(const QImage& image) const
 {
     if (image.isNull())
         return image;
-    const qreal ratio = image.devicePixelRatio();
-    quint64 ratioBits = 0;
-    static_assert(sizeof ratioBits == sizeof ratio, "a ratio is kept in a key's bits");
-    std::memcpy(&ratioBits, &ratio, sizeof ratio);
     const quint64 key = quint64(qHashBits(image.constBits(), size_t(image.sizeInBytes()))) ^
                         (quint64(image.width()) << 32) ^ (quint64(image.height()) << 48) ^
-                        (quint64(image.format()) << 24) ^ ratioBits;
+                        (quint64(image.format()) << 24) ^ keyBitsOf(image.devicePixelRatio());
     return sharedImages_.shared(key, image, [](const QImage& a, const QImage& b) {
         return a.devicePixelRatio() == b.devicePixelRatio() && a == b;
     });

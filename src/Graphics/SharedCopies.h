@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,15 @@ private:
     size_t count_ = 0;
     std::unordered_map<quint64, std::vector<T>> table_;
 };
+
+//! The bits of \a value, for a key of SharedCopies made of what a value draws.
+inline quint64 keyBitsOf(double value)
+{
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof value, "a double fits a key's bits");
+    std::memcpy(&bits, &value, sizeof value);
+    return bits;
+}
 
 } // namespace Graphics
 } // namespace Orbiscan

@@ -233,6 +233,37 @@ QColor Track::lineColour() const
     return lineStyle_ ? lineStyle_->getColor() : QColor(Qt::white);
 }
 
+QColor Track::stretchColour(const MyTime& cursor, const MyTime& end, const MyTime& now, MyTime* segmentEnd) const
+{
+    QColor colour;
+    *segmentEnd = end;
+    if (colours_.isEmpty()) {
+        colour = lineColour();
+    } else if (colours_.size() == 1) {
+        colour = colours_.first();
+    } else {
+        auto next = colours_.upperBound(cursor);
+        if (next == colours_.begin()) {
+            // The first colour also covers the time before its instant.
+            colour = next.value();
+            *segmentEnd = std::next(next).key();
+        } else if (next == colours_.end()) {
+            colour = colours_.last();
+        } else {
+            colour = std::prev(next).value();
+            *segmentEnd = next.key();
+        }
+        if (*segmentEnd > end) {
+            *segmentEnd = end;
+        }
+    }
+    // The part around the current time stands out.
+    if (now < cursor || now > *segmentEnd) {
+        colour.setAlphaF(colour.alphaF() * 0.5);
+    }
+    return colour;
+}
+
 void Track::updateGraphics(const MyTime& time)
 {
     // Mostly only the window's ends moved since the last pass (a tick of the clock).
@@ -311,32 +342,8 @@ void Track::updateGraphics(const MyTime& time)
     bool middlesAsBefore = true;
     MyTime cursor = start;
     while (cursor < end) {
-        QColor colour;
-        MyTime segmentEnd = end;
-        if (colours_.isEmpty()) {
-            colour = lineColour();
-        } else if (colours_.size() == 1) {
-            colour = colours_.first();
-        } else {
-            auto next = colours_.upperBound(cursor);
-            if (next == colours_.begin()) {
-                // The first colour also covers the time before its instant.
-                colour = next.value();
-                segmentEnd = std::next(next).key();
-            } else if (next == colours_.end()) {
-                colour = colours_.last();
-            } else {
-                colour = std::prev(next).value();
-                segmentEnd = next.key();
-            }
-            if (segmentEnd > end) {
-                segmentEnd = end;
-            }
-        }
-        // The part around the current time stands out.
-        if (now < cursor || now > segmentEnd) {
-            colour.setAlphaF(colour.alphaF() * 0.5);
-        }
+        MyTime segmentEnd;
+        const QColor colour = stretchColour(cursor, end, now, &segmentEnd);
         const MyDuration step = samplingStepFor(cursor, segmentEnd);
         warnOfWidenedStep(cursor, segmentEnd, step);
         const MyTime origin = gridOrigin();
@@ -824,9 +831,8 @@ bool Track::moveEndsAlone(const MyTime& time)
     if (!start.isValid() || !end.isValid())
         return false;
     const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
-    QColor colour = colours_.isEmpty() ? lineColour() : colours_.first();
-    if (now < start || now > end)
-        colour.setAlphaF(colour.alphaF() * 0.5);
+    MyTime segmentEnd;
+    const QColor colour = stretchColour(start, end, now, &segmentEnd);
     const MyDuration step = samplingStepFor(start, end);
     const MyTime origin = gridOrigin();
     if (step != trackSamplingStep || !(step > MyDuration::_zero__) ||

@@ -198,6 +198,11 @@ private:
     void addSegment(Pieces& pieces, size_t& used, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
                     const MyTime& ta, const MyTime& tb) const;
     QColor lineColour() const;
+    /*!
+     * The colour of the stretch of the window (to \a end) that starts at \a cursor, and where it
+     * ends (\a segmentEnd: the next colour change, or \a end); dimmed unless it holds \a now.
+     */
+    QColor stretchColour(const MyTime& cursor, const MyTime& end, const MyTime& now, MyTime* segmentEnd) const;
     //! The scene position at \a instant, not finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
     //! The same computed now, the path moved there (nothing looked up or kept).
