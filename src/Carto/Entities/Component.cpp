@@ -132,6 +132,26 @@ bool readAheadSource(const CommonValue* value, const CommonFileCcsds** file, qui
     return true;
 }
 
+// The first and last instants (seconds from 1950, as the file counts them) of the file a position
+// is read from; false for a position given otherwise, or a file without a span to compare with.
+bool usableSpanOf(const CommonPosition* position, double* start, double* stop)
+{
+    if (!position || position->getDataKind() != CommonValue::FILE || !position->getFile())
+        return false;
+    try {
+        return position->getFile()->getUsableSpan(start, stop);
+    } catch (const MyException&) {
+        return false;
+    }
+}
+
+// -1 before a span, 1 after it, 0 within: its last instant itself is within.
+int sideOf(const MyTime& time, double start, double stop)
+{
+    const double seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
+    return seconds < start ? -1 : seconds > stop ? 1 : 0;
+}
+
 // The orientation's quaternion value, when its kind reads one value only.
 const CommonQuaternion* quaternionOf(const CommonOrientation* orientation)
 {
@@ -152,8 +172,8 @@ bool Component::framesReadAhead(FrameSources* sources) const
 {
     *sources = FrameSources();
     const CommonGeometry* geometry = getGeometry();
-    if (nadirRotation_ || !geometry || !geometry->getPosition() ||
-        !readAheadSource(geometry->getPosition(), &sources->positionFile, &sources->positionGeneration))
+    const CommonPosition* position = geometry ? geometry->getPosition() : nullptr;
+    if (nadirRotation_ || !position || !readAheadSource(position, &sources->positionFile, &sources->positionGeneration))
         return false;
     const CommonOrientation* orientation = geometry->getOrientation();
     if (!orientation)
@@ -167,14 +187,19 @@ int Component::readFramesAhead(const std::vector<MyTime>& instants, const FrameS
     FrameSources now;
     if (!framesReadAhead(&now) || now != sources)
         return -1;
+    // The data's parts are looked up once for all the instants: nothing changes them meanwhile.
     const CommonGeometry* geometry = getGeometry();
+    CommonPosition* position = geometry->getPosition();
     const CommonOrientation* orientation = geometry->getOrientation();
+    double start = 0.0;
+    double stop = 0.0;
+    const bool bounded = usableSpanOf(position, &start, &stop);
     int kept = 0;
     for (const MyTime& time : instants) {
         // Beyond its ends a file holds the nearest end's value: the pass unplaces the component.
-        if (positionDataSide(time) != 0)
+        if (bounded && time.isValid() && sideOf(time, start, stop) != 0)
             continue;
-        const QVector3D value = geometry->getPosition()->getValueAt(time);
+        const QVector3D value = position->getValueAt(time);
         const QVector3D p = isPositionInKm() ? value : value * 0.001f;
         const QQuaternion q = orientation ? orientation->getValueAt(time) : QQuaternion();
         // What gives no place is left to the pass, which reports it.
@@ -243,22 +268,11 @@ void Component::updateGeometry(const MyTime& time)
 int Component::positionDataSide(const MyTime& time) const
 {
     const CommonGeometry* geometry = getGeometry();
-    const CommonPosition* position = geometry ? geometry->getPosition() : nullptr;
-    if (!position || position->getDataKind() != CommonValue::FILE || !position->getFile() || !time.isValid()) {
-        return 0;
-    }
     double start = 0.0;
     double stop = 0.0;
-    try {
-        if (!position->getFile()->getUsableSpan(&start, &stop)) {
-            return 0;
-        }
-    } catch (const MyException&) {
+    if (!time.isValid() || !usableSpanOf(geometry ? geometry->getPosition() : nullptr, &start, &stop))
         return 0;
-    }
-    // Seconds from 1950 as the file counts them, so that its last instant itself is within.
-    const double seconds = static_cast<double>(time.getDaySec().day) * 86400.0 + time.getDaySec().sec;
-    return seconds < start ? -1 : seconds > stop ? 1 : 0;
+    return sideOf(time, start, stop);
 }
 
 } // namespace Carto
