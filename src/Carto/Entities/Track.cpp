@@ -758,17 +758,49 @@ void Track::sampleSpan(Pieces* out, const MyTime& start, const MyTime& end, cons
 }
 
 Track::EndKey Track::endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex,
-                              qint64 endIndex)
+                              qint64 endIndex, const qint64* after, const qint64* before)
 {
     EndKey key;
     key.grid = grid.serial;
     key.startIndex = startIndex;
     key.endIndex = endIndex;
     if (start.isValid() && end.isValid() && end - start > grid.step) {
-        key.from = startIndex != noIndex ? startIndex + 1 : grid.indexAfter(start);
-        key.to = endIndex != noIndex ? endIndex - 1 : grid.indexBefore(end);
+        key.from = startIndex != noIndex ? startIndex + 1 : after ? *after : grid.indexAfter(start);
+        key.to = endIndex != noIndex ? endIndex - 1 : before ? *before : grid.indexBefore(end);
     }
     return key;
+}
+
+Track::TickWindow& Track::tickWindow(const MyTime& time) const
+{
+    // Only the last settings are kept: a constellation's tracks come one after the other.
+    static TickWindow kept;
+    static bool made = false;
+    // Exact comparisons (the durations finite): equal settings give equal values.
+    const bool same =
+        made && !windowBefore_.isInfinite() && !windowAfter_.isInfinite() && !kept.windowBefore.isInfinite() &&
+        !kept.windowAfter.isInfinite() && kept.time == time && kept.lowerBound == lowerBound_ &&
+        kept.upperBound == upperBound_ && kept.windowBefore == windowBefore_ && kept.windowAfter == windowAfter_ &&
+        kept.samplingStep == trackSamplingStep && time.isValid() && lowerBound_.isValid() && upperBound_.isValid();
+    if (same)
+        return kept;
+    kept = TickWindow();
+    kept.time = time;
+    kept.lowerBound = lowerBound_;
+    kept.upperBound = upperBound_;
+    kept.windowBefore = windowBefore_;
+    kept.windowAfter = windowAfter_;
+    kept.samplingStep = trackSamplingStep;
+    getTimeWindow(time, &kept.start, &kept.end);
+    kept.now = time == MyTime::_origin__ ? lowerBound_ : time;
+    if (kept.start.isValid() && kept.end.isValid()) {
+        kept.step = samplingStepFor(kept.start, kept.end);
+        kept.origin = gridOrigin();
+        if (kept.step > MyDuration::_zero__)
+            kept.spanIndex = spanIndexOf(kept.now, kept.origin, kept.step);
+    }
+    made = true;
+    return kept;
 }
 
 bool Track::movablePieces(const Pieces& pieces, const EndKey& key)
@@ -825,18 +857,18 @@ bool Track::moveEndsAlone(const MyTime& time)
     if (middles_.size() != 1)
         return false;
     // This pass's stretch, as the whole pass finds it: the same colour, step, span and middle.
-    MyTime start;
-    MyTime end;
-    getTimeWindow(time, &start, &end);
+    TickWindow& window = tickWindow(time);
+    const MyTime& start = window.start;
+    const MyTime& end = window.end;
     if (!start.isValid() || !end.isValid())
         return false;
-    const MyTime now = time == MyTime::_origin__ ? lowerBound_ : time;
+    const MyTime& now = window.now;
     MyTime segmentEnd;
     const QColor colour = stretchColour(start, end, now, &segmentEnd);
-    const MyDuration step = samplingStepFor(start, end);
-    const MyTime origin = gridOrigin();
+    const MyDuration& step = window.step;
+    const MyTime& origin = window.origin;
     if (step != trackSamplingStep || !(step > MyDuration::_zero__) ||
-        !b.madeFor(step, origin, spanIndexOf(now, origin, step), *this) || b.from != std::max(b.laterStart, start) ||
+        !b.madeFor(step, origin, window.spanIndex, *this) || b.from != std::max(b.laterStart, start) ||
         b.to != std::min(b.earlierEnd, end))
         return false;
     if (!(b.first < b.last && start < b.firstInstant && b.lastInstant < end))
@@ -847,8 +879,14 @@ bool Track::moveEndsAlone(const MyTime& time)
     const Grid* grid = keptGrid(step, origin);
     if (!grid)
         return false;
-    const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first);
-    const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex);
+    // The grid's instants next to the window's ends: the same on every grid of this step and origin.
+    if (!window.indexed) {
+        window.afterStart = grid->indexAfter(start);
+        window.beforeEnd = grid->indexBefore(end);
+        window.indexed = true;
+    }
+    const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first, &window.afterStart);
+    const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex, nullptr, &window.beforeEnd);
     if (!(beforeKey == drawn.beforeKey) || !(afterKey == drawn.afterKey))
         return false;
 

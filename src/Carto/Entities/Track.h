@@ -354,9 +354,43 @@ private:
     void keepMovableEnds();
     //! Sets the points that passes moving the ends alone left pending in the pieces.
     void settlePendingEnds() const;
-    //! What sampleSpan's \a key says of an end from \a start to \a end on \a grid.
-    static EndKey endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex,
-                           qint64 endIndex);
+    /*!
+     * What sampleSpan's \a key says of an end from \a start to \a end on \a grid. \a after and
+     * \a before, when given, are grid.indexAfter(start) and grid.indexBefore(end).
+     */
+    static EndKey endKeyOf(const Grid& grid, const MyTime& start, const MyTime& end, qint64 startIndex, qint64 endIndex,
+                           const qint64* after = nullptr, const qint64* before = nullptr);
+    /*!
+     * What a pass moving the ends alone works out of the time and the window's settings only:
+     * the window, the current time, the grid's step, origin and span, and the grid's instants
+     * next to the window's ends. It is the same for every track of equal settings (a
+     * constellation's), so it is worked out once for the tracks that follow one another with
+     * them at a tick, and each of them reads it.
+     */
+    struct TickWindow
+    {
+        // What it was worked out from.
+        MyTime time;
+        MyTime lowerBound;
+        MyTime upperBound;
+        MyDuration windowBefore;
+        MyDuration windowAfter;
+        MyDuration samplingStep;
+        // What was worked out (the step, origin and span only for a window of two valid ends).
+        MyTime start;
+        MyTime end;
+        MyTime now;
+        MyDuration step;
+        MyTime origin;
+        double spanIndex = 0.0;
+        // grid.indexAfter(start) and grid.indexBefore(end) on the grid of that step and origin,
+        // once a track's grid gave them.
+        bool indexed = false;
+        qint64 afterStart = 0;
+        qint64 beforeEnd = 0;
+    };
+    //! The tick window at \a time for this track's settings (see TickWindow). GUI thread.
+    TickWindow& tickWindow(const MyTime& time) const;
     /*!
      * The pass at \a time where the last one drew one stretch around a kept middle, each end
      * one piece that moved its window's point alone, and this one would find all of it the

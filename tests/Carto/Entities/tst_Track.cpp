@@ -676,6 +676,14 @@ void TestTrack::endsMovedAloneDrawTheWholePass_data()
     QTest::newRow("hidden for a pass") << from(300.0, 310.0, 0.1) << none << QStringLiteral("hide");
     QTest::newRow("another colour") << from(300.0, 310.0, 0.1) << none << QStringLiteral("colour");
     QTest::newRow("the data end") << from(300.0, 310.0, 0.1) << none << QStringLiteral("gap");
+    // A track of its own settings moves its ends alone before each pass: what the tracks of equal
+    // settings share at a tick must not reach one of other settings.
+    QTest::newRow("a track of the same settings between")
+        << from(300.0, 340.0, 0.1) << none << QStringLiteral("other same");
+    QTest::newRow("a track of another window between")
+        << from(300.0, 340.0, 0.1) << none << QStringLiteral("other window");
+    QTest::newRow("a track of other bounds between")
+        << from(300.0, 340.0, 0.1) << none << QStringLiteral("other bounds");
 }
 
 void TestTrack::endsMovedAloneDrawTheWholePass()
@@ -693,6 +701,15 @@ void TestTrack::endsMovedAloneDrawTheWholePass()
     Track whole(&map.runner, &map.style);
     for (Track* track : {&quick, &whole})
         tracks.setUp(*track);
+    Track other(&map.runner, &map.style);
+    const bool withOther = change.startsWith(QLatin1String("other"));
+    if (withOther) {
+        tracks.setUp(other);
+        if (change == "other window")
+            other.setWindow(MyDuration(50.0, MyDuration::MINUTE), MyDuration(70.0, MyDuration::MINUTE));
+        if (change == "other bounds")
+            other.setBounds(minutesAfterEpoch(7.5), minutesAfterEpoch(590));
+    }
     // Each curve that shows anything: its pool, place, points and colour.
     auto drawn = [](Track& track) {
         QStringList curves;
@@ -724,6 +741,10 @@ void TestTrack::endsMovedAloneDrawTheWholePass()
             map.projection.setOrientation(QQuaternion::fromAxisAndAngle(0, 0, 1, 5));
         if (i == changeAt && change == "colour")
             map.style.setColor(QColor(0, 128, 255));
+        if (withOther) {
+            map.runner.updateGeometry(minutesAfterEpoch(minutes.at(i)));
+            other.updateGraphics(minutesAfterEpoch(minutes.at(i)));
+        }
         for (Track* track : {&quick, &whole}) {
             if (i == changeAt && change == "window")
                 track->setWindow(MyDuration(50.0, MyDuration::MINUTE), MyDuration(70.0, MyDuration::MINUTE));
