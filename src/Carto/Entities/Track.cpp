@@ -372,10 +372,7 @@ void Track::updateGraphics(const MyTime& time)
                 b.spanIndex = spanIndex;
                 b.step = step;
                 b.origin = origin;
-                b.windowBefore = windowBefore_;
-                b.windowAfter = windowAfter_;
-                b.lowerBound = lowerBound_;
-                b.upperBound = upperBound_;
+                b.settings = windowSettings();
             }
             const MyTime from = std::max(b.laterStart, cursor);
             const MyTime to = std::min(b.earlierEnd, segmentEnd);
@@ -777,19 +774,15 @@ Track::TickWindow& Track::tickWindow(const MyTime& time) const
     static TickWindow kept;
     static bool made = false;
     // Exact comparisons (the durations finite): equal settings give equal values.
-    const bool same =
-        made && !windowBefore_.isInfinite() && !windowAfter_.isInfinite() && !kept.windowBefore.isInfinite() &&
-        !kept.windowAfter.isInfinite() && kept.time == time && kept.lowerBound == lowerBound_ &&
-        kept.upperBound == upperBound_ && kept.windowBefore == windowBefore_ && kept.windowAfter == windowAfter_ &&
-        kept.samplingStep == trackSamplingStep && time.isValid() && lowerBound_.isValid() && upperBound_.isValid();
+    const WindowSettings settings = windowSettings();
+    const bool same = made && !settings.windowBefore.isInfinite() && !settings.windowAfter.isInfinite() &&
+                      time.isValid() && settings.lowerBound.isValid() && settings.upperBound.isValid() &&
+                      kept.time == time && kept.settings == settings && kept.samplingStep == trackSamplingStep;
     if (same)
         return kept;
     kept = TickWindow();
     kept.time = time;
-    kept.lowerBound = lowerBound_;
-    kept.upperBound = upperBound_;
-    kept.windowBefore = windowBefore_;
-    kept.windowAfter = windowAfter_;
+    kept.settings = settings;
     kept.samplingStep = trackSamplingStep;
     getTimeWindow(time, &kept.start, &kept.end);
     kept.now = time == MyTime::_origin__ ? lowerBound_ : time;

@@ -265,6 +265,20 @@ private:
         QList<Piece> pieces;
     };
     //! A stretch's middle bounds for one span of the grid, and what they were worked out from.
+    //! What a track's window at a time comes from, besides the time.
+    struct WindowSettings
+    {
+        MyDuration windowBefore;
+        MyDuration windowAfter;
+        MyTime lowerBound;
+        MyTime upperBound;
+        bool operator==(const WindowSettings& other) const
+        {
+            return windowBefore == other.windowBefore && windowAfter == other.windowAfter &&
+                   lowerBound == other.lowerBound && upperBound == other.upperBound;
+        }
+    };
+    WindowSettings windowSettings() const { return {windowBefore_, windowAfter_, lowerBound_, upperBound_}; }
     struct MiddleBounds
     {
         bool valid = false;
@@ -272,10 +286,7 @@ private:
         MyDuration step;
         MyTime origin;
         double spanIndex = 0.0;
-        MyDuration windowBefore;
-        MyDuration windowAfter;
-        MyTime lowerBound;
-        MyTime upperBound;
+        WindowSettings settings;
         // The window's start at the span's end, its end at the span's start.
         MyTime laterStart;
         MyTime earlierEnd;
@@ -290,8 +301,7 @@ private:
         bool madeFor(const MyDuration& spanStep, const MyTime& spanOrigin, double index, const Track& track) const
         {
             return valid && spanIndex == index && step == spanStep && origin == spanOrigin &&
-                   windowBefore == track.windowBefore_ && windowAfter == track.windowAfter_ &&
-                   lowerBound == track.lowerBound_ && upperBound == track.upperBound_;
+                   settings == track.windowSettings();
         }
     };
     /*!
@@ -371,10 +381,7 @@ private:
     {
         // What it was worked out from.
         MyTime time;
-        MyTime lowerBound;
-        MyTime upperBound;
-        MyDuration windowBefore;
-        MyDuration windowAfter;
+        WindowSettings settings;
         MyDuration samplingStep;
         // What was worked out (the step, origin and span only for a window of two valid ends).
         MyTime start;
