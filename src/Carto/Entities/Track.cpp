@@ -768,7 +768,7 @@ Track::EndKey Track::endKeyOf(const Grid& grid, const MyTime& start, const MyTim
     return key;
 }
 
-Track::TickWindow& Track::tickWindow(const MyTime& time) const
+const Track::TickWindow& Track::tickWindow(const MyTime& time) const
 {
     // Only the last settings are kept: a constellation's tracks come one after the other.
     static TickWindow kept;
@@ -789,8 +789,15 @@ Track::TickWindow& Track::tickWindow(const MyTime& time) const
     if (kept.start.isValid() && kept.end.isValid()) {
         kept.step = samplingStepFor(kept.start, kept.end);
         kept.origin = gridOrigin();
-        if (kept.step > MyDuration::_zero__)
+        if (kept.step > MyDuration::_zero__) {
             kept.spanIndex = spanIndexOf(kept.now, kept.origin, kept.step);
+            // A grid's instants come from its step and origin alone.
+            Grid grid;
+            grid.step = kept.step;
+            grid.origin = kept.origin;
+            kept.afterStart = grid.indexAfter(kept.start);
+            kept.beforeEnd = grid.indexBefore(kept.end);
+        }
     }
     made = true;
     return kept;
@@ -850,7 +857,7 @@ bool Track::moveEndsAlone(const MyTime& time)
     if (middles_.size() != 1)
         return false;
     // This pass's stretch, as the whole pass finds it: the same colour, step, span and middle.
-    TickWindow& window = tickWindow(time);
+    const TickWindow& window = tickWindow(time);
     const MyTime& start = window.start;
     const MyTime& end = window.end;
     if (!start.isValid() || !end.isValid())
@@ -872,12 +879,6 @@ bool Track::moveEndsAlone(const MyTime& time)
     const Grid* grid = keptGrid(step, origin);
     if (!grid)
         return false;
-    // The grid's instants next to the window's ends: the same on every grid of this step and origin.
-    if (!window.indexed) {
-        window.afterStart = grid->indexAfter(start);
-        window.beforeEnd = grid->indexBefore(end);
-        window.indexed = true;
-    }
     const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first, &window.afterStart);
     const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex, nullptr, &window.beforeEnd);
     if (!(beforeKey == drawn.beforeKey) || !(afterKey == drawn.afterKey))

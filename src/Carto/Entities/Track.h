@@ -264,7 +264,6 @@ private:
         QColor colour;
         QList<Piece> pieces;
     };
-    //! A stretch's middle bounds for one span of the grid, and what they were worked out from.
     //! What a track's window at a time comes from, besides the time.
     struct WindowSettings
     {
@@ -279,6 +278,7 @@ private:
         }
     };
     WindowSettings windowSettings() const { return {windowBefore_, windowAfter_, lowerBound_, upperBound_}; }
+    //! A stretch's middle bounds for one span of the grid, and what they were worked out from.
     struct MiddleBounds
     {
         bool valid = false;
@@ -390,14 +390,12 @@ private:
         MyDuration step;
         MyTime origin;
         double spanIndex = 0.0;
-        // grid.indexAfter(start) and grid.indexBefore(end) on the grid of that step and origin,
-        // once a track's grid gave them.
-        bool indexed = false;
+        // grid.indexAfter(start) and grid.indexBefore(end) on the grid of that step and origin.
         qint64 afterStart = 0;
         qint64 beforeEnd = 0;
     };
     //! The tick window at \a time for this track's settings (see TickWindow). GUI thread.
-    TickWindow& tickWindow(const MyTime& time) const;
+    const TickWindow& tickWindow(const MyTime& time) const;
     /*!
      * The pass at \a time where the last one drew one stretch around a kept middle, each end
      * one piece that moved its window's point alone, and this one would find all of it the
