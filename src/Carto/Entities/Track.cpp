@@ -458,21 +458,77 @@ void Track::updateGraphics(const MyTime& time)
     if (pathMoved_) {
         path_.update(time);
     }
-    keepMovableEnds();
+    keepMovableEnds(start, end);
 }
 
-void Track::keepMovableEnds()
+bool Track::besideIsSample(const Pieces& pieces, bool atStart, int beside)
+{
+    // A cut's two edges share its instant: the first piece's last point, and the next one's first.
+    if (pieces.size() < 2)
+        return true;
+    if (atStart) {
+        const Piece& first = pieces.front();
+        return beside < first.points.size() - 1 || pieces[1].instants.isEmpty() ||
+               pieces[1].instants.first() != first.instants.at(beside);
+    }
+    const Piece& last = pieces.back();
+    const Piece& previous = pieces[pieces.size() - 2];
+    return beside > 0 || previous.instants.isEmpty() || previous.instants.last() != last.instants.at(beside);
+}
+
+bool Track::endPieceMovable(const Pieces& pieces, bool atStart, const MyTime& instant, int beside,
+                            const MyTime& besideInstant)
+{
+    // The window's end starts (or ends) the pieces, and the next grid samples follow it, none
+    // dropped (a point on the one before) and no cut between: moving it changes that one point,
+    // as the whole pass would. Cuts and gaps further in stay as they are.
+    if (pieces.empty())
+        return false;
+    const Piece& piece = atStart ? pieces.front() : pieces.back();
+    const int size = piece.points.size();
+    if (size <= beside || piece.instants.size() != size ||
+        (atStart ? piece.instants.first() : piece.instants.last()) != instant)
+        return false;
+    const int at = atStart ? beside : size - 1 - beside;
+    return piece.instants.at(at) == besideInstant && besideIsSample(pieces, atStart, at);
+}
+
+qint64 Track::besideIndex(const EndKey& key, bool atStart)
+{
+    const bool between = key.from <= key.to;
+    return atStart ? (between ? key.from : key.endIndex) : (between ? key.to : key.startIndex);
+}
+
+void Track::keepMovableEnds(const MyTime& start, const MyTime& end)
 {
     endsMovable_ = false;
     if (drawnCount_ != 1)
         return;
     const Drawn& drawn = drawn_[0];
-    if (drawn.middle != 0 || !movablePieces(drawn.before, drawn.beforeKey) ||
-        !movablePieces(drawn.after, drawn.afterKey))
+    const Grid* grid = drawn.middle == 0 ? keptGrid(drawn.bounds.step, drawn.bounds.origin) : nullptr;
+    if (!grid || drawn.beforeKey.grid != grid->serial || drawn.afterKey.grid != grid->serial ||
+        !endPieceMovable(drawn.before, true, start, 1, grid->instant(besideIndex(drawn.beforeKey, true))) ||
+        !endPieceMovable(drawn.after, false, end, 1, grid->instant(besideIndex(drawn.afterKey, false))))
         return;
-    startNeighbour_ = drawn.before[0].points.at(1);
-    endNeighbour_ = drawn.after[0].points.at(drawn.after[0].points.size() - 2);
+    startNeighbour_ = drawn.before.front().points.at(1);
+    const Piece& last = drawn.after.back();
+    endNeighbour_ = last.points.at(last.points.size() - 2);
     endsMovable_ = true;
+}
+
+void Track::showEndCurves(const QColor& colour)
+{
+    // As the whole pass hands them: the pieces before the middle, then those after, the middle kept.
+    const Drawn& drawn = drawn_[0];
+    curveGroup_.startRedraw();
+    for (const Pieces* pieces : {&drawn.before, &drawn.after}) {
+        for (const Piece& piece : *pieces) {
+            if (!piece.points.isEmpty())
+                curveGroup_.addCurve(piece.points, colour);
+        }
+    }
+    curveGroup_.keepSteadyCurves();
+    curveGroup_.finishRedraw();
 }
 
 void Track::settlePendingEnds() const
@@ -486,7 +542,7 @@ void Track::settlePendingEnds() const
     Piece& first = drawn.before[0];
     first.points[0] = pendingStart_.second;
     first.instants[0] = pendingStart_.first;
-    Piece& last = drawn.after[0];
+    Piece& last = drawn.after.back();
     last.points[last.points.size() - 1] = pendingEnd_.second;
     last.instants[last.instants.size() - 1] = pendingEnd_.first;
 }
@@ -823,6 +879,31 @@ bool Track::endMovable(bool atStart, const Geometry::SceneCoord& neighbour, cons
                      : Geometry::currentProjection->cutSegment(neighbour, point, &edgeA, &edgeB, &fraction));
 }
 
+Track::KeyStep Track::keyStepOf(const EndKey& kept, const EndKey& now, bool atStart)
+{
+    if (now == kept)
+        return KeyStep::Same;
+    if (now.grid != kept.grid || now.startIndex != kept.startIndex || now.endIndex != kept.endIndex)
+        return KeyStep::Other;
+    // No instant between is always (0, -1).
+    const bool keptNone = kept.to < kept.from;
+    const bool nowNone = now.to < now.from;
+    if (atStart) {
+        // The first instant between left the window.
+        if (keptNone)
+            return KeyStep::Other;
+        if (kept.from == kept.to)
+            return nowNone ? KeyStep::Crossed : KeyStep::Other;
+        return !nowNone && now.from == kept.from + 1 && now.to == kept.to ? KeyStep::Crossed : KeyStep::Other;
+    }
+    // An instant after the last one between entered the window.
+    if (nowNone)
+        return KeyStep::Other;
+    if (keptNone)
+        return now.from == now.to ? KeyStep::Crossed : KeyStep::Other;
+    return now.from == kept.from && now.to == kept.to + 1 ? KeyStep::Crossed : KeyStep::Other;
+}
+
 bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
 {
     if (!movablePieces(pieces, key))
@@ -876,13 +957,19 @@ bool Track::moveEndsAlone(const MyTime& time)
     // The kept middle is the one these bounds found (the pass that set them made or kept it).
     if (drawn.middleColour != colour || !drawn.middleShown)
         return false;
-    const Grid* grid = keptGrid(step, origin);
+    Grid* grid = keptGrid(step, origin);
     if (!grid)
         return false;
     const EndKey beforeKey = endKeyOf(*grid, start, b.firstInstant, noIndex, b.first, &window.afterStart);
     const EndKey afterKey = endKeyOf(*grid, b.lastInstant, end, b.last, noIndex, nullptr, &window.beforeEnd);
-    if (!(beforeKey == drawn.beforeKey) || !(afterKey == drawn.afterKey))
+    // Within a span, the window's ends cross a grid instant every few ticks: the end's piece then
+    // loses its first instant between, or gains one after its last, and the rest stays.
+    const KeyStep beforeStep = keyStepOf(drawn.beforeKey, beforeKey, true);
+    const KeyStep afterStep = keyStepOf(drawn.afterKey, afterKey, false);
+    if (beforeStep == KeyStep::Other || afterStep == KeyStep::Other)
         return false;
+    const bool dropFirst = beforeStep == KeyStep::Crossed;
+    const bool addLast = afterStep == KeyStep::Crossed;
 
     // The two ends' positions: the last pass's where it sampled the same instant.
     pathMoved_ = false;
@@ -892,14 +979,35 @@ bool Track::moveEndsAlone(const MyTime& time)
     };
     Geometry::SceneCoord atStart;
     Geometry::SceneCoord atEnd;
+    // The grid instant that entered the window after the middle, and its sample.
+    MyTime addedInstant;
+    Geometry::SceneCoord added;
     try {
         atStart = positionOf(start);
         atEnd = positionOf(end);
+        if (addLast) {
+            // Taken as the whole pass would take it; which indices a pass asked for is left to
+            // the whole passes.
+            const bool used = grid->used;
+            added = gridPositionAt(*grid, afterKey.to);
+            addedInstant = gridSample(*grid, afterKey.to).instantOn(*grid, afterKey.to);
+            grid->used = used;
+        }
     } catch (...) {
         // The whole pass meets the same and handles it.
         return false;
     }
-    if (!endMovable(true, startNeighbour_, atStart) || !endMovable(false, endNeighbour_, atEnd)) {
+    if (dropFirst || addLast)
+        settlePendingEnds();
+    // Beside the moved ends: past the instant that left (a sample, no cut's edge), before the
+    // one that entered.
+    if (dropFirst && !endPieceMovable(drawn.before, true, drawn.before.front().instants.first(), 2,
+                                      grid->instant(besideIndex(beforeKey, true))))
+        return false;
+    const Geometry::SceneCoord& startNeighbour = dropFirst ? drawn.before.front().points.at(2) : startNeighbour_;
+    const Geometry::SceneCoord& endNeighbour = addLast ? added : endNeighbour_;
+    if ((addLast && !endMovable(false, endNeighbour_, added)) || !endMovable(true, startNeighbour, atStart) ||
+        !endMovable(false, endNeighbour, atEnd)) {
         // The whole pass finds them where it looks for the last pass's, and may then move the
         // path nowhere: it is brought back here.
         endSamples_.append(std::make_pair(start, atStart));
@@ -907,6 +1015,40 @@ bool Track::moveEndsAlone(const MyTime& time)
         if (pathMoved_)
             path_.update(time);
         return false;
+    }
+
+    if (dropFirst || addLast) {
+        // What the whole pass would sample: the same pieces but the instant that left or came.
+        Piece& first = drawn.before.front();
+        if (dropFirst) {
+            first.points.remove(1);
+            first.instants.remove(1);
+        }
+        first.points[0] = atStart;
+        first.instants[0] = start;
+        Piece& last = drawn.after.back();
+        if (addLast) {
+            last.points.last() = added;
+            last.instants.last() = addedInstant;
+            last.points.append(atEnd);
+            last.instants.append(end);
+        } else {
+            last.points.last() = atEnd;
+            last.instants.last() = end;
+        }
+        drawn.beforeKey = beforeKey;
+        drawn.afterKey = afterKey;
+        startNeighbour_ = first.points.at(1);
+        endNeighbour_ = last.points.at(last.points.size() - 2);
+        endSamples_.clear();
+        endSamples_.append(std::make_pair(start, atStart));
+        endSamples_.append(std::make_pair(end, atEnd));
+        sampledPieces_.clear();
+        sampledJoined_ = false;
+        showEndCurves(colour);
+        if (pathMoved_)
+            path_.update(time);
+        return true;
     }
 
     // What the whole pass would do: the same grid samples asked for, the same middle kept, the
@@ -922,11 +1064,7 @@ bool Track::moveEndsAlone(const MyTime& time)
     sampledJoined_ = false;
     if (!curveGroup_.moveEnds(atStart, atEnd, colour)) {
         settlePendingEnds();
-        curveGroup_.startRedraw();
-        curveGroup_.addCurve(drawn.before[0].points, colour);
-        curveGroup_.addCurve(drawn.after[0].points, colour);
-        curveGroup_.keepSteadyCurves();
-        curveGroup_.finishRedraw();
+        showEndCurves(colour);
     }
     if (pathMoved_)
         path_.update(time);

@@ -360,8 +360,34 @@ private:
     static bool movablePieces(const Pieces& pieces, const EndKey& key);
     //! Whether the end of an end's piece may move to \a point beside \a neighbour, at its start or not.
     static bool endMovable(bool atStart, const Geometry::SceneCoord& neighbour, const Geometry::SceneCoord& point);
-    //! What moveEndsAlone reads of the one stretch's two end pieces, kept once a whole pass is done.
-    void keepMovableEnds();
+    //! How an end's key at a tick differs from the last pass's.
+    enum class KeyStep {
+        Same,
+        //! One grid instant more (after the middle) or fewer (before it): the window's end crossed it.
+        Crossed,
+        Other
+    };
+    //! How \a now differs from \a kept, for the end before the middle (\a atStart) or after it.
+    static KeyStep keyStepOf(const EndKey& kept, const EndKey& now, bool atStart);
+    /*!
+     * Whether the point of \a pieces at \a beside (of the first piece at the start, of the last
+     * one otherwise) is a sample, not the edge of a cut.
+     */
+    static bool besideIsSample(const Pieces& pieces, bool atStart, int beside);
+    /*!
+     * Whether the window's end at \a instant starts (\a atStart) or ends \a pieces, and the
+     * point \a beside places from it is the sample at \a besideInstant, with nothing dropped or
+     * cut between: moving the end then moves that one point alone.
+     */
+    static bool endPieceMovable(const Pieces& pieces, bool atStart, const MyTime& instant, int beside,
+                                const MyTime& besideInstant);
+    //! The grid index of the sample next to the window's end of an end sampled as \a key says.
+    static qint64 besideIndex(const EndKey& key, bool atStart);
+    //! What moveEndsAlone reads of the one stretch's two end pieces, kept once a whole pass of the
+    //! window from \a start to \a end is done.
+    void keepMovableEnds(const MyTime& start, const MyTime& end);
+    //! Hands the one stretch's end pieces to the curves again, in \a colour, the middle kept.
+    void showEndCurves(const QColor& colour);
     //! Sets the points that passes moving the ends alone left pending in the pieces.
     void settlePendingEnds() const;
     /*!
