@@ -40,14 +40,20 @@ GeoPosition EllipsoidalCoordSystem::toGeographic(const QVector3D& point) const
     }
     // Two-argument arctangents keep the quadrant, so that points on the polar axis (p = 0)
     // come out at latitude +/-90 instead of dividing by zero.
-    const double u = std::atan2((1.0 - f_ + e2_ * a_ / r) * z, p);
-    const double sinU = std::sin(u);
-    const double cosU = std::cos(u);
-    const double phi =
-        std::atan2(z * (1.0 - f_) + e2_ * a_ * sinU * sinU * sinU, (1.0 - f_) * (p - e2_ * a_ * cosU * cosU * cosU));
+    // The sines and cosines of the two angles are their sides over the hypotenuse: every track
+    // sample and icon of a constellation goes through here, and two arctangents are enough.
+    const double su = (1.0 - f_ + e2_ * a_ / r) * z;
+    const double hu = std::sqrt(su * su + p * p);
+    const double sinU = su / hu;
+    const double cosU = p / hu;
+    const double sy = z * (1.0 - f_) + e2_ * a_ * sinU * sinU * sinU;
+    const double sx = (1.0 - f_) * (p - e2_ * a_ * cosU * cosU * cosU);
+    const double phi = std::atan2(sy, sx);
     const double lambda = std::atan2(y, x);
-    const double sinPhi = std::sin(phi);
-    const double altitude = p * std::cos(phi) + z * sinPhi - a_ * std::sqrt(1.0 - e2_ * sinPhi * sinPhi);
+    const double h = std::sqrt(sx * sx + sy * sy);
+    const double sinPhi = h > 0.0 ? sy / h : std::sin(phi);
+    const double cosPhi = h > 0.0 ? sx / h : std::cos(phi);
+    const double altitude = p * cosPhi + z * sinPhi - a_ * std::sqrt(1.0 - e2_ * sinPhi * sinPhi);
     return GeoPosition(phi * radToDeg, lambda * radToDeg, altitude);
 }
 
