@@ -1001,13 +1001,13 @@ bool Track::moveEndsAlone(const MyTime& time)
         settlePendingEnds();
     // Beside the moved ends: past the instant that left (a sample, no cut's edge), before the
     // one that entered.
-    if (dropFirst && !endPieceMovable(drawn.before, true, drawn.before.front().instants.first(), 2,
-                                      grid->instant(besideIndex(beforeKey, true))))
-        return false;
-    const Geometry::SceneCoord& startNeighbour = dropFirst ? drawn.before.front().points.at(2) : startNeighbour_;
+    const bool droppable = !dropFirst || endPieceMovable(drawn.before, true, drawn.before.front().instants.first(), 2,
+                                                         grid->instant(besideIndex(beforeKey, true)));
+    const Geometry::SceneCoord& startNeighbour =
+        dropFirst && droppable ? drawn.before.front().points.at(2) : startNeighbour_;
     const Geometry::SceneCoord& endNeighbour = addLast ? added : endNeighbour_;
-    if ((addLast && !endMovable(false, endNeighbour_, added)) || !endMovable(true, startNeighbour, atStart) ||
-        !endMovable(false, endNeighbour, atEnd)) {
+    if (!droppable || (addLast && !endMovable(false, endNeighbour_, added)) ||
+        !endMovable(true, startNeighbour, atStart) || !endMovable(false, endNeighbour, atEnd)) {
         // The whole pass finds them where it looks for the last pass's, and may then move the
         // path nowhere: it is brought back here.
         endSamples_.append(std::make_pair(start, atStart));
