@@ -5,6 +5,7 @@
 #include "App/Handlers/PointEditorHandler.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/CentrableItem.h"
+#include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/OverlayText.h"
@@ -45,6 +46,8 @@ constexpr int dragThreshold = 10;
 constexpr qint64 frameRatePeriod = 332;
 constexpr double levelOfDetailStep = 1e-6;
 constexpr double pinchDeadZone = 0.001;
+// Pixels outside the viewport where the groups that rasters draw are found during its paint.
+constexpr int awayFromViewport = 64;
 
 bool usableScale(double scale)
 {
@@ -619,7 +622,16 @@ void WorldView::paintEvent(QPaintEvent* event)
         overlayText_->setPos(mapToScene(overlayText_->getViewPosition()));
     }
     updatePickTolerance();
-    QGraphicsView::paintEvent(event);
+    {
+        // The curves that rasters draw are passed by in this paint's walk: their groups are
+        // found away from what the viewport shows.
+        struct Painting
+        {
+            explicit Painting(const QPointF& away) { Graphics::CurveItemGroup::setViewPainting(true, away); }
+            ~Painting() { Graphics::CurveItemGroup::setViewPainting(false); }
+        } painting(mapToScene(QPoint(-awayFromViewport, -awayFromViewport)));
+        QGraphicsView::paintEvent(event);
+    }
     if (elsewhere)
         return;
     if (held_.active)

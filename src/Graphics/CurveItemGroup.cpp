@@ -41,6 +41,9 @@ DragState& dragState()
     return state;
 }
 
+bool viewPainting = false;
+QPointF awayFromView;
+
 } // namespace
 
 CurveItemGroup::CurveItemGroup()
@@ -63,6 +66,45 @@ CurveItemGroup::~CurveItemGroup()
 int CurveItemGroup::type() const
 {
     return Type;
+}
+
+void CurveItemGroup::setViewPainting(bool painting, const QPointF& away)
+{
+    viewPainting = painting;
+    awayFromView = away;
+}
+
+QRectF CurveItemGroup::boundingRect() const
+{
+    if (!raster_)
+        return QGraphicsItemGroup::boundingRect();
+    // The view's walk then finds nothing of the group exposed and leaves the curves, which draw
+    // nothing, without visiting them (it widens an empty rectangle by a pixel or two).
+    if (viewPainting)
+        return QRectF(mapFromScene(awayFromView), QSizeF());
+    return childrenBoundingRect();
+}
+
+QPainterPath CurveItemGroup::shape() const
+{
+    if (!raster_)
+        return QGraphicsItemGroup::shape();
+    QPainterPath shape;
+    for (const QGraphicsItem* child : childItems()) {
+        if (child->isVisible())
+            shape.addPath(mapFromItem(child, child->shape()));
+    }
+    return shape;
+}
+
+bool CurveItemGroup::contains(const QPointF& point) const
+{
+    if (!raster_)
+        return QGraphicsItemGroup::contains(point);
+    const QList<QGraphicsItem*> children = childItems();
+    return std::any_of(children.begin(), children.end(), [&](const QGraphicsItem* child) {
+        return child->isVisible() && child->contains(mapToItem(child, point));
+    });
 }
 
 void CurveItemGroup::setPen(int width, Qt::PenStyle style)
@@ -199,7 +241,13 @@ void CurveItemGroup::takeChanges(bool steady, Changes* taken)
 
 void CurveItemGroup::setRaster(CurveRasterItem* raster)
 {
+    // Drawn by a raster, the group has its curves' bounds and holds them in its shape: the
+    // view's walk passes them by (see boundingRect).
+    if (raster != raster_)
+        prepareGeometryChange();
     raster_ = raster;
+    setFlag(ItemHasNoContents, raster_ == nullptr);
+    setFlag(ItemContainsChildrenInShape, raster_ != nullptr);
     // A raster taking the group on reads every curve.
     for (Pool* pool : {&fresh_, &steady_}) {
         forgetChanges(pool);
