@@ -5,11 +5,11 @@
 #include "App/Handlers/PointEditorHandler.h"
 #include "Graphics/AxesItem.h"
 #include "Graphics/CentrableItem.h"
-#include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/OverlayText.h"
 #include "Graphics/Scene.h"
+#include "Graphics/ViewPainting.h"
 #include "Graphics/WorldScene.h"
 
 #include <MyException.h>
@@ -623,13 +623,9 @@ void WorldView::paintEvent(QPaintEvent* event)
     }
     updatePickTolerance();
     {
-        // The curves that rasters draw are passed by in this paint's walk: their groups are
-        // found away from what the viewport shows.
-        struct Painting
-        {
-            explicit Painting(const QPointF& away) { Graphics::CurveItemGroup::setViewPainting(true, away); }
-            ~Painting() { Graphics::CurveItemGroup::setViewPainting(false); }
-        } painting(mapToScene(QPoint(-awayFromViewport, -awayFromViewport)));
+        // What rasters draw is passed by in this paint's walk: their items are found away from
+        // what the viewport shows.
+        const Graphics::ViewPainting painting(mapToScene(QPoint(-awayFromViewport, -awayFromViewport)));
         QGraphicsView::paintEvent(event);
     }
     if (elsewhere)

@@ -3,6 +3,7 @@
 #include "Graphics/CurveItem.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/Scene.h"
+#include "Graphics/ViewPainting.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -41,9 +42,6 @@ DragState& dragState()
     return state;
 }
 
-bool viewPainting = false;
-QPointF awayFromView;
-
 } // namespace
 
 CurveItemGroup::CurveItemGroup()
@@ -68,20 +66,14 @@ int CurveItemGroup::type() const
     return Type;
 }
 
-void CurveItemGroup::setViewPainting(bool painting, const QPointF& away)
-{
-    viewPainting = painting;
-    awayFromView = away;
-}
-
 QRectF CurveItemGroup::boundingRect() const
 {
     if (!raster_)
         return QGraphicsItemGroup::boundingRect();
     // The view's walk then finds nothing of the group exposed and leaves the curves, which draw
     // nothing, without visiting them (it widens an empty rectangle by a pixel or two).
-    if (viewPainting)
-        return QRectF(mapFromScene(awayFromView), QSizeF());
+    if (ViewPainting::underWay())
+        return QRectF(mapFromScene(ViewPainting::away()), QSizeF());
     return childrenBoundingRect();
 }
 

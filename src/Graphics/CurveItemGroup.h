@@ -36,7 +36,7 @@ class CurveRasterItem;
  * A group may be drawn by a curve raster (the map's tracks are): its curves then paint nothing
  * themselves, the raster draws them, and they stay in the scene for hit tests and drags. The
  * group leaves the raster when it leaves its scene or is destroyed. While a view paints
- * (setViewPainting), such a group has no bounds and holds its children in its shape, so that the
+ * (ViewPainting), such a group has no bounds and holds its children in its shape, so that the
  * framework's walk over the scene passes by its curves, which would draw nothing; otherwise its
  * bounds and shape are its curves' and it is hit where one of them is (under them), so that hit
  * tests, drags and collisions find the curves as before.
@@ -65,11 +65,6 @@ public:
     QRectF boundingRect() const override;
     QPainterPath shape() const override;
     bool contains(const QPointF& point) const override;
-    /*!
-     * Whether a view's paint is under way (set by the view around it): the groups a raster draws
-     * then have empty bounds at \a away, a scene point the view shows nothing around. GUI thread.
-     */
-    static void setViewPainting(bool painting, const QPointF& away = QPointF());
 
     //! Width and style of the curves added from now on; curves drawn keep theirs until reused.
     void setPen(int width, Qt::PenStyle style);

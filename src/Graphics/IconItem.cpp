@@ -1,6 +1,7 @@
 #include "Graphics/IconItem.h"
 
 #include "Graphics/IconRasterItem.h"
+#include "Graphics/ViewPainting.h"
 
 #include <CommonIcon.h>
 
@@ -84,7 +85,13 @@ IconItem::~IconItem()
 
 void IconItem::setRaster(IconRasterItem* raster)
 {
+    if (raster != raster_)
+        prepareGeometryChange();
     raster_ = raster;
+    // Drawn by a raster, the icon holds its children in its shape and is found away from the
+    // viewport while a view paints (see boundingRect): the view's walk passes the children by.
+    setFlag(QGraphicsItem::ItemHasNoContents, raster_ == nullptr);
+    setFlag(QGraphicsItem::ItemContainsChildrenInShape, raster_ != nullptr);
     // Without contents the view skips the children when it paints; hit tests still find them.
     // Their changes of place and turn are reported, so that the raster knows when to look again.
     for (QGraphicsItem* child : {static_cast<QGraphicsItem*>(&label_), static_cast<QGraphicsItem*>(&image_)}) {
@@ -241,6 +248,9 @@ void IconItem::setPixmapAnchor(int code)
 
 QRectF IconItem::boundingRect() const
 {
+    // Its pixels are the screen's: an empty rectangle that far off is on no screen.
+    if (raster_ && ViewPainting::underWay())
+        return QRectF(-ViewPainting::awayPixels, -ViewPainting::awayPixels, 0.0, 0.0);
     if (!boundingRectValid_) {
         boundingRect_ = childrenBoundingRect();
         boundingRectValid_ = true;

@@ -6,6 +6,7 @@
 #include "Graphics/CurveItemGroup.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/StackingOrder.h"
+#include "Graphics/ViewPainting.h"
 #include "Graphics/WorldScene.h"
 #include "HeldAheadThread.h"
 #include "MessageLog.h"
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void drawnAheadWhileTheLoopSpins();
     void screenshotOfTheMapView();
     void curvesStayHitAndTheRasterIsNot();
+    void passedByInAViewsPaintHitOtherwise();
     void groupsComeAndGo();
     void rasterGoneHandsPaintingBack();
 };
@@ -708,6 +710,69 @@ void TestCurveRasterItem::curvesStayHitAndTheRasterIsNot()
     QVERIFY(!hit.contains(banded.raster()));
     QVERIFY(!banded.scene.items(QRectF(0, 0, 2, 1)).contains(banded.raster()));
     QCOMPARE(banded.raster()->zValue(), Graphics::StackingOrder::tracesLinksAndTracks);
+}
+
+void TestCurveRasterItem::passedByInAViewsPaintHitOtherwise()
+{
+    MapView banded(true);
+    MapView today(false);
+    banded.grab();
+    CurveItemGroup* group = banded.groups[3];
+    Graphics::CurveItem* curve = group->curves().first();
+    const QPolygonF line = curve->drawnPolylines().value(0);
+    QVERIFY(line.size() > 2);
+    const QPointF onCurve = line[line.size() / 2];
+    const QTransform toView = banded.view.viewportTransform();
+    auto hitAt = [&](const QPointF& point) {
+        return banded.scene.items(point, Qt::IntersectsItemShape, Qt::DescendingOrder, toView);
+    };
+    // Shown or not as the framework's paint finds it: its rectangle on screen, widened.
+    auto exposed = [&](const QGraphicsItem* item) {
+        const QRect onScreen = toView.mapRect(item->sceneBoundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        return onScreen.intersects(banded.view.viewport()->rect());
+    };
+    {
+        const Graphics::ViewPainting painting(banded.view.mapToScene(QPoint(-64, -64)));
+        QVERIFY(!exposed(group));
+        QVERIFY(group->flags() & QGraphicsItem::ItemContainsChildrenInShape);
+        // A group whose curves paint themselves is left as it was.
+        QVERIFY(today.groups[3]->flags() & QGraphicsItem::ItemHasNoContents);
+        QVERIFY(!(today.groups[3]->flags() & QGraphicsItem::ItemContainsChildrenInShape));
+        {
+            // A query of the scene within the paint finds the curves where they are.
+            const Graphics::ViewPainting::Aside aside;
+            QVERIFY(exposed(group));
+            QVERIFY(hitAt(onCurve).contains(curve));
+        }
+        QVERIFY(!exposed(group));
+    }
+    // Outside a paint: the curves' bounds, and hit where a curve is, under it.
+    QVERIFY(group->boundingRect().contains(curve->boundingRect()));
+    const QList<QGraphicsItem*> hit = hitAt(onCurve);
+    QVERIFY(hit.contains(curve));
+    QVERIFY(hit.contains(group));
+    QVERIFY(hit.indexOf(curve) < hit.indexOf(group));
+    // Within its bounds but off its curves, it is not hit.
+    const QRectF bounds = group->boundingRect();
+    const QList<QGraphicsItem*> curves = group->childItems();
+    QPointF offCurves;
+    bool found = false;
+    for (int i = 1; i < 20 && !found; ++i) {
+        for (int k = 1; k < 20 && !found; ++k) {
+            const QPointF p(bounds.left() + bounds.width() * i / 20.0, bounds.top() + bounds.height() * k / 20.0);
+            found = std::none_of(curves.begin(), curves.end(), [&](const QGraphicsItem* c) {
+                return c->isVisible() && c->contains(c->mapFromScene(p));
+            });
+            offCurves = p;
+        }
+    }
+    QVERIFY(found);
+    QVERIFY(!hitAt(offCurves).contains(group));
+    // Out of the raster, the group is as a group whose curves paint themselves.
+    banded.scene.removeItem(group);
+    QVERIFY(group->flags() & QGraphicsItem::ItemHasNoContents);
+    QVERIFY(!(group->flags() & QGraphicsItem::ItemContainsChildrenInShape));
+    delete group;
 }
 
 void TestCurveRasterItem::groupsComeAndGo()

@@ -5,6 +5,7 @@
 #include "Graphics/IconRasterItem.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/TextItem.h"
+#include "Graphics/ViewPainting.h"
 #include "Graphics/WorldScene.h"
 #include "RenderCheck.h"
 
@@ -534,9 +535,23 @@ void TestIconRasterItem::iconsStayHitAndTheRasterIsNot()
     const QList<QGraphicsItem*> hit =
         banded.scene.items(onImage, Qt::IntersectsItemShape, Qt::DescendingOrder, banded.view.viewportTransform());
     QVERIFY(hit.contains(icon->imageItem()));
+    QVERIFY(hit.contains(icon));
     QVERIFY(!hit.contains(banded.raster()));
     QVERIFY(!banded.scene.items(QRectF(0, 0, 2, 1)).contains(banded.raster()));
     QCOMPARE(banded.raster()->zValue(), Graphics::StackingOrder::satellites);
+    {
+        // In a view's paint the icon is shown nothing of, as the framework's paint finds it, and
+        // holds its children; a query of the scene within it finds them where they are.
+        const Graphics::ViewPainting painting(QPointF(-1000.0, -1000.0));
+        QVERIFY(icon->flags() & QGraphicsItem::ItemContainsChildrenInShape);
+        QVERIFY(!(icon->flags() & QGraphicsItem::ItemHasNoContents));
+        const QRect onScreen =
+            icon->deviceTransform(toView).mapRect(icon->boundingRect()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        QVERIFY(!onScreen.intersects(banded.view.viewport()->rect()));
+        const Graphics::ViewPainting::Aside aside;
+        QVERIFY(banded.scene.items(onImage, Qt::IntersectsItemShape, Qt::DescendingOrder, toView)
+                    .contains(icon->imageItem()));
+    }
 }
 
 void TestIconRasterItem::iconsComeAndGo()

@@ -3,6 +3,7 @@
 #include "Carto/Entities/Trackable.h"
 #include "Carto/Events/AnimatedGroup.h"
 #include "Carto/Events/EventStackIndex.h"
+#include "Graphics/ViewPainting.h"
 
 #include <CommonEventDecoration.h>
 #include <CommonEventType.h>
@@ -182,6 +183,8 @@ QList<QGraphicsItem*> Event::collidingOnScreen() const
     QGraphicsScene* own = scene();
     if (!own)
         return result;
+    // Asked as the event paints: the items that rasters draw are found where they are.
+    const Graphics::ViewPainting::Aside aside;
     if (!view_) {
         for (QGraphicsItem* item : own->collidingItems(this, Qt::IntersectsItemBoundingRect))
             if (item->isVisible())
