@@ -458,7 +458,7 @@ void Track::updateGraphics(const MyTime& time)
     if (pathMoved_) {
         path_.update(time);
     }
-    keepMovableEnds(start, end);
+    keepMovableEnds();
 }
 
 bool Track::besideIsSample(const Pieces& pieces, bool atStart, int beside)
@@ -476,18 +476,17 @@ bool Track::besideIsSample(const Pieces& pieces, bool atStart, int beside)
     return beside > 0 || previous.instants.isEmpty() || previous.instants.last() != last.instants.at(beside);
 }
 
-bool Track::endPieceMovable(const Pieces& pieces, bool atStart, const MyTime& instant, int beside,
-                            const MyTime& besideInstant)
+bool Track::endPieceMovable(const Pieces& pieces, bool atStart, int beside, const MyTime& besideInstant)
 {
     // The window's end starts (or ends) the pieces, and the next grid samples follow it, none
     // dropped (a point on the one before) and no cut between: moving it changes that one point,
-    // as the whole pass would. Cuts and gaps further in stay as they are.
+    // as the whole pass would. Cuts and gaps further in stay as they are. Were the end a gap,
+    // the pieces would start with the sample beside it, and the one found there would be the next.
     if (pieces.empty())
         return false;
     const Piece& piece = atStart ? pieces.front() : pieces.back();
     const int size = piece.points.size();
-    if (size <= beside || piece.instants.size() != size ||
-        (atStart ? piece.instants.first() : piece.instants.last()) != instant)
+    if (size <= beside || piece.instants.size() != size)
         return false;
     const int at = atStart ? beside : size - 1 - beside;
     return piece.instants.at(at) == besideInstant && besideIsSample(pieces, atStart, at);
@@ -499,7 +498,7 @@ qint64 Track::besideIndex(const EndKey& key, bool atStart)
     return atStart ? (between ? key.from : key.endIndex) : (between ? key.to : key.startIndex);
 }
 
-void Track::keepMovableEnds(const MyTime& start, const MyTime& end)
+void Track::keepMovableEnds()
 {
     endsMovable_ = false;
     if (drawnCount_ != 1)
@@ -507,8 +506,8 @@ void Track::keepMovableEnds(const MyTime& start, const MyTime& end)
     const Drawn& drawn = drawn_[0];
     const Grid* grid = drawn.middle == 0 ? keptGrid(drawn.bounds.step, drawn.bounds.origin) : nullptr;
     if (!grid || drawn.beforeKey.grid != grid->serial || drawn.afterKey.grid != grid->serial ||
-        !endPieceMovable(drawn.before, true, start, 1, grid->instant(besideIndex(drawn.beforeKey, true))) ||
-        !endPieceMovable(drawn.after, false, end, 1, grid->instant(besideIndex(drawn.afterKey, false))))
+        !endPieceMovable(drawn.before, true, 1, grid->instant(besideIndex(drawn.beforeKey, true))) ||
+        !endPieceMovable(drawn.after, false, 1, grid->instant(besideIndex(drawn.afterKey, false))))
         return;
     startNeighbour_ = drawn.before.front().points.at(1);
     const Piece& last = drawn.after.back();
@@ -859,13 +858,6 @@ const Track::TickWindow& Track::tickWindow(const MyTime& time) const
     return kept;
 }
 
-bool Track::movablePieces(const Pieces& pieces, const EndKey& key)
-{
-    // One piece holding every sample: nothing cut it, no gap, no point fell on the one before.
-    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
-    return key.grid != 0 && pieces.size() == 1 && pieces[0].points.size() == between + 2;
-}
-
 bool Track::endMovable(bool atStart, const Geometry::SceneCoord& neighbour, const Geometry::SceneCoord& point)
 {
     if (!Geometry::isFinite(point) || point == neighbour)
@@ -906,20 +898,19 @@ Track::KeyStep Track::keyStepOf(const EndKey& kept, const EndKey& now, bool atSt
 
 bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
 {
-    if (!movablePieces(pieces, key))
-        return false;
-    const qint64 between = key.to >= key.from ? key.to - key.from + 1 : 0;
     const bool atStart = key.startIndex == noIndex;
+    if (!endPieceMovable(pieces, atStart, 1, grid.instant(besideIndex(key, atStart))))
+        return false;
     const MyTime& instant = atStart ? start : end;
     const Geometry::SceneCoord p = positionAt(instant);
-    const QPolygonF& points = pieces[0].points;
-    if (!endMovable(atStart, points.at(atStart ? 1 : points.size() - 2), p))
+    Piece& piece = atStart ? pieces.front() : pieces.back();
+    const int moved = atStart ? 0 : piece.points.size() - 1;
+    if (!endMovable(atStart, piece.points.at(atStart ? 1 : moved - 1), p))
         return false;
     // The grid keeps the samples from one end to the other, as a sampling would ask for them.
+    const bool between = key.from <= key.to;
     gridSample(grid, atStart ? (between ? key.from : key.endIndex) : key.startIndex);
     gridSample(grid, atStart ? key.endIndex : (between ? key.to : key.startIndex));
-    Piece& piece = pieces[0];
-    const int moved = atStart ? 0 : piece.points.size() - 1;
     piece.points[moved] = p;
     piece.instants[moved] = instant;
     return true;
@@ -970,6 +961,7 @@ bool Track::moveEndsAlone(const MyTime& time)
         return false;
     const bool dropFirst = beforeStep == KeyStep::Crossed;
     const bool addLast = afterStep == KeyStep::Crossed;
+    const bool crossed = dropFirst || addLast;
 
     // The two ends' positions: the last pass's where it sampled the same instant.
     pathMoved_ = false;
@@ -997,12 +989,12 @@ bool Track::moveEndsAlone(const MyTime& time)
         // The whole pass meets the same and handles it.
         return false;
     }
-    if (dropFirst || addLast)
+    if (crossed)
         settlePendingEnds();
     // Beside the moved ends: past the instant that left (a sample, no cut's edge), before the
     // one that entered.
-    const bool droppable = !dropFirst || endPieceMovable(drawn.before, true, drawn.before.front().instants.first(), 2,
-                                                         grid->instant(besideIndex(beforeKey, true)));
+    const bool droppable =
+        !dropFirst || endPieceMovable(drawn.before, true, 2, grid->instant(besideIndex(beforeKey, true)));
     const Geometry::SceneCoord& startNeighbour =
         dropFirst && droppable ? drawn.before.front().points.at(2) : startNeighbour_;
     const Geometry::SceneCoord& endNeighbour = addLast ? added : endNeighbour_;
@@ -1017,7 +1009,7 @@ bool Track::moveEndsAlone(const MyTime& time)
         return false;
     }
 
-    if (dropFirst || addLast) {
+    if (crossed) {
         // What the whole pass would sample: the same pieces but the instant that left or came.
         Piece& first = drawn.before.front();
         if (dropFirst) {
@@ -1040,29 +1032,21 @@ bool Track::moveEndsAlone(const MyTime& time)
         drawn.afterKey = afterKey;
         startNeighbour_ = first.points.at(1);
         endNeighbour_ = last.points.at(last.points.size() - 2);
-        endSamples_.clear();
-        endSamples_.append(std::make_pair(start, atStart));
-        endSamples_.append(std::make_pair(end, atEnd));
-        sampledPieces_.clear();
-        sampledJoined_ = false;
-        showEndCurves(colour);
-        if (pathMoved_)
-            path_.update(time);
-        return true;
+    } else {
+        // What the whole pass would do: the same grid samples asked for, the same middle kept,
+        // the ends' one point each moved (in the pieces once they are read).
+        pendingStart_ = std::make_pair(start, atStart);
+        pendingEnd_ = std::make_pair(end, atEnd);
+        endsPending_ = true;
     }
-
-    // What the whole pass would do: the same grid samples asked for, the same middle kept, the
-    // ends' one point each moved (in the pieces once they are read), the curves handed their
-    // polylines in the same order.
-    pendingStart_ = std::make_pair(start, atStart);
-    pendingEnd_ = std::make_pair(end, atEnd);
-    endsPending_ = true;
     endSamples_.clear();
     endSamples_.append(std::make_pair(start, atStart));
     endSamples_.append(std::make_pair(end, atEnd));
     sampledPieces_.clear();
     sampledJoined_ = false;
-    if (!curveGroup_.moveEnds(atStart, atEnd, colour)) {
+    // The curves handed their polylines in the whole pass's order; two moved points alone where
+    // nothing else changed.
+    if (crossed || !curveGroup_.moveEnds(atStart, atEnd, colour)) {
         settlePendingEnds();
         showEndCurves(colour);
     }

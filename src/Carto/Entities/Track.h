@@ -356,8 +356,6 @@ private:
                     EndKey* key = nullptr);
     //! Moves the window's end of \a pieces as \a key allows (see sampleSpan); false when it may not.
     bool moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end);
-    //! Whether \a pieces, sampled as \a key says, hold one piece of their samples alone (moveEnd).
-    static bool movablePieces(const Pieces& pieces, const EndKey& key);
     //! Whether the end of an end's piece may move to \a point beside \a neighbour, at its start or not.
     static bool endMovable(bool atStart, const Geometry::SceneCoord& neighbour, const Geometry::SceneCoord& point);
     //! How an end's key at a tick differs from the last pass's.
@@ -375,17 +373,15 @@ private:
      */
     static bool besideIsSample(const Pieces& pieces, bool atStart, int beside);
     /*!
-     * Whether the window's end at \a instant starts (\a atStart) or ends \a pieces, and the
-     * point \a beside places from it is the sample at \a besideInstant, with nothing dropped or
-     * cut between: moving the end then moves that one point alone.
+     * Whether the point of \a pieces \a beside places from their start (\a atStart) or end is
+     * the sample at \a besideInstant, with nothing dropped or cut between: moving the window's
+     * end there then moves that one point alone.
      */
-    static bool endPieceMovable(const Pieces& pieces, bool atStart, const MyTime& instant, int beside,
-                                const MyTime& besideInstant);
+    static bool endPieceMovable(const Pieces& pieces, bool atStart, int beside, const MyTime& besideInstant);
     //! The grid index of the sample next to the window's end of an end sampled as \a key says.
     static qint64 besideIndex(const EndKey& key, bool atStart);
-    //! What moveEndsAlone reads of the one stretch's two end pieces, kept once a whole pass of the
-    //! window from \a start to \a end is done.
-    void keepMovableEnds(const MyTime& start, const MyTime& end);
+    //! What moveEndsAlone reads of the one stretch's two end pieces, kept once a whole pass is done.
+    void keepMovableEnds();
     //! Hands the one stretch's end pieces to the curves again, in \a colour, the middle kept.
     void showEndCurves(const QColor& colour);
     //! Sets the points that passes moving the ends alone left pending in the pieces.

@@ -772,6 +772,14 @@ void TestTrack::endsMovedAloneDrawTheWholePass()
             QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("pass %1: %2").arg(i).arg(difference)));
         }
     }
+    // Both kept samples from pass to pass: after the last, a track sampled afresh shows the same.
+    if (change.isEmpty()) {
+        Track fresh(&map.runner, &map.style);
+        tracks.setUp(fresh);
+        fresh.updateGraphics(minutesAfterEpoch(minutes.last()));
+        const QString difference = TrackFixtures::firstDifference(whole.getSampledPieces(), fresh.getSampledPieces());
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
 }
 
 void TestTrack::samplingResolution_data()
