@@ -2,6 +2,8 @@
 
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Track.h"
+#include "Carto/Updater.h"
+#include "Geometry/Projectable.h"
 #include "Geometry/Transform.h"
 
 #include <CommonFileCcsds.h>
@@ -13,6 +15,7 @@
 #include <atomic>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 
 namespace Orbiscan {
 namespace Carto {
@@ -84,9 +87,11 @@ void FramePrefetch::regroup()
     dirty_ = false;
     groupedGeneration_ = CommonFileCcsds::getLatestGeneration();
     jobs_.clear();
+    parentPaths_.clear();
+    parentMoved_.clear();
     std::vector<Reader> readers;
     for (Component* component : components_) {
-        Reader reader{component, {}, {}};
+        Reader reader{component, {}, {}, {}};
         if (component->framesReadAhead(&reader.sources))
             readers.push_back(reader);
     }
@@ -110,53 +115,142 @@ void FramePrefetch::regroup()
     for (size_t j = 0; j < jobs_.size(); ++j)
         for (size_t i = 0; i < jobs_[j].size(); ++i)
             places.emplace(jobs_[j][i].component, Place{j, i});
+    std::unordered_map<const Geometry::Transform*, size_t> pathOf;
     for (Track* track : tracks_) {
-        const Geometry::Transform* start = track->sampledTransform();
+        Geometry::Transform* start = track->sampledTransform();
         const auto* sampled = start ? dynamic_cast<const Component*>(start->getOwner()) : nullptr;
         const auto found = sampled ? places.find(sampled) : places.end();
-        trackReaders_.push_back(found != places.end() ? found->second : Place{jobs_.size(), 0});
+        Place place = found != places.end() ? found->second : Place{jobs_.size(), 0};
+        // The ends are placed ahead where the track's place is the component's own frame's
+        // origin, mapped first into its parent's frame.
+        Geometry::Transform* parent = start ? start->getParent() : nullptr;
+        if (found != places.end() && const_cast<Component*>(sampled)->getTransform() == start && parent &&
+            !start->isRoot() && !start->hasChild()) {
+            const auto known = pathOf.emplace(parent, parentPaths_.size());
+            if (known.second) {
+                auto path = std::make_unique<Geometry::GeometricalPath>();
+                try {
+                    path->initToRoot(parent);
+                    parentPaths_.emplace_back(parent, std::move(path));
+                } catch (...) {
+                    // No way to the root: the track's own pass finds none either.
+                    known.first->second = npos;
+                }
+            }
+            place.parentPath = known.first->second;
+            place.parent = parent;
+        }
+        trackReaders_.push_back(place);
     }
+    parentMoved_.assign(parentPaths_.size(), false);
+}
+
+int FramePrefetch::walkAt(size_t parentPath, const MyTime& instant)
+{
+    for (size_t w = 0; w < walks_.size(); ++w) {
+        if (walks_[w].parentPath == parentPath && walks_[w].instant == instant)
+            return walks_[w].usable ? int(w) : -1;
+    }
+    // Tracks of many windows would each bring the frames above to other instants: the first
+    // few instants are taken, the others left to the tracks' passes.
+    if (int(walks_.size()) >= maximumWalks)
+        return -1;
+    Geometry::Transform* parent = parentPaths_[parentPath].first;
+    Walk walk{parentPath, instant, {}, false};
+    try {
+        parentPaths_[parentPath].second->update(instant);
+        parentMoved_[parentPath] = true;
+        walk.usable = walk.walk.take(*parent) && walk.walk.isPlaced();
+    } catch (...) {
+        // The track's pass meets the same, and handles it.
+        walk.usable = false;
+    }
+    walks_.push_back(std::move(walk));
+    return walks_.back().usable ? int(walks_.size()) - 1 : -1;
 }
 
 void FramePrefetch::run(const MyTime& time)
 {
     lastCount_ = 0;
+    lastPlaceCount_ = 0;
     if (!enabled_ || int(components_.size()) < minimumComponents)
         return;
     if (dirty_ || groupedGeneration_ != CommonFileCcsds::getLatestGeneration())
         regroup();
     if (jobs_.empty())
         return;
-    for (std::vector<Reader>& job : jobs_)
-        for (Reader& reader : job)
+    for (std::vector<Reader>& job : jobs_) {
+        for (Reader& reader : job) {
             reader.instants.assign(1, time);
+            reader.ends.clear();
+        }
+    }
+    // What is placed ahead is for this pass only (outside a pass, nothing is).
+    const quint64 pass = Updater::passNumber();
+    walks_.clear();
     // The ends of the shown tracks' windows at this time, as their passes will sample them.
     for (size_t k = 0; k < tracks_.size(); ++k) {
         const Place& place = trackReaders_[k];
-        if (place.job >= jobs_.size() || !tracks_[k]->isVisible())
+        Track* track = tracks_[k];
+        if (place.job >= jobs_.size() || !track->isVisible())
             continue;
         MyTime start;
         MyTime end;
-        tracks_[k]->getTimeWindow(time, &start, &end);
-        std::vector<MyTime>& instants = jobs_[place.job][place.index].instants;
+        track->getTimeWindow(time, &start, &end);
+        Reader& reader = jobs_[place.job][place.index];
         for (const MyTime& instant : {start, end})
-            if (std::find(instants.begin(), instants.end(), instant) == instants.end())
-                instants.push_back(instant);
+            if (std::find(reader.instants.begin(), reader.instants.end(), instant) == reader.instants.end())
+                reader.instants.push_back(instant);
+        // The tree as grouped: a component moved under another node since is left to its pass.
+        if (pass != 0 && place.parentPath != npos && track->sampledTransform()->getParent() == place.parent)
+            reader.ends.push_back(
+                TrackEnds{track, {start, end}, {walkAt(place.parentPath, start), walkAt(place.parentPath, end)}});
+    }
+    // The frames above go back to this time, where the geometry pass is about to find them.
+    for (size_t p = 0; p < parentPaths_.size(); ++p) {
+        if (!parentMoved_[p])
+            continue;
+        parentMoved_[p] = false;
+        try {
+            parentPaths_[p].second->update(time);
+        } catch (...) {
+            // The geometry pass meets the same, and reports it.
+        }
     }
     std::atomic<int> read(0);
+    std::atomic<int> placed(0);
     std::atomic<bool> changed(false);
-    QtConcurrent::blockingMap(jobs_, [&read, &changed](const std::vector<Reader>& job) {
+    const std::vector<Walk>& walks = walks_;
+    QtConcurrent::blockingMap(jobs_, [&read, &placed, &changed, &walks, pass](const std::vector<Reader>& job) {
         int done = 0;
+        int ends = 0;
         for (const Reader& reader : job) {
             const int kept = reader.component->readFramesAhead(reader.instants, reader.sources);
-            if (kept < 0)
+            if (kept < 0) {
                 changed = true;
-            else
-                done += kept;
+                continue;
+            }
+            done += kept;
+            for (const TrackEnds& track : reader.ends) {
+                for (size_t e = 0; e < 2; ++e) {
+                    QVector3D position;
+                    if (track.walks[e] < 0 || !reader.component->placeKeptAt(track.instants[e], &position))
+                        continue;
+                    // The component's node maps its origin into its parent's frame first, as
+                    // the node's own map does.
+                    const QVector3D origin = QVector3D(0.0f, 0.0f, 0.0f) + position;
+                    const QVector3D atRoot = walks[size_t(track.walks[e])].walk.toRoot(origin);
+                    track.track->keepPlaceAhead(e == 1, track.instants[e], Geometry::Projectable::toScene(atRoot),
+                                                pass);
+                    ++ends;
+                }
+            }
         }
         read += done;
+        placed += ends;
     });
     lastCount_ = read;
+    lastPlaceCount_ = placed;
     // Those whose data were given otherwise were left to their passes: the next run groups anew.
     if (changed)
         dirty_ = true;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Carto/Entities/Component.h"
+#include "Geometry/GeometricalPath.h"
+#include "Geometry/RootWalk.h"
 
 #include <MyTime.h>
 
 #include <array>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -30,7 +33,10 @@ class Updatable;
  * two workers. A component whose data cannot be read so (a stream, an orientation of another
  * kind, a file not loaded, the nadir view's reference) is left to its pass. A shown track
  * samples its component at the ends of its window at every pass: those two instants are read
- * ahead as well.
+ * ahead as well, and the track's scene positions there worked out ahead too. For these the
+ * frames above the component, on its way to the root, are taken at each end instant once for
+ * all the tracks (Geometry::RootWalk) on the GUI thread before the workers start; a worker then
+ * places each end as the track's pass would, the path left where it is.
  *
  * Life: the updater owns one; a component registered for the geometry pass joins it, and
  * leaves it when it is unregistered. GUI thread; the workers are waited for.
@@ -52,6 +58,10 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     //! How many frames (components at an instant) the last run read ahead.
     int lastCount() const { return lastCount_; }
+    //! How many window ends of tracks the last run placed ahead.
+    int lastPlaceCount() const { return lastPlaceCount_; }
+    //! The most instants at which the frames above the components are taken in one run.
+    static constexpr int maximumWalks = 16;
 
     /*!
      * The job of each reader of \a files (the two files each reads, null for none), among at
@@ -62,6 +72,13 @@ public:
     static std::vector<size_t> jobsOf(const std::vector<std::array<const void*, 2>>& files, size_t jobCount);
 
 private:
+    //! A track's window ends at the run, and the walks (in walks_, -1 for none) to place them by.
+    struct TrackEnds
+    {
+        Track* track;
+        std::array<MyTime, 2> instants;
+        std::array<int, 2> walks;
+    };
     //! A component, the data it was grouped by, and the instants read at the next run.
     struct Reader
     {
@@ -69,15 +86,30 @@ private:
         Component::FrameSources sources;
         //! The run's instant, and the window ends of the tracks that sample the component.
         std::vector<MyTime> instants;
+        //! The shown tracks whose ends are placed ahead, at the run.
+        std::vector<TrackEnds> ends;
     };
-    //! Where a reader is among the jobs.
+    //! Where a reader is among the jobs, and the way up from the component (npos: not placed ahead).
     struct Place
     {
         size_t job;
         size_t index;
+        size_t parentPath = npos;
+        const Geometry::Transform* parent = nullptr;
     };
+    //! The frames above the components at one instant: the way from a component's parent node.
+    struct Walk
+    {
+        size_t parentPath;
+        MyTime instant;
+        Geometry::RootWalk walk;
+        bool usable;
+    };
+    static constexpr size_t npos = size_t(-1);
     //! Groups the components by the files they read, one group per worker's job.
     void regroup();
+    //! The walk in walks_ from the parent of \a parentPath at \a instant, taken if need be; -1 when none.
+    int walkAt(size_t parentPath, const MyTime& instant);
 
     std::vector<Component*> components_;
     std::vector<Track*> tracks_;
@@ -90,6 +122,12 @@ private:
     quint64 groupedGeneration_ = 0;
     bool enabled_ = true;
     int lastCount_ = 0;
+    int lastPlaceCount_ = 0;
+    // The paths from the tracked components' parent nodes to the root, one for each parent
+    // (most components share it), which bring their owners to the ends' instants.
+    std::vector<std::pair<Geometry::Transform*, std::unique_ptr<Geometry::GeometricalPath>>> parentPaths_;
+    std::vector<bool> parentMoved_;
+    std::vector<Walk> walks_;
 };
 
 } // namespace Carto

@@ -97,19 +97,12 @@ Transform* Transform::setAsRoot()
 QVector3D Transform::toRoot(const QVector3D& point) const
 {
     QVector3D p = point;
-    const Transform* node = this;
-    // A node on the root's path always turns down; any other node climbs until it meets it.
-    while (!node->root_) {
-        if (node->child_ != nullptr) {
-            node = node->child_;
-            p = node->inverseTransformPoint(p);
-        } else if (node->parent_ != nullptr) {
-            p = node->transformPoint(p);
-            node = node->parent_;
-        } else {
-            throw MyException(QStringLiteral("Unlinked transformation"));
-        }
-    }
+    const bool linked = walkToRoot([&p](const Transform* node, bool inverse) {
+        p = inverse ? node->inverseTransformPoint(p) : node->transformPoint(p);
+        return true;
+    });
+    if (!linked)
+        throw MyException(QStringLiteral("Unlinked transformation"));
     return p;
 }
 
@@ -117,18 +110,12 @@ QVector3D Transform::directionToRoot(const QVector3D& direction) const
 {
     // The node's axes in the root frame, gathered node by node as toRoot does for points.
     QQuaternion axes;
-    const Transform* node = this;
-    while (!node->root_) {
-        if (node->child_ != nullptr) {
-            node = node->child_;
-            axes = node->inverseTransformOrientation(axes);
-        } else if (node->parent_ != nullptr) {
-            axes = node->transformOrientation(axes);
-            node = node->parent_;
-        } else {
-            throw MyException(QStringLiteral("Unlinked transformation"));
-        }
-    }
+    const bool linked = walkToRoot([&axes](const Transform* node, bool inverse) {
+        axes = inverse ? node->inverseTransformOrientation(axes) : node->transformOrientation(axes);
+        return true;
+    });
+    if (!linked)
+        throw MyException(QStringLiteral("Unlinked transformation"));
     return axes.rotatedVector(direction);
 }
 
@@ -138,25 +125,14 @@ bool Transform::isPlacedToRoot() const
     if (unplaced_.load(std::memory_order_relaxed) == 0) {
         return true;
     }
-    // The nodes toRoot maps through: each one climbed from, each one descended to.
-    const Transform* node = this;
-    while (!node->root_) {
-        if (node->child_ != nullptr) {
-            node = node->child_;
-            if (!node->placed_) {
-                return false;
-            }
-        } else if (node->parent_ != nullptr) {
-            if (!node->placed_) {
-                return false;
-            }
-            node = node->parent_;
-        } else {
-            // Unlinked: toRoot has no way to give; nothing on the way walked was refused.
-            return true;
-        }
-    }
-    return true;
+    // The nodes toRoot maps through: each one climbed from, each one descended to. Of an
+    // unlinked node, toRoot has no way to give: nothing on the way walked was refused.
+    bool placed = true;
+    walkToRoot([&placed](const Transform* node, bool) {
+        placed = node->placed_;
+        return placed;
+    });
+    return placed;
 }
 
 } // namespace Geometry

@@ -81,6 +81,33 @@ public:
     //! Whether every node on toRoot's way from here is placed (of an unlinked node, those it climbs).
     bool isPlacedToRoot() const;
 
+    /*!
+     * The way toRoot maps a point from this node: \a visit(node, inverse) for each node the point
+     * is mapped through, in order, inverse for the nodes it descends to (their inverse maps it);
+     * a visit that returns false ends the walk there.
+     * \return false when the walk found no way on (an unlinked node)
+     */
+    template <typename Visit>
+    bool walkToRoot(Visit&& visit) const
+    {
+        // A node on the root's path always turns down; any other node climbs until it meets it.
+        const Transform* node = this;
+        while (!node->root_) {
+            if (node->child_ != nullptr) {
+                node = node->child_;
+                if (!visit(node, true))
+                    return true;
+            } else if (node->parent_ != nullptr) {
+                if (!visit(node, false))
+                    return true;
+                node = node->parent_;
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
 private:
     //! The links of some node changed: every kept chain is out of date.
     static void linksChanged();

@@ -1,6 +1,7 @@
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/FramePrefetch.h"
+#include "Carto/UpdateFlags.h"
 #include "Carto/Updater.h"
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
@@ -22,6 +23,7 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,6 +36,48 @@ namespace {
 enum Source { Orbit, OrbitAndAttitude, Constant, Stream, Unloaded };
 
 /*
+ * Frames above the components that move with the time, as a body's do: the components hang in a
+ * plane that turns, shifted from a centre that lies on the root's path, and the root spins. From a
+ * component, a point is turned, shifted, then turned back by the spin. Within [gapFrom, gapTo)
+ * the shift has no place (its data gave none).
+ */
+struct TurningFrames : Carto::Updatable
+{
+    Geometry::Rotation spin;
+    Geometry::Translation centre;
+    Geometry::Translation shift;
+    Geometry::Rotation plane;
+    double gapFrom = 0.0;
+    double gapTo = 0.0;
+    MyTime epoch;
+
+    TurningFrames(Geometry::Transform* top, const MyTime& from)
+        : epoch(from)
+    {
+        centre.setParent(top);
+        spin.setParent(&centre);
+        shift.setParent(&centre);
+        plane.setParent(&shift);
+        for (Geometry::Transform* node :
+             {static_cast<Geometry::Transform*>(&spin), static_cast<Geometry::Transform*>(&centre),
+              static_cast<Geometry::Transform*>(&shift), static_cast<Geometry::Transform*>(&plane)})
+            node->setOwner(this);
+        spin.setAsRoot();
+    }
+    void init(Graphics::Scene*, Carto::Updater* updater) override { updater->registerUpdatable(this); }
+    void updateGeometry(const MyTime& time) override
+    {
+        const float s = float((time - epoch).toSeconds());
+        spin.setQuaternion(QQuaternion::fromAxisAndAngle(0.0f, 0.0f, 1.0f, s * 0.004178f));
+        plane.setQuaternion(QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, 30.0f + s * 0.01f));
+        shift.setOffset(QVector3D(10.0f + s * 0.002f, -4.0f, 2.5f));
+        shift.setPlaced(!(s >= gapFrom && s < gapTo));
+    }
+    Carto::UpdateTrigger getUpdateTrigger(Carto::UpdatableMode) const override { return Carto::TimeTrigger; }
+    int getUpdateFlags(Carto::UpdatableMode) const override { return Carto::GeometryPass; }
+};
+
+/*
  * Components under one root, each with a data source of its own: most the circular orbit file
  * (some with an attitude file too), a few a constant place, a stream, or a file unloaded after
  * their initialisation; all registered with one updater.
@@ -43,12 +87,19 @@ struct Fleet
     ProjectBuilder builder;
     Geometry::RootTransform root;
     Carto::Updater updater{Carto::SurfaceMode};
+    std::unique_ptr<TurningFrames> turning;
     std::vector<std::unique_ptr<Component>> components;
     std::vector<Source> sources;
 
-    Fleet(int count, bool readAhead)
+    //! \a turningFrames hangs the components in TurningFrames, rooted at its spin.
+    Fleet(int count, bool readAhead, bool turningFrames = false)
     {
-        root.setAsRoot();
+        if (turningFrames) {
+            turning = std::make_unique<TurningFrames>(&root, OrbitData::epoch());
+            turning->init(nullptr, &updater);
+        } else {
+            root.setAsRoot();
+        }
         updater.setReadAhead(readAhead);
         for (int i = 0; i < count; ++i) {
             const Source source = i % 50 == 7    ? Constant
@@ -77,7 +128,7 @@ struct Fleet
                 orientation->setQuaternion(quaternion);
                 geometry->setOrientation(orientation);
             }
-            component->setParentTransform(&root);
+            component->setParentTransform(turning ? static_cast<Geometry::Transform*>(&turning->plane) : &root);
             component->init(nullptr, &updater);
             if (source == Unloaded)
                 position->getFile()->unloadData();
@@ -189,6 +240,7 @@ private Q_SLOTS:
     void sameFramesAsThePassesAlone();
     void fewComponentsAreLeftToTheirPasses();
     void unregisteredComponentsAreNotRead();
+    void shownTracksHaveTheirWindowEndsReadAhead_data();
     void shownTracksHaveTheirWindowEndsReadAhead();
     void filesChangedAtEveryTick_data();
     void filesChangedAtEveryTick();
@@ -273,20 +325,41 @@ void TestFramePrefetch::unregisteredComponentsAreNotRead()
     }());
 }
 
+void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead_data()
+{
+    QTest::addColumn<bool>("turningFrames");
+    QTest::addColumn<double>("gapFrom");
+    QTest::addColumn<double>("gapTo");
+    QTest::addColumn<int>("placedEnds");
+    QTest::newRow("components under the root") << false << 0.0 << 0.0 << 4;
+    QTest::newRow("under frames that move") << true << 0.0 << 0.0 << 4;
+    // At 1,012 s the window's start (112 s) falls in the gap, and the end (1,612 s) not.
+    QTest::newRow("frames above without a place at an end") << true << 100.0 << 200.0 << 2;
+}
+
 void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
 {
-    // A shown track samples its component at its window's ends: read ahead, the samples are
+    // A shown track samples its component at its window's ends: read ahead, and placed ahead
+    // through the frames above the component as they are at those instants, the samples are
     // those of the passes alone; a hidden track's ends are not read.
+    QFETCH(bool, turningFrames);
+    QFETCH(double, gapFrom);
+    QFETCH(double, gapTo);
+    QFETCH(int, placedEnds);
     Geometry::EquirectangularProjection projection;
     Geometry::SphericalCoordSystem coords(6378.0, 0.0, false);
     Geometry::setCurrentProjection(&projection);
     Geometry::setCurrentCoordSystem(&coords);
     const int count = Carto::FramePrefetch::minimumComponents + 44;
-    Fleet ahead(count, true);
-    Fleet alone(count, false);
+    Fleet ahead(count, true, turningFrames);
+    Fleet alone(count, false, turningFrames);
     std::vector<std::unique_ptr<Carto::Track>> tracks;
     std::vector<std::unique_ptr<CommonLineStyle>> styles;
     for (Fleet* fleet : {&ahead, &alone}) {
+        if (fleet->turning) {
+            fleet->turning->gapFrom = gapFrom;
+            fleet->turning->gapTo = gapTo;
+        }
         for (size_t i : {size_t(1), size_t(2), size_t(5)}) {
             styles.push_back(std::make_unique<CommonLineStyle>(fleet->builder.project()));
             tracks.push_back(std::make_unique<Carto::Track>(fleet->components[i].get(), styles.back().get()));
@@ -309,12 +382,30 @@ void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
             const QList<Carto::Track::Piece>& a = tracks[k]->getSampledPieces();
             const QList<Carto::Track::Piece>& b = tracks[k + 3]->getSampledPieces();
             QCOMPARE(a.size(), b.size());
-            for (int p = 0; p < a.size(); ++p)
-                QCOMPARE(a[p].points, b[p].points);
+            for (int p = 0; p < a.size(); ++p) {
+                QCOMPARE(a[p].points.size(), b[p].points.size());
+                for (int q = 0; q < a[p].points.size(); ++q) {
+                    // To the bit, gaps (not finite) included.
+                    const QPointF& pa = a[p].points[q];
+                    const QPointF& pb = b[p].points[q];
+                    QVERIFY2(std::memcmp(&pa, &pb, sizeof pa) == 0,
+                             qPrintable(QStringLiteral("t %1, track %2, point %3: (%4, %5) against (%6, %7)")
+                                            .arg(t)
+                                            .arg(k)
+                                            .arg(q)
+                                            .arg(pa.x())
+                                            .arg(pa.y())
+                                            .arg(pb.x())
+                                            .arg(pb.y())));
+                }
+            }
         }
         QCOMPARE(ahead.offsetOf(1), alone.offsetOf(1));
+        if (t == 1012.0)
+            QCOMPARE(ahead.updater.readAheadPlaceCount(), placedEnds);
     }
     QVERIFY(!tracks[0]->getSampledPieces().isEmpty());
+    QCOMPARE(alone.updater.readAheadPlaceCount(), 0);
     // Two more frames for each shown track (its window's ends); the hidden one's none.
     int readable = 0;
     for (Source source : ahead.sources)

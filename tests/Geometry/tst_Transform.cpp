@@ -2,6 +2,7 @@
 #include "GeometryFakes.h"
 
 #include "Geometry/RootTransform.h"
+#include "Geometry/RootWalk.h"
 #include "Geometry/Rotation.h"
 #include "Geometry/TransformChain.h"
 #include "Geometry/Translation.h"
@@ -11,7 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
-
+#include <cstring>
 #include <memory>
 
 using namespace Orbiscan::Geometry;
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void chainIsTakenAgainAfterRelinking();
     void placedToRoot_data();
     void placedToRoot();
+    void rootWalkMapsAsTheNodesDidWhenTaken_data();
+    void rootWalkMapsAsTheNodesDidWhenTaken();
+    void rootWalkOfAnUnlinkedNodeIsNone();
 };
 
 void TestTransform::nodeOperations_data()
@@ -331,6 +335,81 @@ void TestTransform::placedToRoot()
         tree.node(unplaced)->setPlaced(false);
     }
     QCOMPARE(tree.u.isPlacedToRoot(), placed);
+}
+
+void TestTransform::rootWalkMapsAsTheNodesDidWhenTaken_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("unplaced"); // the node left unplaced when taken, "" for none
+
+    QTest::newRow("climbs a translation, a translation and a rotation") << "R"
+                                                                        << "U"
+                                                                        << "";
+    QTest::newRow("climbs one branch, descends the other") << "S"
+                                                           << "U"
+                                                           << "";
+    QTest::newRow("descends a rotation undone") << "T"
+                                                << "R"
+                                                << "";
+    QTest::newRow("from the root: nothing") << "Q"
+                                            << "Q"
+                                            << "";
+    QTest::newRow("an unplaced node on the way") << "R"
+                                                 << "U"
+                                                 << "Q";
+    QTest::newRow("an unplaced node of the other branch") << "R"
+                                                          << "U"
+                                                          << "S";
+}
+
+void TestTransform::rootWalkMapsAsTheNodesDidWhenTaken()
+{
+    // Taken, the walk maps points as toRoot did then, to the bit, whatever the nodes hold after.
+    QFETCH(QString, root);
+    QFETCH(QString, from);
+    QFETCH(QString, unplaced);
+    GeometricalTree tree;
+    tree.node(root)->setAsRoot();
+    if (!unplaced.isEmpty())
+        tree.node(unplaced)->setPlaced(false);
+    // Values that round, so that another order of the operations shows.
+    tree.q.setQuaternion(QQuaternion::fromAxisAndAngle(0.3f, -0.2f, 0.9f, 37.1f));
+    tree.t.setOffset(QVector3D(6871.123f, -12.7f, 0.1f));
+    tree.s.setOffset(QVector3D(-0.3f, 1.0e4f, 3.3f));
+    const QVector3D point(0.7f, -1.9f, 4200.01f);
+    const QVector3D expected = tree.node(from)->toRoot(point);
+    const bool placed = tree.node(from)->isPlacedToRoot();
+
+    RootWalk walk;
+    QVERIFY(walk.take(*tree.node(from)));
+    tree.q.setQuaternion(QQuaternion::fromAxisAndAngle(1.0f, 0.0f, 0.0f, 80.0f));
+    tree.t.setOffset(QVector3D(1.0f, 2.0f, 3.0f));
+    tree.u.setOffset(QVector3D(9.0f, 9.0f, 9.0f));
+    tree.s.setOffset(QVector3D(4.0f, 5.0f, 6.0f));
+    tree.node(from)->setPlaced(true);
+    const QVector3D walked = walk.toRoot(point);
+    QVERIFY2(std::memcmp(&walked, &expected, sizeof walked) == 0,
+             qPrintable(QStringLiteral("(%1, %2, %3) against (%4, %5, %6)")
+                            .arg(double(walked.x()), 0, 'g', 9)
+                            .arg(double(walked.y()), 0, 'g', 9)
+                            .arg(double(walked.z()), 0, 'g', 9)
+                            .arg(double(expected.x()), 0, 'g', 9)
+                            .arg(double(expected.y()), 0, 'g', 9)
+                            .arg(double(expected.z()), 0, 'g', 9)));
+    QCOMPARE(walk.isPlaced(), placed);
+    if (!unplaced.isEmpty())
+        tree.node(unplaced)->setPlaced(true);
+}
+
+void TestTransform::rootWalkOfAnUnlinkedNodeIsNone()
+{
+    // No root: toRoot throws, and no walk is taken (the empty walk maps nothing).
+    GeometricalTree tree;
+    RootWalk walk;
+    QVERIFY(!walk.take(tree.u));
+    QCOMPARE(walk.toRoot(QVector3D(1.0f, 2.0f, 3.0f)), QVector3D(1.0f, 2.0f, 3.0f));
+    QVERIFY(walk.isPlaced());
 }
 
 QTEST_GUILESS_MAIN(TestTransform)

@@ -211,6 +211,16 @@ int Component::readFramesAhead(const std::vector<MyTime>& instants, const FrameS
     return kept;
 }
 
+bool Component::placeKeptAt(const MyTime& instant, QVector3D* position) const
+{
+    // A pass keeps what the data gave, a place or not.
+    const QVector3D* kept = nadirRotation_ ? nullptr : frames_.positionAt(instant);
+    if (!kept || !Geometry::isPlaceable(*kept))
+        return false;
+    *position = *kept;
+    return true;
+}
+
 UpdateTrigger Component::getUpdateTrigger(UpdatableMode) const
 {
     return TimeTrigger;

@@ -94,6 +94,12 @@ public:
      * \return how many instants were kept, or -1 when the sources changed
      */
     int readFramesAhead(const std::vector<MyTime>& instants, const FrameSources& sources);
+    /*!
+     * The position kept for \a instant in the pass under way (read ahead, or by a pass at that
+     * instant), when it places the component.
+     * \return false, \a position untouched, otherwise
+     */
+    bool placeKeptAt(const MyTime& instant, QVector3D* position) const;
 
 private:
     Geometry::Rotation* nadirRotation_ = nullptr;

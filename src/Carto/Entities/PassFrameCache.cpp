@@ -6,25 +6,39 @@
 namespace Orbiscan {
 namespace Carto {
 
-bool PassFrameCache::restore(const MyTime& instant, Geometry::ProjectableFrame& frame) const
+const PassFrameCache::Frame* PassFrameCache::find(const MyTime& instant) const
 {
     const quint64 pass = Updater::passNumber();
     if (pass == 0 || pass != pass_) {
-        return false;
+        return nullptr;
     }
     for (int i = 0; i < count_; ++i) {
-        const Frame& kept = frames_[size_t(i)];
-        if (kept.instant == instant) {
-            if (kept.positioned) {
-                frame.setPosition(kept.position);
-            }
-            if (kept.oriented) {
-                frame.setOrientation(kept.orientation);
-            }
-            return true;
+        if (frames_[size_t(i)].instant == instant) {
+            return &frames_[size_t(i)];
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool PassFrameCache::restore(const MyTime& instant, Geometry::ProjectableFrame& frame) const
+{
+    const Frame* kept = find(instant);
+    if (!kept) {
+        return false;
+    }
+    if (kept->positioned) {
+        frame.setPosition(kept->position);
+    }
+    if (kept->oriented) {
+        frame.setOrientation(kept->orientation);
+    }
+    return true;
+}
+
+const QVector3D* PassFrameCache::positionAt(const MyTime& instant) const
+{
+    const Frame* kept = find(instant);
+    return kept && kept->positioned ? &kept->position : nullptr;
 }
 
 void PassFrameCache::store(const MyTime& instant, const QVector3D* position, const QQuaternion* orientation)

@@ -31,6 +31,8 @@ public:
      * \return false, \a frame untouched, when none is kept
      */
     bool restore(const MyTime& instant, Geometry::ProjectableFrame& frame) const;
+    //! The position kept for \a instant in the pass under way, or null when none is.
+    const QVector3D* positionAt(const MyTime& instant) const;
     /*!
      * Keeps what the frame was given at \a instant for the pass under way, in place of the
      * oldest instant kept; a null \a position or \a orientation was not set.
@@ -46,6 +48,8 @@ private:
         bool positioned = false;
         bool oriented = false;
     };
+    //! The frame kept for \a instant in the pass under way, or null.
+    const Frame* find(const MyTime& instant) const;
     // A handful of instants covers a pass: the tracks ask for them in the same order, one
     // track after the other.
     static constexpr int capacity = 8;

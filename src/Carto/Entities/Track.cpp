@@ -1100,8 +1100,18 @@ Geometry::SceneCoord Track::positionAt(const MyTime& instant)
     return point;
 }
 
+void Track::keepPlaceAhead(bool end, const MyTime& instant, const Geometry::SceneCoord& point, quint64 pass)
+{
+    placesAhead_[end ? 1 : 0] = PlaceAhead{instant, point, pass};
+}
+
 Geometry::SceneCoord Track::placeAt(const MyTime& instant)
 {
+    const quint64 pass = Updater::passNumber();
+    for (const PlaceAhead& ahead : placesAhead_) {
+        if (pass != 0 && ahead.pass == pass && ahead.instant == instant)
+            return ahead.point;
+    }
     path_.update(instant);
     pathMoved_ = true;
     // An instant at which the data give the entity no place is a gap in the track.

@@ -17,6 +17,7 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <array>
 #include <deque>
 #include <limits>
 #include <vector>
@@ -169,6 +170,14 @@ public:
     //! The node the track's samples start at: the tracked entity's transform.
     Geometry::Transform* sampledTransform() const;
     /*!
+     * Keeps the tracked entity's scene position at \a instant, one of the window's ends (\a end
+     * false for its start), worked out ahead for the pass numbered \a pass (FramePrefetch) as
+     * that pass would: the pass takes it instead of moving its path there. Only for an entity
+     * whose scene position is its transform's origin, placed. Any thread, while the GUI thread
+     * waits for it.
+     */
+    void keepPlaceAhead(bool end, const MyTime& instant, const Geometry::SceneCoord& point, quint64 pass);
+    /*!
      * The instant of the point of \a pieces nearest to \a point, interpolated along their
      * segments; the first of equal distances wins.
      * \return false, \a instant untouched, when the pieces hold no segment
@@ -205,7 +214,7 @@ private:
     QColor stretchColour(const MyTime& cursor, const MyTime& end, const MyTime& now, MyTime* segmentEnd) const;
     //! The scene position at \a instant, not finite (a gap) when the data give the entity no place then.
     Geometry::SceneCoord positionAt(const MyTime& instant);
-    //! The same computed now, the path moved there (nothing looked up or kept).
+    //! The same computed now, the path moved there, unless this pass had it placed ahead (nothing kept).
     Geometry::SceneCoord placeAt(const MyTime& instant);
     //! Drops the kept samples and middles unless they still hold for the map in force.
     void checkKeptSamples();
@@ -497,6 +506,14 @@ private:
     bool inPass_ = false;
     // Whether this pass brought the path to an instant other than the current time.
     bool pathMoved_ = false;
+    // The window's ends placed ahead (keepPlaceAhead), each with the pass it was placed for.
+    struct PlaceAhead
+    {
+        MyTime instant;
+        Geometry::SceneCoord point;
+        quint64 pass = 0;
+    };
+    std::array<PlaceAhead, 2> placesAhead_{};
     const Geometry::Projection* keptProjection_ = nullptr;
     const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
     QQuaternion keptOrientation_;
