@@ -3,6 +3,8 @@
 #include "Carto/Entities/Component.h"
 #include "Carto/Entities/Track.h"
 #include "Carto/Updater.h"
+#include "Geometry/CurrentCoordSystem.h"
+#include "Geometry/CurrentProjection.h"
 #include "Geometry/Projectable.h"
 #include "Geometry/Transform.h"
 
@@ -91,7 +93,7 @@ void FramePrefetch::regroup()
     parentMoved_.clear();
     std::vector<Reader> readers;
     for (Component* component : components_) {
-        Reader reader{component, {}, {}, {}};
+        Reader reader{component, {}, {}, {}, npos, nullptr, -1};
         if (component->framesReadAhead(&reader.sources))
             readers.push_back(reader);
     }
@@ -110,22 +112,16 @@ void FramePrefetch::regroup()
     jobs_.resize(jobOf.empty() ? 0 : *std::max_element(jobOf.begin(), jobOf.end()) + 1);
     for (size_t k = 0; k < readers.size(); ++k)
         jobs_[jobOf[k]].push_back(std::move(readers[k]));
-    // The readers of the components the tracks sample: the owner of the node a track starts at.
-    std::unordered_map<const Component*, Place> places;
-    for (size_t j = 0; j < jobs_.size(); ++j)
-        for (size_t i = 0; i < jobs_[j].size(); ++i)
-            places.emplace(jobs_[j][i].component, Place{j, i});
+    // A component's scene position is its frame's origin mapped first into its parent's frame:
+    // placed ahead through the frames above, one path to the root for each parent (most
+    // components share one).
     std::unordered_map<const Geometry::Transform*, size_t> pathOf;
-    for (Track* track : tracks_) {
-        Geometry::Transform* start = track->sampledTransform();
-        const auto* sampled = start ? dynamic_cast<const Component*>(start->getOwner()) : nullptr;
-        const auto found = sampled ? places.find(sampled) : places.end();
-        Place place = found != places.end() ? found->second : Place{jobs_.size(), 0};
-        // The ends are placed ahead where the track's place is the component's own frame's
-        // origin, mapped first into its parent's frame.
-        Geometry::Transform* parent = start ? start->getParent() : nullptr;
-        if (found != places.end() && const_cast<Component*>(sampled)->getTransform() == start && parent &&
-            !start->isRoot() && !start->hasChild()) {
+    for (std::vector<Reader>& job : jobs_) {
+        for (Reader& reader : job) {
+            Geometry::Transform* own = reader.component->getTransform();
+            Geometry::Transform* parent = own ? own->getParent() : nullptr;
+            if (!parent || own->isRoot() || own->hasChild())
+                continue;
             const auto known = pathOf.emplace(parent, parentPaths_.size());
             if (known.second) {
                 auto path = std::make_unique<Geometry::GeometricalPath>();
@@ -133,16 +129,29 @@ void FramePrefetch::regroup()
                     path->initToRoot(parent);
                     parentPaths_.emplace_back(parent, std::move(path));
                 } catch (...) {
-                    // No way to the root: the track's own pass finds none either.
+                    // No way to the root: the passes find none either.
                     known.first->second = npos;
                 }
             }
-            place.parentPath = known.first->second;
-            place.parent = parent;
+            reader.parentPath = known.first->second;
+            reader.parent = parent;
         }
-        trackReaders_.push_back(place);
     }
     parentMoved_.assign(parentPaths_.size(), false);
+    // The readers of the components the tracks sample: the owner of the node a track starts at.
+    std::unordered_map<const Component*, Place> places;
+    for (size_t j = 0; j < jobs_.size(); ++j)
+        for (size_t i = 0; i < jobs_[j].size(); ++i)
+            places.emplace(jobs_[j][i].component, Place{j, i});
+    for (Track* track : tracks_) {
+        Geometry::Transform* start = track->sampledTransform();
+        const auto* sampled = start ? dynamic_cast<const Component*>(start->getOwner()) : nullptr;
+        const auto found = sampled ? places.find(sampled) : places.end();
+        Place place = found != places.end() ? found->second : Place{jobs_.size(), 0};
+        // The ends are placed ahead where the track samples the component's own frame.
+        place.placed = found != places.end() && const_cast<Component*>(sampled)->getTransform() == start;
+        trackReaders_.push_back(place);
+    }
 }
 
 int FramePrefetch::walkAt(size_t parentPath, const MyTime& instant)
@@ -179,15 +188,21 @@ void FramePrefetch::run(const MyTime& time)
         regroup();
     if (jobs_.empty())
         return;
+    // What is placed ahead is for this pass only (outside a pass, nothing is), on the map that
+    // the scene shows.
+    const quint64 pass = Updater::passNumber();
+    const bool mapped = Geometry::currentCoordSystem && Geometry::currentProjection;
+    walks_.clear();
     for (std::vector<Reader>& job : jobs_) {
         for (Reader& reader : job) {
             reader.instants.assign(1, time);
             reader.ends.clear();
+            // The tree as grouped: a component moved under another node since is left to its pass.
+            reader.placing = pass != 0 && mapped && reader.parentPath != npos &&
+                             reader.component->getTransform()->getParent() == reader.parent;
+            reader.walk = reader.placing ? walkAt(reader.parentPath, time) : -1;
         }
     }
-    // What is placed ahead is for this pass only (outside a pass, nothing is).
-    const quint64 pass = Updater::passNumber();
-    walks_.clear();
     // The ends of the shown tracks' windows at this time, as their passes will sample them.
     for (size_t k = 0; k < tracks_.size(); ++k) {
         const Place& place = trackReaders_[k];
@@ -196,15 +211,14 @@ void FramePrefetch::run(const MyTime& time)
             continue;
         MyTime start;
         MyTime end;
-        track->getTimeWindow(time, &start, &end);
+        track->getTickWindow(time, &start, &end);
         Reader& reader = jobs_[place.job][place.index];
         for (const MyTime& instant : {start, end})
             if (std::find(reader.instants.begin(), reader.instants.end(), instant) == reader.instants.end())
                 reader.instants.push_back(instant);
-        // The tree as grouped: a component moved under another node since is left to its pass.
-        if (pass != 0 && place.parentPath != npos && track->sampledTransform()->getParent() == place.parent)
+        if (place.placed && reader.placing)
             reader.ends.push_back(
-                TrackEnds{track, {start, end}, {walkAt(place.parentPath, start), walkAt(place.parentPath, end)}});
+                TrackEnds{track, {start, end}, {walkAt(reader.parentPath, start), walkAt(reader.parentPath, end)}});
     }
     // The frames above go back to this time, where the geometry pass is about to find them.
     for (size_t p = 0; p < parentPaths_.size(); ++p) {
@@ -223,7 +237,7 @@ void FramePrefetch::run(const MyTime& time)
     const std::vector<Walk>& walks = walks_;
     QtConcurrent::blockingMap(jobs_, [&read, &placed, &changed, &walks, pass](const std::vector<Reader>& job) {
         int done = 0;
-        int ends = 0;
+        int places = 0;
         for (const Reader& reader : job) {
             const int kept = reader.component->readFramesAhead(reader.instants, reader.sources);
             if (kept < 0) {
@@ -231,23 +245,32 @@ void FramePrefetch::run(const MyTime& time)
                 continue;
             }
             done += kept;
+            // The component's node maps its origin into its parent's frame first, as the node's
+            // own map does; then the frames above as they were at the instant.
+            auto place = [&reader, &walks](int walk, const MyTime& instant, Geometry::SceneCoord* point) {
+                QVector3D position;
+                if (walk < 0 || !reader.component->placeKeptAt(instant, &position))
+                    return false;
+                const QVector3D origin = QVector3D(0.0f, 0.0f, 0.0f) + position;
+                *point = Geometry::Projectable::toScene(walks[size_t(walk)].walk.toRoot(origin));
+                return true;
+            };
+            Geometry::SceneCoord point;
+            if (place(reader.walk, reader.instants.front(), &point)) {
+                reader.component->keepScenePositionAhead(reader.instants.front(), point, pass);
+                ++places;
+            }
             for (const TrackEnds& track : reader.ends) {
                 for (size_t e = 0; e < 2; ++e) {
-                    QVector3D position;
-                    if (track.walks[e] < 0 || !reader.component->placeKeptAt(track.instants[e], &position))
-                        continue;
-                    // The component's node maps its origin into its parent's frame first, as
-                    // the node's own map does.
-                    const QVector3D origin = QVector3D(0.0f, 0.0f, 0.0f) + position;
-                    const QVector3D atRoot = walks[size_t(track.walks[e])].walk.toRoot(origin);
-                    track.track->keepPlaceAhead(e == 1, track.instants[e], Geometry::Projectable::toScene(atRoot),
-                                                pass);
-                    ++ends;
+                    if (place(track.walks[e], track.instants[e], &point)) {
+                        track.track->keepPlaceAhead(e == 1, track.instants[e], point, pass);
+                        ++places;
+                    }
                 }
             }
         }
         read += done;
-        placed += ends;
+        placed += places;
     });
     lastCount_ = read;
     lastPlaceCount_ = placed;

@@ -33,10 +33,11 @@ class Updatable;
  * two workers. A component whose data cannot be read so (a stream, an orientation of another
  * kind, a file not loaded, the nadir view's reference) is left to its pass. A shown track
  * samples its component at the ends of its window at every pass: those two instants are read
- * ahead as well, and the track's scene positions there worked out ahead too. For these the
- * frames above the component, on its way to the root, are taken at each end instant once for
- * all the tracks (Geometry::RootWalk) on the GUI thread before the workers start; a worker then
- * places each end as the track's pass would, the path left where it is.
+ * ahead as well. The scene positions are worked out ahead too: the component's at the run's
+ * time (its icon's place), and each track's at its window's ends. For these the frames above
+ * the components, on their way to the root, are taken at each instant once for all
+ * (Geometry::RootWalk) on the GUI thread before the workers start; a worker then places the
+ * component as getScenePosition, or the track's pass, would, the path left where it is.
  *
  * Life: the updater owns one; a component registered for the geometry pass joins it, and
  * leaves it when it is unregistered. GUI thread; the workers are waited for.
@@ -58,7 +59,7 @@ public:
     void setEnabled(bool enabled) { enabled_ = enabled; }
     //! How many frames (components at an instant) the last run read ahead.
     int lastCount() const { return lastCount_; }
-    //! How many window ends of tracks the last run placed ahead.
+    //! How many scene positions the last run placed ahead (components at its time, tracks' window ends).
     int lastPlaceCount() const { return lastPlaceCount_; }
     //! The most instants at which the frames above the components are taken in one run.
     static constexpr int maximumWalks = 16;
@@ -88,14 +89,20 @@ private:
         std::vector<MyTime> instants;
         //! The shown tracks whose ends are placed ahead, at the run.
         std::vector<TrackEnds> ends;
+        //! The path (in parentPaths_, npos for none) from the component's parent node, as grouped.
+        size_t parentPath;
+        const Geometry::Transform* parent;
+        //! At the run: the walk placing the component at the run's time (-1: none), and whether
+        //! its scene positions are placed ahead at all.
+        int walk;
+        bool placing = false;
     };
-    //! Where a reader is among the jobs, and the way up from the component (npos: not placed ahead).
+    //! Where a track's reader is among the jobs, and whether the track samples the component's own frame.
     struct Place
     {
         size_t job;
         size_t index;
-        size_t parentPath = npos;
-        const Geometry::Transform* parent = nullptr;
+        bool placed = false;
     };
     //! The frames above the components at one instant: the way from a component's parent node.
     struct Walk

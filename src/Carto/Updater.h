@@ -65,7 +65,7 @@ public:
     void setReadAhead(bool enabled) { prefetch_.setEnabled(enabled); }
     //! How many components the last update read ahead.
     int readAheadCount() const { return prefetch_.lastCount(); }
-    //! How many window ends of tracks the last update placed ahead.
+    //! How many scene positions (components', tracks' window ends) the last update placed ahead.
     int readAheadPlaceCount() const { return prefetch_.lastPlaceCount(); }
     //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
     void updateOnProjectionChanged(const MyTime& time);

@@ -6,6 +6,7 @@
 #include "Geometry/CurrentCoordSystem.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "Geometry/GeometricalPath.h"
 #include "Geometry/RootTransform.h"
 #include "Geometry/Rotation.h"
 #include "Geometry/SphericalCoordSystem.h"
@@ -41,6 +42,40 @@ enum Source { Orbit, OrbitAndAttitude, Constant, Stream, Unloaded };
  * component, a point is turned, shifted, then turned back by the spin. Within [gapFrom, gapTo)
  * the shift has no place (its data gave none).
  */
+/*
+ * Reads, in the graphics pass, the scene position of every component of a fleet as a
+ * satellite's icon does, and of one of them also a second later, its frame brought there and
+ * back as a turning icon does.
+ */
+struct ScenePositions : Carto::Updatable
+{
+    const std::vector<std::unique_ptr<Component>>* components = nullptr;
+    std::unique_ptr<Geometry::GeometricalPath> later;
+    std::vector<Geometry::SceneCoord> points;
+    Geometry::SceneCoord secondLater;
+
+    void init(Graphics::Scene*, Carto::Updater* updater) override { updater->registerUpdatable(this); }
+    void updateGraphics(const MyTime& time) override
+    {
+        points.clear();
+        for (const auto& component : *components)
+            points.push_back(component->getScenePosition());
+        Component& first = *components->front();
+        if (!later)
+            later = std::make_unique<Geometry::GeometricalPath>(first.getTransform());
+        later->update(time + MyDuration(0, 1.0));
+        secondLater = first.getScenePosition();
+        later->update(time);
+    }
+    Carto::UpdateTrigger getUpdateTrigger(Carto::UpdatableMode) const override { return Carto::TimeTrigger; }
+    int getUpdateFlags(Carto::UpdatableMode) const override { return Carto::GraphicsPass; }
+};
+
+bool sameBits(const QPointF& a, const QPointF& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 struct TurningFrames : Carto::Updatable
 {
     Geometry::Rotation spin;
@@ -370,6 +405,12 @@ void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
             track->setVisible(i != 5);
         }
     }
+    ScenePositions aheadPlaces;
+    ScenePositions alonePlaces;
+    aheadPlaces.components = &ahead.components;
+    alonePlaces.components = &alone.components;
+    aheadPlaces.init(nullptr, &ahead.updater);
+    alonePlaces.init(nullptr, &alone.updater);
     const int ownFrames = [&] {
         ahead.updater.update(at(1000.0));
         return ahead.updater.readAheadCount();
@@ -401,8 +442,15 @@ void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
             }
         }
         QCOMPARE(ahead.offsetOf(1), alone.offsetOf(1));
+        // The components' own scene positions in the pass, placed ahead or worked out then.
+        QCOMPARE(aheadPlaces.points.size(), alonePlaces.points.size());
+        for (size_t i = 0; i < aheadPlaces.points.size(); ++i)
+            QVERIFY2(sameBits(aheadPlaces.points[i], alonePlaces.points[i]), qPrintable(QString::number(i)));
+        QVERIFY(sameBits(aheadPlaces.secondLater, alonePlaces.secondLater));
+        QVERIFY(!sameBits(aheadPlaces.secondLater, aheadPlaces.points.front()));
+        // Every component read ahead is placed at the time, and the shown tracks' ends.
         if (t == 1012.0)
-            QCOMPARE(ahead.updater.readAheadPlaceCount(), placedEnds);
+            QCOMPARE(ahead.updater.readAheadPlaceCount(), ahead.readable() + placedEnds);
     }
     QVERIFY(!tracks[0]->getSampledPieces().isEmpty());
     QCOMPARE(alone.updater.readAheadPlaceCount(), 0);

@@ -233,8 +233,11 @@ int Component::getUpdateFlags(UpdatableMode) const
 
 void Component::updateGeometry(const MyTime& time)
 {
+    heldPass_ = 0;
     // The nadir rotation is not kept: it is set apart from the frame.
     if (!nadirRotation_ && frames_.restore(time, *this)) {
+        heldInstant_ = time;
+        heldPass_ = Updater::passNumber();
         return;
     }
     CommonGeometry* geometry = getGeometry();
@@ -273,6 +276,21 @@ void Component::updateGeometry(const MyTime& time)
             nadirRotation_->setQuaternion(nadir);
         }
     }
+    heldInstant_ = time;
+    heldPass_ = Updater::passNumber();
+}
+
+void Component::keepScenePositionAhead(const MyTime& instant, const Geometry::SceneCoord& point, quint64 pass)
+{
+    sceneAhead_ = ScenePositionAhead{instant, point, pass};
+}
+
+Geometry::SceneCoord Component::getScenePosition() const
+{
+    const quint64 pass = Updater::passNumber();
+    if (pass != 0 && sceneAhead_.pass == pass && heldPass_ == pass && heldInstant_ == sceneAhead_.instant)
+        return sceneAhead_.point;
+    return ProjectableCOG::getScenePosition();
 }
 
 int Component::positionDataSide(const MyTime& time) const

@@ -100,6 +100,14 @@ public:
      * \return false, \a position untouched, otherwise
      */
     bool placeKeptAt(const MyTime& instant, QVector3D* position) const;
+    /*!
+     * Keeps the scene position at \a instant worked out ahead for the pass numbered \a pass
+     * (FramePrefetch) as getScenePosition would work it out once the pass brought the frame
+     * there. Any thread, while the GUI thread waits for it.
+     */
+    void keepScenePositionAhead(const MyTime& instant, const Geometry::SceneCoord& point, quint64 pass);
+    //! The one kept ahead while the frame holds that instant, brought there by this pass; else worked out.
+    Geometry::SceneCoord getScenePosition() const override;
 
 private:
     Geometry::Rotation* nadirRotation_ = nullptr;
@@ -107,6 +115,16 @@ private:
     // its window, at which the updater's geometry pass computed the frame already.
     PassFrameCache frames_;
     PlaceReport placeReport_;
+    // The instant the frame was last brought to by a geometry pass, and that pass (0: none, or
+    // the frame set otherwise since).
+    MyTime heldInstant_;
+    quint64 heldPass_ = 0;
+    struct ScenePositionAhead
+    {
+        MyTime instant;
+        Geometry::SceneCoord point;
+        quint64 pass = 0;
+    } sceneAhead_;
 };
 
 } // namespace Carto

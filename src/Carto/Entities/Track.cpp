@@ -228,6 +228,13 @@ void Track::getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const
     *end = last;
 }
 
+void Track::getTickWindow(const MyTime& time, MyTime* start, MyTime* end) const
+{
+    const TickWindow& window = tickWindow(time);
+    *start = window.start;
+    *end = window.end;
+}
+
 QColor Track::lineColour() const
 {
     return lineStyle_ ? lineStyle_->getColor() : QColor(Qt::white);

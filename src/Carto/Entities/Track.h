@@ -167,6 +167,8 @@ public:
      * within the bounds; an empty window at the time when the bounds leave none.
      */
     void getTimeWindow(const MyTime& time, MyTime* start, MyTime* end) const;
+    //! The same, kept for the next tracks of the same settings at that time (GUI thread).
+    void getTickWindow(const MyTime& time, MyTime* start, MyTime* end) const;
     //! The node the track's samples start at: the tracked entity's transform.
     Geometry::Transform* sampledTransform() const;
     /*!
