@@ -93,7 +93,7 @@ void FramePrefetch::regroup()
     parentMoved_.clear();
     std::vector<Reader> readers;
     for (Component* component : components_) {
-        Reader reader{component, {}, {}, {}, npos, nullptr, -1};
+        Reader reader{component, {}, {}, {}, npos, nullptr};
         if (component->framesReadAhead(&reader.sources))
             readers.push_back(reader);
     }
@@ -193,14 +193,17 @@ void FramePrefetch::run(const MyTime& time)
     const quint64 pass = Updater::passNumber();
     const bool mapped = Geometry::currentCoordSystem && Geometry::currentProjection;
     walks_.clear();
+    // The frames above at this time, once for each parent (the workers find the components'
+    // own frames, which this thread does not read).
+    timeWalks_.assign(parentPaths_.size(), -1);
+    if (pass != 0 && mapped) {
+        for (size_t p = 0; p < parentPaths_.size(); ++p)
+            timeWalks_[p] = walkAt(p, time);
+    }
     for (std::vector<Reader>& job : jobs_) {
         for (Reader& reader : job) {
             reader.instants.assign(1, time);
             reader.ends.clear();
-            // The tree as grouped: a component moved under another node since is left to its pass.
-            reader.placing = pass != 0 && mapped && reader.parentPath != npos &&
-                             reader.component->getTransform()->getParent() == reader.parent;
-            reader.walk = reader.placing ? walkAt(reader.parentPath, time) : -1;
         }
     }
     // The ends of the shown tracks' windows at this time, as their passes will sample them.
@@ -216,7 +219,7 @@ void FramePrefetch::run(const MyTime& time)
         for (const MyTime& instant : {start, end})
             if (std::find(reader.instants.begin(), reader.instants.end(), instant) == reader.instants.end())
                 reader.instants.push_back(instant);
-        if (place.placed && reader.placing)
+        if (place.placed && reader.parentPath != npos && timeWalks_[reader.parentPath] >= 0)
             reader.ends.push_back(
                 TrackEnds{track, {start, end}, {walkAt(reader.parentPath, start), walkAt(reader.parentPath, end)}});
     }
@@ -235,43 +238,49 @@ void FramePrefetch::run(const MyTime& time)
     std::atomic<int> placed(0);
     std::atomic<bool> changed(false);
     const std::vector<Walk>& walks = walks_;
-    QtConcurrent::blockingMap(jobs_, [&read, &placed, &changed, &walks, pass](const std::vector<Reader>& job) {
-        int done = 0;
-        int places = 0;
-        for (const Reader& reader : job) {
-            const int kept = reader.component->readFramesAhead(reader.instants, reader.sources);
-            if (kept < 0) {
-                changed = true;
-                continue;
-            }
-            done += kept;
-            // The component's node maps its origin into its parent's frame first, as the node's
-            // own map does; then the frames above as they were at the instant.
-            auto place = [&reader, &walks](int walk, const MyTime& instant, Geometry::SceneCoord* point) {
-                QVector3D position;
-                if (walk < 0 || !reader.component->placeKeptAt(instant, &position))
-                    return false;
-                const QVector3D origin = QVector3D(0.0f, 0.0f, 0.0f) + position;
-                *point = Geometry::Projectable::toScene(walks[size_t(walk)].walk.toRoot(origin));
-                return true;
-            };
-            Geometry::SceneCoord point;
-            if (place(reader.walk, reader.instants.front(), &point)) {
-                reader.component->keepScenePositionAhead(reader.instants.front(), point, pass);
-                ++places;
-            }
-            for (const TrackEnds& track : reader.ends) {
-                for (size_t e = 0; e < 2; ++e) {
-                    if (place(track.walks[e], track.instants[e], &point)) {
-                        track.track->keepPlaceAhead(e == 1, track.instants[e], point, pass);
-                        ++places;
+    const std::vector<int>& timeWalks = timeWalks_;
+    QtConcurrent::blockingMap(
+        jobs_, [&read, &placed, &changed, &walks, &timeWalks, pass](const std::vector<Reader>& job) {
+            int done = 0;
+            int places = 0;
+            for (const Reader& reader : job) {
+                const int kept = reader.component->readFramesAhead(reader.instants, reader.sources);
+                if (kept < 0) {
+                    changed = true;
+                    continue;
+                }
+                done += kept;
+                // The tree as grouped: a component moved under another node since is left to its pass.
+                if (reader.parentPath == npos || timeWalks[reader.parentPath] < 0 ||
+                    reader.component->getTransform()->getParent() != reader.parent)
+                    continue;
+                // The component's node maps its origin into its parent's frame first, as the node's
+                // own map does; then the frames above as they were at the instant.
+                auto place = [&reader, &walks](int walk, const MyTime& instant, Geometry::SceneCoord* point) {
+                    QVector3D position;
+                    if (walk < 0 || !reader.component->placeKeptAt(instant, &position))
+                        return false;
+                    const QVector3D origin = QVector3D(0.0f, 0.0f, 0.0f) + position;
+                    *point = Geometry::Projectable::toScene(walks[size_t(walk)].walk.toRoot(origin));
+                    return true;
+                };
+                Geometry::SceneCoord point;
+                if (place(timeWalks[reader.parentPath], reader.instants.front(), &point)) {
+                    reader.component->keepScenePositionAhead(reader.instants.front(), point, pass);
+                    ++places;
+                }
+                for (const TrackEnds& track : reader.ends) {
+                    for (size_t e = 0; e < 2; ++e) {
+                        if (place(track.walks[e], track.instants[e], &point)) {
+                            track.track->keepPlaceAhead(e == 1, track.instants[e], point, pass);
+                            ++places;
+                        }
                     }
                 }
             }
-        }
-        read += done;
-        placed += places;
-    });
+            read += done;
+            placed += places;
+        });
     lastCount_ = read;
     lastPlaceCount_ = placed;
     // Those whose data were given otherwise were left to their passes: the next run groups anew.

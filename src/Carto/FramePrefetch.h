@@ -92,10 +92,6 @@ private:
         //! The path (in parentPaths_, npos for none) from the component's parent node, as grouped.
         size_t parentPath;
         const Geometry::Transform* parent;
-        //! At the run: the walk placing the component at the run's time (-1: none), and whether
-        //! its scene positions are placed ahead at all.
-        int walk;
-        bool placing = false;
     };
     //! Where a track's reader is among the jobs, and whether the track samples the component's own frame.
     struct Place
@@ -135,6 +131,8 @@ private:
     std::vector<std::pair<Geometry::Transform*, std::unique_ptr<Geometry::GeometricalPath>>> parentPaths_;
     std::vector<bool> parentMoved_;
     std::vector<Walk> walks_;
+    //! For each parent path, the walk (in walks_, -1 for none) at the run's time.
+    std::vector<int> timeWalks_;
 };
 
 } // namespace Carto
