@@ -17,7 +17,6 @@
 #include <atomic>
 #include <numeric>
 #include <unordered_map>
-#include <utility>
 
 namespace Orbiscan {
 namespace Carto {
@@ -270,6 +269,9 @@ void FramePrefetch::run(const MyTime& time)
                     ++places;
                 }
                 for (const TrackEnds& track : reader.ends) {
+                    // The tracks as grouped: one that samples another frame since is left to its pass.
+                    if (track.track->sampledTransform() != reader.component->getTransform())
+                        continue;
                     for (size_t e = 0; e < 2; ++e) {
                         if (place(track.walks[e], track.instants[e], &point)) {
                             track.track->keepPlaceAhead(e == 1, track.instants[e], point, pass);
