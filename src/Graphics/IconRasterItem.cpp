@@ -94,6 +94,17 @@ bool IconRasterItem::rasterisable(const QPainter* painter) const
     return beyondWorld.type() <= QTransform::TxTranslate;
 }
 
+QTransform IconRasterItem::deviceTransformOf(const QGraphicsItem* icon, const QTransform& view)
+{
+    // The framework's shift to the view's map of the icon's place, by the same operations,
+    // without its general walk up the ancestors.
+    if (icon->parentItem() || view.type() > QTransform::TxScale || icon->rotation() != 0.0 || icon->scale() != 1.0 ||
+        !icon->transform().isIdentity() || !icon->transformations().isEmpty())
+        return icon->deviceTransform(view);
+    const QPointF at = view.map(icon->pos());
+    return QTransform::fromTranslate(at.x(), at.y());
+}
+
 std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* painter, QWidget* widget) const
 {
     auto content = std::make_unique<Marks>();
@@ -119,7 +130,7 @@ std::unique_ptr<BandedRasterItem::Content> IconRasterItem::collect(QPainter* pai
             continue;
         // The children's device transforms from the icon's, as the framework combines them; a
         // child that is only shifted is shifted from it.
-        const QTransform iconToView = icon->deviceTransform(viewTransform);
+        const QTransform iconToView = deviceTransformOf(icon, viewTransform);
         auto toView = [&](const Child& child, QGraphicsItem* item) {
             if (!child.shifted)
                 return item->deviceTransform(viewTransform);

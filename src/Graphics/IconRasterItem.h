@@ -55,6 +55,12 @@ public:
     //! The icon paints itself again.
     void removeIcon(IconItem* icon);
     std::vector<IconItem*> icons() const;
+    /*!
+     * What QGraphicsItem::deviceTransform gives \a icon under \a view, exactly; worked out
+     * directly for an icon at the top of the scene, neither turned nor scaled, under a view that
+     * only scales and shifts (every satellite's and station's), by the framework otherwise.
+     */
+    static QTransform deviceTransformOf(const QGraphicsItem* icon, const QTransform& view);
 
 protected:
     std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;

@@ -167,6 +167,8 @@ private Q_SLOTS:
     void iconsComeAndGo();
     void mostIconsGone();
     void rasterGoneHandsPaintingBack();
+    void deviceTransformsEqualTheFrameworks_data();
+    void deviceTransformsEqualTheFrameworks();
 };
 
 void TestIconRasterItem::sameAsTheIconsOwnPaintOnWholePixels_data()
@@ -623,6 +625,67 @@ void TestIconRasterItem::rasterGoneHandsPaintingBack()
     banded.scene.addSatelliteIcon(icon);
     QVERIFY(banded.scene.getSatelliteIcons());
     QCOMPARE(icon->raster(), banded.scene.getSatelliteIcons());
+}
+
+void TestIconRasterItem::deviceTransformsEqualTheFrameworks_data()
+{
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QTransform>("view");
+    const QTransform scaled = QTransform::fromScale(412.7, 412.7) * QTransform::fromTranslate(-137.25, 61.125);
+    QTest::newRow("scaled and shifted") << "plain" << scaled;
+    QTest::newRow("flipped, as a map's y") << "plain" << QTransform(301.3, 0, 0, -301.3, 960.5, 540.25);
+    QTest::newRow("shifted only") << "plain" << QTransform::fromTranslate(-0.375, 1033.1);
+    QTest::newRow("the identity") << "plain" << QTransform();
+    QTest::newRow("at the scene's origin") << "origin" << scaled;
+    QTest::newRow("a turned view") << "plain" << QTransform().rotate(17.0) * scaled;
+    QTest::newRow("a turned icon") << "turned" << scaled;
+    QTest::newRow("a scaled icon") << "scaled" << scaled;
+    QTest::newRow("an icon with a transform of its own") << "transformed" << scaled;
+    QTest::newRow("an icon in another item") << "child" << scaled;
+}
+
+void TestIconRasterItem::deviceTransformsEqualTheFrameworks()
+{
+    // The icons' raster reads thousands of device transforms a frame: where it works one out
+    // itself, it equals the framework's exactly.
+    QFETCH(QString, icon);
+    QFETCH(QTransform, view);
+    QGraphicsScene scene;
+    auto* parent = new QGraphicsRectItem(0, 0, 1, 1);
+    parent->setPos(0.25, -0.5);
+    scene.addItem(parent);
+    auto* item = new QGraphicsRectItem(-3, -3, 6, 6);
+    item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    if (icon == QLatin1String("child"))
+        item->setParentItem(parent);
+    else
+        scene.addItem(item);
+    if (icon == QLatin1String("turned"))
+        item->setRotation(33.0);
+    else if (icon == QLatin1String("scaled"))
+        item->setScale(1.5);
+    else if (icon == QLatin1String("transformed"))
+        item->setTransform(QTransform::fromTranslate(2.0, 1.0));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> place(-2.0, 4.0);
+    for (int k = 0; k < 200; ++k) {
+        if (icon != QLatin1String("origin"))
+            item->setPos(place(random), place(random) / 2.0);
+        const QTransform expected = item->deviceTransform(view);
+        const QTransform actual = Graphics::IconRasterItem::deviceTransformOf(item, view);
+        const qreal e[] = {expected.m11(), expected.m12(), expected.m13(), expected.m21(), expected.m22(),
+                           expected.m23(), expected.m31(), expected.m32(), expected.m33()};
+        const qreal a[] = {actual.m11(), actual.m12(), actual.m13(), actual.m21(), actual.m22(),
+                           actual.m23(), actual.m31(), actual.m32(), actual.m33()};
+        for (int m = 0; m < 9; ++m)
+            QVERIFY2(a[m] == e[m], qPrintable(QStringLiteral("element %1 at (%2, %3): %4 against %5")
+                                                  .arg(m)
+                                                  .arg(item->pos().x())
+                                                  .arg(item->pos().y())
+                                                  .arg(a[m], 0, 'g', 17)
+                                                  .arg(e[m], 0, 'g', 17)));
+        QCOMPARE(actual.type(), expected.type());
+    }
 }
 
 QTEST_MAIN(TestIconRasterItem)

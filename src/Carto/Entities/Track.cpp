@@ -168,7 +168,9 @@ Geometry::Transform* Track::sampledTransform() const
 
 bool Track::isVisible() const
 {
-    return curveGroup_.isVisible();
+    // The group, at the top of the scene, is shown as setVisible left it: read without the
+    // item's own data, at every pass of thousands of tracks.
+    return visible_;
 }
 
 void Track::setDragEnabled(bool enabled)
@@ -283,7 +285,7 @@ void Track::updateGraphics(const MyTime& time)
     drawnCount_ = 0;
     sampledPieces_.clear();
     sampledJoined_ = true;
-    if (!curveGroup_.isVisible()) {
+    if (!visible_) {
         drawn_.clear();
         endsPending_ = false;
         curveGroup_.clear();
