@@ -429,7 +429,7 @@ void TestFramePrefetch::shownTracksHaveTheirWindowEndsReadAhead()
                     // To the bit, gaps (not finite) included.
                     const QPointF& pa = a[p].points[q];
                     const QPointF& pb = b[p].points[q];
-                    QVERIFY2(std::memcmp(&pa, &pb, sizeof pa) == 0,
+                    QVERIFY2(sameBits(pa, pb),
                              qPrintable(QStringLiteral("t %1, track %2, point %3: (%4, %5) against (%6, %7)")
                                             .arg(t)
                                             .arg(k)

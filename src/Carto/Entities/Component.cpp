@@ -282,14 +282,16 @@ void Component::updateGeometry(const MyTime& time)
 
 void Component::keepScenePositionAhead(const MyTime& instant, const Geometry::SceneCoord& point, quint64 pass)
 {
-    sceneAhead_ = ScenePositionAhead{instant, point, pass};
+    sceneAhead_ = PlaceAhead{instant, point, pass};
 }
 
 Geometry::SceneCoord Component::getScenePosition() const
 {
-    const quint64 pass = Updater::passNumber();
-    if (pass != 0 && sceneAhead_.pass == pass && heldPass_ == pass && heldInstant_ == sceneAhead_.instant)
-        return sceneAhead_.point;
+    // Placed at the instant the frame holds, the pass under way having brought it there.
+    if (heldPass_ == Updater::passNumber()) {
+        if (const Geometry::SceneCoord* point = sceneAhead_.at(heldInstant_))
+            return *point;
+    }
     return ProjectableCOG::getScenePosition();
 }
 

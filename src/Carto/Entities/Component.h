@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Carto/Entities/PassFrameCache.h"
+#include "Carto/Entities/PlaceAhead.h"
 #include "Carto/PlaceReport.h"
 #include "Carto/SceneReference.h"
 #include "Carto/Updatable.h"
@@ -119,12 +120,7 @@ private:
     // the frame set otherwise since).
     MyTime heldInstant_;
     quint64 heldPass_ = 0;
-    struct ScenePositionAhead
-    {
-        MyTime instant;
-        Geometry::SceneCoord point;
-        quint64 pass = 0;
-    } sceneAhead_;
+    PlaceAhead sceneAhead_;
 };
 
 } // namespace Carto

@@ -908,7 +908,9 @@ Track::KeyStep Track::keyStepOf(const EndKey& kept, const EndKey& now, bool atSt
 bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime& start, const MyTime& end)
 {
     const bool atStart = key.startIndex == noIndex;
-    if (!endPieceMovable(pieces, atStart, 1, grid.instant(besideIndex(key, atStart))))
+    // The grid instant beside the window's end: the first one between, or the middle's edge.
+    const qint64 beside = besideIndex(key, atStart);
+    if (!endPieceMovable(pieces, atStart, 1, grid.instant(beside)))
         return false;
     const MyTime& instant = atStart ? start : end;
     const Geometry::SceneCoord p = positionAt(instant);
@@ -917,9 +919,8 @@ bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime&
     if (!endMovable(atStart, piece.points.at(atStart ? 1 : moved - 1), p))
         return false;
     // The grid keeps the samples from one end to the other, as a sampling would ask for them.
-    const bool between = key.from <= key.to;
-    gridSample(grid, atStart ? (between ? key.from : key.endIndex) : key.startIndex);
-    gridSample(grid, atStart ? key.endIndex : (between ? key.to : key.startIndex));
+    gridSample(grid, atStart ? beside : key.startIndex);
+    gridSample(grid, atStart ? key.endIndex : beside);
     piece.points[moved] = p;
     piece.instants[moved] = instant;
     return true;
@@ -1116,10 +1117,9 @@ void Track::keepPlaceAhead(bool end, const MyTime& instant, const Geometry::Scen
 
 Geometry::SceneCoord Track::placeAt(const MyTime& instant)
 {
-    const quint64 pass = Updater::passNumber();
     for (const PlaceAhead& ahead : placesAhead_) {
-        if (pass != 0 && ahead.pass == pass && ahead.instant == instant)
-            return ahead.point;
+        if (const Geometry::SceneCoord* point = ahead.at(instant))
+            return *point;
     }
     path_.update(instant);
     pathMoved_ = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Carto/Entities/PlaceAhead.h"
 #include "Carto/TimeProvider.h"
 #include "Carto/Updatable.h"
 #include "Geometry/GeometricalPath.h"
@@ -509,12 +510,6 @@ private:
     // Whether this pass brought the path to an instant other than the current time.
     bool pathMoved_ = false;
     // The window's ends placed ahead (keepPlaceAhead), each with the pass it was placed for.
-    struct PlaceAhead
-    {
-        MyTime instant;
-        Geometry::SceneCoord point;
-        quint64 pass = 0;
-    };
     std::array<PlaceAhead, 2> placesAhead_{};
     const Geometry::Projection* keptProjection_ = nullptr;
     const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
