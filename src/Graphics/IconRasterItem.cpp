@@ -1,6 +1,7 @@
 #include "Graphics/IconRasterItem.h"
 
 #include "Graphics/IconItem.h"
+#include "Graphics/RasterHold.h"
 #include "Graphics/TextItem.h"
 
 #include <QGraphicsView>
@@ -98,7 +99,9 @@ QTransform IconRasterItem::deviceTransformOf(const QGraphicsItem* icon, const QT
 {
     // The framework's shift to the view's map of the icon's place, by the same operations,
     // without its general walk up the ancestors.
-    if (icon->parentItem() || view.type() > QTransform::TxScale || icon->rotation() != 0.0 || icon->scale() != 1.0 ||
+    const QGraphicsItem* parent = icon->parentItem();
+    const bool atTheTop = !parent || (RasterHold::isHold(parent) && parent->sceneTransform().type() == QTransform::TxNone);
+    if (!atTheTop || view.type() > QTransform::TxScale || icon->rotation() != 0.0 || icon->scale() != 1.0 ||
         !icon->transform().isIdentity() || !icon->transformations().isEmpty())
         return icon->deviceTransform(view);
     const QPointF at = view.map(icon->pos());

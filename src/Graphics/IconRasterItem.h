@@ -57,8 +57,9 @@ public:
     std::vector<IconItem*> icons() const;
     /*!
      * What QGraphicsItem::deviceTransform gives \a icon under \a view, exactly; worked out
-     * directly for an icon at the top of the scene, neither turned nor scaled, under a view that
-     * only scales and shifts (every satellite's and station's), by the framework otherwise.
+     * directly for an icon at the top of the scene or in a hold (RasterHold, at the origin and
+     * untransformed), neither turned nor scaled, under a view that only scales and shifts (every
+     * satellite's and station's), by the framework otherwise.
      */
     static QTransform deviceTransformOf(const QGraphicsItem* icon, const QTransform& view);
 

@@ -16,7 +16,8 @@ enum ItemType : int {
     SurfaceItemType = QGraphicsItem::UserType + 3,    //!< Graphics::SurfaceItem
     PathItemType = QGraphicsItem::UserType + 4,       //!< Graphics::PathItem
     IconItemType = QGraphicsItem::UserType + 5,       //!< Graphics::IconItem
-    PixmapIconItemType = QGraphicsItem::UserType + 6  //!< Graphics::IconItem::PixmapIconItem
+    PixmapIconItemType = QGraphicsItem::UserType + 6, //!< Graphics::IconItem::PixmapIconItem
+    RasterHoldType = QGraphicsItem::UserType + 7      //!< Graphics::RasterHold
 };
 
 } // namespace Graphics

@@ -6,6 +6,7 @@
 #include "Graphics/IconRasterItem.h"
 #include "Graphics/ItemLifeGuard.h"
 #include "Graphics/ItemType.h"
+#include "Graphics/RasterHold.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/TexturePainter.h"
 
@@ -126,21 +127,41 @@ namespace {
 /*
  * The scene's raster item of one kind, made over the whole scene at \a z the first time it is
  * asked for; \a raster is emptied when the item goes (the scene may delete its items first).
+ * The kind's \a hold lets its children be passed by while the raster lives.
  */
 template <class Raster>
-Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard, qreal z)
+Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard,
+                     RasterHold*& hold, qreal z)
 {
     if (!raster) {
         raster = new Raster;
         raster->setZValue(z);
         raster->setArea(scene->sceneRect());
         scene->addItem(raster);
-        guard = std::make_unique<ItemLifeGuard>(raster, [&raster, &guard]() {
+        guard = std::make_unique<ItemLifeGuard>(raster, [&raster, &guard, &hold]() {
             raster = nullptr;
+            if (hold)
+                hold->setDrawnElsewhere(false);
+            guard.reset();
+        });
+        if (hold)
+            hold->setDrawnElsewhere(true);
+    }
+    return raster;
+}
+
+// The hold of one kind's items at \a z, made the first time it is asked for.
+RasterHold* ensureHold(QGraphicsScene* scene, RasterHold*& hold, std::unique_ptr<ItemLifeGuard>& guard, qreal z)
+{
+    if (!hold) {
+        hold = new RasterHold(z, scene->sceneRect());
+        scene->addItem(hold);
+        guard = std::make_unique<ItemLifeGuard>(hold, [&hold, &guard]() {
+            hold = nullptr;
             guard.reset();
         });
     }
-    return raster;
+    return hold;
 }
 
 } // namespace
@@ -150,10 +171,9 @@ void WorldScene::addTrackCurves(CurveItemGroup* group)
     if (!group) {
         return;
     }
-    if (group->scene() != this) {
-        addItem(group);
-    }
-    ensureRaster(this, trackCurves_, trackCurvesGuard_, StackingOrder::tracesLinksAndTracks)->addGroup(group);
+    const qreal z = StackingOrder::tracesLinksAndTracks;
+    ensureHold(this, trackHold_, trackHoldGuard_, z)->hold(group);
+    ensureRaster(this, trackCurves_, trackCurvesGuard_, trackHold_, z)->addGroup(group);
 }
 
 void WorldScene::addSatelliteIcon(IconItem* icon)
@@ -161,10 +181,9 @@ void WorldScene::addSatelliteIcon(IconItem* icon)
     if (!icon) {
         return;
     }
-    if (icon->scene() != this) {
-        addItem(icon);
-    }
-    ensureRaster(this, satelliteIcons_, satelliteIconsGuard_, StackingOrder::satellites)->addIcon(icon);
+    const qreal z = StackingOrder::satellites;
+    ensureHold(this, iconHold_, iconHoldGuard_, z)->hold(icon);
+    ensureRaster(this, satelliteIcons_, satelliteIconsGuard_, iconHold_, z)->addIcon(icon);
 }
 
 void WorldScene::addDraggedItem(QGraphicsItem* item)

@@ -19,6 +19,7 @@ namespace Graphics {
 class CurveRasterItem;
 class IconRasterItem;
 class ItemLifeGuard;
+class RasterHold;
 
 /*!
  * The map's one scene, built on the projection that the project created.
@@ -59,7 +60,11 @@ public:
     void removeDraggedItem(QGraphicsItem* item) override;
     bool hasDraggedItems() override;
     QSet<QGraphicsItem*>& getDraggedItems() override;
-    //! Adds the group to the scene and has the tracks' curve raster draw its curves.
+    /*!
+     * Adds the group to the scene and has the tracks' curve raster draw its curves. A group at
+     * the tracks' stacking value goes into their hold (RasterHold), which a view's paint passes
+     * by; so does a satellite's icon.
+     */
     void addTrackCurves(CurveItemGroup* group) override;
     //! The item that draws the tracks' curves; null before the first track joined.
     CurveRasterItem* getTrackCurves() const { return trackCurves_; }
@@ -104,6 +109,11 @@ private:
     std::unique_ptr<ItemLifeGuard> trackCurvesGuard_;
     IconRasterItem* satelliteIcons_ = nullptr;
     std::unique_ptr<ItemLifeGuard> satelliteIconsGuard_;
+    // The parents of the items the rasters draw, owned by the scene as well.
+    RasterHold* trackHold_ = nullptr;
+    std::unique_ptr<ItemLifeGuard> trackHoldGuard_;
+    RasterHold* iconHold_ = nullptr;
+    std::unique_ptr<ItemLifeGuard> iconHoldGuard_;
 };
 
 } // namespace Graphics

@@ -3,6 +3,7 @@
 #include "GradientGround.h"
 #include "Graphics/IconItem.h"
 #include "Graphics/IconRasterItem.h"
+#include "Graphics/RasterHold.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/TextItem.h"
 #include "Graphics/ViewPainting.h"
@@ -642,6 +643,9 @@ void TestIconRasterItem::deviceTransformsEqualTheFrameworks_data()
     QTest::newRow("a scaled icon") << "scaled" << scaled;
     QTest::newRow("an icon with a transform of its own") << "transformed" << scaled;
     QTest::newRow("an icon in another item") << "child" << scaled;
+    QTest::newRow("an icon in a hold") << "held" << scaled;
+    QTest::newRow("an icon in a hold, flipped view") << "held" << QTransform(301.3, 0, 0, -301.3, 960.5, 540.25);
+    QTest::newRow("an icon in a hold that was moved") << "held, moved hold" << scaled;
 }
 
 void TestIconRasterItem::deviceTransformsEqualTheFrameworks()
@@ -656,10 +660,17 @@ void TestIconRasterItem::deviceTransformsEqualTheFrameworks()
     scene.addItem(parent);
     auto* item = new QGraphicsRectItem(-3, -3, 6, 6);
     item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    auto* hold = new Graphics::RasterHold(0.0, QRectF(-2.0, -2.0, 6.0, 4.0));
+    scene.addItem(hold);
+    if (icon == QLatin1String("held, moved hold"))
+        hold->setPos(0.125, 0.0);
     if (icon == QLatin1String("child"))
         item->setParentItem(parent);
+    else if (icon.startsWith(QLatin1String("held")))
+        hold->hold(item);
     else
         scene.addItem(item);
+    QCOMPARE(item->parentItem() == hold, icon.startsWith(QLatin1String("held")));
     if (icon == QLatin1String("turned"))
         item->setRotation(33.0);
     else if (icon == QLatin1String("scaled"))

@@ -81,10 +81,11 @@ void Track::init(Graphics::Scene* scene, Updater* updater)
     passWarnings_ = &updater->getPassWarnings();
     updater->registerUpdatable(this);
     updater->connectTimeProvider(this);
+    // Stacked first: the scene holds the group with the other tracks at their stacking value.
+    curveGroup_.setZValue(trackZValue);
     if (scene) {
         scene->addTrackCurves(&curveGroup_);
     }
-    curveGroup_.setZValue(trackZValue);
     curveGroup_.setAcceptedMouseButtons(Qt::LeftButton);
     path_.initToRoot(tracked_->getTransform());
     if (lineStyle_) {

@@ -3,6 +3,7 @@
 #include "Carto/Entities/Trackable.h"
 #include "Carto/Events/AnimatedGroup.h"
 #include "Carto/Events/EventStackIndex.h"
+#include "Graphics/RasterHold.h"
 #include "Graphics/ViewPainting.h"
 
 #include <CommonEventDecoration.h>
@@ -187,7 +188,7 @@ QList<QGraphicsItem*> Event::collidingOnScreen() const
     const Graphics::ViewPainting::Aside aside;
     if (!view_) {
         for (QGraphicsItem* item : own->collidingItems(this, Qt::IntersectsItemBoundingRect))
-            if (item->isVisible())
+            if (item->isVisible() && !Graphics::RasterHold::isHold(item))
                 result.append(item);
         return result;
     }

@@ -1,6 +1,7 @@
 #include "Carto/Events/EventStackIndex.h"
 
 #include "Carto/Events/Event.h"
+#include "Graphics/RasterHold.h"
 
 #include <QEvent>
 #include <QGraphicsItem>
@@ -133,6 +134,9 @@ void EventStackIndex::fill(QGraphicsView* view)
         scene_->items(everywhere, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder, viewport_);
     entries_.reserve(items.size());
     for (QGraphicsItem* item : items) {
+        // A hold reaches everywhere and shows nothing: its children are what the screen shows.
+        if (Graphics::RasterHold::isHold(item))
+            continue;
         Entry entry;
         entry.item = item;
         entry.untransformable = ignoresTransformations(item);

@@ -2,6 +2,7 @@
 #include "Carto/Events/Event.h"
 #include "Geometry/CurrentProjection.h"
 #include "Geometry/EquirectangularProjection.h"
+#include "Graphics/RasterHold.h"
 #include "Graphics/WorldScene.h"
 
 #include "Deadline.h"
@@ -159,10 +160,12 @@ private Q_SLOTS:
     void lineColour();
     void collidesOnScreen();
     void stackLabels();
+    void nonEventColliderTakesALine_data();
     void nonEventColliderTakesALine();
     void stacksAreTheScenesQuery_data();
     void stacksAreTheScenesQuery();
     void aPaintAsksEveryItemOnceNotOncePerIcon();
+    void eachPaintSeesWhereOtherItemsAreNow_data();
     void eachPaintSeesWhereOtherItemsAreNow();
     void fanOutOfOne_data();
     void fanOutOfOne();
@@ -315,8 +318,17 @@ void TestEvent::stackLabels()
     QCOMPARE(labels.at(7), QStringLiteral("-"));
 }
 
+void TestEvent::nonEventColliderTakesALine_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::newRow("an item at the top of the scene") << false;
+    // The hold reaches everywhere but shows nothing: only the item it holds takes a line.
+    QTest::newRow("an item in a raster's hold") << true;
+}
+
 void TestEvent::nonEventColliderTakesALine()
 {
+    QFETCH(bool, held);
     IconMap map;
     Event* a = map.icon(QStringLiteral("a"), QPointF(1.0, 0.5));
     Event* b = map.icon(QStringLiteral("b"), QPointF(1.0, 0.5));
@@ -325,7 +337,14 @@ void TestEvent::nonEventColliderTakesALine()
     other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     other->setPos(1.0, 0.5);
     other->setZValue(112);
-    map.scene.addItem(other);
+    if (held) {
+        auto* hold = new Graphics::RasterHold(112, map.scene.sceneRect());
+        map.scene.addItem(hold);
+        hold->hold(other);
+        QCOMPARE(other->parentItem(), hold);
+    } else {
+        map.scene.addItem(other);
+    }
     a->setTextVisible(true);
     b->setTextVisible(true);
     map.paint();
@@ -445,8 +464,14 @@ void TestEvent::aPaintAsksEveryItemOnceNotOncePerIcon()
         QCOMPARE(icon->getStackLeader(), icon);
 }
 
+void TestEvent::eachPaintSeesWhereOtherItemsAreNow_data()
+{
+    nonEventColliderTakesALine_data();
+}
+
 void TestEvent::eachPaintSeesWhereOtherItemsAreNow()
 {
+    QFETCH(bool, held);
     // Two paints in one turn of the event loop (a frame, then a screenshot): an item of another
     // kind that moved in between, into a stack and out of it, is counted where it is now.
     IconMap map;
@@ -457,7 +482,14 @@ void TestEvent::eachPaintSeesWhereOtherItemsAreNow()
     other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     other->setPos(0.3, 0.2);
     other->setZValue(112);
-    map.scene.addItem(other);
+    if (held) {
+        auto* hold = new Graphics::RasterHold(112, map.scene.sceneRect());
+        map.scene.addItem(hold);
+        hold->hold(other);
+        QCOMPARE(other->parentItem(), hold);
+    } else {
+        map.scene.addItem(other);
+    }
     a->setTextVisible(true);
     b->setTextVisible(true);
     map.view.viewport()->grab();
