@@ -100,7 +100,8 @@ QTransform IconRasterItem::deviceTransformOf(const QGraphicsItem* icon, const QT
     // The framework's shift to the view's map of the icon's place, by the same operations,
     // without its general walk up the ancestors.
     const QGraphicsItem* parent = icon->parentItem();
-    const bool atTheTop = !parent || (RasterHold::isHold(parent) && parent->sceneTransform().type() == QTransform::TxNone);
+    const bool atTheTop =
+        !parent || (RasterHold::isHold(parent) && parent->sceneTransform().type() == QTransform::TxNone);
     if (!atTheTop || view.type() > QTransform::TxScale || icon->rotation() != 0.0 || icon->scale() != 1.0 ||
         !icon->transform().isIdentity() || !icon->transformations().isEmpty())
         return icon->deviceTransform(view);

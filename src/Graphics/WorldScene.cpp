@@ -130,8 +130,8 @@ namespace {
  * The kind's \a hold lets its children be passed by while the raster lives.
  */
 template <class Raster>
-Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard,
-                     RasterHold*& hold, qreal z)
+Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard, RasterHold*& hold,
+                     qreal z)
 {
     if (!raster) {
         raster = new Raster;

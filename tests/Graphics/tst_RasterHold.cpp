@@ -146,8 +146,8 @@ void TestRasterHold::heldItemsAreFoundWhereTheyAre()
     // The icon covers 20 x 20 pixels, 0.2 x 0.2 units, from its place.
     const QPointF onIcon = at + QPointF(0.1, -0.2);
     QVERIFY(held.scene.items(onIcon, Qt::IntersectsItemShape, Qt::DescendingOrder, view).contains(icon));
-    QVERIFY(!held.scene.items(at + QPointF(0.3, -0.2), Qt::IntersectsItemShape, Qt::DescendingOrder, view)
-                 .contains(icon));
+    QVERIFY(
+        !held.scene.items(at + QPointF(0.3, -0.2), Qt::IntersectsItemShape, Qt::DescendingOrder, view).contains(icon));
     const Graphics::ViewPainting painting(QPointF(-1.0e6, -1.0e6));
     const Graphics::ViewPainting::Aside aside;
     QCOMPARE(held.scene.items(at, Qt::IntersectsItemShape, Qt::DescendingOrder, view).contains(probe), found);
