@@ -497,7 +497,8 @@ void BandedRasterItem::paintBands(QImage* image, const std::vector<Band>& bands,
 }
 
 std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector<double>& rowWork,
-                                                               std::vector<std::pair<int, int>> keepTogether) const
+                                                               std::vector<std::pair<int, int>> keepTogether,
+                                                               int mostBands) const
 {
     const int height = int(rowWork.size());
     // Merged, the row spans that must stay in one band.
@@ -513,7 +514,9 @@ std::vector<BandedRasterItem::Band> BandedRasterItem::cutBands(const std::vector
     for (int row = 0; row < height; ++row)
         cumulative[size_t(row) + 1] = cumulative[size_t(row)] + rowWork[size_t(row)];
     const double total = cumulative.back();
-    const int count = bandsFor(height, total);
+    int count = bandsFor(height, total);
+    if (mostBands > 0 && bandCount_ <= 0)
+        count = std::min(count, mostBands);
 
     std::vector<Band> bands;
     int top = 0;

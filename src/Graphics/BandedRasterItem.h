@@ -217,10 +217,11 @@ protected:
     static void prepareImage(Picture* picture);
     /*!
      * The rows of a picture cut into bands of equal work (\a rowWork per row), as many as the
-     * work pays for (bandsFor), each edge moved below the span of \a keepTogether (first and
-     * last rows) it would cut.
+     * work pays for (bandsFor), at most \a mostBands where positive (unless a count was set),
+     * each edge moved below the span of \a keepTogether (first and last rows) it would cut.
      */
-    std::vector<Band> cutBands(const std::vector<double>& rowWork, std::vector<std::pair<int, int>> keepTogether) const;
+    std::vector<Band> cutBands(const std::vector<double>& rowWork, std::vector<std::pair<int, int>> keepTogether,
+                               int mostBands = 0) const;
     /*!
      * For each of \a bands (top to bottom), the indices of the \a count items, in their order,
      * whose rows in the picture (\a rowsOf(i): the first and the last) may touch it: a band then

@@ -20,8 +20,10 @@ namespace {
 constexpr double segmentWork = 6.0;
 // Segments per chunk of a stroke whose rows are known before the bands read the points.
 constexpr int chunkSegments = 16;
-// The points one slice of the strokes' placing takes (the ends of 3,000 tracks are about 30,000).
-constexpr size_t placedPerSlice = 8000;
+// The points one slice of the strokes' placing takes (the ends of 3,000 tracks are about 30,000,
+// of 10,000 about 80,000): a slice places them in tens of microseconds, about what waking a
+// thread for it costs.
+constexpr size_t placedPerSlice = 40000;
 // Runs of a stroke near a band at most this many segments apart are drawn as one.
 constexpr int joinedGap = 8;
 
@@ -417,15 +419,15 @@ QImage CurveRasterItem::steadyPicture(const Steady& steady, const Picture& pictu
     // them where there is none.
     const QImage before = steady.base ? keptPicture(*steady.base, picture) : QImage();
     if (!before.isNull())
-        drawStrokes(&device.image, device, {&steady.added}, &before);
+        drawStrokes(&device.image, device, {&steady.added}, &before, true);
     else
-        drawStrokes(&device.image, device, {&steady.groups}, nullptr);
+        drawStrokes(&device.image, device, {&steady.groups}, nullptr, true);
     ++steadyRasterisations_;
     return device.image;
 }
 
 void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
-                                  const QImage* base) const
+                                  const QImage* base, bool ahead) const
 {
     const QRect& pixels = device.pixelArea;
 
@@ -481,7 +483,10 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
         if (strokes[i]->count == 2 && !strokes[i]->pen->thin)
             keepTogether.emplace_back(int(std::floor(placed[i].top)), int(std::ceil(placed[i].bottom)));
     }
-    const std::vector<Band> bands = cutBands(rowWork, keepTogether);
+    // A steady picture is drawn ahead of the frames that show it, and its long strokes cross
+    // many bands, each walked again near every band it crosses: a few bands take less of the
+    // machine, and it is still ready well within a tick.
+    const std::vector<Band> bands = cutBands(rowWork, keepTogether, ahead ? fewestBands : 0);
     // Each band's strokes, in their order: a band reads only those that may touch its rows
     // instead of passing over every stroke of the picture (the bands lie top to bottom).
     const std::vector<std::vector<int>> inBand =

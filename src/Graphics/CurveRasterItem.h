@@ -240,10 +240,11 @@ private:
     static void gatherStrokes(PoolCache* pool);
     /*!
      * Strokes \a layers, in order, into \a image for the transform and pixel area of \a device;
-     * every row starts as \a base's (the image's size), or cleared without one.
+     * every row starts as \a base's (the image's size), or cleared without one. A picture drawn
+     * \a ahead of the frames that show it (the steady curves') takes a few bands only.
      */
-    void drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers,
-                     const QImage* base) const;
+    void drawStrokes(QImage* image, const Picture& device, const std::vector<const Layer*>& layers, const QImage* base,
+                     bool ahead = false) const;
     //! The steady curves' picture kept for the picture's widget (end when none); under the lock.
     static std::vector<Steady::Drawn>::iterator drawnFor(const Steady& steady, const Picture& picture);
     //! Whether a kept steady picture was drawn for the picture's device as it is.

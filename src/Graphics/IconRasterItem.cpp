@@ -276,11 +276,11 @@ void IconRasterItem::rasterise(Picture* picture) const
     const std::vector<QImage>& images = *content.images;
     const QRect& pixels = picture->pixelArea;
     const int height = pixels.height();
-    // The marks' rows in the picture, and the work on each row (the marks' pixels), from which
-    // the bands are cut to take about equal work.
+    // The marks' rows in the picture, and the work on each row (the marks' pixels, at an image
+    // pixel's share of a stroked one), from which the bands are cut to take about equal work.
     RowWork work(height);
     for (const Mark& mark : marks)
-        work.add(mark.top - pixels.top(), mark.bottom - pixels.top(), double(mark.width));
+        work.add(mark.top - pixels.top(), mark.bottom - pixels.top(), double(mark.width) * imagePixelWork);
     // A row without marks still costs its clearing.
     const std::vector<double> rowWork = work.perRow(1.0);
     // A turned image is filled through the engine's rasteriser, whose antialiased edges come out

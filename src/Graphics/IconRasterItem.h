@@ -62,6 +62,13 @@ public:
      * satellite's and station's), by the framework otherwise.
      */
     static QTransform deviceTransformOf(const QGraphicsItem* icon, const QTransform& view);
+    /*!
+     * The work of an image's pixel, in the bands' units (a stroked pixel's): a quarter. An
+     * image is copied and blended a row at a time, where a stroke's pixel is covered and
+     * blended one by one; weighed as a stroked pixel, the icons of 10,000 satellites were cut
+     * into a band a thread, each waking a thread, each icon across an edge drawn twice.
+     */
+    static constexpr double imagePixelWork = 0.25;
 
 protected:
     std::unique_ptr<Content> collect(QPainter* painter, QWidget* widget) const override;
