@@ -146,6 +146,22 @@ public:
 
 } // namespace
 
+namespace {
+
+// Adds the item at its stacking value, at the top of the scene or in a raster's hold there.
+void addToScene(QGraphicsScene& scene, QGraphicsItem* item, bool held)
+{
+    if (!held) {
+        scene.addItem(item);
+        return;
+    }
+    auto* hold = new Graphics::RasterHold(item->zValue(), scene.sceneRect());
+    scene.addItem(hold);
+    hold->hold(item);
+}
+
+} // namespace
+
 class TestEvent : public QObject
 {
     Q_OBJECT
@@ -337,14 +353,8 @@ void TestEvent::nonEventColliderTakesALine()
     other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     other->setPos(1.0, 0.5);
     other->setZValue(112);
-    if (held) {
-        auto* hold = new Graphics::RasterHold(112, map.scene.sceneRect());
-        map.scene.addItem(hold);
-        hold->hold(other);
-        QCOMPARE(other->parentItem(), hold);
-    } else {
-        map.scene.addItem(other);
-    }
+    addToScene(map.scene, other, held);
+    QCOMPARE(Graphics::RasterHold::isHold(other->parentItem()), held);
     a->setTextVisible(true);
     b->setTextVisible(true);
     map.paint();
@@ -482,14 +492,8 @@ void TestEvent::eachPaintSeesWhereOtherItemsAreNow()
     other->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     other->setPos(0.3, 0.2);
     other->setZValue(112);
-    if (held) {
-        auto* hold = new Graphics::RasterHold(112, map.scene.sceneRect());
-        map.scene.addItem(hold);
-        hold->hold(other);
-        QCOMPARE(other->parentItem(), hold);
-    } else {
-        map.scene.addItem(other);
-    }
+    addToScene(map.scene, other, held);
+    QCOMPARE(Graphics::RasterHold::isHold(other->parentItem()), held);
     a->setTextVisible(true);
     b->setTextVisible(true);
     map.view.viewport()->grab();
