@@ -139,7 +139,7 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
         curve->setRastered(raster_ != nullptr);
         pool->curves.append(curve);
     }
-    CurveItem* curve = pool->curves[pool->used];
+    CurveItem* curve = pool->curves.at(pool->used);
     // The curve tells the raster that it changed (its pen with it: nothing collects between);
     // the same polyline in the same pen changes nothing.
     curve->setPolyline(polygon);
@@ -151,15 +151,16 @@ bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const Q
 {
     if (!raster_ || fresh_.used == 0)
         return false;
-    CurveItem* head = fresh_.curves[0];
-    CurveItem* tail = fresh_.curves[fresh_.used - 1];
+    // Read through at(): the pools are never shared, and a tick reads them for every track.
+    CurveItem* head = fresh_.curves.at(0);
+    CurveItem* tail = fresh_.curves.at(fresh_.used - 1);
     if (!head->isEndPointMovable() || !tail->isEndPointMovable())
         return false;
     const QPen& pen = penFor(color);
     head->moveEndPoint(false, first);
     tail->moveEndPoint(true, last);
     for (int i = 0; i < fresh_.used; ++i)
-        fresh_.curves[i]->setPen(pen);
+        fresh_.curves.at(i)->setPen(pen);
     for (Pool* pool : {&fresh_, &steady_})
         pool->usedBefore = pool->used;
     return true;
@@ -196,7 +197,7 @@ void CurveItemGroup::finishRedraw()
     // since (only a redraw's additions set a pooled curve): they are not touched again.
     for (Pool* pool : {&fresh_, &steady_}) {
         for (int i = pool->used; i < std::max(pool->used, pool->usedBefore); ++i)
-            pool->curves[i]->clearPolyline();
+            pool->curves.at(i)->clearPolyline();
     }
 }
 
@@ -215,7 +216,7 @@ void CurveItemGroup::curveChanged(const CurveItem* curve)
 void CurveItemGroup::forgetChanges(Pool* pool)
 {
     for (const int index : pool->changes.indices)
-        pool->curves[index]->setChangeNoted(false);
+        pool->curves.at(index)->setChangeNoted(false);
     pool->changes.indices.clear();
 }
 
@@ -227,7 +228,7 @@ void CurveItemGroup::takeChanges(bool steady, Changes* taken)
     taken->indices.clear();
     std::swap(taken->indices, pool.changes.indices);
     for (const int index : taken->indices)
-        pool.curves[index]->setChangeNoted(false);
+        pool.curves.at(index)->setChangeNoted(false);
     pool.changes.all = false;
 }
 
