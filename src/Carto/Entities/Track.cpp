@@ -169,8 +169,8 @@ Geometry::Transform* Track::sampledTransform() const
 
 bool Track::isVisible() const
 {
-    // The group, at the top of the scene, is shown as setVisible left it: read without the
-    // item's own data, at every pass of thousands of tracks.
+    // The group is shown as setVisible left it (its parent, the scene's hold of the tracks, is
+    // never hidden): read without the item's own data, at every pass of thousands of tracks.
     return visible_;
 }
 
