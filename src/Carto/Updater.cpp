@@ -86,7 +86,13 @@ void Updater::runPass(const QList<Updatable*>& list, Call call)
     QSet<Updatable*> retired;
     retiredInPass_.append(&retired);
     try {
-        for (Updatable* updatable : snapshot) {
+        const int n = snapshot.size();
+        for (int i = 0; i < n; ++i) {
+            // Each updatable lies elsewhere in memory and its call starts by reading it: the one
+            // a few ahead is asked for meanwhile (thousands of tracks at a tick).
+            if (i + 4 < n)
+                __builtin_prefetch(snapshot.at(i + 4));
+            Updatable* updatable = snapshot.at(i);
             if (!retired.contains(updatable)) {
                 call(updatable);
             }

@@ -165,16 +165,18 @@ bool CurveItem::movePoints(const QPolygonF& polyline, const std::vector<int>& mo
     return true;
 }
 
-void CurveItem::moveEndPoint(bool last, const QPointF& point)
+bool CurveItem::moveEndPoint(bool last, const QPointF& point, bool told)
 {
     Q_ASSERT(isEndPointMovable());
     QPointF& moved = polyline_[last ? polyline_.size() - 1 : 0];
     // Compared exactly, as setPolyline finds the points that moved.
     if (moved.x() == point.x() && moved.y() == point.y())
-        return;
+        return false;
     moved = point;
     pathLags_ = true;
-    noteChange(false);
+    if (told)
+        noteChange(false);
+    return true;
 }
 
 void CurveItem::clearPolyline()

@@ -47,8 +47,16 @@ public:
     void clearPolyline();
     //! Whether moveEndPoint may serve: a raster draws the curve, which shows a polyline of two points at least.
     bool isEndPointMovable() const { return rastered_ && showsPolyline_ && polyline_.size() >= 2; }
-    //! The polyline last set with its first (or \a last) point moved to \a point, as setPolyline with it would.
-    void moveEndPoint(bool last, const QPointF& point);
+    /*!
+     * The polyline last set with its first (or \a last) point moved to \a point, as setPolyline
+     * with it would; whether the point moved. Told to the group (and its raster) unless not
+     * \a told: the caller then tells it (notePolylineMoved), or has the raster's copy moved too.
+     */
+    bool moveEndPoint(bool last, const QPointF& point, bool told = true);
+    //! Tells the group (and its raster) that the polyline alone changed.
+    void notePolylineMoved() const { noteChange(false); }
+    //! Whether a change of the curve waits for its raster to read it (its polyline, or more).
+    bool changeWaits() const { return changeNoted_ || stateChanged_; }
     /*!
      * The framework's setters, and the curve tells its group (and a raster drawing it) of the
      * change. Called through the framework's own classes, they bypass the curve: a raster then
@@ -85,6 +93,11 @@ public:
      * \a polyline: false otherwise (empty, or a path set otherwise).
      */
     bool drawnPolyline(QPolygonF* polyline) const;
+    //! For a raster: the polyline it strokes, read in place (no copy of it shared), where it is drawnPolyline's; null otherwise.
+    const QPolygonF* rasteredPolyline() const
+    {
+        return rastered_ && showsPolyline_ && polyline_.size() >= 2 ? &polyline_ : nullptr;
+    }
     /*!
      * The polylines the path strokes: the one last set while the path is still made of it (the
      * same data, not a copy), a path set otherwise as its subpaths' polygons; none when empty.
@@ -128,19 +141,32 @@ private:
      */
     bool movePoints(const QPolygonF& polyline, const std::vector<int>& moved);
 
-    // The last polyline set and the path made of it (sharing the item's path while it shows
-    // and the curve paints itself; built only when asked for while rastered).
+    // What a tick reads and writes of thousands of curves (a track's ends moved, their change
+    // told and read) lies first, together, so that a curve costs the memory one or two lines.
+    // The last polyline set (its path, made of it, lies below).
     QPolygonF polyline_;
-    mutable QPainterPath polylinePath_;
-    mutable bool pathLags_ = false;
     CurveItemGroup* group_ = nullptr;
     // The pen as set through setPen, compared at every set (the framework's copy lies elsewhere
     // in memory).
     QPen pen_;
     bool rastered_ = false;
+    // Whether the curve shows the polyline last set (the item's path is polylinePath_ while the
+    // curve paints itself, empty while rastered), kept here because a copy of the item's path
+    // costs a look at data that is elsewhere cold: a path set through the framework's own
+    // setter is not seen, which costs only a path set twice.
+    bool showsPolyline_ = false;
+    mutable bool stateChanged_ = true;
+    mutable bool changeNoted_ = false;
+    bool steady_ = false;
+    // Whether the item was last told it is shown (an item is made shown).
+    bool shown_ = true;
     // Whether the framework's path of the item is empty (as set here).
     bool itemPathEmpty_ = true;
-    mutable bool stateChanged_ = true;
+    mutable bool pathLags_ = false;
+    int poolIndex_ = -1;
+    // The path of the polyline (sharing the item's path while it shows and the curve paints
+    // itself; built only when asked for while rastered).
+    mutable QPainterPath polylinePath_;
     // Checked against the item's path and pen at every use: a copy shares the data of the path it
     // was taken from, so the check costs nothing while the path stays the same.
     mutable QPainterPath rectPath_;
@@ -149,16 +175,6 @@ private:
     mutable QPen shapePen_;
     mutable QPainterPath shape_;
     mutable bool shapeValid_ = false;
-    // Whether the curve shows the polyline last set (the item's path is polylinePath_ while the
-    // curve paints itself, empty while rastered), kept here because a copy of the item's path
-    // costs a look at data that is elsewhere cold: a path set through the framework's own
-    // setter is not seen, which costs only a path set twice.
-    bool showsPolyline_ = false;
-    // Whether the item was last told it is shown (an item is made shown).
-    bool shown_ = true;
-    bool steady_ = false;
-    int poolIndex_ = -1;
-    mutable bool changeNoted_ = false;
 };
 
 } // namespace Graphics

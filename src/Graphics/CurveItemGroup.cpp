@@ -157,8 +157,17 @@ bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const Q
     if (!head->isEndPointMovable() || !tail->isEndPointMovable())
         return false;
     const QPen& pen = penFor(color);
-    head->moveEndPoint(false, first);
-    tail->moveEndPoint(true, last);
+    // Where the raster has read all of the two curves, its copies of their points move with
+    // them: the frame then reads neither curve again (thousands of tracks at a tick).
+    const bool readAsTheyAre = !fresh_.changes.all && !head->changeWaits() && !tail->changeWaits();
+    const bool headMoved = head->moveEndPoint(false, first, !readAsTheyAre);
+    const bool tailMoved = tail->moveEndPoint(true, last, !readAsTheyAre);
+    if (readAsTheyAre && (headMoved || tailMoved) && !raster_->moveReadEnds(this, head, tail)) {
+        if (headMoved)
+            head->notePolylineMoved();
+        if (tailMoved)
+            tail->notePolylineMoved();
+    }
     for (int i = 0; i < fresh_.used; ++i)
         fresh_.curves.at(i)->setPen(pen);
     for (Pool* pool : {&fresh_, &steady_})

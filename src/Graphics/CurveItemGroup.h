@@ -111,6 +111,9 @@ public:
     CurveRasterItem* raster() const { return raster_; }
     //! For CurveRasterItem::addGroup and removeGroup: who draws the curves from now on.
     void setRaster(CurveRasterItem* raster);
+    //! For CurveRasterItem: the group's place among the raster's groups (-1: none).
+    void setRasterPlace(int place) { rasterPlace_ = place; }
+    int rasterPlace() const { return rasterPlace_; }
     //! For the curves: \a curve changed; a raster drawing the group is told.
     void curveChanged(const CurveItem* curve);
     //! Which curves of a pool changed since the raster last asked.
@@ -164,6 +167,7 @@ private:
     Pool fresh_;
     Pool steady_;
     CurveRasterItem* raster_ = nullptr;
+    int rasterPlace_ = -1;
 };
 
 } // namespace Graphics

@@ -130,6 +130,7 @@ void CurveRasterItem::addGroup(CurveItemGroup* group)
     cache.group = group;
     caches_.push_back(std::move(cache));
     group->setRaster(this);
+    group->setRasterPlace(int(groups_.size()) - 1);
     noteChange();
 }
 
@@ -138,9 +139,13 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
     const auto found = std::find(groups_.begin(), groups_.end(), group);
     if (found == groups_.end())
         return;
-    caches_.erase(caches_.begin() + (found - groups_.begin()));
+    const auto place = found - groups_.begin();
+    caches_.erase(caches_.begin() + place);
     groups_.erase(found);
+    for (auto later = groups_.begin() + place; later != groups_.end(); ++later)
+        (*later)->setRasterPlace(int(later - groups_.begin()));
     group->setRaster(nullptr);
+    group->setRasterPlace(-1);
     noteChange();
 }
 
@@ -164,15 +169,54 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
     return BandedRasterItem::itemChange(change, value);
 }
 
+bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail)
+{
+    const int place = group->rasterPlace();
+    if (readAllFresh_ || place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
+        return false;
+    PoolCache& pool = caches_[size_t(place)].fresh;
+    const QVector<CurveItem*>& curves = group->curves();
+    if (pool.curves.size() != size_t(curves.size()))
+        return false;
+    // What was read of each curve: its one polyline, of as many points as it has now.
+    auto readOf = [&](const CurveItem* curve) -> QPolygonF* {
+        const int index = curve->poolIndex();
+        const QPolygonF* shown = curve->rasteredPolyline();
+        if (!shown || index < 0 || size_t(index) >= pool.curves.size() || curves.at(index) != curve)
+            return nullptr;
+        std::vector<ReadStroke>& read = pool.curves[size_t(index)];
+        if (read.size() != 1 || read.front().points.size() != shown->size())
+            return nullptr;
+        return &read.front().points;
+    };
+    QPolygonF* first = readOf(head);
+    QPolygonF* last = readOf(tail);
+    if (!first || !last)
+        return false;
+    (*first)[0] = head->rasteredPolyline()->constFirst();
+    (*last)[last->size() - 1] = tail->rasteredPolyline()->constLast();
+    // Gathered now, while what was read of the pool is near.
+    gatherStrokes(&pool);
+    noteChange(false);
+    return true;
+}
+
 void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
                                 std::vector<ReadStroke>* strokes) const
 {
     // A curve whose polyline alone changed (a track's end at a tick): only its points are read
     // again, the pen, opacity and transform being those read last.
-    QPolygonF shown;
-    if (!curve->takeStateChange() && !whole && strokes->size() == 1 && curve->drawnPolyline(&shown)) {
-        copyPoints(&strokes->front().points, shown);
-        return;
+    if (!curve->takeStateChange() && !whole && strokes->size() == 1) {
+        // Read in place: a copy would write to the points' shared count, twice, for each curve.
+        if (const QPolygonF* shown = curve->rasteredPolyline()) {
+            copyPoints(&strokes->front().points, *shown);
+            return;
+        }
+        QPolygonF copy;
+        if (curve->drawnPolyline(&copy)) {
+            copyPoints(&strokes->front().points, copy);
+            return;
+        }
     }
     strokes->clear();
     if (!curve->isVisible())

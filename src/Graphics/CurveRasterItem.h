@@ -77,6 +77,14 @@ public:
     void noteOwnChange();
     //! A curve changed: one of the groups' steady curves, or another.
     void noteChange(bool steady) { ++(steady ? steadyRevision_ : freshRevision_); }
+    /*!
+     * For a group whose first curve's first point and last curve's last point alone moved (a
+     * track's ends at a tick), where the raster read all of both as they were: the points it
+     * read move with them and the group's strokes are made again at once, while all of it is
+     * near in memory, so that the frame reads neither the curves nor the group again. False
+     * where it did not read them so (the group then tells of the change as of any other).
+     */
+    bool moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail);
     //! How many times the steady curves' picture of a widget was drawn.
     int steadyRasterisations() const { return steadyRasterisations_.load(); }
 

@@ -154,6 +154,8 @@ private Q_SLOTS:
     void renderOnAnotherEngine();
     void keptUntilSomethingChanges_data();
     void keptUntilSomethingChanges();
+    void endsMovedWhereTheRasterReadThem_data();
+    void endsMovedWhereTheRasterReadThem();
     void severalViews();
     void drawnAhead_data();
     void drawnAhead();
@@ -396,6 +398,101 @@ void TestCurveRasterItem::keptUntilSomethingChanges()
     const QImage actual = banded.grab();
     QCOMPARE(banded.raster()->rasterisations(), rasterises ? 2 : 1);
     QCOMPARE(blendDifferences(actual, today.grab()), QString());
+}
+
+namespace {
+
+// Moves the first point of the group's first curve and the last of its last by \a by, as a
+// track's window's ends move: through moveEnds where a raster draws the group, else by the
+// redraw that moving them stands for.
+void moveTrackEnds(CurveItemGroup* track, const QPointF& by)
+{
+    QVector<QPolygonF> lines;
+    for (const Graphics::CurveItem* curve : track->curves()) {
+        const QPolygonF line = curve->drawnPolylines().value(0);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    QVERIFY(!lines.isEmpty());
+    lines.first()[0] += by;
+    lines.last()[lines.last().size() - 1] += by;
+    const QColor colour = track->curves().first()->pen().color();
+    const bool moved = track->moveEnds(lines.first().first(), lines.last().last(), colour);
+    QCOMPARE(moved, track->raster() != nullptr);
+    if (!moved) {
+        track->startRedraw();
+        for (const QPolygonF& line : lines)
+            track->addCurve(line, colour);
+        track->finishRedraw();
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(track->curves().at(i)->drawnPolylines().value(0), lines.at(i));
+}
+
+} // namespace
+
+void TestCurveRasterItem::endsMovedWhereTheRasterReadThem_data()
+{
+    // Where the raster read all of a track's two end curves, what it read moves with them and
+    // the curves wait for no reading; elsewhere they are read as after any other change. The
+    // frame is the same either way.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("moves");
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("once") << "nothing" << 1 << true;
+    QTest::newRow("three times between two frames") << "nothing" << 3 << true;
+    QTest::newRow("a curve's opacity changed unread") << "opacity" << 1 << false;
+    QTest::newRow("a point moved unread") << "point" << 1 << false;
+    QTest::newRow("one curve holds both ends") << "one curve" << 1 << true;
+    QTest::newRow("a group before it left the raster") << "earlier left" << 2 << true;
+}
+
+void TestCurveRasterItem::endsMovedWhereTheRasterReadThem()
+{
+    QFETCH(QString, before);
+    QFETCH(int, moves);
+    QFETCH(bool, inPlace);
+    MapView today(false);
+    MapView banded(true);
+    for (MapView* map : {&today, &banded}) {
+        CurveItemGroup* track = map->groups[2];
+        if (before == QLatin1String("one curve")) {
+            const QPolygonF line = track->curves().first()->drawnPolylines().value(0);
+            track->clear();
+            track->addCurve(line, Qt::white);
+        }
+        map->grab();
+        if (before == QLatin1String("opacity")) {
+            track->curves().last()->setOpacity(0.4);
+        } else if (before == QLatin1String("point")) {
+            QPolygonF line = track->curves().first()->drawnPolylines().value(0);
+            line[1] += QPointF(0.0, 0.03);
+            track->startRedraw();
+            track->addCurve(line, track->curves().first()->pen().color());
+            for (int i = 1; i < track->curves().size(); ++i) {
+                const QPolygonF other = track->curves().at(i)->drawnPolylines().value(0);
+                if (!other.isEmpty())
+                    track->addCurve(other, track->curves().at(i)->pen().color());
+            }
+            track->finishRedraw();
+        } else if (before == QLatin1String("earlier left")) {
+            CurveItemGroup* earlier = map->groups[0];
+            map->scene.removeItem(earlier);
+            delete earlier;
+            map->grab();
+        }
+        for (int k = 0; k < moves; ++k)
+            moveTrackEnds(track, QPointF(0.02, 0.01 * (k + 1)));
+        if (map == &banded) {
+            QCOMPARE(!track->curves().first()->isChangeNoted(), inPlace);
+            QCOMPARE(!track->curves().last()->isChangeNoted(), inPlace);
+        }
+    }
+    QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
+    // The track once more, after the frame read whatever waited.
+    for (MapView* map : {&today, &banded})
+        moveTrackEnds(map->groups[2], QPointF(-0.01, 0.02));
+    QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
 }
 
 void TestCurveRasterItem::severalViews()
