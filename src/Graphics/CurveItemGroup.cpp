@@ -219,7 +219,7 @@ void CurveItemGroup::curveChanged(const CurveItem* curve)
         curve->setChangeNoted(true);
         changes.indices.push_back(curve->poolIndex());
     }
-    raster_->noteChange(curve->isSteady());
+    raster_->noteChange(this, curve->isSteady());
 }
 
 void CurveItemGroup::forgetChanges(Pool* pool)
@@ -270,7 +270,7 @@ QVariant CurveItemGroup::itemChange(GraphicsItemChange change, const QVariant& v
     if (raster_) {
         fresh_.changes.all = true;
         steady_.changes.all = true;
-        raster_->noteChange();
+        raster_->noteChange(this);
     }
     return QGraphicsItemGroup::itemChange(change, value);
 }

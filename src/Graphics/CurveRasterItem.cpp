@@ -131,7 +131,7 @@ void CurveRasterItem::addGroup(CurveItemGroup* group)
     caches_.push_back(std::move(cache));
     group->setRaster(this);
     group->setRasterPlace(int(groups_.size()) - 1);
-    noteChange();
+    noteEveryChange();
 }
 
 void CurveRasterItem::removeGroup(CurveItemGroup* group)
@@ -146,14 +146,38 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
         (*later)->setRasterPlace(int(later - groups_.begin()));
     group->setRaster(nullptr);
     group->setRasterPlace(-1);
-    noteChange();
+    noteEveryChange();
 }
 
 void CurveRasterItem::noteOwnChange()
 {
     readAllFresh_ = true;
     readAllSteady_ = true;
-    noteChange();
+    noteEveryChange();
+}
+
+CurveRasterItem::GroupCache* CurveRasterItem::cacheOf(const CurveItemGroup* group)
+{
+    const int place = group->rasterPlace();
+    if (place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
+        return nullptr;
+    return &caches_[size_t(place)];
+}
+
+void CurveRasterItem::noteChange(const CurveItemGroup* group)
+{
+    if (GroupCache* cache = cacheOf(group)) {
+        cache->freshWaits = true;
+        cache->steadyWaits = true;
+    }
+    noteEveryChange();
+}
+
+void CurveRasterItem::noteChange(const CurveItemGroup* group, bool steady)
+{
+    if (GroupCache* cache = cacheOf(group))
+        (steady ? cache->steadyWaits : cache->freshWaits) = true;
+    ++(steady ? steadyRevision_ : freshRevision_);
 }
 
 bool CurveRasterItem::unchangedSince(const Content& content) const
@@ -171,10 +195,10 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
 
 bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail)
 {
-    const int place = group->rasterPlace();
-    if (readAllFresh_ || place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
+    GroupCache* cache = cacheOf(group);
+    if (readAllFresh_ || !cache)
         return false;
-    PoolCache& pool = caches_[size_t(place)].fresh;
+    PoolCache& pool = cache->fresh;
     const QVector<CurveItem*>& curves = group->curves();
     if (pool.curves.size() != size_t(curves.size()))
         return false;
@@ -197,7 +221,7 @@ bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem*
     (*last)[last->size() - 1] = tail->rasteredPolyline()->constLast();
     // Gathered now, while what was read of the pool is near.
     gatherStrokes(&pool);
-    noteChange(false);
+    ++freshRevision_;
     return true;
 }
 
@@ -320,24 +344,32 @@ CurveRasterItem::Layer CurveRasterItem::collectLayer(bool steady) const
     layer.reserve(caches_.size());
     for (GroupCache& cache : caches_) {
         PoolCache& pool = steady ? cache.steady : cache.fresh;
-        CurveItemGroup::Changes& changes = pool.changes;
-        cache.group->takeChanges(steady, &changes);
-        const QVector<CurveItem*>& curves = steady ? cache.group->steadyCurves() : cache.group->curves();
-        // Only the curves that changed are read again (a track's two ends at a tick).
-        bool changed = false;
-        if (readAll || changes.all || pool.curves.size() != size_t(curves.size())) {
-            pool.curves.resize(size_t(curves.size()));
-            for (int i = 0; i < curves.size(); ++i)
-                readCurve(curves[i], fromScene, true, &pool.curves[size_t(i)]);
-            changed = true;
-        } else {
-            for (const int i : changes.indices)
-                readCurve(curves[i], fromScene, false, &pool.curves[size_t(i)]);
-            changed = !changes.indices.empty();
+        bool& waits = steady ? cache.steadyWaits : cache.freshWaits;
+        // A group that told of no change is not looked at: its strokes stand (a track's ends
+        // moved in place at a tick).
+        if (readAll || waits || !pool.strokes) {
+            waits = false;
+            CurveItemGroup::Changes& changes = pool.changes;
+            cache.group->takeChanges(steady, &changes);
+            const QVector<CurveItem*>& curves = steady ? cache.group->steadyCurves() : cache.group->curves();
+            // Only the curves that changed are read again (a track's two ends at a tick).
+            bool changed = false;
+            if (readAll || changes.all || pool.curves.size() != size_t(curves.size())) {
+                pool.curves.resize(size_t(curves.size()));
+                for (int i = 0; i < curves.size(); ++i)
+                    readCurve(curves[i], fromScene, true, &pool.curves[size_t(i)]);
+                changed = true;
+            } else {
+                for (const int i : changes.indices)
+                    readCurve(curves[i], fromScene, false, &pool.curves[size_t(i)]);
+                changed = !changes.indices.empty();
+            }
+            if (changed || !pool.strokes)
+                gatherStrokes(&pool);
+            // Shown or hidden, the group tells of it as of any other change of its own.
+            cache.shown = cache.group->isVisible();
         }
-        if (changed || !pool.strokes)
-            gatherStrokes(&pool);
-        if (cache.group->isVisible() && !pool.strokes->strokes.empty())
+        if (cache.shown && !pool.strokes->strokes.empty())
             layer.push_back(pool.strokes);
     }
     readAll = false;

@@ -68,15 +68,11 @@ public:
      * through the framework's own classes bypasses the curve, and is drawn from the curve's
      * next change that it tells.
      */
-    void noteChange()
-    {
-        ++steadyRevision_;
-        ++freshRevision_;
-    }
+    void noteChange(const CurveItemGroup* group);
     //! The same for a change of this item itself: every curve is drawn through it.
     void noteOwnChange();
-    //! A curve changed: one of the groups' steady curves, or another.
-    void noteChange(bool steady) { ++(steady ? steadyRevision_ : freshRevision_); }
+    //! A curve of the group changed: one of its steady curves, or another.
+    void noteChange(const CurveItemGroup* group, bool steady);
     /*!
      * For a group whose first curve's first point and last curve's last point alone moved (a
      * track's ends at a tick), where the raster read all of both as they were: the points it
@@ -211,7 +207,23 @@ private:
         CurveItemGroup* group = nullptr;
         PoolCache fresh;
         PoolCache steady;
+        /*!
+         * Whether the group told of a change of a pool since the raster last took its changes
+         * (a frame reads nothing else of a group: its ends moved in place at a tick).
+         */
+        bool freshWaits = true;
+        bool steadyWaits = true;
+        //! Whether the group was shown when its changes were last taken (its visibility is one).
+        bool shown = false;
     };
+    //! The group's cache, where the group is this raster's; null otherwise.
+    GroupCache* cacheOf(const CurveItemGroup* group);
+    //! Both revisions counted on.
+    void noteEveryChange()
+    {
+        ++steadyRevision_;
+        ++freshRevision_;
+    }
     //! Where a stroke lands in a picture, worked out before the bands paint.
     struct Placed
     {
