@@ -1,8 +1,27 @@
 #include "CommonLineStyle.h"
 
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> colorChanges{0};
+
+} // namespace
+
 CommonLineStyle::CommonLineStyle(CommonProject* project)
     : CommonProjectPart(project)
 {
+}
+
+void CommonLineStyle::setColor(const QColor& color)
+{
+    color_ = color;
+    ++colorChanges;
+}
+
+quint64 CommonLineStyle::getColorChanges()
+{
+    return colorChanges;
 }
 
 Qt::PenStyle CommonLineStyle::getQtPenStyle() const

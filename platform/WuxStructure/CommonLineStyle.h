@@ -16,7 +16,12 @@ public:
     explicit CommonLineStyle(CommonProject* project);
 
     QColor getColor() const { return color_; }
-    void setColor(const QColor& color) { color_ = color; }
+    void setColor(const QColor& color);
+    /*!
+     * \brief How many colours were set on any line style so far: a reader that keeps a style's
+     * colour (thousands of tracks at every tick) reads it again only once this moved on.
+     */
+    static quint64 getColorChanges();
     //! \brief The pen style code (LineStyleEnum_t; other values draw solid).
     int getStyle() const { return style_; }
     void setStyle(int style) { style_ = style; }

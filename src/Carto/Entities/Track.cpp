@@ -240,7 +240,16 @@ void Track::getTickWindow(const MyTime& time, MyTime* start, MyTime* end) const
 
 QColor Track::lineColour() const
 {
-    return lineStyle_ ? lineStyle_->getColor() : QColor(Qt::white);
+    if (!lineStyle_)
+        return QColor(Qt::white);
+    // The style lies elsewhere in memory, and every tick asks for its colour: it is read again
+    // only once a colour was set on some style.
+    const quint64 changes = CommonLineStyle::getColorChanges();
+    if (lineColourRead_ != changes || !keptLineColour_.isValid()) {
+        keptLineColour_ = lineStyle_->getColor();
+        lineColourRead_ = changes;
+    }
+    return keptLineColour_;
 }
 
 QColor Track::stretchColour(const MyTime& cursor, const MyTime& end, const MyTime& now, MyTime* segmentEnd) const

@@ -459,6 +459,9 @@ private:
     static QList<Piece> joined(const Drawn& drawn, const std::vector<Middle>& middles);
 
     CommonLineStyle* lineStyle_;
+    // The style's colour as last read, and the count of colours set then (lineColour).
+    mutable QColor keptLineColour_;
+    mutable quint64 lineColourRead_ = 0;
     Geometry::Projectable* tracked_;
     MyTime lowerBound_ = MyTime::_origin__;
     MyTime upperBound_ = MyTime::_origin__;

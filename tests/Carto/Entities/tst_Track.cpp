@@ -152,6 +152,7 @@ private Q_SLOTS:
     void seamCutAndDragNearTheCut();
     void colours_data();
     void colours();
+    void lineStyleColourShowsAtOnce();
     void sampleColourFile();
     void closestInstant_data();
     void closestInstant();
@@ -366,6 +367,32 @@ void TestTrack::colours()
                                                                   .arg(probe.first)
                                                                   .arg(actual.name(), probe.second.name())));
     }
+}
+
+void TestTrack::lineStyleColourShowsAtOnce()
+{
+    // The style's colour, set between two ticks, is the next tick's, though that tick moves the
+    // track's ends alone otherwise.
+    TrackMap map;
+    map.style.setColor(QColor(255, 0, 255));
+    map.style.setWidth(6);
+    Track track(&map.runner, &map.style);
+    track.init(&map.scene, &map.updater);
+    Track::setSamplingResolution(30);
+    track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(30));
+    track.setWindow(MyDuration(30.0, MyDuration::MINUTE), MyDuration(30.0, MyDuration::MINUTE));
+    track.setVisible(true);
+    auto colourAt = [&](double minute) {
+        const QImage image = RenderCheck::renderScene(map.scene, QRectF(0, 0, 2, 1), QSize(400, 200));
+        return image.pixelColor(int(TrackMap::sceneX(-150.0 + 10.0 * minute) * 200.0), 100);
+    };
+    track.updateGraphics(minutesAfterEpoch(5.0));
+    track.updateGraphics(minutesAfterEpoch(5.1));
+    QVERIFY(sameColour(colourAt(2.0), QColor(255, 0, 255)));
+    map.style.setColor(QColor(0, 255, 0));
+    track.updateGraphics(minutesAfterEpoch(5.2));
+    QVERIFY2(sameColour(colourAt(2.0), QColor(0, 255, 0)), qPrintable(colourAt(2.0).name()));
+    QVERIFY(sameColour(colourAt(28.0), QColor(0, 255, 0)));
 }
 
 void TestTrack::sampleColourFile()

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void cleanup() { project_.reset(); }
     void penStyles_data();
     void penStyles();
+    void colourSetsAreCounted();
 
 private:
     CommonFactory factory_;
@@ -43,6 +44,25 @@ void TestCommonLineStyle::penStyles()
     CommonLineStyle line(project_.get());
     line.setStyle(code);
     QCOMPARE(int(line.getQtPenStyle()), style);
+}
+
+void TestCommonLineStyle::colourSetsAreCounted()
+{
+    // A reader keeping a style's colour reads it again once the count moved on: every set counts,
+    // on any style, also of the colour it already has.
+    CommonLineStyle first(project_.get());
+    CommonLineStyle second(project_.get());
+    const quint64 before = CommonLineStyle::getColorChanges();
+    first.setColor(Qt::red);
+    QCOMPARE(CommonLineStyle::getColorChanges(), before + 1);
+    second.setColor(Qt::red);
+    second.setColor(Qt::red);
+    QCOMPARE(CommonLineStyle::getColorChanges(), before + 3);
+    QCOMPARE(second.getColor(), QColor(Qt::red));
+    // Width and style are read once by their users: they count nothing.
+    first.setWidth(3);
+    first.setStyle(CommonLineStyle::eDash);
+    QCOMPARE(CommonLineStyle::getColorChanges(), before + 3);
 }
 
 QTEST_GUILESS_MAIN(TestCommonLineStyle)
