@@ -59,6 +59,7 @@ void copyPoints(QPolygonF* to, const QPolygonF& from)
 
 CurveRasterItem::KeptPen::KeptPen(const QPen& drawn)
     : pen(drawn)
+    , data(pen.data_ptr())
     , thin(thinPen(drawn))
     , solid(drawn.style() == Qt::SolidLine)
     , cosmetic(drawn.isCosmetic())
@@ -507,16 +508,12 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
 {
     const QRect& pixels = device.pixelArea;
 
-    // The strokes of the layers in order, and the runs of one kept pen among them, told apart
-    // here once: the bands set a pen only where the run changes (equal pens of two lists each
-    // start a run, which the painter finds equal).
+    // The strokes of the layers in order.
     std::vector<const Stroke*> strokes;
-    std::vector<int> runs;
     size_t allPoints = 0;
     for (const Layer* layer : layers) {
         for (const GroupStrokes& group : *layer) {
             for (const Stroke& stroke : group->strokes) {
-                runs.push_back(runs.empty() ? 0 : runs.back() + (strokes.back()->pen == stroke.pen ? 0 : 1));
                 strokes.push_back(&stroke);
                 allPoints += size_t(stroke.count);
             }
@@ -546,6 +543,13 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
             placed[i] = placeStroke(*strokes[i], toPixels, height, work);
     };
     runParallel(int(slices), place);
+
+    // The runs of one pen among the strokes, told apart once by the pen's shared data (the
+    // groups' lists each keep their own copy of the few pens of a constellation): the bands set
+    // a pen only where the run changes.
+    std::vector<int> runs(strokes.size());
+    for (size_t i = 1; i < strokes.size(); ++i)
+        runs[i] = runs[i - 1] + (placed[i].pen == placed[i - 1].pen ? 0 : 1);
 
     RowWork work(height);
     for (const RowWork& slice : sliceWork)
@@ -650,6 +654,7 @@ CurveRasterItem::Placed CurveRasterItem::placeStroke(const Stroke& stroke, const
     // Read from the facts kept beside the pen: the pen's own data lie elsewhere, one more read
     // from memory for each stroke.
     const KeptPen& pen = *stroke.pen;
+    p.pen = pen.data;
     const bool thin = pen.thin;
     // How far the stroke may reach beyond its points, in device pixels, with a pixel more for
     // the antialiased rim and one for rounding.

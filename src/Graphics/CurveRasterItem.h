@@ -99,6 +99,8 @@ private:
     {
         explicit KeptPen(const QPen& pen);
         QPen pen;
+        //! The pen's shared data: two kept pens that share it are one pen.
+        const void* data;
         //! Stroked as a one-pixel line (the engine's cosmetic stroker).
         bool thin;
         bool solid;
@@ -228,6 +230,8 @@ private:
     struct Placed
     {
         QTransform toPixels;
+        //! The stroke's pen, told by its shared data (KeptPen::data).
+        const void* pen = nullptr;
         //! The rows the stroke may touch, its reach included.
         qreal top = 0;
         qreal bottom = 0;
