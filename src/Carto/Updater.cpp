@@ -93,7 +93,7 @@ void Updater::runPass(const QList<Updatable*>& list, Call call)
             if (i + 4 < n)
                 __builtin_prefetch(snapshot.at(i + 4));
             Updatable* updatable = snapshot.at(i);
-            if (!retired.contains(updatable)) {
+            if (retired.isEmpty() || !retired.contains(updatable)) {
                 call(updatable);
             }
         }
