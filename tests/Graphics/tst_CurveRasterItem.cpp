@@ -310,6 +310,37 @@ void TestCurveRasterItem::renderOnAnotherEngine()
     QCOMPARE(banded.raster()->rasterisations(), 0);
 }
 
+namespace {
+
+// Moves the first point of the group's first curve and the last of its last by \a by, as a
+// track's window's ends move: through moveEnds where a raster draws the group, else by the
+// redraw that moving them stands for.
+void moveTrackEnds(CurveItemGroup* track, const QPointF& by)
+{
+    QVector<QPolygonF> lines;
+    for (const Graphics::CurveItem* curve : track->curves()) {
+        const QPolygonF line = curve->drawnPolylines().value(0);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    QVERIFY(!lines.isEmpty());
+    lines.first()[0] += by;
+    lines.last()[lines.last().size() - 1] += by;
+    const QColor colour = track->curves().first()->pen().color();
+    const bool moved = track->moveEnds(lines.first().first(), lines.last().last(), colour);
+    QCOMPARE(moved, track->raster() != nullptr);
+    if (!moved) {
+        track->startRedraw();
+        for (const QPolygonF& line : lines)
+            track->addCurve(line, colour);
+        track->finishRedraw();
+    }
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(track->curves().at(i)->drawnPolylines().value(0), lines.at(i));
+}
+
+} // namespace
+
 void TestCurveRasterItem::keptUntilSomethingChanges_data()
 {
     QTest::addColumn<QString>("change");
@@ -358,23 +389,8 @@ void TestCurveRasterItem::keptUntilSomethingChanges()
         } else if (change.startsWith(QLatin1String("ends"))) {
             // The first curve's first point and the last's last moved, as a track's window's ends
             // move; the curves that paint themselves take the redraw that moving them stands for.
-            const QPointF by = change == QLatin1String("ends moved") ? QPointF(0.02, 0.01) : QPointF();
-            QVector<QPolygonF> lines;
-            for (const Graphics::CurveItem* curve : track->curves())
-                lines.append(curve->drawnPolylines().value(0));
-            QVERIFY(lines.size() >= 2);
-            lines.first()[0] += by;
-            lines.last()[lines.last().size() - 1] += by;
-            const QColor colour = track->curves().first()->pen().color();
-            QCOMPARE(track->moveEnds(lines.first().first(), lines.last().last(), colour), map == &banded);
-            if (map == &today) {
-                track->startRedraw();
-                for (const QPolygonF& line : lines)
-                    track->addCurve(line, colour);
-                track->finishRedraw();
-            }
-            for (int i = 0; i < lines.size(); ++i)
-                QCOMPARE(track->curves().at(i)->drawnPolylines().value(0), lines.at(i));
+            QVERIFY(track->curves().size() >= 2);
+            moveTrackEnds(track, change == QLatin1String("ends moved") ? QPointF(0.02, 0.01) : QPointF());
         } else if (change == QLatin1String("colour")) {
             track->clear();
             track->addCurve(first, Qt::green);
@@ -399,37 +415,6 @@ void TestCurveRasterItem::keptUntilSomethingChanges()
     QCOMPARE(banded.raster()->rasterisations(), rasterises ? 2 : 1);
     QCOMPARE(blendDifferences(actual, today.grab()), QString());
 }
-
-namespace {
-
-// Moves the first point of the group's first curve and the last of its last by \a by, as a
-// track's window's ends move: through moveEnds where a raster draws the group, else by the
-// redraw that moving them stands for.
-void moveTrackEnds(CurveItemGroup* track, const QPointF& by)
-{
-    QVector<QPolygonF> lines;
-    for (const Graphics::CurveItem* curve : track->curves()) {
-        const QPolygonF line = curve->drawnPolylines().value(0);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    QVERIFY(!lines.isEmpty());
-    lines.first()[0] += by;
-    lines.last()[lines.last().size() - 1] += by;
-    const QColor colour = track->curves().first()->pen().color();
-    const bool moved = track->moveEnds(lines.first().first(), lines.last().last(), colour);
-    QCOMPARE(moved, track->raster() != nullptr);
-    if (!moved) {
-        track->startRedraw();
-        for (const QPolygonF& line : lines)
-            track->addCurve(line, colour);
-        track->finishRedraw();
-    }
-    for (int i = 0; i < lines.size(); ++i)
-        QCOMPARE(track->curves().at(i)->drawnPolylines().value(0), lines.at(i));
-}
-
-} // namespace
 
 void TestCurveRasterItem::endsMovedWhereTheRasterReadThem_data()
 {

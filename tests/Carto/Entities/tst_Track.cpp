@@ -152,7 +152,6 @@ private Q_SLOTS:
     void seamCutAndDragNearTheCut();
     void colours_data();
     void colours();
-    void lineStyleColourShowsAtOnce();
     void sampleColourFile();
     void closestInstant_data();
     void closestInstant();
@@ -320,27 +319,33 @@ void TestTrack::colours_data()
     // background is black.
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<double>("time");
+    // The line style's colour set between two ticks after the first, and a third tick (which
+    // otherwise moves the ends alone): none where invalid.
+    QTest::addColumn<QColor>("restyled");
     QTest::addColumn<Probes>("probes");
 
     const QColor red(255, 0, 0);
     const QColor halfGreen(0, 128, 0); // green at half alpha over the black background
     QTest::newRow("red then green, time between them")
-        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:20:00 0 255 0"} << 15.0
+        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:20:00 0 255 0"} << 15.0 << QColor()
         << Probes{{2.0, red}, {12.0, red}, {18.0, red}, {22.0, halfGreen}, {28.0, halfGreen}};
     QTest::newRow("one entry: the whole window at full alpha")
-        << QStringList{"2024-01-01T00:20:00 0 0 255"} << 5.0
+        << QStringList{"2024-01-01T00:20:00 0 0 255"} << 5.0 << QColor()
         << Probes{{2.0, QColor(0, 0, 255)}, {15.0, QColor(0, 0, 255)}, {28.0, QColor(0, 0, 255)}};
     QTest::newRow("duplicate instant: the later line wins")
-        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:10:00 0 0 255"} << 5.0
+        << QStringList{"2024-01-01T00:10:00 255 0 0", "2024-01-01T00:10:00 0 0 255"} << 5.0 << QColor()
         << Probes{{2.0, QColor(0, 0, 255)}, {28.0, QColor(0, 0, 255)}};
     QTest::newRow("no entry: the line style's colour")
-        << QStringList{} << 5.0 << Probes{{2.0, QColor(255, 0, 255)}, {28.0, QColor(255, 0, 255)}};
+        << QStringList{} << 5.0 << QColor() << Probes{{2.0, QColor(255, 0, 255)}, {28.0, QColor(255, 0, 255)}};
+    QTest::newRow("no entry: the line style's colour set between two ticks")
+        << QStringList{} << 5.0 << QColor(0, 255, 0) << Probes{{2.0, QColor(0, 255, 0)}, {28.0, QColor(0, 255, 0)}};
 }
 
 void TestTrack::colours()
 {
     QFETCH(QStringList, lines);
     QFETCH(double, time);
+    QFETCH(QColor, restyled);
     QFETCH(Probes, probes);
     TrackMap map;
     map.style.setColor(QColor(255, 0, 255));
@@ -358,6 +363,11 @@ void TestTrack::colours()
     track.setWindow(MyDuration(30.0, MyDuration::MINUTE), MyDuration(30.0, MyDuration::MINUTE));
     track.setVisible(true);
     track.updateGraphics(minutesAfterEpoch(time));
+    if (restyled.isValid()) {
+        track.updateGraphics(minutesAfterEpoch(time + 0.1));
+        map.style.setColor(restyled);
+        track.updateGraphics(minutesAfterEpoch(time + 0.2));
+    }
 
     const QImage image = RenderCheck::renderScene(map.scene, QRectF(0, 0, 2, 1), QSize(400, 200));
     for (const auto& probe : probes) {
@@ -367,32 +377,6 @@ void TestTrack::colours()
                                                                   .arg(probe.first)
                                                                   .arg(actual.name(), probe.second.name())));
     }
-}
-
-void TestTrack::lineStyleColourShowsAtOnce()
-{
-    // The style's colour, set between two ticks, is the next tick's, though that tick moves the
-    // track's ends alone otherwise.
-    TrackMap map;
-    map.style.setColor(QColor(255, 0, 255));
-    map.style.setWidth(6);
-    Track track(&map.runner, &map.style);
-    track.init(&map.scene, &map.updater);
-    Track::setSamplingResolution(30);
-    track.setBounds(minutesAfterEpoch(0), minutesAfterEpoch(30));
-    track.setWindow(MyDuration(30.0, MyDuration::MINUTE), MyDuration(30.0, MyDuration::MINUTE));
-    track.setVisible(true);
-    auto colourAt = [&](double minute) {
-        const QImage image = RenderCheck::renderScene(map.scene, QRectF(0, 0, 2, 1), QSize(400, 200));
-        return image.pixelColor(int(TrackMap::sceneX(-150.0 + 10.0 * minute) * 200.0), 100);
-    };
-    track.updateGraphics(minutesAfterEpoch(5.0));
-    track.updateGraphics(minutesAfterEpoch(5.1));
-    QVERIFY(sameColour(colourAt(2.0), QColor(255, 0, 255)));
-    map.style.setColor(QColor(0, 255, 0));
-    track.updateGraphics(minutesAfterEpoch(5.2));
-    QVERIFY2(sameColour(colourAt(2.0), QColor(0, 255, 0)), qPrintable(colourAt(2.0).name()));
-    QVERIFY(sameColour(colourAt(28.0), QColor(0, 255, 0)));
 }
 
 void TestTrack::sampleColourFile()
