@@ -170,27 +170,36 @@ bool Component::FrameSources::operator==(const FrameSources& other) const
 
 bool Component::framesReadAhead(FrameSources* sources) const
 {
+    CommonPosition* position = nullptr;
+    CommonOrientation* orientation = nullptr;
+    return readAheadParts(sources, &position, &orientation);
+}
+
+bool Component::readAheadParts(FrameSources* sources, CommonPosition** position, CommonOrientation** orientation) const
+{
     *sources = FrameSources();
     const CommonGeometry* geometry = getGeometry();
-    const CommonPosition* position = geometry ? geometry->getPosition() : nullptr;
-    if (nadirRotation_ || !position || !readAheadSource(position, &sources->positionFile, &sources->positionGeneration))
+    *position = geometry ? geometry->getPosition() : nullptr;
+    *orientation = nullptr;
+    if (nadirRotation_ || !*position ||
+        !readAheadSource(*position, &sources->positionFile, &sources->positionGeneration))
         return false;
-    const CommonOrientation* orientation = geometry->getOrientation();
-    if (!orientation)
+    *orientation = geometry->getOrientation();
+    if (!*orientation)
         return true;
-    const CommonQuaternion* quaternion = quaternionOf(orientation);
+    const CommonQuaternion* quaternion = quaternionOf(*orientation);
     return quaternion && readAheadSource(quaternion, &sources->orientationFile, &sources->orientationGeneration);
 }
 
 int Component::readFramesAhead(const std::vector<MyTime>& instants, const FrameSources& sources)
 {
+    // The data's parts are looked up once for all the instants, where they are checked:
+    // nothing changes them meanwhile.
     FrameSources now;
-    if (!framesReadAhead(&now) || now != sources)
+    CommonPosition* position = nullptr;
+    CommonOrientation* orientation = nullptr;
+    if (!readAheadParts(&now, &position, &orientation) || now != sources)
         return -1;
-    // The data's parts are looked up once for all the instants: nothing changes them meanwhile.
-    const CommonGeometry* geometry = getGeometry();
-    CommonPosition* position = geometry->getPosition();
-    const CommonOrientation* orientation = geometry->getOrientation();
     double start = 0.0;
     double stop = 0.0;
     const bool bounded = usableSpanOf(position, &start, &stop);

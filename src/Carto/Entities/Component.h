@@ -12,6 +12,8 @@
 #include <vector>
 
 class CommonFileCcsds;
+class CommonOrientation;
+class CommonPosition;
 
 namespace Orbiscan {
 namespace Geometry {
@@ -111,6 +113,8 @@ public:
     Geometry::SceneCoord getScenePosition() const override;
 
 private:
+    //! framesReadAhead, with the position and orientation (null: none) it found, where it is true.
+    bool readAheadParts(FrameSources* sources, CommonPosition** position, CommonOrientation** orientation) const;
     Geometry::Rotation* nadirRotation_ = nullptr;
     // A satellite's track brings the main component back to the current time after sampling
     // its window, at which the updater's geometry pass computed the frame already.
