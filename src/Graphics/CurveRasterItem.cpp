@@ -140,11 +140,11 @@ void CurveRasterItem::removeGroup(CurveItemGroup* group)
     const auto found = std::find(groups_.begin(), groups_.end(), group);
     if (found == groups_.end())
         return;
-    const auto place = found - groups_.begin();
-    caches_.erase(caches_.begin() + place);
+    caches_.erase(caches_.begin() + (found - groups_.begin()));
     groups_.erase(found);
-    for (auto later = groups_.begin() + place; later != groups_.end(); ++later)
-        (*later)->setRasterPlace(int(later - groups_.begin()));
+    // The later groups' places are numbered again when one is next asked for: groups leave
+    // by thousands at once (a scene emptied).
+    placesStale_ = true;
     group->setRaster(nullptr);
     group->setRasterPlace(-1);
     noteEveryChange();
@@ -159,6 +159,11 @@ void CurveRasterItem::noteOwnChange()
 
 CurveRasterItem::GroupCache* CurveRasterItem::cacheOf(const CurveItemGroup* group)
 {
+    if (placesStale_) {
+        for (size_t i = 0; i < groups_.size(); ++i)
+            groups_[i]->setRasterPlace(int(i));
+        placesStale_ = false;
+    }
     const int place = group->rasterPlace();
     if (place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
         return nullptr;

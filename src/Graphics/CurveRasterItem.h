@@ -279,6 +279,8 @@ private:
     QImage steadyPicture(const Steady& steady, const Picture& picture) const;
 
     std::vector<CurveItemGroup*> groups_;
+    // Whether a group left since the groups' places were numbered (cacheOf numbers them again).
+    bool placesStale_ = false;
     // What was read of each group, in the groups' order; every curve is read again after a
     // change of this item (its transform).
     mutable std::vector<GroupCache> caches_;
