@@ -235,18 +235,13 @@ void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromSc
                                 std::vector<ReadStroke>* strokes) const
 {
     // A curve whose polyline alone changed (a track's end at a tick): only its points are read
-    // again, the pen, opacity and transform being those read last.
-    if (!curve->takeStateChange() && !whole && strokes->size() == 1) {
-        // Read in place: a copy would write to the points' shared count, twice, for each curve.
-        if (const QPolygonF* shown = curve->rasteredPolyline()) {
-            copyPoints(&strokes->front().points, *shown);
-            return;
-        }
-        QPolygonF copy;
-        if (curve->drawnPolyline(&copy)) {
-            copyPoints(&strokes->front().points, copy);
-            return;
-        }
+    // again, the pen, opacity and transform being those read last. They are read in place (every
+    // curve a raster draws is rastered): a copy would write to the points' shared count, twice.
+    const QPolygonF* shown =
+        !curve->takeStateChange() && !whole && strokes->size() == 1 ? curve->rasteredPolyline() : nullptr;
+    if (shown) {
+        copyPoints(&strokes->front().points, *shown);
+        return;
     }
     strokes->clear();
     if (!curve->isVisible())

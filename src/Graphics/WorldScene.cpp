@@ -125,24 +125,37 @@ void WorldScene::addLayer(Layers::GraphicLayer* layer)
 namespace {
 
 /*
+ * \a item, just added to the scene, is kept in \a pointer until it goes (the scene may delete
+ * its items first): then \a pointer is emptied, \a gone called, and \a guard let go.
+ */
+template <class Item>
+void keepWhileAlive(Item* item, Item*& pointer, std::unique_ptr<ItemLifeGuard>& guard, std::function<void()> gone = {})
+{
+    pointer = item;
+    guard = std::make_unique<ItemLifeGuard>(item, [&pointer, &guard, gone]() {
+        pointer = nullptr;
+        if (gone)
+            gone();
+        guard.reset();
+    });
+}
+
+/*
  * The scene's raster item of one kind, made over the whole scene at \a z the first time it is
- * asked for; \a raster is emptied when the item goes (the scene may delete its items first).
- * The kind's \a hold lets its children be passed by while the raster lives.
+ * asked for. The kind's \a hold lets its children be passed by while the raster lives.
  */
 template <class Raster>
 Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<ItemLifeGuard>& guard, RasterHold*& hold,
                      qreal z)
 {
     if (!raster) {
-        raster = new Raster;
-        raster->setZValue(z);
-        raster->setArea(scene->sceneRect());
-        scene->addItem(raster);
-        guard = std::make_unique<ItemLifeGuard>(raster, [&raster, &guard, &hold]() {
-            raster = nullptr;
+        auto* made = new Raster;
+        made->setZValue(z);
+        made->setArea(scene->sceneRect());
+        scene->addItem(made);
+        keepWhileAlive(made, raster, guard, [&hold]() {
             if (hold)
                 hold->setDrawnElsewhere(false);
-            guard.reset();
         });
         if (hold)
             hold->setDrawnElsewhere(true);
@@ -154,12 +167,9 @@ Raster* ensureRaster(QGraphicsScene* scene, Raster*& raster, std::unique_ptr<Ite
 RasterHold* ensureHold(QGraphicsScene* scene, RasterHold*& hold, std::unique_ptr<ItemLifeGuard>& guard, qreal z)
 {
     if (!hold) {
-        hold = new RasterHold(z, scene->sceneRect());
-        scene->addItem(hold);
-        guard = std::make_unique<ItemLifeGuard>(hold, [&hold, &guard]() {
-            hold = nullptr;
-            guard.reset();
-        });
+        auto* made = new RasterHold(z, scene->sceneRect());
+        scene->addItem(made);
+        keepWhileAlive(made, hold, guard);
     }
     return hold;
 }
