@@ -56,6 +56,7 @@ void Updater::registerUpdatable(Updatable* updatable)
             graphicsPassList_.append(updatable);
             if (auto* track = dynamic_cast<Track*>(updatable)) {
                 prefetch_.add(track);
+                endsAhead_.add(track);
             }
         }
         break;
@@ -70,6 +71,7 @@ void Updater::unregisterUpdatable(Updatable* updatable)
     geometryPassList_.removeAll(updatable);
     graphicsPassList_.removeAll(updatable);
     prefetch_.remove(updatable);
+    endsAhead_.remove(updatable);
     passWarnings_.forget(updatable);
     // An updatable that unregisters during a pass (a track that stops, a line deleted by
     // another's pass) may be gone before the pass reaches it in its copy of the list.
@@ -143,6 +145,7 @@ void Updater::update(const MyTime& time)
     const PassWarnings::Pass warnings(passWarnings_);
     prefetch_.run(time);
     runPass(geometryPassList_, [&time](Updatable* u) { u->updateGeometry(time); });
+    endsAhead_.run(time);
     runPass(graphicsPassList_, [&time](Updatable* u) { u->updateGraphics(time); });
 }
 

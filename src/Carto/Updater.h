@@ -2,6 +2,7 @@
 
 #include "Carto/FramePrefetch.h"
 #include "Carto/PassWarnings.h"
+#include "Carto/TrackEndsAhead.h"
 
 #include "Carto/UpdatableMode.h"
 
@@ -67,6 +68,13 @@ public:
     int readAheadCount() const { return prefetch_.lastCount(); }
     //! How many scene positions (components', tracks' window ends) the last update placed ahead.
     int readAheadPlaceCount() const { return prefetch_.lastPlaceCount(); }
+    /*!
+     * Whether the window's ends of many shown tracks are moved on the worker pool before the
+     * graphics pass, where nothing else changes for them (TrackEndsAhead); on by default.
+     */
+    void setEndsAhead(bool enabled) { endsAhead_.setEnabled(enabled); }
+    //! How many tracks had their ends moved so at the last update.
+    int endsAheadCount() const { return endsAhead_.lastCount(); }
     //! For each updatable of the projection-change list: its flags asked anew, then geometry and graphics.
     void updateOnProjectionChanged(const MyTime& time);
     /*!
@@ -115,6 +123,7 @@ private:
     QList<Updatable*> geometryPassList_;
     QList<Updatable*> graphicsPassList_;
     FramePrefetch prefetch_;
+    TrackEndsAhead endsAhead_;
     PassWarnings passWarnings_;
     QMultiMap<QString, CommonValue*> streamValues_;
     QMultiMap<QString, Updatable*> streamUpdatables_;

@@ -307,6 +307,13 @@ int BandedRasterItem::bandsFor(int height, double work) const
     return std::min(most, std::max(fewestBands, int(std::ceil(work / workPerBand))));
 }
 
+int BandedRasterItem::mostBandsAhead(double work)
+{
+    if (work <= aheadFewBandsWork)
+        return 0;
+    return std::max(1, int(std::ceil(work / aheadWorkPerBand)));
+}
+
 qint64 BandedRasterItem::keptBytes() const
 {
     qint64 bytes = 0;

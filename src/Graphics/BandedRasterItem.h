@@ -89,6 +89,17 @@ public:
     //! The fewest bands a picture is cut into where the threads and rows allow, so that a
     //! picture of little work is still drawn in about the time it took with one band a thread.
     static constexpr int fewestBands = 6;
+    /*!
+     * The most bands for a picture drawn ahead of its frame whose rows take \a work in all: no
+     * limit (0) up to aheadFewBandsWork, whose bands cost the machine little and keep the
+     * frame quick; above it, one band for each aheadWorkPerBand. Such a picture has until the
+     * next tick, and bands drawn at once each cost the machine more than fewer threads drawing
+     * the same strokes (the ends of 10,000 tracks at a tick: one band, about 40 ms on one
+     * thread, for 0.2 s less of the machine a second than six).
+     */
+    static int mostBandsAhead(double work);
+    static constexpr double aheadFewBandsWork = 1000000.0;
+    static constexpr double aheadWorkPerBand = 3000000.0;
 
     //! How many pictures were rasterised so far (a kept picture is only copied), ahead or not.
     int rasterisations() const { return rasterisations_; }

@@ -63,6 +63,8 @@ public:
      * sees the change at the curve's next change that it tells.
      */
     void setPen(const QPen& pen);
+    //! Whether setPen with \a pen would change nothing.
+    bool hasPen(const QPen& pen) const { return pen == pen_; }
     void setPath(const QPainterPath& path);
     //! The path the curve shows (the framework's path() of the item lags it while rastered).
     QPainterPath path() const;

@@ -175,6 +175,45 @@ bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const Q
     return true;
 }
 
+bool CurveItemGroup::moveEndsAhead(const QPointF& first, const QPointF& last, const QColor& color)
+{
+    if (!raster_ || fresh_.used == 0 || fresh_.changes.all)
+        return false;
+    CurveItem* head = fresh_.curves.at(0);
+    CurveItem* tail = fresh_.curves.at(fresh_.used - 1);
+    if (!head->isEndPointMovable() || !tail->isEndPointMovable() || head->changeWaits() || tail->changeWaits())
+        return false;
+    // A pen set anew would tell the curve's item and the raster.
+    const QPen& pen = penFor(color);
+    for (int i = 0; i < fresh_.used; ++i) {
+        if (!fresh_.curves.at(i)->hasPen(pen))
+            return false;
+    }
+    if (!raster_->readEndsMovable(this, head, tail))
+        return false;
+    const bool headMoved = head->moveEndPoint(false, first, false);
+    const bool tailMoved = tail->moveEndPoint(true, last, false);
+    if (headMoved || tailMoved)
+        raster_->moveReadEnds(this, head, tail, false);
+    for (Pool* pool : {&fresh_, &steady_})
+        pool->usedBefore = pool->used;
+    noteEndsMemory(head, tail);
+    return true;
+}
+
+void CurveItemGroup::noteEndsMemory(const CurveItem* head, const CurveItem* tail)
+{
+    endsMemory_ = {};
+    endsMemory_[0] = fresh_.curves.constData();
+    endsMemory_[1] = head;
+    endsMemory_[2] = reinterpret_cast<const char*>(head) + 64;
+    endsMemory_[3] = tail;
+    endsMemory_[4] = reinterpret_cast<const char*>(tail) + 64;
+    endsMemory_[5] = head->rasteredPolyline() ? head->rasteredPolyline()->constData() : nullptr;
+    endsMemory_[6] = tail->rasteredPolyline() ? tail->rasteredPolyline()->constData() : nullptr;
+    raster_->readEndsMemory(this, head, tail, endsMemory_.data() + 7, int(endsMemory_.size()) - 7);
+}
+
 void CurveItemGroup::keepSteadyCurves()
 {
     steady_.used = steady_.usedBefore;

@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -92,6 +93,21 @@ public:
      * redraw's first and last curves show polylines; false otherwise, nothing changed.
      */
     bool moveEnds(const QPointF& first, const QPointF& last, const QColor& color);
+    /*!
+     * The same where it tells nothing to the curves, the group or the raster but moves the
+     * raster's copies of the two curves with them (CurveRasterItem::moveReadEnds, uncounted):
+     * only where the raster read both curves as they are and their pens are the colour's. Safe
+     * off the GUI thread while nothing else reads or writes the group, its curves or their
+     * copies, the raster's groups staying put; the caller then has the raster count the moves
+     * (CurveRasterItem::noteReadEndsMoved). False otherwise, nothing changed.
+     */
+    bool moveEndsAhead(const QPointF& first, const QPointF& last, const QColor& color);
+    //! Asks memory for what the next move of the ends reads beyond the group, where the last found it.
+    void prefetchEnds() const
+    {
+        for (const void* address : endsMemory_)
+            __builtin_prefetch(address);
+    }
     //! Empties every pooled curve; the items stay for reuse.
     void clear();
     //! The next addCurve() and addSteadyCurve() calls reuse the pools from their first curves;
@@ -168,6 +184,9 @@ private:
     Pool steady_;
     CurveRasterItem* raster_ = nullptr;
     int rasterPlace_ = -1;
+    //! Where the last move of the ends read the curves and the raster's copies (a hint only).
+    std::array<const void*, 14> endsMemory_{};
+    void noteEndsMemory(const CurveItem* head, const CurveItem* tail);
 };
 
 } // namespace Graphics

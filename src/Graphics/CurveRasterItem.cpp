@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 namespace Orbiscan {
 namespace Graphics {
@@ -199,7 +200,19 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
     return BandedRasterItem::itemChange(change, value);
 }
 
-bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail)
+bool CurveRasterItem::readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail) const
+{
+    // The places are numbered again on the GUI thread only.
+    if (placesStale_)
+        return false;
+    auto* self = const_cast<CurveRasterItem*>(this);
+    QPolygonF* first = nullptr;
+    QPolygonF* last = nullptr;
+    return self->readEnds(group, head, tail, &first, &last);
+}
+
+bool CurveRasterItem::readEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
+                               QPolygonF** first, QPolygonF** last)
 {
     GroupCache* cache = cacheOf(group);
     if (readAllFresh_ || !cache)
@@ -219,16 +232,55 @@ bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem*
             return nullptr;
         return &read.front().points;
     };
-    QPolygonF* first = readOf(head);
-    QPolygonF* last = readOf(tail);
-    if (!first || !last)
+    *first = readOf(head);
+    *last = readOf(tail);
+    return *first && *last;
+}
+
+bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
+                                   bool counted)
+{
+    QPolygonF* first = nullptr;
+    QPolygonF* last = nullptr;
+    if (!readEnds(group, head, tail, &first, &last))
         return false;
     (*first)[0] = head->rasteredPolyline()->constFirst();
     (*last)[last->size() - 1] = tail->rasteredPolyline()->constLast();
     // Gathered now, while what was read of the pool is near.
-    gatherStrokes(&pool);
-    ++freshRevision_;
+    gatherStrokes(&cacheOf(group)->fresh);
+    if (counted)
+        ++freshRevision_;
     return true;
+}
+
+void CurveRasterItem::readEndsMemory(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
+                                     const void** out, int room) const
+{
+    const int place = group->rasterPlace();
+    if (placesStale_ || place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
+        return;
+    const GroupCache& cache = caches_[size_t(place)];
+    int n = 0;
+    auto note = [&](const void* address) {
+        if (address && n < room)
+            out[n++] = address;
+    };
+    const PoolCache& pool = cache.fresh;
+    note(&cache);
+    note(pool.curves.data());
+    for (const CurveItem* curve : {head, tail}) {
+        const int index = curve->poolIndex();
+        if (index >= 0 && size_t(index) < pool.curves.size() && !pool.curves[size_t(index)].empty()) {
+            note(pool.curves[size_t(index)].data());
+            note(pool.curves[size_t(index)].front().points.constData());
+        }
+    }
+    for (const std::shared_ptr<PoolStrokes>& spare : pool.spares) {
+        if (!spare)
+            continue;
+        note(spare.get());
+        note(spare->points.data());
+    }
 }
 
 void CurveRasterItem::readCurve(const CurveItem* curve, const QTransform& fromScene, bool whole,
@@ -566,7 +618,11 @@ void CurveRasterItem::drawStrokes(QImage* image, const Picture& device, const st
     // A steady picture is drawn ahead of the frames that show it, and its long strokes cross
     // many bands, each walked again near every band it crosses: a few bands take less of the
     // machine, and it is still ready well within a tick.
-    const std::vector<Band> bands = cutBands(rowWork, keepTogether, ahead ? fewestBands : 0);
+    // A frame's picture drawn ahead of it has until the next tick.
+    const int mostBands = ahead          ? fewestBands
+                          : device.ahead ? mostBandsAhead(std::accumulate(rowWork.begin(), rowWork.end(), 0.0))
+                                         : 0;
+    const std::vector<Band> bands = cutBands(rowWork, keepTogether, mostBands);
     // Each band's strokes, in their order: a band reads only those that may touch its rows
     // instead of passing over every stroke of the picture (the bands lie top to bottom).
     const std::vector<std::vector<int>> inBand =

@@ -79,8 +79,19 @@ public:
      * read move with them and the group's strokes are made again at once, while all of it is
      * near in memory, so that the frame reads neither the curves nor the group again. False
      * where it did not read them so (the group then tells of the change as of any other).
+     * Not \a counted, the frame does not see the move until noteReadEndsMoved.
      */
-    bool moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail);
+    bool moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, bool counted = true);
+    /*!
+     * Whether moveReadEnds would move the read ends, reading the raster alone (off the GUI
+     * thread too, while nothing changes the raster's groups).
+     */
+    bool readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail) const;
+    //! Counts the moves of read ends made uncounted: the next frame reads the groups' strokes again.
+    void noteReadEndsMoved() { ++freshRevision_; }
+    //! Where moveReadEnds reads and writes for the group, into up to \a room addresses (a hint).
+    void readEndsMemory(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, const void** out,
+                        int room) const;
     //! How many times the steady curves' picture of a widget was drawn.
     int steadyRasterisations() const { return steadyRasterisations_.load(); }
 
@@ -220,6 +231,9 @@ private:
     };
     //! The group's cache, where the group is this raster's; null otherwise.
     GroupCache* cacheOf(const CurveItemGroup* group);
+    //! Where the raster read the two curves' polylines as they are (see moveReadEnds), if it did.
+    bool readEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, QPolygonF** first,
+                  QPolygonF** last);
     //! Both revisions counted on.
     void noteEveryChange()
     {

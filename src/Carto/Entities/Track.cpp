@@ -285,6 +285,10 @@ QColor Track::stretchColour(const MyTime& cursor, const MyTime& end, const MyTim
 
 void Track::updateGraphics(const MyTime& time)
 {
+    // Done on the workers before the pass; a second call in the pass does the work itself.
+    const quint64 pass = Updater::passNumber();
+    if (std::exchange(endsMovedAhead_, 0) == pass && pass != 0)
+        return;
     // Mostly only the window's ends moved since the last pass (a tick of the clock).
     if (moveEndsAlone(time))
         return;
@@ -844,9 +848,10 @@ Track::EndKey Track::endKeyOf(const Grid& grid, const MyTime& start, const MyTim
 
 const Track::TickWindow& Track::tickWindow(const MyTime& time) const
 {
-    // Only the last settings are kept: a constellation's tracks come one after the other.
-    static TickWindow kept;
-    static bool made = false;
+    // Only the last settings are kept: a constellation's tracks come one after the other (on
+    // each thread that moves ends ahead as well).
+    static thread_local TickWindow kept;
+    static thread_local bool made = false;
     // Exact comparisons (the durations finite): equal settings give equal values.
     const WindowSettings settings = windowSettings();
     const bool same = made && !settings.windowBefore.isInfinite() && !settings.windowAfter.isInfinite() &&
@@ -936,7 +941,32 @@ bool Track::moveEnd(Pieces& pieces, const EndKey& key, Grid& grid, const MyTime&
     return true;
 }
 
-bool Track::moveEndsAlone(const MyTime& time)
+void Track::prefetchEnds(int stage) const
+{
+    if (stage == 0) {
+        const char* own = reinterpret_cast<const char*>(this);
+        for (size_t offset = 0; offset < sizeof(Track); offset += 64)
+            __builtin_prefetch(own + offset);
+        return;
+    }
+    if (!drawn_.empty())
+        __builtin_prefetch(drawn_.data());
+    if (!grids_.empty())
+        __builtin_prefetch(grids_.data());
+    curveGroup_.prefetchEnds();
+}
+
+bool Track::moveEndsAhead(const MyTime& time)
+{
+    try {
+        return moveEndsAlone(time, true);
+    } catch (...) {
+        // The pass meets the same, and handles it as ever.
+        return false;
+    }
+}
+
+bool Track::moveEndsAlone(const MyTime& time, bool ahead)
 {
     // The last pass drew one stretch (one colour) around a kept middle, each end one piece of
     // its samples alone (keepMovableEnds).
@@ -945,7 +975,11 @@ bool Track::moveEndsAlone(const MyTime& time)
         return false;
     Drawn& drawn = drawn_[0];
     const MiddleBounds& b = drawn.bounds;
-    checkKeptSamples();
+    // Ahead, nothing is dropped: where the pass would drop the kept samples, it does it all.
+    if (ahead && !keptSamplesHold())
+        return false;
+    if (!ahead)
+        checkKeptSamples();
     if (middles_.size() != 1)
         return false;
     // This pass's stretch, as the whole pass finds it: the same colour, step, span and middle.
@@ -982,12 +1016,23 @@ bool Track::moveEndsAlone(const MyTime& time)
     const bool dropFirst = beforeStep == KeyStep::Crossed;
     const bool addLast = afterStep == KeyStep::Crossed;
     const bool crossed = dropFirst || addLast;
+    // A grid instant that leaves or enters is sampled, and the curves set anew, by the pass.
+    if (ahead && crossed)
+        return false;
 
-    // The two ends' positions: the last pass's where it sampled the same instant.
+    // The two ends' positions: the last pass's where it sampled the same instant; ahead, only
+    // those placed ahead, as placeAt would find them (working one out moves the frames above).
     pathMoved_ = false;
+    bool placed = true;
     auto positionOf = [&](const MyTime& instant) {
-        const Geometry::SceneCoord* kept = keptEndSample(instant);
-        return kept ? *kept : placeAt(instant);
+        if (const Geometry::SceneCoord* kept = keptEndSample(instant))
+            return *kept;
+        if (ahead) {
+            const Geometry::SceneCoord* point = placedAhead(instant);
+            placed = placed && point;
+            return point ? *point : Geometry::SceneCoord();
+        }
+        return placeAt(instant);
     };
     Geometry::SceneCoord atStart;
     Geometry::SceneCoord atEnd;
@@ -1009,6 +1054,8 @@ bool Track::moveEndsAlone(const MyTime& time)
         // The whole pass meets the same and handles it.
         return false;
     }
+    if (!placed)
+        return false;
     if (crossed)
         settlePendingEnds();
     // Beside the moved ends: past the instant that left (a sample, no cut's edge), before the
@@ -1018,8 +1065,12 @@ bool Track::moveEndsAlone(const MyTime& time)
     const Geometry::SceneCoord& startNeighbour =
         dropFirst && droppable ? drawn.before.front().points.at(2) : startNeighbour_;
     const Geometry::SceneCoord& endNeighbour = addLast ? added : endNeighbour_;
-    if (!droppable || (addLast && !endMovable(false, endNeighbour_, added)) ||
-        !endMovable(true, startNeighbour, atStart) || !endMovable(false, endNeighbour, atEnd)) {
+    const bool movable = droppable && !(addLast && !endMovable(false, endNeighbour_, added)) &&
+                         endMovable(true, startNeighbour, atStart) && endMovable(false, endNeighbour, atEnd);
+    // Ahead, the curves move first: where they cannot, the track is left as it was.
+    if (ahead && (!movable || !curveGroup_.moveEndsAhead(atStart, atEnd, colour)))
+        return false;
+    if (!movable) {
         // The whole pass finds them where it looks for the last pass's, and may then move the
         // path nowhere: it is brought back here.
         endSamples_.append(std::make_pair(start, atStart));
@@ -1065,7 +1116,11 @@ bool Track::moveEndsAlone(const MyTime& time)
     sampledPieces_.clear();
     sampledJoined_ = false;
     // The curves handed their polylines in the whole pass's order; two moved points alone where
-    // nothing else changed.
+    // nothing else changed (ahead, already).
+    if (ahead) {
+        endsMovedAhead_ = Updater::passNumber();
+        return true;
+    }
     if (crossed || !curveGroup_.moveEnds(atStart, atEnd, colour)) {
         settlePendingEnds();
         showEndCurves(colour);
@@ -1125,12 +1180,19 @@ void Track::keepPlaceAhead(bool end, const MyTime& instant, const Geometry::Scen
     placesAhead_[end ? 1 : 0] = PlaceAhead{instant, point, pass};
 }
 
-Geometry::SceneCoord Track::placeAt(const MyTime& instant)
+const Geometry::SceneCoord* Track::placedAhead(const MyTime& instant) const
 {
     for (const PlaceAhead& ahead : placesAhead_) {
         if (const Geometry::SceneCoord* point = ahead.at(instant))
-            return *point;
+            return point;
     }
+    return nullptr;
+}
+
+Geometry::SceneCoord Track::placeAt(const MyTime& instant)
+{
+    if (const Geometry::SceneCoord* point = placedAhead(instant))
+        return *point;
     path_.update(instant);
     pathMoved_ = true;
     // An instant at which the data give the entity no place is a gap in the track.
@@ -1144,6 +1206,14 @@ void Track::dropKept()
     grids_.clear();
     middles_.clear();
     endSamples_.clear();
+}
+
+bool Track::keptSamplesHold() const
+{
+    const Geometry::Projection* projection = Geometry::currentProjection;
+    return !streamMode_ && projection == keptProjection_ && Geometry::currentCoordSystem == keptCoordSystem_ &&
+           (projection ? projection->orientation() : QQuaternion()) == keptOrientation_ &&
+           (projection ? projection->centreLongitude() : 0.0) == keptCentreLongitude_ && trackSamplingStep == keptStep_;
 }
 
 void Track::checkKeptSamples()

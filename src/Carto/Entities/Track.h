@@ -109,6 +109,17 @@ public:
     //! Samples the window around the time and draws it; nothing while hidden.
     void updateGraphics(const MyTime& time) override;
     /*!
+     * Off the GUI thread, before the graphics pass at \a time, while nothing else runs on the
+     * track, its curves or their raster: the pass's work where only the window's two ends move
+     * within their pieces, their positions placed ahead or kept and the raster's copies of the
+     * curves moved with them. The pass's call then finds it done. False, nothing changed, where
+     * anything more is to be done (a grid instant crossed, a curve to tell its raster, a place
+     * to work out): the pass does it all.
+     */
+    bool moveEndsAhead(const MyTime& time);
+    //! Asks memory for what moveEndsAhead reads: at \a stage 0 the track, at 1 what lies beyond it.
+    void prefetchEnds(int stage) const;
+    /*!
      * The scene positions at start, at the grid's instants between start and end (none when
      * they are no more than a step apart) and at end, cut at the seams.
      */
@@ -219,8 +230,12 @@ private:
     Geometry::SceneCoord positionAt(const MyTime& instant);
     //! The same computed now, the path moved there, unless this pass had it placed ahead (nothing kept).
     Geometry::SceneCoord placeAt(const MyTime& instant);
+    //! The scene position at \a instant placed ahead for this pass, if it was; null otherwise.
+    const Geometry::SceneCoord* placedAhead(const MyTime& instant) const;
     //! Drops the kept samples and middles unless they still hold for the map in force.
     void checkKeptSamples();
+    //! Whether checkKeptSamples would keep the samples as they are and change nothing.
+    bool keptSamplesHold() const;
     //! Drops everything kept from the passes before.
     void dropKept();
     //! The instant the sampling grid counts its steps from.
@@ -428,7 +443,7 @@ private:
         qint64 afterStart = 0;
         qint64 beforeEnd = 0;
     };
-    //! The tick window at \a time for this track's settings (see TickWindow). GUI thread.
+    //! The tick window at \a time for this track's settings (see TickWindow), kept per thread.
     const TickWindow& tickWindow(const MyTime& time) const;
     /*!
      * The pass at \a time where the last one drew one stretch around a kept middle, each end
@@ -436,7 +451,7 @@ private:
      * same but those two points: they are moved, nothing else is looked at. False, nothing
      * drawn, where anything else changed or may have.
      */
-    bool moveEndsAlone(const MyTime& time);
+    bool moveEndsAlone(const MyTime& time, bool ahead = false);
     //! The piece of \a pieces after the \a used ones, emptied (its room kept), and counted.
     static Piece& nextPiece(Pieces& pieces, size_t& used);
     //! A span's end that is no grid instant.
@@ -514,6 +529,8 @@ private:
     bool pathMoved_ = false;
     // The window's ends placed ahead (keepPlaceAhead), each with the pass it was placed for.
     std::array<PlaceAhead, 2> placesAhead_{};
+    //! The pass whose work moveEndsAhead did (0: none), forgotten when the pass's call finds it.
+    quint64 endsMovedAhead_ = 0;
     const Geometry::Projection* keptProjection_ = nullptr;
     const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
     QQuaternion keptOrientation_;

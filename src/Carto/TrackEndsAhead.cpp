@@ -1,0 +1,81 @@
+#include "Carto/TrackEndsAhead.h"
+
+#include "Carto/Entities/Track.h"
+#include "Carto/Updater.h"
+#include "Graphics/CurveItemGroup.h"
+#include "Graphics/CurveRasterItem.h"
+
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <algorithm>
+
+namespace Orbiscan {
+namespace Carto {
+
+void TrackEndsAhead::add(Track* track)
+{
+    if (track && members_.insert(track).second)
+        tracks_.push_back(track);
+}
+
+void TrackEndsAhead::remove(Updatable* updatable)
+{
+    if (!members_.erase(updatable))
+        return;
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
+                                 [updatable](Track* t) { return static_cast<Updatable*>(t) == updatable; }),
+                  tracks_.end());
+}
+
+void TrackEndsAhead::run(const MyTime& time)
+{
+    lastCount_ = 0;
+    if (!enabled_ || int(tracks_.size()) < minimumTracks || Updater::passNumber() == 0)
+        return;
+    // A few runs of neighbouring tracks a thread, so that the workers finish about together; a
+    // constellation's tracks, one after the other, share their tick window.
+    struct Job
+    {
+        size_t begin;
+        size_t end;
+        int moved;
+        std::vector<Graphics::CurveRasterItem*> rasters;
+    };
+    const size_t wanted = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
+    const size_t size = (tracks_.size() + wanted - 1) / wanted;
+    std::vector<Job> jobs;
+    for (size_t begin = 0; begin < tracks_.size(); begin += size)
+        jobs.push_back(Job{begin, std::min(begin + size, tracks_.size()), 0, {}});
+    const std::vector<Track*>& tracks = tracks_;
+    QtConcurrent::blockingMap(jobs, [&tracks, &time](Job& job) {
+        for (size_t k = job.begin; k < job.end; ++k) {
+            // Each track's memory lies apart from the others': the next ones' are asked for
+            // meanwhile, the track first, then what it points to once it is near.
+            if (k + 8 < job.end)
+                tracks[k + 8]->prefetchEnds(0);
+            if (k + 4 < job.end)
+                tracks[k + 4]->prefetchEnds(1);
+            Track* track = tracks[k];
+            if (!track->moveEndsAhead(time))
+                continue;
+            ++job.moved;
+            Graphics::CurveRasterItem* raster = track->getCurveGroup()->raster();
+            if (std::find(job.rasters.begin(), job.rasters.end(), raster) == job.rasters.end())
+                job.rasters.push_back(raster);
+        }
+    });
+    std::vector<Graphics::CurveRasterItem*> told;
+    for (const Job& job : jobs) {
+        lastCount_ += job.moved;
+        for (Graphics::CurveRasterItem* raster : job.rasters) {
+            if (raster && std::find(told.begin(), told.end(), raster) == told.end()) {
+                raster->noteReadEndsMoved();
+                told.push_back(raster);
+            }
+        }
+    }
+}
+
+} // namespace Carto
+} // namespace Orbiscan
