@@ -15,23 +15,32 @@ namespace Carto {
 
 void TrackEndsAhead::add(Track* track)
 {
-    if (track && members_.insert(track).second)
+    if (track && members_.insert(track).second) {
         tracks_.push_back(track);
+        runsToLook_ = 0;
+    }
 }
 
 void TrackEndsAhead::remove(Updatable* updatable)
 {
     if (!members_.erase(updatable))
         return;
-    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(),
-                                 [updatable](Track* t) { return static_cast<Updatable*>(t) == updatable; }),
-                  tracks_.end());
+    auto same = [updatable](Track* t) { return static_cast<Updatable*>(t) == updatable; };
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), same), tracks_.end());
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), same), shown_.end());
+    runsToLook_ = 0;
 }
 
 void TrackEndsAhead::run(const MyTime& time)
 {
     lastCount_ = 0;
     if (!enabled_ || int(tracks_.size()) < minimumTracks || Updater::passNumber() == 0)
+        return;
+    // Only the tracks shown at the last look, unless it is time to look at all of them.
+    const bool look = runsToLook_ <= 0;
+    runsToLook_ = look ? runsBetweenLooks : runsToLook_ - 1;
+    const std::vector<Track*>& tracks = look ? tracks_ : shown_;
+    if (tracks.empty())
         return;
     // A few runs of neighbouring tracks a thread, so that the workers finish about together; a
     // constellation's tracks, one after the other, share their tick window.
@@ -41,22 +50,28 @@ void TrackEndsAhead::run(const MyTime& time)
         size_t end;
         int moved;
         std::vector<Graphics::CurveRasterItem*> rasters;
+        std::vector<Track*> shown;
     };
     const size_t wanted = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())) * 4;
-    const size_t size = (tracks_.size() + wanted - 1) / wanted;
+    const size_t size = (tracks.size() + wanted - 1) / wanted;
     std::vector<Job> jobs;
-    for (size_t begin = 0; begin < tracks_.size(); begin += size)
-        jobs.push_back(Job{begin, std::min(begin + size, tracks_.size()), 0, {}});
-    const std::vector<Track*>& tracks = tracks_;
-    QtConcurrent::blockingMap(jobs, [&tracks, &time](Job& job) {
+    for (size_t begin = 0; begin < tracks.size(); begin += size)
+        jobs.push_back(Job{begin, std::min(begin + size, tracks.size()), 0, {}, {}});
+    QtConcurrent::blockingMap(jobs, [&tracks, &time, look](Job& job) {
         for (size_t k = job.begin; k < job.end; ++k) {
-            // Each track's memory lies apart from the others': the next ones' are asked for
-            // meanwhile, the track first, then what it points to once it is near.
-            if (k + 8 < job.end)
-                tracks[k + 8]->prefetchEnds(0);
-            if (k + 4 < job.end)
-                tracks[k + 4]->prefetchEnds(1);
             Track* track = tracks[k];
+            if (look) {
+                if (!track->isVisible())
+                    continue;
+                job.shown.push_back(track);
+            } else {
+                // Each track's memory lies apart from the others': the next ones' are asked for
+                // meanwhile, the track first, then what it points to once it is near.
+                if (k + 8 < job.end)
+                    tracks[k + 8]->prefetchEnds(0);
+                if (k + 4 < job.end)
+                    tracks[k + 4]->prefetchEnds(1);
+            }
             if (!track->moveEndsAhead(time))
                 continue;
             ++job.moved;
@@ -65,6 +80,11 @@ void TrackEndsAhead::run(const MyTime& time)
                 job.rasters.push_back(raster);
         }
     });
+    if (look) {
+        shown_.clear();
+        for (const Job& job : jobs)
+            shown_.insert(shown_.end(), job.shown.begin(), job.shown.end());
+    }
     std::vector<Graphics::CurveRasterItem*> told;
     for (const Job& job : jobs) {
         lastCount_ += job.moved;

@@ -30,6 +30,12 @@ class TrackEndsAhead
 public:
     //! Fewer tracks than this have their ends moved by their passes: the workers would cost more.
     static constexpr int minimumTracks = 256;
+    /*!
+     * Every so many runs, and after tracks joined or left, every track is looked at for being
+     * shown; between, only those shown then are: a track shown meanwhile has its ends moved by
+     * its pass until the next look, and one hidden meanwhile is looked at and left.
+     */
+    static constexpr int runsBetweenLooks = 32;
 
     void add(Track* track);
     //! Removes \a updatable when it is one of the tracks.
@@ -43,7 +49,11 @@ public:
 
 private:
     std::vector<Track*> tracks_;
+    //! The tracks shown at the last look, in the order of tracks_.
+    std::vector<Track*> shown_;
     std::unordered_set<const Updatable*> members_;
+    //! Runs left before every track is looked at again (0: at the next run).
+    int runsToLook_ = 0;
     bool enabled_ = true;
     int lastCount_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "Geometry/SphericalCoordSystem.h"
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/WorldScene.h"
+#include "MapView.h"
 #include "OrbitData.h"
 #include "RenderCheck.h"
 
@@ -28,7 +29,6 @@
 #include <ProjectBuilder.h>
 
 #include <QDateTime>
-#include <QFrame>
 #include <QGraphicsView>
 #include <QQuaternion>
 #include <QTemporaryDir>
@@ -123,13 +123,7 @@ struct TrackedFleet
             components.push_back(std::move(component));
         }
         view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setRenderHints(QPainter::Antialiasing);
-        view.setFixedSize(600, 300);
-        view.scale(300, 300);
-        view.centerOn(1.0, 0.5);
+        TestSupport::setUpMapView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
     }
     ~TrackedFleet()
     {

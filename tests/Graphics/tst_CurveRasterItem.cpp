@@ -9,11 +9,11 @@
 #include "Graphics/ViewPainting.h"
 #include "Graphics/WorldScene.h"
 #include "HeldAheadThread.h"
+#include "MapView.h"
 #include "MessageLog.h"
 #include "RenderCheck.h"
 
 #include <QElapsedTimer>
-#include <QFrame>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLinearGradient>
@@ -85,18 +85,6 @@ void addTracks(std::vector<CurveItemGroup*>* groups, const PenSet& pens, int cou
     (*groups)[8]->clear();
 }
 
-// A view without frame or scroll bars of \a size, \a scale pixels per scene unit about \a centre.
-void setUpView(QGraphicsView* view, const QSize& size, double scale, const QPointF& centre)
-{
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    view->setFixedSize(size);
-    view->scale(scale, scale);
-    view->centerOn(centre);
-}
-
 // A map scene and its view, 300 pixels per scene unit, over a gradient the curves blend onto.
 struct MapView
 {
@@ -117,7 +105,7 @@ struct MapView
             group->setZValue(Graphics::StackingOrder::tracesLinksAndTracks);
         }
         view.setScene(&scene);
-        setUpView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
+        TestSupport::setUpMapView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
     }
 
     CurveRasterItem* raster() { return scene.getTrackCurves(); }
@@ -487,7 +475,7 @@ void TestCurveRasterItem::severalViews()
     QGraphicsView todayZoomed(&today.scene);
     QGraphicsView bandedZoomed(&banded.scene);
     for (QGraphicsView* view : {&todayZoomed, &bandedZoomed})
-        setUpView(view, QSize(320, 240), 700, QPointF(1.4, 0.3));
+        TestSupport::setUpMapView(view, QSize(320, 240), 700, QPointF(1.4, 0.3));
     QCOMPARE(blendDifferences(banded.grab(), today.grab()), QString());
     QCOMPARE(blendDifferences(bandedZoomed.grab().toImage(), todayZoomed.grab().toImage()), QString());
     QCOMPARE(banded.raster()->rasterisations(), 2);
@@ -654,7 +642,7 @@ void TestCurveRasterItem::steadyCurvesShownOverTheKeptPicture()
             scene.addTrackCurves(first);
             scene.addTrackCurves(second);
             view.setScene(&scene);
-            setUpView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
+            TestSupport::setUpMapView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
         }
         QImage frame()
         {

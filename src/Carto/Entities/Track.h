@@ -503,6 +503,9 @@ private:
     // What moveEndsAlone reads of the end pieces, kept in the track so that a tick reads none of
     // their memory: whether each is one piece of its samples alone, and the points beside the ends.
     bool endsMovable_ = false;
+    //! The pass whose work moveEndsAhead did (0: none), forgotten when the pass's call finds it;
+    //! beside what every pass reads first.
+    quint64 endsMovedAhead_ = 0;
     Geometry::SceneCoord startNeighbour_;
     Geometry::SceneCoord endNeighbour_;
     // The window's ends as the passes that moved them alone left them, set in the pieces only when
@@ -529,8 +532,6 @@ private:
     bool pathMoved_ = false;
     // The window's ends placed ahead (keepPlaceAhead), each with the pass it was placed for.
     std::array<PlaceAhead, 2> placesAhead_{};
-    //! The pass whose work moveEndsAhead did (0: none), forgotten when the pass's call finds it.
-    quint64 endsMovedAhead_ = 0;
     const Geometry::Projection* keptProjection_ = nullptr;
     const Geometry::CoordSystem* keptCoordSystem_ = nullptr;
     QQuaternion keptOrientation_;

@@ -27,13 +27,13 @@
 #include "Graphics/CurveRasterItem.h"
 #include "Graphics/StackingOrder.h"
 #include "Graphics/WorldScene.h"
+#include "MapView.h"
 #include "RenderCheck.h"
 
 #include <CommonLineStyle.h>
 #include <MyDuration.h>
 #include <MyTime.h>
 
-#include <QFrame>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QLinearGradient>
@@ -123,13 +123,7 @@ struct TrackScene
             track.setVisible(true);
         }
         view.setScene(&scene);
-        view.setFrameShape(QFrame::NoFrame);
-        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        view.setFixedSize(600, 300);
-        view.scale(300, 300);
-        view.centerOn(1.0, 0.5);
+        TestSupport::setUpMapView(&view, QSize(600, 300), 300, QPointF(1.0, 0.5));
     }
     ~TrackScene()
     {
