@@ -15,7 +15,11 @@ namespace Carto {
 
 void TrackEndsAhead::add(Track* track)
 {
-    if (track && members_.insert(track).second) {
+    if (!track)
+        return;
+    // One that left may come back (or another take its place) before the next run.
+    compact();
+    if (members_.insert(track).second) {
         tracks_.push_back(track);
         runsToLook_ = 0;
     }
@@ -23,17 +27,27 @@ void TrackEndsAhead::add(Track* track)
 
 void TrackEndsAhead::remove(Updatable* updatable)
 {
-    if (!members_.erase(updatable))
+    // The lists drop it at the next run or add: tracks leave by thousands (a scene emptied).
+    if (members_.erase(updatable)) {
+        left_ = true;
+        runsToLook_ = 0;
+    }
+}
+
+void TrackEndsAhead::compact()
+{
+    if (!left_)
         return;
-    auto same = [updatable](Track* t) { return static_cast<Updatable*>(t) == updatable; };
-    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), same), tracks_.end());
-    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), same), shown_.end());
-    runsToLook_ = 0;
+    left_ = false;
+    auto gone = [this](Track* t) { return members_.count(t) == 0; };
+    tracks_.erase(std::remove_if(tracks_.begin(), tracks_.end(), gone), tracks_.end());
+    shown_.erase(std::remove_if(shown_.begin(), shown_.end(), gone), shown_.end());
 }
 
 void TrackEndsAhead::run(const MyTime& time)
 {
     lastCount_ = 0;
+    compact();
     if (!enabled_ || int(tracks_.size()) < minimumTracks || Updater::passNumber() == 0)
         return;
     // Only the tracks shown at the last look, unless it is time to look at all of them.

@@ -54,6 +54,10 @@ private:
     std::unordered_set<const Updatable*> members_;
     //! Runs left before every track is looked at again (0: at the next run).
     int runsToLook_ = 0;
+    //! Whether tracks left the members since the lists were last made to match them.
+    bool left_ = false;
+    //! Drops from the lists the tracks that left.
+    void compact();
     bool enabled_ = true;
     int lastCount_ = 0;
 };
