@@ -147,14 +147,21 @@ void CurveItemGroup::add(Pool* pool, const QPolygonF& polygon, const QColor& col
     ++pool->used;
 }
 
-bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const QColor& color)
+bool CurveItemGroup::movableEnds(CurveItem** head, CurveItem** tail) const
 {
     if (!raster_ || fresh_.used == 0)
         return false;
     // Read through at(): the pools are never shared, and a tick reads them for every track.
-    CurveItem* head = fresh_.curves.at(0);
-    CurveItem* tail = fresh_.curves.at(fresh_.used - 1);
-    if (!head->isEndPointMovable() || !tail->isEndPointMovable())
+    *head = fresh_.curves.at(0);
+    *tail = fresh_.curves.at(fresh_.used - 1);
+    return (*head)->isEndPointMovable() && (*tail)->isEndPointMovable();
+}
+
+bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const QColor& color)
+{
+    CurveItem* head = nullptr;
+    CurveItem* tail = nullptr;
+    if (!movableEnds(&head, &tail))
         return false;
     const QPen& pen = penFor(color);
     // Where the raster has read all of the two curves, its copies of their points move with
@@ -177,11 +184,9 @@ bool CurveItemGroup::moveEnds(const QPointF& first, const QPointF& last, const Q
 
 bool CurveItemGroup::moveEndsAhead(const QPointF& first, const QPointF& last, const QColor& color)
 {
-    if (!raster_ || fresh_.used == 0 || fresh_.changes.all)
-        return false;
-    CurveItem* head = fresh_.curves.at(0);
-    CurveItem* tail = fresh_.curves.at(fresh_.used - 1);
-    if (!head->isEndPointMovable() || !tail->isEndPointMovable() || head->changeWaits() || tail->changeWaits())
+    CurveItem* head = nullptr;
+    CurveItem* tail = nullptr;
+    if (!movableEnds(&head, &tail) || fresh_.changes.all || head->changeWaits() || tail->changeWaits())
         return false;
     // A pen set anew would tell the curve's item and the raster.
     const QPen& pen = penFor(color);

@@ -187,6 +187,8 @@ private:
     //! Where the last move of the ends read the curves and the raster's copies (a hint only).
     std::array<const void*, 14> endsMemory_{};
     void noteEndsMemory(const CurveItem* head, const CurveItem* tail);
+    //! The first and last fresh curves, where a raster draws the group and both show polylines.
+    bool movableEnds(CurveItem** head, CurveItem** tail) const;
 };
 
 } // namespace Graphics

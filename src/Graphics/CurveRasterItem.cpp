@@ -165,6 +165,11 @@ CurveRasterItem::GroupCache* CurveRasterItem::cacheOf(const CurveItemGroup* grou
             groups_[i]->setRasterPlace(int(i));
         placesStale_ = false;
     }
+    return placedCache(group);
+}
+
+CurveRasterItem::GroupCache* CurveRasterItem::placedCache(const CurveItemGroup* group)
+{
     const int place = group->rasterPlace();
     if (place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
         return nullptr;
@@ -200,27 +205,26 @@ QVariant CurveRasterItem::itemChange(GraphicsItemChange change, const QVariant& 
     return BandedRasterItem::itemChange(change, value);
 }
 
-bool CurveRasterItem::readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail) const
+bool CurveRasterItem::readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail)
 {
     // The places are numbered again on the GUI thread only.
     if (placesStale_)
         return false;
-    auto* self = const_cast<CurveRasterItem*>(this);
     QPolygonF* first = nullptr;
     QPolygonF* last = nullptr;
-    return self->readEnds(group, head, tail, &first, &last);
+    return readEnds(group, head, tail, &first, &last);
 }
 
-bool CurveRasterItem::readEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
-                               QPolygonF** first, QPolygonF** last)
+CurveRasterItem::PoolCache* CurveRasterItem::readEnds(const CurveItemGroup* group, const CurveItem* head,
+                                                      const CurveItem* tail, QPolygonF** first, QPolygonF** last)
 {
     GroupCache* cache = cacheOf(group);
     if (readAllFresh_ || !cache)
-        return false;
+        return nullptr;
     PoolCache& pool = cache->fresh;
     const QVector<CurveItem*>& curves = group->curves();
     if (pool.curves.size() != size_t(curves.size()))
-        return false;
+        return nullptr;
     // What was read of each curve: its one polyline, of as many points as it has now.
     auto readOf = [&](const CurveItem* curve) -> QPolygonF* {
         const int index = curve->poolIndex();
@@ -234,7 +238,7 @@ bool CurveRasterItem::readEnds(const CurveItemGroup* group, const CurveItem* hea
     };
     *first = readOf(head);
     *last = readOf(tail);
-    return *first && *last;
+    return *first && *last ? &pool : nullptr;
 }
 
 bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
@@ -242,24 +246,25 @@ bool CurveRasterItem::moveReadEnds(const CurveItemGroup* group, const CurveItem*
 {
     QPolygonF* first = nullptr;
     QPolygonF* last = nullptr;
-    if (!readEnds(group, head, tail, &first, &last))
+    PoolCache* pool = readEnds(group, head, tail, &first, &last);
+    if (!pool)
         return false;
     (*first)[0] = head->rasteredPolyline()->constFirst();
     (*last)[last->size() - 1] = tail->rasteredPolyline()->constLast();
     // Gathered now, while what was read of the pool is near.
-    gatherStrokes(&cacheOf(group)->fresh);
+    gatherStrokes(pool);
     if (counted)
         ++freshRevision_;
     return true;
 }
 
 void CurveRasterItem::readEndsMemory(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail,
-                                     const void** out, int room) const
+                                     const void** out, int room)
 {
-    const int place = group->rasterPlace();
-    if (placesStale_ || place < 0 || size_t(place) >= caches_.size() || caches_[size_t(place)].group != group)
+    const GroupCache* found = placesStale_ ? nullptr : placedCache(group);
+    if (!found)
         return;
-    const GroupCache& cache = caches_[size_t(place)];
+    const GroupCache& cache = *found;
     int n = 0;
     auto note = [&](const void* address) {
         if (address && n < room)

@@ -86,12 +86,12 @@ public:
      * Whether moveReadEnds would move the read ends, reading the raster alone (off the GUI
      * thread too, while nothing changes the raster's groups).
      */
-    bool readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail) const;
+    bool readEndsMovable(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail);
     //! Counts the moves of read ends made uncounted: the next frame reads the groups' strokes again.
     void noteReadEndsMoved() { ++freshRevision_; }
     //! Where moveReadEnds reads and writes for the group, into up to \a room addresses (a hint).
     void readEndsMemory(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, const void** out,
-                        int room) const;
+                        int room);
     //! How many times the steady curves' picture of a widget was drawn.
     int steadyRasterisations() const { return steadyRasterisations_.load(); }
 
@@ -231,9 +231,12 @@ private:
     };
     //! The group's cache, where the group is this raster's; null otherwise.
     GroupCache* cacheOf(const CurveItemGroup* group);
-    //! Where the raster read the two curves' polylines as they are (see moveReadEnds), if it did.
-    bool readEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, QPolygonF** first,
-                  QPolygonF** last);
+    //! The same as the places are numbered now (cacheOf numbers them again first where stale).
+    GroupCache* placedCache(const CurveItemGroup* group);
+    //! Where the raster read the two curves' polylines as they are (see moveReadEnds), if it did:
+    //! the group's fresh pool, else null.
+    PoolCache* readEnds(const CurveItemGroup* group, const CurveItem* head, const CurveItem* tail, QPolygonF** first,
+                        QPolygonF** last);
     //! Both revisions counted on.
     void noteEveryChange()
     {

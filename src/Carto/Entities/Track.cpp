@@ -1218,19 +1218,16 @@ bool Track::keptSamplesHold() const
 
 void Track::checkKeptSamples()
 {
-    const Geometry::Projection* projection = Geometry::currentProjection;
-    const QQuaternion orientation = projection ? projection->orientation() : QQuaternion();
-    const double centreLongitude = projection ? projection->centreLongitude() : 0.0;
     // Another step samples other instants: the window is sampled afresh.
-    if (streamMode_ || projection != keptProjection_ || Geometry::currentCoordSystem != keptCoordSystem_ ||
-        orientation != keptOrientation_ || centreLongitude != keptCentreLongitude_ || trackSamplingStep != keptStep_) {
-        dropKept();
-    }
+    if (keptSamplesHold())
+        return;
+    dropKept();
+    const Geometry::Projection* projection = Geometry::currentProjection;
     keptStep_ = trackSamplingStep;
     keptProjection_ = projection;
     keptCoordSystem_ = Geometry::currentCoordSystem;
-    keptOrientation_ = orientation;
-    keptCentreLongitude_ = centreLongitude;
+    keptOrientation_ = projection ? projection->orientation() : QQuaternion();
+    keptCentreLongitude_ = projection ? projection->centreLongitude() : 0.0;
 }
 
 void Track::addSegment(Pieces& pieces, size_t& used, const Geometry::SceneCoord& a, const Geometry::SceneCoord& b,
